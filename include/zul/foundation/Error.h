@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+
+namespace zul {
+
+/// The type code of a CZulException. The numbers travel between servers and are the exit status of a failed start.
+enum class Error : int32_t {
+  ServerOffLine = 0,
+
+  // Connections
+  SocketStartup = 1,
+  SocketCreation = 2,
+  HostNotFound = 3,
+  AlreadyConnected = 4,
+  ConnectionFailed = 5,
+  ConnectionRefused = 6,
+  ConnectionBroken = 7,
+  LocalConnectionBroken = 8,
+
+  // The database
+  DTF = 11,
+  ODBC = 12,
+
+  // Missing rights
+  CannotTakeOwnership = 13,
+  CannotChangePermissions = 14,
+  CannotChangePrivileges = 15,
+  CannotDeleteEntity = 16,
+  CannotCreateEntity = 17,
+  CannotAddToGroup = 18,
+  CannotRemoveFromGroup = 19,
+  CannotChangePassword = 20,
+  CannotChangeDefaultACL = 21,
+  CannotChangeDefaultServer = 22,
+  CannotChangeVerification = 23,
+  CannotChangeProxies = 24,
+  ForeignSecurity = 25,
+  NoModifyAccess = 26,
+  NoDeleteAccess = 27,
+  NoCreateAccess = 28,
+  NoReadAccess = 29,
+  CannotChangeTypeSecurity = 30,
+  CannotModifyTypes = 31,
+  CannotRemoveTypes = 32,
+  CannotAlterEntity = 33,
+  CannotManageServers = 34,
+
+  // Memory
+  OutOfMemory = 35,
+  SharedHeapExhausted = 36,
+  SharedHeapFree = 37,
+  SharedHeapPlatform = 38,
+  SharedHeapNotStarted = 39,
+  SharedHeapAlreadyStarted = 40,
+  SharedHeapMutex = 41,
+  SharedHeapCreation = 42,
+  SharedHeapMapping = 43,
+  SharedHeapSlot = 44,
+  SharedHeapVersion = 45,
+
+  // Arguments
+  InvalidGroup = 46,
+  InvalidObject = 47,
+  InvalidServer = 48,
+  InvalidType = 49,
+  InvalidUser = 50,
+  InvalidCommand = 51,
+  InvalidGroupName = 52,
+  InvalidTypeName = 53,
+  InvalidUserName = 54,
+  InvalidPredefinedKeyword = 55,
+  DuplicateField = 56,
+  DuplicateCategory = 57,
+  QueryParse = 58,
+  QueryUnknownType = 59,
+  QueryExpectedKeyword = 60,
+  QueryExpectedAttribute = 61,
+  QueryUnrecognizedType = 62,
+  InvalidDateTime = 63,
+  InvalidDateTimeRange = 64,
+  WrongDataType = 65,
+
+  // Everything else
+  UnverifiedUser = 66,
+  InvalidLocalServerUse = 67,
+  Unsavable = 68,
+  CannotDeleteEveryone = 69,
+  CannotDeleteAdministrator = 70,
+  ObjectInUse = 71,
+  TypeInUse = 72,
+  TooFewAttendees = 73,
+  DoesNotBlockTime = 74,
+  ContactOnOtherServer = 75,
+  Conflict = 76,
+  RelatedToItself = 77,
+  VersionMismatch = 78,
+  InvalidLogPath = 80,
+  DuplicateServer = 81,
+  ConflictNotRecorded = 82,
+  UnresolvedConflict = 83,
+  OperatingSystem = 84,
+  Unknown = 85,
+  Registry = 86,
+  StreamRead = 87,
+  StreamWrite = 88,
+  NoHomeContact = 89,
+  LocationMismatch = 90,
+  DeadLock = 91,
+  FileRead = 92,
+  BlobTooLarge = 93,
+  DistributionListCycle = 94,
+  IllegalUnfiledChange = 95,
+  IllegalUserAttributeChange = 96,
+  ContactBelongsToUser = 97,
+  ServerUnreachable = 98,
+  ACLFull = 99,
+  NotWhileOffLine = 100,
+};
+
+}  // namespace zul
