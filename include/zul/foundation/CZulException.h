@@ -29,6 +29,7 @@ class CZulException : public std::exception, public CZulDiagObject, public CZulS
   [[noreturn]] virtual void ThrowException() const;
 
   TYPE GetType() const { return m_Type; }
+  const char* GetFile() const { return m_File; }
   int GetLine() const { return m_Line; }
   /// The message for the type code.
   const char* what() const noexcept override;
@@ -47,10 +48,16 @@ class CZulException : public std::exception, public CZulDiagObject, public CZulS
   void SendTo(CZulStream& stream) const override;
   void ReceiveFrom(CZulStream& stream) override;
 
+ protected:
+  /// What the message box says.
+  virtual std::string MessageText() const;
+  /// What the dialog adds to the details that every exception has.
+  virtual std::string ExtraDetail() const;
+
  private:
   static constexpr int kFileSize = 128;
 
   TYPE m_Type;
-  char m_File[kFileSize];
+  char m_File[kFileSize]{};
   int32_t m_Line;
 };

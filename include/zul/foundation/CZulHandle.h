@@ -44,6 +44,12 @@ class CZulHandle : public CZulStreamable {
   void ReceiveFrom(CZulStream& stream) override;
 
  protected:
+  /// A static representation that does not count its references. A handle on it is ready before any code runs.
+  struct Immortal {
+    CZulRep* rep;
+  };
+  constexpr explicit CZulHandle(Immortal immortal) : m_Rep(immortal.rep) {}
+
   /// Whether a stream may give this handle such a representation. It is asked before the fields are read.
   virtual bool CanHold(const CZulRep& rep) const;
 
