@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include <zul/foundation/CZulHandle.h>
@@ -70,6 +71,7 @@ class CZulList : public CZulHandle {
   bool CanHold(const CZulRep& rep) const override;
 
  private:
+  std::span<const T> Elements() const;
   CZulListRep<T>& OwnRep();
 };
 
