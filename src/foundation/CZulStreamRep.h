@@ -34,14 +34,9 @@ class CZulStreamRep : public CZulStream {
   CZulStreamRep& StreamRep() const final { return const_cast<CZulStreamRep&>(*this); }
   bool CanRead() const { return m_Direction == In || m_Direction == InOut; }
   bool CanWrite() const { return m_Direction == Out || m_Direction == InOut; }
-  void Take(void* buffer, size_t count);
-  void Put(const void* data, size_t count);
-  template <class Number>
-  void TakeNumber(Number& number);
 
-  void SendStreamInfo(const CZulStreamInfo& info);
-  void ReceiveStreamInfo(CZulStreamInfo& info);
   void ExchangeStreamInfo();
+  void ReceiveStreamInfo();
   bool VersionsMatch() const;
 
   const Direction m_Direction;

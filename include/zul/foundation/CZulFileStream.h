@@ -14,6 +14,6 @@ class CZulFileStream : public CZulStreamHandleTemplate<CZulHandle, CZulFileStrea
   CZulFileStream(const CZulString& path, Direction direction);
 
   /// Writes out what is buffered and closes the file; raises StreamWrite when anything written was lost. The last copy
-  /// of the stream closes the file too, but cannot raise.
+  /// of the stream closes the file too, but can only show such a failure.
   void Close();
 };

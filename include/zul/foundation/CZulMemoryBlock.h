@@ -19,14 +19,14 @@ class CZulMemoryBlock : public CZulHandle {
   CZulMemoryBlock(const void* data, uint32_t size);
   explicit CZulMemoryBlock(CZulMemoryBlockRep* rep);
 
-  uint32_t GetSize() const;
+  std::string_view View() const;
+  uint32_t GetSize() const { return static_cast<uint32_t>(View().size()); }
   /// Null when the block is empty.
-  const void* GetData() const;
+  const void* GetData() const { return View().data(); }
   /// For changing the bytes; good until the block is copied, resized or asked for its CRC.
   void* GetData();
   operator const void*() const { return GetData(); }
   operator void*() { return GetData(); }
-  std::string_view View() const { return {static_cast<const char*>(GetData()), GetSize()}; }
 
   void SetData(const void* data, uint32_t size);
   void ClearData();

@@ -65,6 +65,7 @@ class CZulStream {
   /// Raw bytes: all of them, or an exception.
   void ReadAll(void* buffer, size_t count);
   void WriteAll(const void* data, size_t count);
+  /// Hands buffered bytes on, or raises StreamWrite.
   void Flush();
 
   bool IsReadable() const;
@@ -99,4 +100,7 @@ class CZulStream {
  private:
   /// The state and the transport, which all copies of a stream share.
   virtual CZulStreamRep& StreamRep() const = 0;
+
+  template <class Number>
+  CZulStream& ExtractNumber(Number& value);
 };

@@ -16,7 +16,7 @@ class CZulStreamable {
   virtual void ReceiveFrom(CZulStream& stream);
 
   /// Called on an object that a stream has just built. One that only serves for travelling deletes itself and returns
-  /// the object that takes its place.
+  /// the object that takes its place; one that raises must not have deleted itself.
   virtual CZulStreamable* PostStreamingFixup();
 
  protected:
