@@ -159,7 +159,7 @@ void CZulString::HexEncode(const void* data, int count) {
   Assign(digits);
 }
 
-void CZulString::HexEncode(const CZulMemoryBlock& block) { HexEncode(block.GetData(), block.GetSize()); }
+void CZulString::HexEncode(const CZulMemoryBlock& block) { HexEncode(block.GetData(), static_cast<int>(block.GetSize())); }
 
 CZulMemoryBlock CZulString::HexDecode() const {
   const std::u16string_view digits = View();
@@ -168,7 +168,7 @@ CZulMemoryBlock CZulString::HexDecode() const {
   for (size_t i = 0; i < digits.size(); i += 2) {
     bytes += static_cast<char>(HexValue(digits[i]) * kHexBase + HexValue(digits[i + 1]));
   }
-  return CZulMemoryBlock(bytes.data(), bytes.size());
+  return {bytes.data(), static_cast<uint32_t>(bytes.size())};
 }
 
 bool CZulString::CanHold(const CZulRep& rep) const {
