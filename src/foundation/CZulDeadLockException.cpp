@@ -6,4 +6,5 @@ template class CZulExceptionT<CZulDeadLockException>;
 
 CZulDeadLockException::CZulDeadLockException(TYPE type, std::source_location where) : CZulExceptionT(type, where) {}
 
-CZulDeadLockException::CZulDeadLockException(TYPE type, const char* file, int line) : CZulExceptionT(type, file, line) {}
+CZulDeadLockException::CZulDeadLockException(TYPE type, const char* file, int line)
+    : CZulExceptionT(type, file, line) {}

@@ -44,7 +44,9 @@ void CZulException::ShowMessage(const CZulString& caughtFile, int caughtLine) co
   zul::ShowMessage({.title = kTitle, .text = FindString(StringId::ErrorOccurred), .details = details});
 }
 
-std::string CZulException::MessageText() const { return Format("%s\n\nFile:  %s\nLine:  %d\n", what(), m_File, m_Line); }
+std::string CZulException::MessageText() const {
+  return Format("%s\n\nFile:  %s\nLine:  %d\n", what(), m_File, m_Line);
+}
 
 std::string CZulException::ExtraDetail() const { return {}; }
 

@@ -1,5 +1,5 @@
-#include <zul/foundation/CZulODBCException.h>
 #include <zul/foundation/CZulDump.h>
+#include <zul/foundation/CZulODBCException.h>
 
 #include "foundation/ExceptionTemplate.h"
 #include "foundation/Text.h"
@@ -16,9 +16,13 @@ CZulODBCException::CZulODBCException(TYPE type, std::string_view sqlState, std::
 }
 
 char* CZulODBCException::GetSQLState(char* buffer, int size) const { return CopyText(m_SQLState, buffer, size); }
-char16_t* CZulODBCException::GetSQLState(char16_t* buffer, int size) const { return CopyText(m_SQLState, buffer, size); }
+char16_t* CZulODBCException::GetSQLState(char16_t* buffer, int size) const {
+  return CopyText(m_SQLState, buffer, size);
+}
 char* CZulODBCException::GetSQLError(char* buffer, int size) const { return CopyText(m_SQLError, buffer, size); }
-char16_t* CZulODBCException::GetSQLError(char16_t* buffer, int size) const { return CopyText(m_SQLError, buffer, size); }
+char16_t* CZulODBCException::GetSQLError(char16_t* buffer, int size) const {
+  return CopyText(m_SQLError, buffer, size);
+}
 
 void CZulODBCException::Dump(CZulDump& dump) const {
   CZulException::Dump(dump);

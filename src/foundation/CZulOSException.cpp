@@ -1,5 +1,5 @@
-#include <zul/foundation/CZulOSException.h>
 #include <zul/foundation/CZulDump.h>
+#include <zul/foundation/CZulOSException.h>
 
 #include "foundation/ExceptionTemplate.h"
 

@@ -6,4 +6,5 @@ template class CZulExceptionT<CZulSecurityException>;
 
 CZulSecurityException::CZulSecurityException(TYPE type, std::source_location where) : CZulExceptionT(type, where) {}
 
-CZulSecurityException::CZulSecurityException(TYPE type, const char* file, int line) : CZulExceptionT(type, file, line) {}
+CZulSecurityException::CZulSecurityException(TYPE type, const char* file, int line)
+    : CZulExceptionT(type, file, line) {}

@@ -159,7 +159,9 @@ void CZulString::HexEncode(const void* data, int count) {
   Assign(digits);
 }
 
-void CZulString::HexEncode(const CZulMemoryBlock& block) { HexEncode(block.GetData(), static_cast<int>(block.GetSize())); }
+void CZulString::HexEncode(const CZulMemoryBlock& block) {
+  HexEncode(block.GetData(), static_cast<int>(block.GetSize()));
+}
 
 CZulMemoryBlock CZulString::HexDecode() const {
   const std::u16string_view digits = View();

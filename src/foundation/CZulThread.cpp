@@ -30,23 +30,18 @@ class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
   }
 
   void AddUser(const std::function<void()>& body) {
-    while (!TryAddUser(body)) {
-      std::unique_lock lock(m_Mutex);
-      m_Changed.wait(lock, [&] { return m_State != State::Destroying; });
-    }
+    while (!TryAddUser(body)) AwaitEnd();
   }
 
   /// Returns how many are left.
   int RemoveUser() {
-    std::thread ending;
     {
       const CZulWriteLock turn(m_Callers);
       const std::lock_guard lock(m_Mutex);
       if (m_Users == 0 || --m_Users > 0) return m_Users;
       if (m_State != State::Stopped) Enter(State::Destroying);
-      if (!IsWorker()) ending = std::move(m_Thread);
     }
-    if (ending.joinable()) ending.join();
+    if (!IsWorker()) AwaitEnd();
     return 0;
   }
 
@@ -100,16 +95,24 @@ class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
     m_Changed.notify_all();
   }
 
-  /// False while a former worker is on its way out. That worker itself may stay on, unless somebody awaits its end.
+  /// False while a former worker is on its way out. That worker itself may decide to stay.
   bool TryAddUser(const std::function<void()>& body) {
     const CZulWriteLock turn(m_Callers);
     const std::lock_guard lock(m_Mutex);
     if (m_State == State::Destroying && !IsWorker()) return false;
-    if (m_State == State::Destroying && !m_Thread.joinable()) return true;
     if (m_State == State::Stopped) Start(body);
     ++m_Users;
     if (m_State != State::Notified) Enter(State::Waiting);
     return true;
+  }
+
+  void AwaitEnd() {
+    std::unique_lock lock(m_Mutex);
+    m_Changed.wait(lock, [&] { return m_State != State::Destroying; });
+    if (m_State != State::Stopped || !m_Thread.joinable()) return;
+    std::thread ending = std::move(m_Thread);
+    lock.unlock();
+    ending.join();
   }
 
   void Start(const std::function<void()>& body) try {
