@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 
 namespace zul {
 
@@ -16,6 +17,8 @@ class TimeZone {
   /// When the local clock shows `clock`, which counts like an instant. Of a time that is shown twice `repeated` chooses
   /// the second; one that is skipped is read by the offset before the change.
   static int64_t InstantOf(int64_t clock, bool repeated);
+  /// Unlike the others, this asks the system each time.
+  static std::tm FieldsAt(int64_t instant);
 
   /// Reads the rules again. No other thread may use them meanwhile.
   static void Reload();

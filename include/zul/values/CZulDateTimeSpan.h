@@ -8,6 +8,7 @@
 #include <zul/values/CivilTime.h>
 
 /// A length of calendar time: years, months and seconds, which are kept apart because months differ in length.
+/// Streams have room for 68 years' worth of seconds; sending more raises StreamWrite.
 class CZulDateTimeSpan : public CZulHandle {
  public:
   /// Orders before every span, and counts as no time in arithmetic.
@@ -22,11 +23,11 @@ class CZulDateTimeSpan : public CZulHandle {
   zul::CivilSpan Value() const;
 
   /// The parts of the seconds; years and months do not count here.
-  int GetWeeks() const;
-  int GetDays() const;
-  int GetHours() const;
-  int GetMinutes() const;
-  int GetSeconds() const;
+  int GetWeeks() const { return Value().WeeksPart(); }
+  int GetDays() const { return Value().DaysPart(); }
+  int GetHours() const { return Value().HoursPart(); }
+  int GetMinutes() const { return Value().MinutesPart(); }
+  int GetSeconds() const { return Value().SecondsPart(); }
 
   /// The whole span in one unit, taking a year as 52 weeks or 365 days and a month as a twelfth of that.
   int GetTotalMonths() const;

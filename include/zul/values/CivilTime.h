@@ -32,8 +32,20 @@ struct CivilSpan {
   int months = 0;
   int64_t seconds = 0;
 
+  /// Whole years are carried out of the months.
+  static constexpr CivilSpan Of(int years, int months, int64_t weeks, int64_t days, int64_t hours, int64_t minutes,
+                                int64_t seconds) {
+    return {years + months / kMonthsPerYear, months % kMonthsPerYear,
+            weeks * kSecondsPerWeek + days * kSecondsPerDay + hours * kSecondsPerHour + minutes * kSecondsPerMinute + seconds};
+  }
+  static constexpr CivilSpan Months(int months) { return Of(0, months, 0, 0, 0, 0, 0); }
   static constexpr CivilSpan Days(int64_t days) { return {.seconds = days * kSecondsPerDay}; }
-  static constexpr CivilSpan Months(int months) { return {months / kMonthsPerYear, months % kMonthsPerYear}; }
+
+  constexpr int WeeksPart() const { return static_cast<int>(seconds / kSecondsPerWeek); }
+  constexpr int DaysPart() const { return static_cast<int>(seconds % kSecondsPerWeek / kSecondsPerDay); }
+  constexpr int HoursPart() const { return static_cast<int>(seconds % kSecondsPerDay / kSecondsPerHour); }
+  constexpr int MinutesPart() const { return static_cast<int>(seconds % kSecondsPerHour / kSecondsPerMinute); }
+  constexpr int SecondsPart() const { return static_cast<int>(seconds % kSecondsPerMinute); }
 
   constexpr CivilSpan operator-() const { return {-years, -months, -seconds}; }
   auto operator<=>(const CivilSpan&) const = default;
@@ -50,9 +62,11 @@ struct CivilTime {
   /// Of a local time that the clocks show twice, because they are put back, this is the second.
   bool repeated = false;
 
+  /// A time of day alone ignores `day`.
   static constexpr CivilTime Of(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                                 bool local = true) {
-    return CivilTime{.local = local}.WithDate(year, month, day).WithTime(hour, minute, second);
+    const CivilTime first{year, month, 0, local};
+    return (first.IsTimeOnly() ? first : first.WithDay(day)).WithTime(hour, minute, second);
   }
   /// The local time at a number of seconds after 1970-01-01 00:00:00 GMT.
   static CivilTime FromInstant(int64_t instant);
