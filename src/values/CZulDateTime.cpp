@@ -188,3 +188,12 @@ CZulDateTime& CZulDateTime::Become(const CivilTime& value) {
   if (!IsNull()) OwnRepAs<CZulDateTimeRep>()->m_Value = value;
   return *this;
 }
+
+template <>
+CZulDateTime zul::BlankListElement<CZulDateTime>() {
+  return CZulDateTime::NoDate;
+}
+
+template <>
+const CZulClassInfo CZulListRep<CZulDateTime>::kClassInfo = Register("CZulListRep_CZulDateTime");
+template class CZulList<CZulDateTime>;

@@ -116,3 +116,12 @@ const CZulDateTime& CZulDateTimeRange::Start() const {
 const CZulDateTime& CZulDateTimeRange::End() const {
   return IsNull() ? CZulDateTime::NoDate : RepAs<CZulDateTimeRangeRep>()->m_End;
 }
+
+template <>
+CZulDateTimeRange zul::BlankListElement<CZulDateTimeRange>() {
+  return CZulDateTimeRange::NoRange;
+}
+
+template <>
+const CZulClassInfo CZulListRep<CZulDateTimeRange>::kClassInfo = Register("CZulListRep_CZulDateTimeRange");
+template class CZulList<CZulDateTimeRange>;
