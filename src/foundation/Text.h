@@ -26,6 +26,11 @@ std::u16string_view CutToCharacters(std::u16string_view text, size_t count);
 char* CopyText(std::string_view text, char* buffer, int size);
 char16_t* CopyText(std::string_view text, char16_t* buffer, int size);
 
+template <class Char>
+constexpr bool IsDigit(Char c) {
+  return c >= '0' && c <= '9';
+}
+
 /// Only A to Z have a lower case.
 template <class Char>
 constexpr Char FoldCase(Char c) {

@@ -34,7 +34,8 @@ class CZulDateTimeRep final : public CZulRepT<CZulDateTimeRep> {
 
   void Dump(CZulDump& dump) const override {
     if (dump.IsVerbose()) dump << "CZulDateTime: ";
-    dump << (m_Value.year == 0 ? "(time only) " : Format("%02d-%02d-%04d ", m_Value.month, m_Value.Day(), m_Value.year));
+    dump << (m_Value.year == 0 ? "(time only) "
+                               : Format("%02d-%02d-%04d ", m_Value.month, m_Value.Day(), m_Value.year));
     dump << Format("%02d:%02d", m_Value.Hour(), m_Value.Minute());
   }
 
@@ -48,7 +49,9 @@ constexpr std::time_t kNoTime = -1;
 constexpr std::time_t kLastTime = 2085955200;  // 2036-02-07 00:00:00 GMT
 
 std::string DateText(const CivilTime& time) { return Format("%04d-%02d-%02d", time.year, time.month, time.Day()); }
-std::string TimeText(const CivilTime& time) { return Format("%02d:%02d:%02d", time.Hour(), time.Minute(), time.Second()); }
+std::string TimeText(const CivilTime& time) {
+  return Format("%02d:%02d:%02d", time.Hour(), time.Minute(), time.Second());
+}
 
 CivilTime FromTm(const std::tm& fields) {
   return CivilTime::Of(fields.tm_year + kFirstTmYear, fields.tm_mon + 1, fields.tm_mday, fields.tm_hour, fields.tm_min,
@@ -177,7 +180,9 @@ CZulString CZulDateTime::GetDateSortString() const {
   return Format("%04d%02d%02d", GetYear(), GetMonth(), IsNull() ? 0 : GetDayOfMonth());
 }
 
-CZulString CZulDateTime::GetTimeSortString() const { return Format("%02d%02d%02d", GetHour(), GetMinute(), GetSecond()); }
+CZulString CZulDateTime::GetTimeSortString() const {
+  return Format("%02d%02d%02d", GetHour(), GetMinute(), GetSecond());
+}
 CZulString CZulDateTime::GetDateTimeSortString() const { return GetDateSortString() + GetTimeSortString(); }
 
 bool CZulDateTime::CanHold(const CZulRep& rep) const { return dynamic_cast<const CZulDateTimeRep*>(&rep) != nullptr; }

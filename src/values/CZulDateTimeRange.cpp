@@ -61,7 +61,9 @@ CZulDateTimeRange& CZulDateTimeRange::operator-=(const CZulDateTimeSpan& span) {
   return *this;
 }
 
-bool CZulDateTimeRange::InRange(const CZulDateTime& time) const { return !IsNull() && Start() <= time && time <= End(); }
+bool CZulDateTimeRange::InRange(const CZulDateTime& time) const {
+  return !IsNull() && Start() <= time && time <= End();
+}
 
 bool CZulDateTimeRange::Overlaps(const CZulDateTimeRange& other) const {
   return Start() < other.End() && End() > other.Start();

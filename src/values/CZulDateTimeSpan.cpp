@@ -27,7 +27,8 @@ class CZulDateTimeSpanRep final : public CZulRepT<CZulDateTimeSpanRep> {
 
   void Dump(CZulDump& dump) const override {
     const CivilSpan& span = m_Value;
-    if (dump.IsVerbose()) dump << "CZulDateTimeSpan: (" << span.years << ',' << span.months << ',' << span.seconds << ") ";
+    if (dump.IsVerbose())
+      dump << "CZulDateTimeSpan: (" << span.years << ',' << span.months << ',' << span.seconds << ") ";
     dump << span.years << "Y " << span.months << "M " << span.WeeksPart() << "W " << span.DaysPart() << "D "
          << span.HoursPart() << "h " << span.MinutesPart() << "m " << span.SecondsPart() << 's';
   }

@@ -14,7 +14,9 @@ namespace {
 namespace chrono = std::chrono;
 
 /// The remainder that is never negative, and the quotient that goes with it.
-int32_t FloorMod(int64_t number, int32_t divisor) { return static_cast<int32_t>((number % divisor + divisor) % divisor); }
+int32_t FloorMod(int64_t number, int32_t divisor) {
+  return static_cast<int32_t>((number % divisor + divisor) % divisor);
+}
 int64_t FloorDiv(int64_t number, int32_t divisor) { return (number - FloorMod(number, divisor)) / divisor; }
 
 /// What the clock shows, as seconds since it showed 1970-01-01 00:00:00.

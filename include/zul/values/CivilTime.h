@@ -36,7 +36,8 @@ struct CivilSpan {
   static constexpr CivilSpan Of(int years, int months, int64_t weeks, int64_t days, int64_t hours, int64_t minutes,
                                 int64_t seconds) {
     return {years + months / kMonthsPerYear, months % kMonthsPerYear,
-            weeks * kSecondsPerWeek + days * kSecondsPerDay + hours * kSecondsPerHour + minutes * kSecondsPerMinute + seconds};
+            weeks * kSecondsPerWeek + days * kSecondsPerDay + hours * kSecondsPerHour + minutes * kSecondsPerMinute +
+                seconds};
   }
   static constexpr CivilSpan Months(int months) { return Of(0, months, 0, 0, 0, 0, 0); }
   static constexpr CivilSpan Days(int64_t days) { return {.seconds = days * kSecondsPerDay}; }
