@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+/// The front door of the library: an application calls Start before its first request, and Stop when it is done.
+class CZulAPI {
+ public:
+  CZulAPI() = delete;
+
+  /// Returns when the instance's server is ready, and starts it if it is not running. Raises InvalidLocalServerUse when
+  /// it cannot be started; a later call tries again.
+  static void Start();
+  /// Ends the library's threads and this process's use of the shared tables. No other thread may be using the library.
+  static void Stop();
+
+  static constexpr uint32_t GetProductMajorVersion() { return 4; }
+  static constexpr uint32_t GetProductMinorVersion() { return 0; }
+  static constexpr uint32_t GetBuildVersion() { return 484; }
+  /// Of the formats of streams and commands. Servers work together when their major versions are equal.
+  static constexpr uint32_t GetCommandMajorVersion() { return 12; }
+  static constexpr uint32_t GetCommandMinorVersion() { return 0; }
+  /// The database schema that this build writes, and the oldest that it opens.
+  static constexpr uint32_t GetSchemaVersion() { return 39; }
+  static constexpr uint32_t GetLowestSupportedSchemaVersion() { return 18; }
+
+  /// The part of Start that a login needs: a running server, and CZulServer::LocalServer. Cheap once it has succeeded.
+  static void EnsureLocalServerStarted();
+
+ private:
+  static void DestroySharedTables();
+};
