@@ -15,8 +15,6 @@ namespace {
 
 /// What a sender may make us reserve before it has delivered anything.
 constexpr uint32_t kFirstChunk = 64 * 1024;
-/// Spare storage that a shrinking block always keeps, so that trimming and padding it again moves nothing.
-constexpr uint32_t kKeptSpare = 4096;
 constexpr size_t kDumpedBytes = 16;
 
 }  // namespace
@@ -29,11 +27,8 @@ CZulMemoryBlockRep::CZulMemoryBlockRep(std::string_view bytes) {
 CZulMemoryBlockRep::~CZulMemoryBlockRep() { CZulSharedHeap::free(m_Data); }
 
 void CZulMemoryBlockRep::SetSize(uint32_t size) {
-  if (size > m_Capacity) {
-    Grow(size);
-  } else if (size == 0 || (size < m_Size && m_Capacity - size > std::max(size, kKeptSpare))) {
-    Reallocate(size);
-  }
+  if (size == 0) Reallocate(0);
+  if (size > m_Capacity) Grow(size);
   char* data = ChangeData();
   if (size > m_Size) std::memset(data + m_Size, 0, size - m_Size);
   m_Size = size;
