@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/syscall.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -169,6 +170,13 @@ std::string LibraryPath() {
 }
 
 std::string ProgramPath() { return CanonicalPath("/proc/self/exe"); }
+
+std::string SystemVersion() {
+  utsname system{};
+  uname(&system);
+  const std::string release = system.release;
+  return release.substr(0, release.find_first_not_of("0123456789", release.find('.') + 1));
+}
 
 Process Process::Spawn(const Launch& launch) { return Process(Launcher(launch).Start()); }
 

@@ -22,6 +22,8 @@ std::optional<std::string> EnvironmentVariable(const char* name);
 /// The files that this library and the running program were loaded from.
 std::string LibraryPath();
 std::string ProgramPath();
+/// The kernel's version, as "6.1".
+std::string SystemVersion();
 
 /// Names and values of environment variables.
 using Environment = std::vector<std::pair<std::string, std::string>>;

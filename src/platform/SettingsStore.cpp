@@ -17,11 +17,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kEscaped = "\\\"\n\r";
 constexpr std::string_view kEscapeLetters = "\\\"nr";
 
-bool SameName(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
-}
-
 std::string_view Trim(std::string_view text) {
   text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
   return text.substr(0, text.find_last_not_of(kBlanks) + 1);
@@ -71,6 +66,11 @@ size_t FindSeparator(std::string_view line) {
 bool IsComment(std::string_view line) { return line.starts_with('#') || line.starts_with(';'); }
 
 }  // namespace
+
+bool SettingsStore::SameName(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
+}
 
 std::string SettingsStore::PathOf(Root root) {
   return Instance::PathOf(root == Root::Machine ? "settings.ini" : "user-" + std::to_string(CurrentUserId()) + ".ini");
@@ -134,6 +134,18 @@ std::optional<int32_t> SettingsStore::GetInt(std::string_view section, std::stri
   return static_cast<int32_t>(value);
 }
 
+std::optional<std::string> SettingsStore::GetBytes(std::string_view section, std::string_view name) const {
+  const std::optional<std::string> text = Get(section, name);
+  if (!text || text->size() % 2 != 0) return std::nullopt;
+  std::string bytes;
+  for (const char* digits = text->data(); digits != text->data() + text->size(); digits += 2) {
+    unsigned char byte = 0;
+    if (std::from_chars(digits, digits + 2, byte, 16).ptr != digits + 2) return std::nullopt;
+    bytes += static_cast<char>(byte);
+  }
+  return bytes;
+}
+
 void SettingsStore::Set(std::string_view section, std::string_view name, std::string_view value) {
   if (Get(section, name) == value) return;
   const Line line{EncodeName(name) + (value.empty() ? " =" : " = ") + EncodeValue(value), std::string(section),
@@ -148,6 +160,13 @@ void SettingsStore::Set(std::string_view section, std::string_view name, std::st
 
 void SettingsStore::SetInt(std::string_view section, std::string_view name, int32_t value) {
   if (GetInt(section, name) != value) Set(section, name, std::to_string(value));
+}
+
+void SettingsStore::SetBytes(std::string_view section, std::string_view name, std::string_view bytes) {
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
+  std::string text;
+  for (const unsigned char byte : bytes) text += {kDigits[byte / 16], kDigits[byte % 16]};
+  Set(section, name, text);
 }
 
 void SettingsStore::Remove(std::string_view section, std::string_view name) {

@@ -15,6 +15,7 @@ class SettingsStore {
  public:
   enum class Root { Machine, User };
 
+  static bool SameName(std::string_view a, std::string_view b);
   static std::string PathOf(Root root);
   /// A file that is missing or unreadable has no values.
   static SettingsStore Read(Root root);
@@ -28,8 +29,11 @@ class SettingsStore {
   std::optional<std::string> Get(std::string_view section, std::string_view name) const;
   /// Nothing unless the value is a decimal or "0x" number of 32 bits, signed or not.
   std::optional<int32_t> GetInt(std::string_view section, std::string_view name) const;
+  /// Nothing unless the value is two hexadecimal digits for each byte.
+  std::optional<std::string> GetBytes(std::string_view section, std::string_view name) const;
   void Set(std::string_view section, std::string_view name, std::string_view value);
   void SetInt(std::string_view section, std::string_view name, int32_t value);
+  void SetBytes(std::string_view section, std::string_view name, std::string_view bytes);
   void Remove(std::string_view section, std::string_view name);
 
  private:
