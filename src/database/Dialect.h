@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace zul {
+
+/// What a driver says about a failure.
+struct Diagnostic {
+  std::string state;
+  std::string text;
+  int32_t native = 0;
+};
+
+/// All that differs between the engines.
+struct Dialect {
+  enum class Engine { SQLite, PostgreSQL };
+
+  /// `$name` or `$name(argument)` in our SQL, and the engine's text for it, with "%" for the argument.
+  struct Word {
+    std::string_view name;
+    std::string_view text;
+  };
+
+  /// By the name that the driver reports; null for an engine that is not supported.
+  static const Dialect* Find(std::string_view name);
+
+  /// Replaces the words:
+  /// - `$text(width)`, a column type that compares without regard to case, and `$bytes`, a binary one;
+  /// - `$clustered`, after a table whose rows are best stored in the order of their key;
+  /// - `$exact(column)`, which selects a double with all its digits;
+  /// - `$has_table(name)`, a condition.
+  std::string Translate(std::string_view sql) const;
+
+  Engine engine;
+  std::string_view name;
+  std::span<const Word> words;
+  /// Run on every new connection.
+  std::span<const std::string_view> connectionSetUp;
+  /// Run before the tables are created.
+  std::span<const std::string_view> schemaSetUp;
+  std::string_view begin;
+  /// True when a writer excludes all others.
+  bool oneWriter;
+  /// The state of Failure.h for what the driver said, or else the driver's own.
+  std::string_view (*commonState)(const Diagnostic& diagnostic);
+};
+
+}  // namespace zul
