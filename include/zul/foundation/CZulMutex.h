@@ -49,6 +49,9 @@ class CZulMutex : public zul::InSharedHeap {
  private:
   friend class zul::LockTable;
 
+  /// While locking is ignored, changes the count and returns true.
+  static bool CountOnly(std::atomic<int16_t>& count, int16_t change) noexcept;
+
   static std::atomic<bool> m_IgnoreLocking;
 
   mutable std::atomic<uint32_t> m_State = 0;

@@ -7,7 +7,7 @@
 class CZulLoginCallback;
 class CZulLongOperationRep;
 class CZulODBCConnectionRep;
-class CZulSessionLink;
+class CZulSessionLinkRep;
 
 namespace zul {
 class LockTable;
@@ -34,7 +34,7 @@ class CZulThreadData : public zul::InSharedHeap {
 
   /// The thread that made the data, and its process.
   uint32_t GetThreadId() const { return m_ThreadId; }
-  int32_t GetProcessId() const { return m_ProcessId; }
+  uint32_t GetProcessId() const { return m_ProcessId; }
 
   uint16_t& NotifyDisableCount() { return m_NotifyDisableCount; }
   uint16_t& NotifySuspendCount() { return m_NotifySuspendCount; }
@@ -42,7 +42,7 @@ class CZulThreadData : public zul::InSharedHeap {
   uint16_t& ConflictFreeZoneDepth() { return m_ConflictFreeZoneDepth; }
   /// The innermost one.
   CZulLongOperationRep*& LongOperation() { return m_LongOperation; }
-  CZulSessionLink*& Session() { return m_Session; }
+  CZulSessionLinkRep*& Session() { return m_Session; }
   CZulLoginCallback*& LoginCallback() { return m_LoginCallback; }
   /// The database connection that the thread has borrowed.
   CZulODBCConnectionRep*& ODBCConnection() { return m_ODBCConnection; }
@@ -55,7 +55,7 @@ class CZulThreadData : public zul::InSharedHeap {
   ~CZulThreadData() = default;
 
   uint32_t m_ThreadId;
-  int32_t m_ProcessId;
+  uint32_t m_ProcessId;
   uint16_t m_NotifyDisableCount = 0;
   uint16_t m_NotifySuspendCount = 0;
   uint16_t m_SystemUserDepth = 0;
@@ -64,7 +64,7 @@ class CZulThreadData : public zul::InSharedHeap {
   uint16_t m_PreferredLockRecord = 0;
   zul::LockRecord* m_LockRecord = nullptr;
   CZulLongOperationRep* m_LongOperation = nullptr;
-  CZulSessionLink* m_Session = nullptr;
+  CZulSessionLinkRep* m_Session = nullptr;
   CZulLoginCallback* m_LoginCallback = nullptr;
   CZulODBCConnectionRep* m_ODBCConnection = nullptr;
   CZulThreadData* m_Next = nullptr;

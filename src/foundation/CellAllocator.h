@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "foundation/BlockAllocator.h"
+#include "foundation/JournaledLock.h"
+
+namespace zul {
+
+/// Serves small requests from pages of equal cells. Each cell size has its own lock. A page is a large block, and goes
+/// back when it is empty, except that each size keeps one at hand.
+class CellAllocator {
+ public:
+  static constexpr size_t kLargestCell = 512;
+
+  struct Usage {
+    size_t emptyPages;
+    /// Bytes of partly used pages that hold no data.
+    size_t overhead;
+  };
+
+  explicit CellAllocator(BlockAllocator& blocks) : m_Blocks(blocks) {}
+
+  /// Null when there is no room.
+  void* Allocate(size_t size) noexcept;
+  void Free(void* data) noexcept;
+  static size_t SizeOf(const void* data) noexcept;
+
+  void ReleaseEmptyPages() noexcept;
+  Usage GetUsage();
+
+ private:
+  struct Cell;
+  struct Page;
+  using Guard = JournaledLock::Guard;
+
+  struct SizeClass {
+    JournaledLock lock;
+    /// Those with a free cell.
+    Page* pages = nullptr;
+
+    void Link(Guard& guard, Page* page);
+    void Unlink(Guard& guard, Page* page);
+  };
+
+  /// Cell sizes rise in fine steps up to kLargestFineCell, and in coarse ones from there.
+  static constexpr size_t kFineStep = BlockAllocator::kAlignment;
+  static constexpr size_t kCoarseStep = 32;
+  static constexpr size_t kLargestFineCell = 128;
+
+  static size_t CellSizeFor(size_t size);
+  SizeClass& ClassOf(size_t cellSize);
+  void ReleasePage(Guard& guard, SizeClass& sizeClass, Page* page);
+
+  BlockAllocator& m_Blocks;
+  std::array<SizeClass, kLargestFineCell / kFineStep + (kLargestCell - kLargestFineCell) / kCoarseStep> m_Classes;
+};
+
+}  // namespace zul

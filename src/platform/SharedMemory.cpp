@@ -1,0 +1,122 @@
+#include "platform/SharedMemory.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "platform/File.h"
+#include "platform/Instance.h"
+
+namespace zul {
+namespace {
+
+/// The memory is a file in a directory of its own: in /dev/shm itself only its maker could remove it, and not the other
+/// members of the instance's group.
+constexpr const char* kFileName = "memory";
+
+[[noreturn]] void Fail(const std::string& path, int error = errno) {
+  throw std::system_error(error, std::generic_category(), path);
+}
+
+struct stat StatusOf(const Descriptor& descriptor, const std::string& path) {
+  struct stat status;
+  if (fstat(descriptor.Get(), &status) != 0) Fail(path);
+  return status;
+}
+
+bool BelongsToInstance(const struct stat& status) {
+  struct stat instance;
+  if (stat(Instance::Directory().c_str(), &instance) != 0 || (status.st_mode & S_IRWXO)) return false;
+  if (status.st_uid == geteuid() || status.st_uid == instance.st_uid) return true;
+  return Instance::IsSharedWithGroup() && status.st_gid == instance.st_gid;
+}
+
+/// Nothing when another process removes the directory meanwhile.
+Descriptor OpenOrCreate(const std::string& path) {
+  const bool made = mkdir(path.c_str(), S_IRWXU) == 0;
+  if (!made && errno != EEXIST) Fail(path);
+  const Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!directory && errno == ENOENT) return {};
+  if (!directory) Fail(path);
+  if (!BelongsToInstance(StatusOf(directory, path))) Fail(path, EACCES);
+  if (made) Instance::ApplyPermissions(directory.Get());
+
+  constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
+  if (Descriptor file{openat(directory.Get(), kFileName, kFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR)}) {
+    Instance::ApplyPermissions(file.Get());
+    return file;
+  }
+  if (errno == ENOENT) return {};
+  if (errno != EEXIST) Fail(path);
+  Descriptor file(openat(directory.Get(), kFileName, kFlags));
+  if (!file && errno != ENOENT) Fail(path);
+  return file;
+}
+
+/// A flag is a record lock on one byte. Unlike `flock` it can be probed without being taken, and a fork has no share
+/// in it.
+struct flock ControlFlag(const Descriptor& file, int command, short type, SharedMemory::Flag flag) {
+  struct flock lock = {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = flag;
+  lock.l_len = 1;
+  while (fcntl(file.Get(), command, &lock) != 0) {
+    if (errno != EINTR) Fail("lock on shared memory");
+  }
+  return lock;
+}
+
+}  // namespace
+
+SharedMemory::SharedMemory(const std::string& what) : m_Directory("/dev/shm" + Instance::SharedName(what)) {
+  while (!m_Descriptor) m_Descriptor = OpenOrCreate(m_Directory);
+}
+
+size_t SharedMemory::Size() const { return StatusOf(m_Descriptor, m_Directory).st_size; }
+
+void SharedMemory::Resize(size_t size) {
+  if (ftruncate(m_Descriptor.Get(), static_cast<off_t>(size)) != 0) Fail(m_Directory);
+}
+
+bool SharedMemory::Reserve(size_t offset, size_t size) noexcept {
+  while (fallocate(m_Descriptor.Get(), 0, static_cast<off_t>(offset), static_cast<off_t>(size)) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+bool SharedMemory::ReadStart(void* buffer, size_t size) const {
+  return pread(m_Descriptor.Get(), buffer, size, 0) == static_cast<ssize_t>(size);
+}
+
+void* SharedMemory::MapAt(uintptr_t address, size_t size) noexcept {
+  void* wanted = reinterpret_cast<void*>(address);
+  void* mapped = mmap(wanted, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED_NOREPLACE, m_Descriptor.Get(), 0);
+  if (mapped == wanted) return mapped;
+  if (mapped != MAP_FAILED) munmap(mapped, size);
+  return nullptr;
+}
+
+void SharedMemory::Remove() {
+  RemoveFile(JoinPath(m_Directory, kFileName));
+  rmdir(m_Directory.c_str());
+}
+
+bool SharedMemory::IsRemoved() const { return StatusOf(m_Descriptor, m_Directory).st_nlink == 0; }
+
+void SharedMemory::Raise(Flag flag) { ControlFlag(m_Descriptor, F_SETLKW, F_RDLCK, flag); }
+
+void SharedMemory::RaiseAlone(Flag flag) { ControlFlag(m_Descriptor, F_SETLKW, F_WRLCK, flag); }
+
+void SharedMemory::Lower(Flag flag) { ControlFlag(m_Descriptor, F_SETLK, F_UNLCK, flag); }
+
+bool SharedMemory::IsRaisedByOthers(Flag flag) const {
+  return ControlFlag(m_Descriptor, F_GETLK, F_WRLCK, flag).l_type != F_UNLCK;
+}
+
+}  // namespace zul
