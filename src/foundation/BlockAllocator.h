@@ -11,7 +11,12 @@ namespace zul {
 /// Stands right before everything that the heap hands out, and tells what it is.
 struct BlockTag {
   /// Unlikely numbers, so that a stray pointer or an overrun is noticed.
-  enum class Kind : uint32_t { Block = 0xB10C'A110, FreeBlock = 0xB10C'F4EE, Cell = 0xCE11'A110, FreeCell = 0xCE11'F4EE };
+  enum class Kind : uint32_t {
+    Block = 0xB10C'A110,
+    FreeBlock = 0xB10C'F4EE,
+    Cell = 0xCE11'A110,
+    FreeCell = 0xCE11'F4EE
+  };
 
   Kind kind;
   /// For a block the bytes of its data; for a cell its distance from the start of its page.

@@ -43,7 +43,9 @@ void EndThread() {
 }  // namespace
 
 CZulThreadData::CZulThreadData()
-    : m_ThreadId(CurrentThreadId()), m_ProcessId(CurrentProcessId()), m_PreferredLockRecord(m_ThreadId % kLockRecords) {}
+    : m_ThreadId(CurrentThreadId()),
+      m_ProcessId(CurrentProcessId()),
+      m_PreferredLockRecord(m_ThreadId % kLockRecords) {}
 
 CZulThreadData* CZulThreadData::Get() { return currentData ? currentData : CreateData(); }
 

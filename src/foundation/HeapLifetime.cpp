@@ -160,8 +160,10 @@ Heap* JoinOrCreate() {
 }
 
 [[noreturn]] void EndProcess(const StartFailure& failure) {
-  std::fprintf(stderr, "%s\n", failure.reason.c_str());
-  ShowStartFailure();
+  ShowMessage({.title = "Tolvex Kindrel Exception",
+               .text = "Error initializing memory.\n\n"
+                       "Restart your computer and run Tolvex Kindrel before any other applications.",
+               .details = failure.reason});
   std::_Exit(static_cast<int>(failure.code));
 }
 

@@ -404,7 +404,8 @@ bool LockTable::WaitLeadsTo(int origin, int record, int index, LockMode mode, Re
   for (int other = 0; other < kAllRecords; ++other) {
     if (other == record || visited[other]) continue;
     const Holdings held = m_Entries[index].byRecord[other];
-    const bool blocks = mode == LockMode::Write ? held.Any() : held.writes > 0 || IsWaiting(other, index, LockMode::Write);
+    const bool blocks =
+        mode == LockMode::Write ? held.Any() : held.writes > 0 || IsWaiting(other, index, LockMode::Write);
     if (!blocks) continue;
     if (other == origin) return true;
     visited.set(other);

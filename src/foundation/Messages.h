@@ -8,7 +8,7 @@ namespace zul {
 struct Message {
   std::string_view title;
   std::string_view text;
-  /// Offered on request. Only the dialog for an exception has any.
+  /// Offered on request.
   std::string_view details = {};
   /// Asks "Retry" or "Cancel" instead of offering "OK".
   bool offerRetry = false;

@@ -118,7 +118,7 @@ int SlotDirectory::DropAccesses(Guard& guard, Slot& slot, Slot::Share*& link, in
 
   if (share->count == 0) delete share;
   if (left == 0) {
-    while (slot.mutex.ThreadWriteLockCount() > 0) slot.mutex.ReleaseWriteLock();
+    for (int held = slot.mutex.ThreadWriteLockCount(); held > 0; --held) slot.mutex.ReleaseWriteLock();
     CZulSharedHeap::free(&slot);
   }
   return left;

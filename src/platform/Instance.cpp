@@ -1,6 +1,5 @@
 #include "platform/Instance.h"
 
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,7 +65,7 @@ std::string Instance::SharedName(const std::string& what) { return "/" + SharedP
 void Instance::RemoveSharedObjects(const std::string& directory) {
   const std::string prefix = SharedPrefix(StatusOf(directory));
   for (const std::string& name : ListDirectory(kSharedMemoryDirectory)) {
-    if (name.starts_with(prefix)) shm_unlink(("/" + name).c_str());
+    if (name.starts_with(prefix)) RemoveTree(JoinPath(kSharedMemoryDirectory, name));
   }
 }
 
