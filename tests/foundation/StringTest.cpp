@@ -2,7 +2,7 @@
 #include <vector>
 
 #include <zul/foundation/CZulIString.h>
-#include <zul/foundation/CZulMemoryBlockStream.h>
+#include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulStringTokenizer.h>
 #include <zul/foundation/StringId.h>
 

@@ -1,5 +1,4 @@
 #include "foundation/Text.h"
-
 #include "support/Test.h"
 
 namespace zul::test {
