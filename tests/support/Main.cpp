@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 
 #include <cstdlib>
+#include <iostream>
 
 #include "platform/File.h"
 #include "platform/Instance.h"
@@ -59,15 +60,25 @@ class Handover : public testing::EmptyTestEventListener {
   std::vector<std::string> m_Options;
 };
 
+/// The supervisor does the counting, so a test's own process says only what went wrong.
+class QuietPrinter : public testing::EmptyTestEventListener {
+  void OnTestPartResult(const testing::TestPartResult& result) override {
+    if (result.skipped()) std::cout << "[  SKIPPED ] " << result.message() << std::endl;
+    if (result.failed()) std::cout << result << std::flush;
+  }
+};
+
 int Main(int argc, char** argv) {
   const std::vector<std::string> options(argv + 1, argv + argc);
   if (options.size() == 2 && options[0] == ChildProcess::kOption) return ChildProcess::Main(options[1]);
 
-  GTEST_FLAG_SET(brief, true);
   testing::InitGoogleMock(&argc, argv);
+  testing::TestEventListeners& listeners = testing::UnitTest::GetInstance()->listeners();
+  delete listeners.Release(listeners.default_result_printer());
   if (role.IsSupervisor()) {
-    testing::UnitTest::GetInstance()->listeners().Append(new Handover(options));
+    listeners.Append(new Handover(options));
   } else {
+    listeners.Append(new QuietPrinter);
     ReportCrashes();
   }
   return RUN_ALL_TESTS();

@@ -1,0 +1,56 @@
+# A front for the CMake presets; README.md describes the commands.
+
+PRESET ?= release
+PREFIX ?= /usr/local
+JOBS ?= $(shell nproc)
+# Chooses some tests: a regular expression for `make test`, a GoogleTest filter for `make bench`.
+ONLY ?=
+
+BUILD := build/$(PRESET)
+COMPILE := cmake --build --preset $(PRESET) --parallel $(JOBS)
+CTEST := ctest --preset $(PRESET) --parallel $(JOBS) $(if $(ONLY),--tests-regex '$(ONLY)')
+SOURCES = $(shell find $(wildcard include src programs examples tests bench) -name '*.h' -o -name '*.cpp')
+
+MAKEFLAGS += --no-print-directory
+.PHONY: all configure demo test test-sanitize bench install format check-format lint clean
+
+all: configure
+	$(COMPILE)
+
+configure:
+	@scripts/install-packages build
+	@test -f $(BUILD)/build.ninja || cmake --preset $(PRESET)
+
+demo: configure
+	$(COMPILE) --target examples
+	@for example in $(BUILD)/bin/example_*; do scripts/in-new-instance $$example || exit; done
+
+test: all
+	$(CTEST)
+
+test-sanitize:
+	$(MAKE) test PRESET=asan
+	$(MAKE) test PRESET=tsan
+
+bench: configure
+	$(COMPILE) --target zulbench
+	@$(BUILD)/bin/zulbench $(if $(ONLY),--gtest_filter='$(ONLY)')
+
+install: configure
+	$(COMPILE) --target product
+	cmake --install $(BUILD) --prefix '$(abspath $(PREFIX))'
+
+format:
+	@scripts/install-packages format
+	@clang-format -i $(SOURCES)
+
+check-format:
+	@scripts/install-packages format
+	@clang-format --dry-run -Werror $(SOURCES)
+
+lint: configure
+	@scripts/install-packages lint
+	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '^$(CURDIR)/(src|programs|examples)/.*$(ONLY)'
+
+clean:
+	rm -rf build

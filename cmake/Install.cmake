@@ -1,0 +1,19 @@
+include(CMakePackageConfigHelpers)
+
+# The folders are fixed: the library looks for the server in ../bin.
+install(TARGETS zulapi EXPORT ZulAPI LIBRARY DESTINATION lib)
+install(DIRECTORY include/zul DESTINATION include)
+if(TARGET zulserver)
+  set_target_properties(zulserver PROPERTIES INSTALL_RPATH $ORIGIN/../lib)
+  install(TARGETS zulserver RUNTIME DESTINATION bin)
+  install(FILES $<TARGET_FILE_DIR:zulserver>/Server.Exe DESTINATION bin)
+endif()
+
+install(EXPORT ZulAPI NAMESPACE ZulAPI:: FILE ZulAPIConfig.cmake DESTINATION lib/cmake/ZulAPI)
+write_basic_package_version_file(ZulAPIConfigVersion.cmake COMPATIBILITY SameMinorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/ZulAPIConfigVersion.cmake DESTINATION lib/cmake/ZulAPI)
+
+# Written while installing, when the prefix is known.
+install(CODE "set(version ${PROJECT_VERSION})
+              configure_file(\"${CMAKE_CURRENT_LIST_DIR}/zulapi.pc.in\" \"${PROJECT_BINARY_DIR}/zulapi.pc\" @ONLY)")
+install(FILES ${PROJECT_BINARY_DIR}/zulapi.pc DESTINATION lib/pkgconfig)
