@@ -5,16 +5,18 @@
 
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulRep.h>
 #include <zul/values/Scope.h>
 
 #include "servers/CZulLogEntry.h"
 
-class CZulLock;
 class CZulODBCConnection;
 class CZulThreadData;
 
 namespace zul {
+
+class Dispatch;
 
 /// What holds for every command of one class.
 struct CommandTraits {
@@ -87,17 +89,38 @@ class CZulCmdRep : public CZulSharedRep {
   /// False for a replayed change, which the local copy already has.
   bool Recurses() const { return m_Recurse; }
 
-  /// Writes the class name, the common fields and then DumpFields, indented.
-  void DumpAs(CZulDump& dump, const char* className) const;
+  /// The failure that AfterExecute is told of; null when there was none.
+  const CZulException* GetException() const { return m_Exception.get(); }
+  zul::LID GetDestinationLID() const { return m_DestinationLID; }
+
+  /// As those of CZulCmd.
+  void SetLock(CZulLock* lock);
+  void ConvertLock(CZulLock* lock);
+  void Unlock();
+
+  /// The command's own part of a dump, after its class name and the common fields.
   virtual void DumpFields(CZulDump& dump) const;
 
  private:
   friend class CZulCmd;
   friend class CZulCmdTransportRep;
+  friend class zul::Dispatch;
+
+  struct OwnedException : std::unique_ptr<CZulException> {
+    OwnedException() = default;
+    OwnedException(const OwnedException& other);
+  };
+  struct OwnedLock : std::unique_ptr<CZulLock> {
+    OwnedLock() = default;
+    OwnedLock(const OwnedLock& /*other*/) : unique_ptr() {}
+  };
+
+  void RequestHeader(auto wire);
+  void ReceiveReplyHeader(CZulStream& stream);
 
   CZulThreadData* m_ThreadData = nullptr;
-  std::unique_ptr<CZulException> m_Exception;
-  std::unique_ptr<CZulLock> m_Lock;
+  OwnedException m_Exception;
+  OwnedLock m_Lock;
   CZulLogEntry m_LogEntry;
   CZulUser m_RealUser;
   CZulUser m_EffectiveUser;
