@@ -46,6 +46,7 @@
 #include <zul/foundation/StringId.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConnection.h>
+#include <zul/types/Predefined.h>
 #include <zul/values/CZulCurrency.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTime.h>
