@@ -10,7 +10,7 @@
 #include <zul/foundation/CZulString.h>
 
 #include "foundation/Messages.h"
-#include "support/PeerStream.h"
+#include "support/Streams.h"
 #include "support/StringDump.h"
 #include "support/Test.h"
 
@@ -99,10 +99,10 @@ TEST(Exception, CreateCopiesOnlyTheFieldsThatExist) {
 TEST(Exception, EachKindTravelsWithItsFields) {
   const auto check = [](const auto& exception, const std::string& head, const std::string& fields) {
     const std::string bytes = head + " 00 00 00 66 00 07 00 00 00" + fields;
-    EXPECT_EQ(Sent(Placed(exception)), bytes);
-    const Owned received(PeerStream(bytes).CreateObject<CZulException>());
+    EXPECT_EQ(Streamed(Placed(exception)), bytes);
+    const Owned received(StreamOf(bytes).CreateObject<CZulException>());
     EXPECT_EQ(ThrownClass(*received), typeid(exception));
-    EXPECT_EQ(Sent(*received), bytes);
+    EXPECT_EQ(Streamed(*received), bytes);
   };
   check(CZulException(Error::Conflict), "CA 9C 8C 61 4C", "");
   check(CZulSecurityException(Error::NoReadAccess), "57 5A 73 5D 1D", "");
@@ -114,7 +114,7 @@ TEST(Exception, EachKindTravelsWithItsFields) {
 }
 
 TEST(Exception, AReceivedTextMustFitItsField) {
-  PeerStream stream("CA 9C 8C 61 4C 00 00 00 " + Hex(std::string(128, 'f')) + " 00 07 00 00 00");
+  CZulMemoryBlockStream stream = StreamOf("CA 9C 8C 61 4C 00 00 00 " + Hex(std::string(128, 'f')) + " 00 07 00 00 00");
   EXPECT_EQ(ErrorOf([&] { stream.CreateObject(); }), Error::StreamRead);
 }
 

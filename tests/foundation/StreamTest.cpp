@@ -16,7 +16,7 @@ namespace {
 
 using testing::ElementsAre;
 
-constexpr const char* kForeignHeader = "00 D1 00 00 00 0C 00 00 00 00 01 00 01";  // big endian, narrow, LF
+CZulMemoryBlockStream StreamWithHeader(const char* hex) { return CZulMemoryBlockStream(BlockOf(Bytes(hex))); }
 
 /// A connection whose bytes arrive and leave one at a time.
 class Trickle final : public CZulStreamRep {
@@ -69,7 +69,7 @@ TEST(Stream, ValuesHaveExactBytes) {
 TEST(Stream, ReadsTheOtherByteOrder) {
   CZulMemoryBlockStream stream =
       StreamOf("FF FE  00 00 01 02  41 00 00 00  FA 01 B7 51 00 00 00 02 61 62  8D FF 49 73 00 00 00 01 00 00 00 07",
-               kForeignHeader);
+               {.bigEndian = true, .unicode = false, .lineStyle = CZulStream::LF});
   EXPECT_EQ(stream.GetRemoteMajorVersion(), 12U);
   EXPECT_EQ(stream.GetRemoteLineTerminationStyle(), CZulStream::LF);
   EXPECT_FALSE(stream.UnicodeEnabled());
@@ -95,7 +95,7 @@ TEST(Stream, AConnectionSettlesVersionAndKindOfText) {
     bool unicode;
   } kPeers[] = {
       {kStreamHeader, true, 12, true},
-      {kForeignHeader, true, 12, false},
+      {"00 D1 00 00 00 0C 00 00 00 00 01 00 01", true, 12, false},
       {"D1 00 0C 00 00 00 01 00 00 00 00 01 02", false, 12, true},
       {"D1 00 0D 00 00 00 00 00 00 00 00 01 02", false, 13, true},
       {"D2 00 0C 00 00 00 00 00 00 00 00 01 02", false, 0, true},
@@ -108,7 +108,7 @@ TEST(Stream, AConnectionSettlesVersionAndKindOfText) {
     EXPECT_EQ(connection.UnicodeEnabled(), peer.unicode);
     EXPECT_EQ(connection.Sent(), kStreamHeader);
   }
-  EXPECT_EQ(StreamOf("", "D2 00 0C 00 00 00 00 00 00 00 00 01 02").GetRemoteMajorVersion(), 12U) << "stored data";
+  EXPECT_EQ(StreamWithHeader("D2 00 0C 00 00 00 00 00 00 00 00 01 02").GetRemoteMajorVersion(), 12U) << "stored data";
 }
 
 TEST(Stream, TheHeaderDescribesItself) {
@@ -125,7 +125,7 @@ TEST(Stream, RefusesTheWrongDirectionAndMissingBytes) {
   int32_t number = 0;
   EXPECT_EQ(ErrorOf([&] { CZulMemoryBlockStream(block, CZulStream::Out) >> number; }), Error::StreamRead);
   EXPECT_EQ(ErrorOf([] { StreamOf("00 00 00 00") << 1; }), Error::StreamWrite);
-  EXPECT_EQ(ErrorOf([] { StreamOf("", "D1 00 0C"); }), Error::StreamRead);
+  EXPECT_EQ(ErrorOf([] { StreamWithHeader("D1 00 0C"); }), Error::StreamRead);
   EXPECT_EQ(ErrorOf([] { Received<int32_t>("01 02 03"); }), Error::StreamRead);
   EXPECT_EQ(StreamOf("01 02 03").Read(&number, sizeof number), 3U);
 }

@@ -1,6 +1,6 @@
 #include <zul/foundation/CZulString.h>
 
-#include "support/PeerStream.h"
+#include "support/Streams.h"
 #include "support/Test.h"
 
 namespace zul::test {
@@ -23,13 +23,13 @@ TEST(StringStream, TravelsInThePeersTextFormAndLineStyle) {
       {{.unicode = false, .lineStyle = CZulStream::CR}, "a\r\n\r\n", "03 00 00 00 61 0D 0D 00"},
   };
   for (const auto& [peer, text, bytes] : cases) {
-    EXPECT_EQ(Sent(CZulString(text), peer), kToken + bytes);
+    EXPECT_EQ(StreamedTo(peer, CZulString(text)), kToken + bytes);
     EXPECT_EQ(Received<CZulString>(kToken + bytes, peer), text);
   }
 }
 
 TEST(StringStream, ALoneCarriageReturnSwallowsNothing) {
-  EXPECT_EQ(Sent(CZulString("\ra\r"), {.unicode = false, .lineStyle = CZulStream::LF}),
+  EXPECT_EQ(StreamedTo({.unicode = false, .lineStyle = CZulStream::LF}, CZulString("\ra\r")),
             kToken + "03 00 00 00 0A 61 0A 00");
 }
 
@@ -38,7 +38,7 @@ TEST(StringStream, ReadsABigEndianNarrowPeer) {
   EXPECT_EQ(Received<CZulString>("7F 31 47 79 00 00 00 03 61 0A 62 00", peer), "a\r\nb");
 }
 
-TEST(StringStream, NullStaysNull) { EXPECT_EQ(Sent(Received<CZulString>("00 00 00 00")), "00 00 00 00"); }
+TEST(StringStream, NullStaysNull) { EXPECT_EQ(Streamed(Received<CZulString>("00 00 00 00")), "00 00 00 00"); }
 
 TEST(StringStream, RefusesWhatNoStringCanBe) {
   const std::pair<Peer, std::string> cases[] = {
@@ -51,7 +51,7 @@ TEST(StringStream, RefusesWhatNoStringCanBe) {
        kToken + "00 80 00 00 " + Hex(std::string(0x8000, '\n')) + " 00"},
   };
   for (const auto& [peer, bytes] : cases) {
-    PeerStream stream(bytes, peer);
+    CZulMemoryBlockStream stream = StreamOf(bytes, peer);
     CZulString text = "kept";
     EXPECT_EQ(ErrorOf([&] { stream >> text; }), Error::StreamRead) << bytes.substr(0, 40);
     EXPECT_EQ(text, "kept");

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include <zul/foundation/CZulMemoryBlockStream.h>
 
@@ -8,28 +10,33 @@
 
 namespace zul::test {
 
+/// What the other end says of itself in its stream header.
+struct Peer {
+  bool bigEndian = false;
+  bool unicode = true;
+  CZulStream::LineStyle lineStyle = CZulStream::CRLF;
+};
+
 /// The stream header that the library sends.
 inline constexpr const char* kStreamHeader = "D1 00 0C 00 00 00 00 00 00 00 00 01 02";
 
-inline CZulMemoryBlock BlockOf(std::string_view bytes) { return {bytes.data(), static_cast<uint32_t>(bytes.size())}; }
+CZulMemoryBlock BlockOf(std::string_view bytes);
 
-/// What `values` put on a stream after its header, in hexadecimal.
-std::string Streamed(const auto&... values) {
-  CZulMemoryBlock block;
-  CZulMemoryBlockStream stream(block, CZulStream::Out);
-  (stream << ... << values);
-  return Hex(stream.GetBlock().View().substr(Bytes(kStreamHeader).size()));
-}
+/// What `write` puts on a stream to that peer, after the handshake, in hexadecimal.
+std::string SentTo(const Peer& peer, const std::function<void(CZulStream&)>& write);
 
-/// A stream that delivers exactly these bytes, given in hexadecimal.
-inline CZulMemoryBlockStream StreamOf(const std::string& hex, const std::string& header = kStreamHeader) {
-  return CZulMemoryBlockStream(BlockOf(Bytes(header + hex)));
+std::string StreamedTo(const Peer& peer, const auto&... values) {
+  return SentTo(peer, [&](CZulStream& stream) { (stream << ... << values); });
 }
+std::string Streamed(const auto&... values) { return StreamedTo({}, values...); }
+
+/// A stream on which the peer says exactly these bytes, given in hexadecimal, after its header.
+CZulMemoryBlockStream StreamOf(std::string_view hex, const Peer& peer = {});
 
 template <class T>
-T Received(const std::string& hex, const std::string& header = kStreamHeader) {
+T Received(std::string_view hex, const Peer& peer = {}) {
   T value{};
-  StreamOf(hex, header) >> value;
+  StreamOf(hex, peer) >> value;
   return value;
 }
 
