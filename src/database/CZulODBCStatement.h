@@ -32,7 +32,8 @@ struct Statement {
   using Row = void;
 };
 
-/// The base of a statement class without a text of its own. The text is its one argument.
+/// The base of a statement class without a text of its own. The text is its one argument, and may select more
+/// columns than `Row` has.
 struct GeneratedStatement : Statement<std::string_view> {
   static constexpr SQL kSQL{};
 };
@@ -86,6 +87,7 @@ class CZulODBCStatement {
   void BindParameters();
   void BindColumns();
   int16_t SendLongValue();
+  void CheckColumnCount(bool moreAllowed);
   bool FetchRowset();
   void CloseCursor() noexcept;
   void Check(int16_t result);

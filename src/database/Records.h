@@ -51,13 +51,13 @@ struct CZulODBCServerRecord {
       "MaxDID, CurrentDID, ReserveMaxDID, ReserveCurrentDID, SyncInterval, SyncEverything, LastTableSync, "
       "LastTypeChange, LastUserChange, LastGroupChange, Online, MaxBlobSize, MaxDIDAllotment, ReqDIDAllotment";
 
-  zul::StoredOID oid;
+  zul::StoredOID oid{};
   /// The LID of what this server creates; `oid.lid` is that of the server that holds the row.
   zul::LID locationID = 0;
-  zul::ServerText name;
-  zul::ServerText zone;
+  zul::ServerText name{};
+  zul::ServerText zone{};
   uint16_t port = 0;
-  zul::ServerText address;
+  zul::ServerText address{};
   CZulDateTime timestamp = CZulDateTime::NoDate;
   /// A block of DIDs is used up when its current one exceeds its maximum.
   zul::DID maxDID = 0;
@@ -87,8 +87,8 @@ struct CZulODBCServerRecord {
 struct CZulODBCEntityRecord {
   static constexpr const char* kColumns = "OID_Type, OID_LID, OID_DID, Name, Rights, Contact_DID, xTimestamp";
 
-  zul::StoredOID oid;
-  zul::EntityName name;
+  zul::StoredOID oid{};
+  zul::EntityName name{};
   int32_t rights = 0;
   zul::DID contactDID = 0;
   CZulDateTime timestamp = CZulDateTime::NoDate;
@@ -101,8 +101,8 @@ struct CZulODBCUserRecord : CZulODBCEntityRecord {
       "OID_Type, OID_LID, OID_DID, Name, Rights, Contact_DID, xTimestamp, "
       "DefaultACL, DefaultServer_LID, DefaultServer_DID, RemoteLoginAllowed";
 
-  zul::EncodedACL defaultACL;
-  zul::StoredKey defaultServer;
+  zul::EncodedACL defaultACL{};
+  zul::StoredKey defaultServer{};
   bool remoteLoginAllowed = false;
 
   void Fields(auto& row) {
@@ -116,13 +116,13 @@ struct CZulODBCTypeRecord {
       "OID_Type, OID_LID, OID_DID, ACL, Owner_DID, Parent_Type, Parent_LID, Parent_DID, Name, InternalName, "
       "Native, Private, Internal, Predefined, Local, ConflictFree, xTimestamp";
 
-  zul::StoredOID oid;
-  zul::EncodedACL acl;
+  zul::StoredOID oid{};
+  zul::EncodedACL acl{};
   zul::DID ownerDID = 0;
   /// DID 0 when there is none.
-  zul::StoredOID parent;
-  zul::TypeName name;
-  zul::InternalTypeName internalName;
+  zul::StoredOID parent{};
+  zul::TypeName name{};
+  zul::InternalTypeName internalName{};
   bool isNative = false;
   bool isPrivate = false;
   bool isInternal = false;
@@ -146,23 +146,23 @@ struct CZulODBCObjectRecord {
       "_Home_Phone, _Home_City, _Home_Country, _Home_State, _Home_Zip, _Work_City, _Work_Country, _Work_State, "
       "_Work_Zip, _Due_Date, _Title, _Completion, _Priority, _Event_Type";
 
-  zul::StoredOID oid;
+  zul::StoredOID oid{};
   zul::DID ownerDID = 0;
-  zul::EncodedACL acl;
-  zul::StoredKey lastModifier;
+  zul::EncodedACL acl{};
+  zul::StoredKey lastModifier{};
   CZulDateTime timestamp = CZulDateTime::NoDate;
   CZulDateTime conflictTime = CZulDateTime::NoDate;
-  zul::NativeText lastName, firstName, middleName;
+  zul::NativeText lastName{}, firstName{}, middleName{};
   CZulDateTime start = CZulDateTime::NoDate;
   CZulDateTime finish = CZulDateTime::NoDate;
-  zul::NativeText company, email, workPhone, homePhone;
-  zul::NativeText homeCity, homeCountry, homeState;
-  zul::ZipText homeZip;
-  zul::NativeText workCity, workCountry, workState;
-  zul::ZipText workZip;
+  zul::NativeText company{}, email{}, workPhone{}, homePhone{};
+  zul::NativeText homeCity{}, homeCountry{}, homeState{};
+  zul::ZipText homeZip{};
+  zul::NativeText workCity{}, workCountry{}, workState{};
+  zul::ZipText workZip{};
   CZulDateTime dueDate = CZulDateTime::NoDate;
-  zul::NativeText title;
-  std::optional<int32_t> completion, priority, eventType;
+  zul::NativeText title{};
+  std::optional<int32_t> completion{}, priority{}, eventType{};
 
   void Fields(auto& row) {
     row(oid, ownerDID, acl, lastModifier, timestamp, conflictTime, lastName, firstName, middleName, start, finish,
@@ -182,19 +182,19 @@ struct CZulODBCValueRecord {
       "IDValue_LID, IDValue_DID, DateValue, DateStartValue, DateFinishValue, NumberValue, MoneyValue, "
       "$exact(FloatValue)";
 
-  zul::StoredKey record;
+  zul::StoredKey record{};
   /// The type; in a choice list LID 0 and the value's own DID.
-  zul::StoredOID column;
+  zul::StoredOID column{};
   int16_t sequence = 0;
-  zul::ValueText text;
-  zul::StoredOID reference;
+  zul::ValueText text{};
+  zul::StoredOID reference{};
   CZulDateTime date = CZulDateTime::NoDate;
   CZulDateTime start = CZulDateTime::NoDate;
   CZulDateTime finish = CZulDateTime::NoDate;
   /// For a text, 1 when all of it is in LongStringValue.
-  std::optional<int32_t> number;
-  zul::Decimal money;
-  std::optional<double> real;
+  std::optional<int32_t> number{};
+  zul::Decimal money{};
+  std::optional<double> real{};
 
   void Fields(auto& row) { row(record, column, sequence, text, reference, date, start, finish, number, money, real); }
 };
@@ -204,17 +204,17 @@ struct CZulODBCRepeatRecord {
       "RepeatLID, RepeatDID, RepeatType, Period, BaseEventLID, BaseEventDID, PatternCount, PatternConstraints, "
       "Description, Interval, EndDate, EventCount, OccurrenceList, SimpleType, xTimestamp";
 
-  zul::StoredKey key;
+  zul::StoredKey key{};
   uint8_t repeatType = 0;
   uint8_t period = 0;
-  zul::StoredKey baseEvent;
+  zul::StoredKey baseEvent{};
   uint8_t patternCount = 0;
-  zul::Text<96, std::string> patterns;
-  zul::Text<254> description;
+  zul::Text<96, std::string> patterns{};
+  zul::Text<254> description{};
   int32_t interval = 0;
   CZulDateTime endDate = CZulDateTime::NoDate;
   int32_t eventCount = 0;
-  zul::Text<128, std::string> occurrences;
+  zul::Text<128, std::string> occurrences{};
   uint8_t simpleType = 0;
   CZulDateTime timestamp = CZulDateTime::NoDate;
 

@@ -4,12 +4,14 @@
 
 #include "platform/File.h"
 #include "platform/Instance.h"
+#include "support/Cluster.h"
 
 namespace zul::test {
 
 std::string ScratchPath(const std::string& name) { return HarnessPath("scratch", name); }
 
 Environment OtherInstance(const std::string& name) {
+  GiveOwnDatabase(EnvironmentVariable(kTestDirectoryVariable).value(), name);
   return {{Instance::kVariable, HarnessPath(folder::kInstances, name)}};
 }
 

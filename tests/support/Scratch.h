@@ -18,6 +18,7 @@ Environment OtherInstance(const std::string& name);
 /// The harness's own folders in a test's directory.
 namespace folder {
 inline constexpr const char* kInstances = "instances";
+inline constexpr const char* kDatabases = "databases";      ///< a mark for each one made in the cluster
 inline constexpr const char* kCalls = "calls";              ///< arguments and results of children
 inline constexpr const char* kFailures = "failures";        ///< reports that no parent has taken yet
 inline constexpr const char* kAbandoned = "abandoned";      ///< a mark for each child that broke off

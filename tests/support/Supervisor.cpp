@@ -11,6 +11,7 @@
 #include "platform/File.h"
 #include "platform/Instance.h"
 #include "platform/Process.h"
+#include "support/Cluster.h"
 #include "support/Scratch.h"
 
 namespace zul::test {
@@ -89,6 +90,7 @@ bool PrintUnreportedFailures(const std::string& directory) {
 
 Outcome RunTest(const std::string& name, std::vector<std::string> options) {
   const std::string directory = MakeTemporaryDirectory("zul-test-");
+  GiveOwnDatabase(directory, "main");
   options.insert(options.end(), {"--gtest_filter=" + name, "--gtest_repeat=1"});
   Outcome outcome = AwaitEnd(
       Process::Spawn({.program = ProgramPath(), .arguments = options, .environment = EnvironmentFor(directory)}));
@@ -128,6 +130,7 @@ void RemoveTestDirectory(const std::string& directory) {
   if (EnvironmentVariable("ZUL_TEST_KEEP") && PathExists(JoinPath(directory, folder::kFailures))) {
     std::cout << "Kept " << directory << std::endl;
   } else {
+    DropDatabases(directory);
     RemoveTree(directory);
   }
 }
