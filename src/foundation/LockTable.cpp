@@ -157,6 +157,11 @@ int LockTable::UsedMutexCount() {
   return count;
 }
 
+int LockTable::WaiterCount() {
+  const Guard guard(*this);
+  return static_cast<int>(std::ranges::count_if(m_Records, &LockRecord::Request::IsWaiting, &LockRecord::request));
+}
+
 void LockTable::TakeAllRecords() {
   CZulThreadData& thread = *CZulThreadData::Get();
   if (thread.m_GlobalLockDepth == 0) {

@@ -63,6 +63,8 @@ class LockTable {
   Holdings HoldingsOfAll(const CZulMutex& mutex);
   Holdings HoldingsOfCaller(const CZulMutex& mutex);
   int UsedMutexCount();
+  /// How many threads are queued for a mutex.
+  int WaiterCount();
 
   /// The global lock: the calling thread takes every record but the reserved one. It nests.
   void TakeAllRecords();

@@ -10,6 +10,7 @@
 
 #include "platform/File.h"
 #include "platform/Instance.h"
+#include "platform/SystemError.h"
 
 namespace zul {
 namespace {
@@ -18,13 +19,9 @@ namespace {
 /// members of the instance's group.
 constexpr const char* kFileName = "memory";
 
-[[noreturn]] void Fail(const std::string& path, int error = errno) {
-  throw std::system_error(error, std::generic_category(), path);
-}
-
 struct stat StatusOf(const Descriptor& descriptor, const std::string& path) {
   struct stat status;
-  if (fstat(descriptor.Get(), &status) != 0) Fail(path);
+  if (fstat(descriptor.Get(), &status) != 0) ThrowSystemError("examine", path);
   return status;
 }
 
@@ -38,11 +35,13 @@ bool BelongsToInstance(const struct stat& status) {
 /// Nothing when another process removes the directory meanwhile.
 Descriptor OpenOrCreate(const std::string& path) {
   const bool made = mkdir(path.c_str(), S_IRWXU) == 0;
-  if (!made && errno != EEXIST) Fail(path);
+  if (!made && errno != EEXIST) ThrowSystemError("create", path);
   const Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!directory && errno == ENOENT) return {};
-  if (!directory) Fail(path);
-  if (!BelongsToInstance(StatusOf(directory, path))) Fail(path, EACCES);
+  if (!directory) ThrowSystemError("open", path);
+  if (!BelongsToInstance(StatusOf(directory, path))) {
+    throw std::system_error(EACCES, std::generic_category(), path + " belongs to a stranger");
+  }
   if (made) Instance::ApplyPermissions(directory.Get());
 
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
@@ -51,9 +50,9 @@ Descriptor OpenOrCreate(const std::string& path) {
     return file;
   }
   if (errno == ENOENT) return {};
-  if (errno != EEXIST) Fail(path);
+  if (errno != EEXIST) ThrowSystemError("create", path);
   Descriptor file(openat(directory.Get(), kFileName, kFlags));
-  if (!file && errno != ENOENT) Fail(path);
+  if (!file && errno != ENOENT) ThrowSystemError("open", path);
   return file;
 }
 
@@ -65,9 +64,7 @@ struct flock ControlFlag(const Descriptor& file, int command, short type, Shared
   lock.l_whence = SEEK_SET;
   lock.l_start = flag;
   lock.l_len = 1;
-  while (fcntl(file.Get(), command, &lock) != 0) {
-    if (errno != EINTR) Fail("lock on shared memory");
-  }
+  if (RetryInterrupted([&] { return fcntl(file.Get(), command, &lock); }) != 0) ThrowSystemError("lock shared memory");
   return lock;
 }
 
@@ -80,14 +77,12 @@ SharedMemory::SharedMemory(const std::string& what) : m_Directory("/dev/shm" + I
 size_t SharedMemory::Size() const { return StatusOf(m_Descriptor, m_Directory).st_size; }
 
 void SharedMemory::Resize(size_t size) {
-  if (ftruncate(m_Descriptor.Get(), static_cast<off_t>(size)) != 0) Fail(m_Directory);
+  if (ftruncate(m_Descriptor.Get(), static_cast<off_t>(size)) != 0) ThrowSystemError("resize", m_Directory);
 }
 
 bool SharedMemory::Reserve(size_t offset, size_t size) noexcept {
-  while (fallocate(m_Descriptor.Get(), 0, static_cast<off_t>(offset), static_cast<off_t>(size)) != 0) {
-    if (errno != EINTR) return false;
-  }
-  return true;
+  const auto reserve = [&] { return fallocate(m_Descriptor.Get(), 0, offset, size); };
+  return RetryInterrupted(reserve) == 0;
 }
 
 bool SharedMemory::ReadStart(void* buffer, size_t size) const {

@@ -80,7 +80,7 @@ Child<Result> Start(const Environment& environment, Result (*function)(Parameter
 
 }  // namespace detail
 
-/// A function, or a lambda that captures nothing.
+/// A function of the test program (not one of the library), or a lambda that captures nothing.
 template <class T>
 concept PlainFunction = requires(T function) {
   +function;

@@ -1,0 +1,176 @@
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <zul/foundation/CZulSharedHeap.h>
+
+#include "foundation/HeapLifetime.h"
+#include "platform/SettingsStore.h"
+#include "support/Shared.h"
+#include "support/Test.h"
+
+namespace zul::test {
+namespace {
+
+constexpr size_t kMegabyte = 1 << 20;
+
+void SetMachineSetting(const char* name, int32_t value) {
+  SettingsStore::Update(SettingsStore::Root::Machine, [&](SettingsStore& store) { store.SetInt("", name, value); });
+}
+
+/// Allocates, grows and frees at random, and checks that every block keeps its contents.
+class Churn {
+ public:
+  Churn(unsigned seed, int largestPower) : m_Random(seed), m_LargestPower(largestPower) {}
+  ~Churn() {
+    while (!m_Blocks.empty()) Free();
+  }
+
+  void Allocate() {
+    const size_t size = RandomSize();
+    m_Blocks.push_back({static_cast<char*>(CZulSharedHeap::malloc(size)), size, static_cast<char>(m_Random())});
+    std::memset(m_Blocks.back().data, m_Blocks.back().fill, size);
+  }
+
+  void Grow() {
+    Block& block = Pick();
+    const size_t more = RandomSize();
+    block.data = static_cast<char*>(CZulSharedHeap::realloc(block.data, block.size + more));
+    std::memset(block.data + block.size, block.fill, more);
+    block.size += more;
+  }
+
+  void Free() {
+    const Block& block = Pick();
+    EXPECT_TRUE(std::string_view(block.data, block.size) == std::string(block.size, block.fill));
+    CZulSharedHeap::free(block.data);
+    m_Blocks.pop_back();
+  }
+
+  /// Holds one block more afterwards, up to `most`.
+  void Step(size_t most = SIZE_MAX) {
+    Allocate();
+    Allocate();
+    Grow();
+    do Free();
+    while (m_Blocks.size() > most);
+  }
+
+ private:
+  struct Block {
+    char* data;
+    size_t size;
+    char fill;
+  };
+
+  size_t RandomSize() { return m_Random() % (size_t{2} << m_Random() % m_LargestPower); }
+
+  Block& Pick() {
+    std::swap(m_Blocks[m_Random() % m_Blocks.size()], m_Blocks.back());
+    return m_Blocks.back();
+  }
+
+  std::minstd_rand m_Random;
+  int m_LargestPower;
+  std::vector<Block> m_Blocks;
+};
+
+TEST(SharedHeap, BlocksAreAlignedAndAsLargeAsAsked) {
+  EXPECT_FALSE(CZulSharedHeap::IsStarted());
+  EXPECT_EQ(CZulSharedHeap::get_size(), 0);
+  for (int size = 0; size < 1100; ++size) {
+    void* block = CZulSharedHeap::malloc(size);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 8, 0u);
+    EXPECT_THAT(CZulSharedHeap::get_size(block), testing::AllOf(testing::Ge(size), testing::Le(size + 64)));
+  }
+  const int local = 0;
+  EXPECT_EQ(CZulSharedHeap::get_size(&local), -1);
+  EXPECT_EQ(CZulSharedHeap::get_size(nullptr), 0);
+}
+
+TEST(SharedHeap, AbsurdSizesAreRefusedAndLeaveTheBlockAlone) {
+  char* block = std::strcpy(static_cast<char*>(CZulSharedHeap::malloc(1000)), "kept");
+  for (const size_t size : {SIZE_MAX, SIZE_MAX - 7, (size_t{1} << 32) + 8, 251 * kMegabyte}) {
+    EXPECT_EQ(ErrorOf([&] { CZulSharedHeap::malloc(size); }), Error::SharedHeapExhausted);
+    EXPECT_EQ(ErrorOf([&] { CZulSharedHeap::realloc(block, size); }), Error::SharedHeapExhausted);
+  }
+  EXPECT_STREQ(block, "kept");
+}
+
+TEST(SharedHeap, ABlockGrowsIntoItsFreeNeighbourAndFreeBlocksMerge) {
+  CZulSharedHeap::free(CZulSharedHeap::malloc(1000));
+  const int freeAtFirst = CZulSharedHeap::get_free_size();
+  void* blocks[] = {CZulSharedHeap::malloc(1000), CZulSharedHeap::malloc(1000), CZulSharedHeap::malloc(1000)};
+  EXPECT_EQ(CZulSharedHeap::realloc(blocks[0], 10), blocks[0]);
+  EXPECT_EQ(CZulSharedHeap::realloc(blocks[2], 50'000), blocks[2]);
+  EXPECT_EQ(CZulSharedHeap::get_size(), 52'000);
+  for (const int which : {0, 2, 1}) CZulSharedHeap::free(blocks[which]);
+  EXPECT_EQ(CZulSharedHeap::get_free_size(), freeAtFirst);
+  EXPECT_EQ(CZulSharedHeap::get_overhead(), 0);
+}
+
+TEST(SharedHeap, SettingsCountWithinTheirBounds) {
+  struct Case {
+    int32_t megabytes, base, expectedMegabytes, expectedBase;
+  };
+  for (const Case& row : {Case{0, 0, 250, 0x4000'0000}, Case{600, -1, 250, 0x4000'0000},
+                          Case{120, 0x5000'0000, 120, 0x5000'0000}, Case{100, 0x2000'0000, 100, 0x4000'0000}}) {
+    SetMachineSetting("Heap size", row.megabytes);
+    SetMachineSetting("Heap base address", row.base);
+    InChild(
+        [](Case expected) {
+          CZulSharedHeap::malloc(1);
+          const char* base = reinterpret_cast<char*>(static_cast<uintptr_t>(expected.expectedBase));
+          const char* end = base + expected.expectedMegabytes * kMegabyte;
+          EXPECT_TRUE(CZulSharedHeap::IsSharedPointer(base) && CZulSharedHeap::IsSharedPointer(end - 1));
+          EXPECT_FALSE(CZulSharedHeap::IsSharedPointer(base - 1) || CZulSharedHeap::IsSharedPointer(end));
+        },
+        row);
+    EXPECT_EQ(SettingsStore::Read(SettingsStore::Root::Machine).GetInt("", "Heap size"), row.expectedMegabytes);
+  }
+}
+
+TEST(SharedHeap, ProcessesThatChurnUntilItIsFullLeaveItWhole) {
+  SetMachineSetting("Heap size", 100);
+  CZulSharedHeap::free(CZulSharedHeap::malloc(1));
+  const auto fill = [](unsigned seed) {
+    Churn churn(seed, /*largestPower=*/18);
+    for (int round = 0; round < 50; ++round) {
+      const auto untilFull = [&] {
+        for (;;) churn.Step();
+      };
+      EXPECT_EQ(ErrorOf(untilFull), Error::SharedHeapExhausted);
+    }
+  };
+  std::vector<Child<>> children;
+  for (unsigned seed = 1; seed <= 4; ++seed) children.push_back(Spawn(fill, seed));
+  for (auto& child : children) child.Wait();
+
+  EXPECT_EQ(CZulSharedHeap::get_page_overhead(), 0);
+  EXPECT_GT(CZulSharedHeap::get_free_pages(), 0);
+  EXPECT_NO_THROW(CZulSharedHeap::malloc(99 * kMegabyte));
+}
+
+TEST(SharedHeap, AProcessKilledInTheAllocatorHarmsNobody) {
+  auto& steps = Shared<std::atomic<int>>();
+  Churn survivor(/*seed=*/1, /*largestPower=*/12);
+  for (unsigned seed = 2; seed < 60; ++seed) {
+    steps = 0;
+    auto victim = Spawn(
+        [](unsigned ownSeed) {
+          for (Churn churn(ownSeed, /*largestPower=*/12);; ++Shared<std::atomic<int>>()) churn.Step(/*most=*/50);
+        },
+        seed);
+    WaitUntil([&] { return steps > 100; });
+    victim.Kill();
+    for (int step = 0; step < 300; ++step) survivor.Step(/*most=*/500);
+  }
+  EXPECT_GT(CZulSharedHeap::get_free_size(), 200 * int{kMegabyte});
+  EXPECT_FALSE(HeapLifetime::HasEnded());
+}
+
+}  // namespace
+}  // namespace zul::test
