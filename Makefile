@@ -3,7 +3,7 @@
 PRESET ?= release
 PREFIX ?= /usr/local
 JOBS ?= $(shell nproc)
-# Chooses some tests: a regular expression for `make test`, a GoogleTest filter for `make bench`.
+# Chooses a part: a regular expression for `make test` and `make lint`, a GoogleTest filter for `make bench`.
 ONLY ?=
 
 BUILD := build/$(PRESET)
@@ -48,9 +48,11 @@ check-format:
 	@scripts/install-packages format
 	@clang-format --dry-run -Werror $(SOURCES)
 
-lint: configure
+lint:
+	@scripts/install-packages build
 	@scripts/install-packages lint
-	run-clang-tidy -quiet -j $(JOBS) -p $(BUILD) '^$(CURDIR)/(src|programs|examples)/.*$(ONLY)'
+	cmake --preset lint
+	run-clang-tidy -quiet -j $(JOBS) -p build/lint '$(ONLY)'
 
 clean:
 	rm -rf build

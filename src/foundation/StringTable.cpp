@@ -1,6 +1,7 @@
 #include "foundation/StringTable.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace zul {
