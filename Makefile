@@ -12,7 +12,7 @@ CTEST := ctest --preset $(PRESET) --parallel $(JOBS) $(if $(ONLY),--tests-regex 
 SOURCES = $(shell find $(wildcard include src programs examples tests bench) -name '*.h' -o -name '*.cpp')
 
 MAKEFLAGS += --no-print-directory
-.PHONY: all configure demo test test-sanitize bench install format check-format lint clean
+.PHONY: all configure demo test test-postgresql test-sanitize bench install format check-format lint clean
 
 all: configure
 	$(COMPILE)
@@ -27,6 +27,11 @@ demo: configure
 
 test: all
 	$(CTEST)
+
+# Without the areas that lie below the database.
+test-postgresql: all
+	@scripts/install-packages postgresql
+	scripts/with-postgresql $(CTEST) --exclude-regex '^(platform|foundation|values)\.'
 
 test-sanitize:
 	$(MAKE) test PRESET=asan

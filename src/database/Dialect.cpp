@@ -52,6 +52,7 @@ constexpr Dialect::Word kSQLiteWords[] = {
     {"$bytes", "blob"},
     {"$clustered", "without rowid"},
     {"$exact", "nullif(quote(%), 'NULL')"},
+    {"$unsigned", "%"},
     {"$has_table", "exists (select 1 from sqlite_master where name = '%' collate nocase)"},
 };
 constexpr std::string_view kSQLiteSetUp[] = {"pragma synchronous = full"};
@@ -61,6 +62,7 @@ constexpr Dialect::Word kPostgreSQLWords[] = {
     {"$bytes", "bytea"},
     {"$clustered", ""},
     {"$exact", "%"},
+    {"$unsigned", "(0::bigint + %)::bit(32)::integer"},
     {"$has_table", "to_regclass('%') is not null"},
 };
 constexpr std::string_view kPostgreSQLSetUp[] = {"set client_encoding = 'UTF8'"};

@@ -31,6 +31,7 @@ struct Dialect {
   /// - `$text(width)`, a column type that compares without regard to case, and `$bytes`, a binary one;
   /// - `$clustered`, after a table whose rows are best stored in the order of their key;
   /// - `$exact(column)`, which selects a double with all its digits;
+  /// - `$unsigned(sum)`, which may pass 2^31 on its way into an integer column;
   /// - `$has_table(name)`, a condition.
   std::string Translate(std::string_view sql) const;
 

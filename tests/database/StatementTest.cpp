@@ -118,8 +118,8 @@ TEST_F(Statements, StoredFormsServeQueries) {
   object.lastName = "Müller";
   object.start = CZulDateTime(1998, 11, 24, 14, 5, 9, /*local=*/false);
   m_Database.Borrow<InsertObject>().Execute(object);
-  EXPECT_EQ(Value("select count(*) from ZULObjects where _Last_Name = 'müLLER' and _Title is null and "
-                  "_Due_Date is null and _Time_Range_Start = '1998-11-24 14:05:09.000'"),
+  EXPECT_EQ(Value("select count(*) from ZULObjects where _Last_Name = 'müLLER' and length(_Last_Name) = 6 and "
+                  "_Title is null and _Due_Date is null and _Time_Range_Start = '1998-11-24 14:05:09.000'"),
             "1");
 }
 
@@ -231,7 +231,7 @@ TEST_F(Statements, GeneratedTextMaySelectMoreColumnsButNotFewer) {
 
 TEST_F(Statements, ServerUpdatesReachTheirRowAndCountIt) {
   const CZulDateTime time(2001, 2, 3, 4, 5, 6);
-  m_Database.Borrow<CZulODBCServerInsertStatement>().Execute({.oid = {Scope::TCPIPServer, 1, 5}, .maxDID = 1000});
+  m_Database.Borrow<CZulODBCServerInsertStatement>().Execute({.oid = {Scope::TCPIPServer, 1, 5}, .maxDID = 0x7FFFFFFF});
   EXPECT_EQ(m_Database.Borrow<CZulODBCServerSetPortStatement>().Execute(65535, time, 1, 5).RowCount(), 1U);
   EXPECT_EQ(m_Database.Borrow<CZulODBCServerSetPortStatement>().Execute(80, time, 1, 6).RowCount(), 0U);
   m_Database.Borrow<CZulODBCServerGetMoreDIDsStatement>().Execute(10, 10, time, 1, 5);
@@ -239,8 +239,8 @@ TEST_F(Statements, ServerUpdatesReachTheirRowAndCountIt) {
   const CZulODBCServerRecord server = m_Database.Borrow<CZulODBCServerFetchStatement>().Fetch(1, 5).value();
   EXPECT_EQ(server.port, 65535);
   EXPECT_EQ(server.timestamp, time);
-  EXPECT_EQ(server.currentDID, 1011U);
-  EXPECT_EQ(server.maxDID, 1010U);
+  EXPECT_EQ(server.currentDID, 0x8000000AU);
+  EXPECT_EQ(server.maxDID, 0x80000009U);
   EXPECT_THAT(Column("select ServerPort from ZULServers order by OID_DID"), ElementsAre("0", "65535"));
 }
 

@@ -90,7 +90,7 @@ struct CZulODBCServerSetReservesStatement : zul::ServerUpdate<zul::DID, zul::DID
 
 /// Takes the count twice. The stored block grows by it and reads as used up.
 struct CZulODBCServerGetMoreDIDsStatement : zul::ServerUpdate<uint32_t, uint32_t> {
-  static constexpr zul::SQL kSQL = Set("CurrentDID = MaxDID + ? + 1, MaxDID = MaxDID + ?");
+  static constexpr zul::SQL kSQL = Set("CurrentDID = $unsigned(MaxDID + ? + 1), MaxDID = $unsigned(MaxDID + ?)");
 };
 
 struct CZulODBCServerSetDIDsStatement : zul::Statement<zul::DID, zul::DID, zul::LID, zul::DID> {

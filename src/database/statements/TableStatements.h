@@ -13,7 +13,7 @@ struct CZulODBCServerTableLoadStatement : zul::Statement<> {
 
 /// Marks every stored block as used up, so that no DID repeats after a crash.
 struct CZulODBCServerTableClearAllDIDsStatement : zul::Statement<> {
-  static constexpr zul::SQL kSQL = "update ZULServers set CurrentDID = MaxDID + 1";
+  static constexpr zul::SQL kSQL = "update ZULServers set CurrentDID = $unsigned(MaxDID + 1)";
 };
 
 struct CZulODBCGroupTableLoadStatement : zul::Statement<zul::LID> {
