@@ -1,0 +1,66 @@
+#pragma once
+
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/server/CZulServerCmdRep.h"
+#include "database/CZulODBCConnection.h"
+
+class CZulServerRep;
+
+/// Changes part of a server record: the row first, then the cached data. A change to what is there already does
+/// nothing.
+class CZulServerChangeCmdRep : public CZulServerCmdRep {
+ public:
+  CZulServerChangeCmdRep() = default;
+  /// With NoDate for `timestamp`, the record's new time of modification, the executing server reads its own clock.
+  CZulServerChangeCmdRep(const CZulServer& server, const CZulDateTime& timestamp);
+
+  void Reply(auto& wire) { wire(m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ protected:
+  /// Raises unless the caller may make this change. As a rule that takes the right to manage servers.
+  virtual void Check() const;
+  virtual bool Changes(CZulServerRep& data) const = 0;
+  virtual void Apply(CZulServerRep& data) const = 0;
+  /// What follows the change here. As a rule the listeners are told.
+  virtual void Announce(const CZulServer& server) const;
+  /// Repeats on the local copy what another server has done.
+  virtual void Mirror(const CZulServer& server) const = 0;
+
+  /// Runs a zul::ServerUpdate on the record's row.
+  template <class Statement>
+  void Store(CZulODBCConnection& database, const auto&... values) const {
+    const CZulServer server = Record();
+    database.Borrow<Statement>().Execute(values..., m_Timestamp, server.GetLocationID(), server.GetDataID());
+  }
+
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+};
+
+/// Sets one column of a server record. `Derived` adds its traits and says where the value is cached.
+template <class Derived, class Value, class Statement>
+class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, CZulServerChangeCmdRep> {
+ public:
+  CZulServerSetCmdRepT() = default;
+  CZulServerSetCmdRepT(const CZulServer& server, const Value& value,
+                       const CZulDateTime& timestamp = CZulDateTime::NoDate)
+      : CZulCmdRepT<Derived, CZulServerChangeCmdRep>(server, timestamp), m_Value(value) {}
+
+  void Request(auto& wire) { wire(this->m_RecordLID, this->m_RecordDID, m_Value, this->m_Timestamp); }
+
+  void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
+
+ protected:
+  virtual Value& Cached(CZulServerRep& data) const = 0;
+
+  bool Changes(CZulServerRep& data) const override { return Cached(data) != m_Value; }
+  void Apply(CZulServerRep& data) const override { Cached(data) = m_Value; }
+  void Mirror(const CZulServer& server) const override {
+    CZulCmdT<Derived>(server, m_Value, this->m_Timestamp).SendLocal();
+  }
+
+  Value m_Value{};
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "commands/server/CZulServerSetCmdRepT.h"
+#include "database/statements/ServerStatements.h"
+
+/// Anyone may rename the record of another server.
+class CZulServerSetNameCmdRep final
+    : public CZulServerSetCmdRepT<CZulServerSetNameCmdRep, CZulString, CZulODBCServerSetNameStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulServerSetNameCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
+
+  using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
+
+ private:
+  CZulString& Cached(CZulServerRep& data) const override;
+  void Check() const override;
+};
+using CZulServerSetNameCmd = CZulCmdT<CZulServerSetNameCmdRep>;
+
+/// Only for a TCP/IP server. Closes the idle connections to it.
+class CZulServerSetAddressCmdRep final
+    : public CZulServerSetCmdRepT<CZulServerSetAddressCmdRep, CZulString, CZulODBCServerSetAddressStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulServerSetAddressCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
+
+  using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
+
+ private:
+  CZulString& Cached(CZulServerRep& data) const override;
+  void Check() const override;
+  void Announce(const CZulServer& server) const override;
+};
+using CZulServerSetAddressCmd = CZulCmdT<CZulServerSetAddressCmdRep>;
+
+/// Only for a TCP/IP server. Closes the idle connections to it.
+class CZulServerSetPortCmdRep final
+    : public CZulServerSetCmdRepT<CZulServerSetPortCmdRep, uint16_t, CZulODBCServerSetPortStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulServerSetPortCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
+
+  using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
+
+ private:
+  uint16_t& Cached(CZulServerRep& data) const override;
+  void Check() const override;
+  void Announce(const CZulServer& server) const override;
+};
+using CZulServerSetPortCmd = CZulCmdT<CZulServerSetPortCmdRep>;
+
+class CZulServerSetSyncIntervalCmdRep final
+    : public CZulServerSetCmdRepT<CZulServerSetSyncIntervalCmdRep, int32_t, CZulODBCServerSetSyncIntervalStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulServerSetSyncIntervalCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
+
+  using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
+
+ private:
+  int32_t& Cached(CZulServerRep& data) const override;
+};
+using CZulServerSetSyncIntervalCmd = CZulCmdT<CZulServerSetSyncIntervalCmdRep>;
+
+class CZulServerSetSyncEverythingCmdRep final
+    : public CZulServerSetCmdRepT<CZulServerSetSyncEverythingCmdRep, bool, CZulODBCServerSetSyncEverythingStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulServerSetSyncEverythingCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
+
+  using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
+
+ private:
+  bool& Cached(CZulServerRep& data) const override;
+};
+using CZulServerSetSyncEverythingCmd = CZulCmdT<CZulServerSetSyncEverythingCmdRep>;
+
+class CZulServerSetOffLineCmdRep final
+    : public CZulServerSetCmdRepT<CZulServerSetOffLineCmdRep, bool, CZulODBCServerSetOnlineStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulServerSetOffLineCmdRep", .afterQueue = false};
+
+  using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
+
+  void Request(auto& /*wire*/) {}
+  void Reply(auto& /*wire*/) {}
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  bool& Cached(CZulServerRep& data) const override;
+  void Check() const override {}
+};
+using CZulServerSetOffLineCmd = CZulCmdT<CZulServerSetOffLineCmdRep>;
