@@ -2,6 +2,9 @@
 
 #include <zul/commands/CZulCmd.h>
 #include <zul/commands/CZulCmdTransport.h>
+#include <zul/directory/CZulEntity.h>
+#include <zul/directory/CZulGroup.h>
+#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulClassInfo.h>
 #include <zul/foundation/CZulConflictFreeZone.h>
 #include <zul/foundation/CZulDTFException.h>
@@ -44,13 +47,24 @@
 #include <zul/foundation/CZulThreadData.h>
 #include <zul/foundation/Error.h>
 #include <zul/foundation/StringId.h>
+#include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConnection.h>
+#include <zul/servers/CZulConnectionException.h>
+#include <zul/servers/CZulODBCServer.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/servers/CZulVersionException.h>
+#include <zul/types/CZulType.h>
 #include <zul/types/Predefined.h>
 #include <zul/values/CZulCurrency.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulDateTimeRange.h>
 #include <zul/values/CZulDateTimeSpan.h>
+#include <zul/values/CZulOID.h>
+#include <zul/values/CZulOIDException.h>
+#include <zul/values/CZulOIDListT.h>
+#include <zul/values/CZulOIDReferenceT.h>
 #include <zul/values/CivilTime.h>
 #include <zul/values/Scope.h>

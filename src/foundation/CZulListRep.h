@@ -22,7 +22,11 @@ namespace zul {
 /// What an element is before it is read from a stream. Specialise it where a default one will not do.
 template <class T>
 T BlankListElement() {
-  return T();
+  if constexpr (requires { T::NoOID; }) {
+    return T(T::NoOID);
+  } else {
+    return T();
+  }
 }
 
 /// Specialise it where an element appears differently in a list than on its own.

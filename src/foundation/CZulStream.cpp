@@ -184,6 +184,8 @@ bool CZulStream::IsReadable() const { return StreamRep().CanRead(); }
 bool CZulStream::IsWritable() const { return StreamRep().CanWrite(); }
 bool CZulStream::IsOutgoing() const { return StreamRep().m_Outgoing; }
 void CZulStream::SetOutgoing(bool outgoing) { StreamRep().m_Outgoing = outgoing; }
+void CZulStream::SetPeerRequest(DetachedCopies* copies) { StreamRep().m_DetachedCopies = copies; }
+DetachedCopies* CZulStream::GetDetachedCopies() const { return StreamRep().m_DetachedCopies; }
 bool CZulStream::UnicodeEnabled() const { return StreamRep().m_Local.m_Unicode; }
 void CZulStream::EnableUnicode(bool enable) { StreamRep().m_Local.m_Unicode = enable; }
 

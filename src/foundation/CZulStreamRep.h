@@ -42,6 +42,7 @@ class CZulStreamRep : public CZulStream {
   const Direction m_Direction;
   bool m_Translate = false;
   bool m_Outgoing = false;
+  zul::DetachedCopies* m_DetachedCopies = nullptr;
   CZulStreamInfo m_Local;
   CZulStreamInfo m_Remote;
   /// The class whose token CreateObject has read, until the new object asks for it.

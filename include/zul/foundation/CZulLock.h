@@ -3,6 +3,8 @@
 #include <zul/foundation/CZulMutex.h>
 #include <zul/foundation/CZulSharedHeap.h>
 
+class CZulOID;
+
 /// A scope guard that can be released early, taken again and handed on. It belongs to the CZulThreadData that made it.
 class CZulLock : public zul::InSharedHeap {
  public:
@@ -48,6 +50,8 @@ class CZulWriteLock final : public CZulMutexLock {
   explicit CZulWriteLock(const CZulMutex& mutex) : CZulWriteLock(&mutex) {}
   /// Locks a slot of the shared heap.
   explicit CZulWriteLock(void* slot);
+  /// Locks what the identifier names, or nothing if it is empty. The identifier must outlive the guard.
+  explicit CZulWriteLock(const CZulOID& oid);
   CZulWriteLock(const CZulWriteLock& other);
   ~CZulWriteLock() override;
 
@@ -65,6 +69,8 @@ class CZulReadLock final : public CZulMutexLock {
   explicit CZulReadLock(const CZulMutex& mutex) : CZulReadLock(&mutex) {}
   /// Locks a slot of the shared heap.
   explicit CZulReadLock(void* slot);
+  /// Locks what the identifier names, or nothing if it is empty. The identifier must outlive the guard.
+  explicit CZulReadLock(const CZulOID& oid);
   CZulReadLock(const CZulReadLock& other);
   ~CZulReadLock() override;
 

@@ -8,6 +8,10 @@ class CZulClassInfo;
 class CZulStreamable;
 class CZulStreamRep;
 
+namespace zul {
+class DetachedCopies;
+}
+
 /// A binary stream of typed values without any framing: a reader extracts exactly what the writer inserted.
 /// A failed insert raises StreamWrite and a failed extract StreamRead. Used by one thread at a time.
 class CZulStream {
@@ -73,6 +77,11 @@ class CZulStream {
   /// Whether the stream carries a request rather than a reply. Only its users consult this.
   bool IsOutgoing() const;
   void SetOutgoing(bool outgoing);
+  /// Whether it holds a request from another server, the reading of which must change nothing that is shared.
+  bool IsPeerRequest() const { return GetDetachedCopies() != nullptr; }
+  /// Makes it such a stream, or with null an ordinary one. `copies` collects the identifiers that arrive in full.
+  void SetPeerRequest(zul::DetachedCopies* copies);
+  zul::DetachedCopies* GetDetachedCopies() const;
   bool UnicodeEnabled() const;
   void EnableUnicode(bool enable);
 

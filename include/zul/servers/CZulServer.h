@@ -1,0 +1,181 @@
+#pragma once
+
+#include <cstdint>
+
+#include <zul/foundation/CZulString.h>
+#include <zul/values/CZulDateTime.h>
+#include <zul/values/CZulOID.h>
+
+class CZulConnection;
+class CZulConnectionException;
+class CZulServerOIDRep;
+class CZulServerService;
+
+/// The local server or one that it knows. As an identifier it names a row in the database of the server that holds the
+/// record, so GetLocationID is the holder's LID; the server's own is GetServerLID.
+///
+/// Each setter is stored before it returns. What NoServer cannot answer raises InvalidServer.
+class CZulServer : public CZulOID {
+ public:
+  /// What the server program is asked to do about a server.
+  enum CommandType : int32_t {
+    StartCommand = 1,
+    StopCommand = 2,
+    UndeleteCommand = 3,
+    SyncIntervalCommand = 4,
+    CacheRemoteObjectsCommand = 5,
+    FlushCommandCacheCommand = 6,
+  };
+  using ServiceCommandCallback = void (*)(CommandType type, CZulServer server);
+
+  static const CZulServer NoServer;
+  /// Empty until CZulAPI::Start.
+  static CZulServer LocalServer;
+
+  constexpr CZulServer() = default;
+  explicit CZulServer(const CZulOID& oid) : CZulOID(oid) {}
+  CZulServer(zul::LID lid, zul::DID did, Scope scope) : CZulOID(lid, did, scope) {}
+
+  /// By the server's own LID; NoServer when none has it. Takes no lock and sends nothing.
+  static CZulServer FindServer(zul::LID lid);
+  /// By the identifier of its record.
+  static CZulServer FindServer(zul::LID lid, zul::DID did, bool throwIfMissing);
+  /// Heeds case.
+  static CZulOIDListT<CZulServer> FindServer(const CZulString& name);
+  static CZulOIDListT<CZulServer> GetServers();
+  /// The LID of LocalServer, and before that is assigned the setting "Local Server LID". Takes no lock.
+  static zul::LID GetLocalLID();
+
+  /// 0 until a remote server has been asked for it, which `fetch` does. NoServer answers with the setting.
+  zul::LID GetServerLID(bool fetch = true) const;
+  void SetServerLID(zul::LID lid) const;
+  CZulString GetName() const;
+  void SetName(const CZulString& name) const;
+  uint32_t GetMaxBlobSize() const;
+  void SetMaxBlobSize(uint32_t bytes) const;
+  /// In seconds. -1 is stored as such, and reads as the setting "Server Sync Interval".
+  int GetSyncInterval() const;
+  void SetSyncInterval(int seconds) const;
+  bool GetSyncEverything() const;
+  void SetSyncEverything(bool syncEverything, bool updateNow = true) const;
+  /// Asks the server, the first time.
+  bool AcceptsSubqueries() const;
+
+  /// The next DID and the last of the block in use; it is used up when the first is the greater.
+  zul::DID GetCurrentDID() const;
+  zul::DID GetMaxDID() const;
+  /// The most DIDs that the server grants at once, and how many it asks others for.
+  uint32_t GetMaxDIDAllotment() const;
+  void SetMaxDIDAllotment(uint32_t count) const;
+  uint32_t GetRequestedDIDAllotment() const;
+  void SetRequestedDIDAllotment(uint32_t count) const;
+  /// 0xFFFFFFFF while the server is on line. Otherwise it leaves out the last DID of the block and of the reserve.
+  uint32_t CountOfDIDsAvailable() const;
+  /// Obtains DIDs for the time when the server is off line, unless there are some.
+  void FillReserves() const;
+
+  /// When the server's tables last changed, and when they were last copied from it.
+  CZulDateTime TypeLastChanged() const;
+  CZulDateTime GroupLastChanged() const;
+  CZulDateTime UserLastChanged() const;
+  CZulDateTime TablesLastSynced() const;
+  void TypeChanged() const;
+  void GroupChanged() const;
+  void UserChanged() const;
+  void TablesSynced(const CZulDateTime& time) const;
+
+  bool OffLine() const;
+  /// Whether commands for it end at the local database: it is the local server, or off line.
+  bool IsAtFinalDestination() const;
+  /// Reconnects and sends the changes that were made meanwhile. A server that cannot be reached raises.
+  bool AttemptToGoOnline() const;
+  /// Connects and disconnects; true, or an exception.
+  bool Ping() const;
+  /// Waits until the server is ready; true when it is then on line and no failure is recorded.
+  bool TestServerConnection() const;
+  /// Whether a failure has been recorded since the server went on line. Any of the pointers here may be null.
+  bool GetConnectionException(CZulConnectionException* exception) const;
+  /// The versions of the last failed handshake. Despite its name it is true when they are equal.
+  bool GetVersionMismatch(uint32_t* expectedMajor, uint32_t* expectedMinor, uint32_t* foundMajor,
+                          uint32_t* foundMinor) const;
+  void TimeOutOldConnections(int seconds) const;
+
+  /// One of this server's things, if it exists and ScopeMatches; otherwise NoOID, or InvalidObject with `mustExist`.
+  /// The server is asked once about a thing that is not loaded, but never without a scope.
+  CZulOID FindOID(zul::DID did, Scope scope, bool mustExist) const;
+  CZulOID FindOID(zul::DID did, bool mustExist) const { return FindOID(did, Scope::NoScope, mustExist); }
+  /// Also finds a deleted thing, while somebody holds it.
+  CZulOID FindAnyOID(zul::DID did, Scope scope, bool mustExist) const;
+  CZulOID FindAnyOID(zul::DID did, bool mustExist) const { return FindAnyOID(did, Scope::NoScope, mustExist); }
+  /// See CZulOID::MakeOID.
+  CZulOID MakeOID(zul::DID did, Scope scope, zul::DID originalDID = 0) const;
+
+  /// Has the server program copy this server's objects now.
+  void UpdateNow() const;
+  void NotifyChanged() const;
+  CZulString GetDecoratedName() const override;
+
+  // The rest is for the library and the server program.
+
+  /// Raises InvalidLocalServerUse when no known server has the LID of the setting.
+  static void AssignLocalServer();
+  /// Of this process; it is never cleared.
+  static bool ServerIsGoingDown();
+  static void SetServerIsGoingDown();
+  bool IsReady() const;
+  /// Does nothing outside the server program.
+  void SetReady() const;
+  bool ObjectsValid() const;
+  void SetObjectsValid(bool valid = true) const;
+  bool CommandsAreQueued() const;
+
+  zul::DID GetNextDID() const;
+  /// The counter that numbers this server's users and groups within the instance.
+  int GetSID() const;
+  int GetNextSID() const;
+
+  /// Makes `oid` the shared identifier of its DID, unless there is one already.
+  void AddOID(const CZulOID& oid) const;
+  /// Drops a deleted identifier that nobody else holds. `rep` is only compared, and may be gone.
+  void RemoveLastOID(zul::DID did, const CZulOIDRep* rep) const;
+  void RemoveOID(zul::DID did) const { SetVerifiedOID(did, false); }
+  /// A verified DID is one that the server need not be asked about again.
+  void SetVerifiedOID(zul::DID did, bool verified) const;
+  bool IsVerifiedOID(zul::DID did) const;
+
+  /// A new connection to the server itself, or the one to the local database while it is off line.
+  CZulConnection CreateConnection() const;
+  /// To the local database, before any server is known.
+  static CZulConnection CreateBootConnection();
+  /// Records the failure and takes a remote server off line.
+  void HandleBrokenConnection(const CZulConnectionException& exception) const;
+  void SetVersionMismatch(uint32_t expectedMajor, uint32_t expectedMinor, uint32_t foundMajor,
+                          uint32_t foundMinor) const;
+
+  /// The server program's object for this server. Other processes can only tell whether there is one.
+  bool HasService() const;
+  CZulServerService* GetServicePtr() const;
+  void SetServicePtr(CZulServerService* service) const;
+  static void SetServiceCommandCallback(ServiceCommandCallback callback);
+  /// Requests to the server program. The first is sent only without a service object, the others only with one.
+  void StartService() const;
+  void StopService() const;
+  void UndeleteService() const;
+  void SyncIntervalService() const;
+  void CacheRemoteObjectsService() const;
+  void ClientFlushCommandCache() const;
+
+  CZulServerOIDRep& Rep() const;
+
+ protected:
+  explicit CZulServer(CZulServerOIDRep* rep);
+
+  bool CanName(Scope scope) const override;
+
+ private:
+  CZulOID Find(zul::DID did, Scope scope, bool alsoDeleted, bool mustExist) const;
+  void GetServerInfo() const;
+};
+
+extern template class CZulList<CZulServer>;
+extern template class CZulOIDListT<CZulServer>;

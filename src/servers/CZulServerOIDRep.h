@@ -1,0 +1,81 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+
+#include <zul/servers/CZulConnectionException.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/values/CZulDIDMap.h>
+
+#include "foundation/SharedContainers.h"
+#include "platform/Event.h"
+#include "servers/CZulServerRep.h"
+#include "servers/IdentifierMap.h"
+#include "values/CZulOIDRep.h"
+
+/// All that the instance keeps about one server while it runs. The mutex guards what is neither atomic nor has a lock
+/// of its own.
+class CZulServerOIDRep : public CZulOIDRep {
+ public:
+  struct Versions {
+    uint32_t expectedMajor = 0;
+    uint32_t expectedMinor = 0;
+    uint32_t foundMajor = 0;
+    uint32_t foundMinor = 0;
+  };
+
+  using CZulOIDRep::CZulOIDRep;
+  CZulServerOIDRep() = default;
+  CZulServerOIDRep(const CZulServerOIDRep&) = delete;
+  ~CZulServerOIDRep() override;
+
+  /// The LID that the data has or last had; 0 while it is unknown. It takes no lock and never loads.
+  zul::LID GetServerLID() const { return m_ServerLID; }
+  /// Changes only what is cached.
+  void SetServerLID(zul::LID lid);
+
+  /// A new connection to the server itself.
+  virtual CZulConnection CreateConnection() = 0;
+
+  void SetData(CZulRep* data) override;
+  void Delete() override;
+  void Undelete() override;
+  /// The local server keeps its data.
+  void Collapse() override;
+  int get_size() const override;
+  void Dump(CZulDump& dump) const override;
+
+  zul::IdentifierMap m_Identifiers;
+
+  /// The DIDs of the cached objects by scope, of the cached events by their type, and of the repeat specifications.
+  std::array<CZulDIDMap, zul::kScopeCount> m_ScopeDIDs;
+  zul::SharedMap<int32_t, CZulDIDMap> m_EventTypeDIDs;
+  CZulDIDMap m_RepeatDIDs;
+  std::atomic<bool> m_ObjectsValid = false;
+
+  /// Held while the server's users, groups and types are copied.
+  CZulMutex m_TablesMutex;
+  std::atomic<bool> m_TablesLoaded = false;
+
+  std::atomic<bool> m_Ready = false;
+  zul::Condition m_BecameReady;
+  /// Of the type Unknown while no failure is recorded.
+  CZulConnectionException m_ConnectionException;
+  Versions m_Versions;
+
+  /// In the memory of the server program.
+  std::atomic<CZulServerService*> m_Service = nullptr;
+  std::atomic<int32_t> m_NextSID = 0;
+  std::atomic<bool> m_InfoFetched = false;
+  std::atomic<bool> m_AcceptsSubqueries = GetScope() == zul::Scope::ODBCServer;
+  std::atomic<bool> m_CommandsAreQueued = true;
+
+ protected:
+  void Fetch() override;
+  /// The name, the LID and the block of DIDs, after `label` if the dump is verbose.
+  void DumpAs(CZulDump& dump, const char* label) const;
+
+ private:
+  std::atomic<zul::LID> m_ServerLID = 0;
+};
