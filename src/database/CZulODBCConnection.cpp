@@ -20,6 +20,11 @@ void CZulODBCConnection::Run(std::string_view sql, std::source_location where) {
 
 bool CZulODBCConnection::InTransaction() const { return m_Connection.InTransaction(); }
 
+bool CZulODBCConnection::ThreadIsInTransaction() {
+  const DriverConnection* connection = CZulODBCStaticEnv::ThreadConnection();
+  return connection && connection->InTransaction();
+}
+
 const Dialect& CZulODBCConnection::GetDialect() const { return m_Connection.GetDialect(); }
 
 Transaction::Transaction(CZulODBCConnection& database, std::source_location where)

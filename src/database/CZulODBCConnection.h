@@ -34,6 +34,8 @@ class CZulODBCConnection {
   void Run(std::string_view sql, std::source_location where = std::source_location::current());
 
   bool InTransaction() const;
+  /// The same for the calling thread, which need not have a connection and gets none.
+  static bool ThreadIsInTransaction();
   const zul::Dialect& GetDialect() const;
 
  private:

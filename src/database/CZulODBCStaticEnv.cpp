@@ -105,6 +105,8 @@ void CZulODBCStaticEnv::put_connection() {
   binding = {};
 }
 
+const DriverConnection* CZulODBCStaticEnv::ThreadConnection() { return binding.connection; }
+
 void CZulODBCStaticEnv::Destroy() {
   const std::lock_guard lock(Current().mutex);
   Current().pool.reset();

@@ -19,4 +19,6 @@ class CZulODBCStaticEnv {
   /// The connection that the calling thread has, or else a free one. The last `put_connection` frees it.
   static zul::DriverConnection& get_connection(CZulODBCConnection::Kind kind);
   static void put_connection();
+  /// Null when the calling thread has none.
+  static const zul::DriverConnection* ThreadConnection();
 };

@@ -10,6 +10,7 @@
 #include "foundation/LockTable.h"
 #include "foundation/SlotDirectory.h"
 #include "foundation/ThreadList.h"
+#include "platform/Event.h"
 
 namespace zul {
 
@@ -32,6 +33,7 @@ struct Heap {
   std::byte* Begin() { return reinterpret_cast<std::byte*>(this); }
 
   HeapLabel label;
+  Event ended;
   BlockAllocator blocks;
   CellAllocator cells;
   SlotDirectory slots;

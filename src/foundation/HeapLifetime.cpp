@@ -230,7 +230,12 @@ void HeapLifetime::ReleaseClaim() {
   delete serverClaim.exchange(nullptr);
 }
 
-void HeapLifetime::GiveUp() noexcept { TheHeap().label.phase = Phase::Ended; }
+void HeapLifetime::GiveUp() noexcept {
+  TheHeap().label.phase = Phase::Ended;
+  TheHeap().ended.Set();
+}
+
+void HeapLifetime::WaitForEnd() { TheHeap().ended.Wait(); }
 
 bool HeapLifetime::IsServerAlive() { return TheHeap().label.phase == Phase::Served && !HasEnded(); }
 
@@ -248,14 +253,19 @@ void HeapLifetime::Wait(Event& event) {
   }
 }
 
-bool HeapLifetime::DiedWriting(uint32_t process) { return TheHeap().locks.HoldsWriteLock(process); }
+std::vector<CZulThreadData*> HeapLifetime::ThreadsOf(uint32_t process) { return TheHeap().threads.AllOf(process); }
+
+bool HeapLifetime::DiedWriting(const CZulThreadData& thread) { return TheHeap().locks.HoldsWriteLock(thread); }
+
+void HeapLifetime::ReleaseLocksOf(CZulThreadData& thread) { TheHeap().locks.ReleaseAllOf(thread); }
 
 bool HeapLifetime::ReleaseDeadProcess(uint32_t process) {
   Heap& heap = TheHeap();
-  const bool diedWriting = DiedWriting(process);
+  const std::vector<CZulThreadData*> threads = ThreadsOf(process);
+  const bool diedWriting = std::ranges::any_of(threads, [](CZulThreadData* thread) { return DiedWriting(*thread); });
   heap.locks.ReleaseAllOf(process);
   heap.slots.CloseAllOf(process);
-  while (CZulThreadData* data = heap.threads.Find(process)) heap.threads.Destroy(data);
+  for (CZulThreadData* thread : threads) heap.threads.Destroy(thread);
   return diedWriting;
 }
 

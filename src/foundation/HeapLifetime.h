@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class CZulThreadData;
 
 namespace zul {
 
@@ -24,13 +27,18 @@ class HeapLifetime {
   static bool IsServerAlive();
   /// True when the server has released its claim or died, or the heap was given up.
   static bool HasEnded();
+  /// For one thread of the server: returns when the claim is released or the heap is given up.
+  static void WaitForEnd();
   /// Takes the event; raises LocalConnectionBroken if the heap ends first.
   static void Wait(Event& event);
 
-  /// Whether a process that has died holds a write lock in the heap, so that what it guards may be half changed. To
+  static std::vector<CZulThreadData*> ThreadsOf(uint32_t process);
+  /// Whether a thread of a dead process holds a write lock in the heap, so that what it guards may be half changed. To
   /// keep waiting threads from seeing that, give the heap up instead of releasing the process.
-  static bool DiedWriting(uint32_t process);
-  /// Releases a dead process's locks, lock records, slot accesses and thread data, and returns what DiedWriting did.
+  static bool DiedWriting(const CZulThreadData& thread);
+  /// For a thread of a dead process, ahead of the rest. Nobody may still be working with its data.
+  static void ReleaseLocksOf(CZulThreadData& thread);
+  /// Releases a dead process's locks, lock records, slot accesses and thread data, and returns whether it died writing.
   /// No thread may still be working with that process's thread data.
   static bool ReleaseDeadProcess(uint32_t process);
 };

@@ -190,23 +190,26 @@ void LockTable::TakeReservedRecord() {
 
 void LockTable::ReturnReservedRecord() noexcept { EndUse(*CZulThreadData::Get()); }
 
-bool LockTable::HoldsWriteLock(uint32_t process) {
+bool LockTable::HoldsWriteLock(const CZulThreadData& thread) {
+  if (!thread.m_LockRecord) return false;
   const Guard guard(*this);
+  const LockRecord& record = *thread.m_LockRecord;
+  const int number = NumberOf(record);
   bool holds = false;
-  for (int number = 0; number < kAllRecords; ++number) {
-    const LockRecord& record = m_Records[number];
-    if (record.owner != process) continue;
-    ForEachListedInHeap(record, [&](const CZulMutex& mutex) {
-      const MutexState state = StateOf(mutex);
-      holds |= state.IsHeldAloneBy(number) && state.Held().writes > 0;
-    });
-    for (int index = 0; index < kLockIndices; ++index) {
-      // What the thread was granted but never learned of, it has not touched.
-      const Entry& entry = m_Entries[index];
-      holds |= entry.home == 0 && entry.byRecord[number].writes > 0 && record.request.index != index;
-    }
+  ForEachListedInHeap(record, [&](const CZulMutex& mutex) {
+    const MutexState state = StateOf(mutex);
+    holds |= state.IsHeldAloneBy(number) && state.Held().writes > 0;
+  });
+  for (int index = 0; index < kLockIndices; ++index) {
+    // What the thread was granted but never learned of, it has not touched.
+    const Entry& entry = m_Entries[index];
+    holds |= entry.home == 0 && entry.byRecord[number].writes > 0 && record.request.index != index;
   }
   return holds;
+}
+
+void LockTable::ReleaseAllOf(CZulThreadData& thread) {
+  if (const LockRecord* record = std::exchange(thread.m_LockRecord, nullptr)) ReleaseDeadRecord(NumberOf(*record));
 }
 
 void LockTable::ReleaseAllOf(uint32_t process) {

@@ -73,8 +73,9 @@ class LockTable {
   void TakeReservedRecord();
   void ReturnReservedRecord() noexcept;
 
-  /// Both are for a process that has died.
-  bool HoldsWriteLock(uint32_t process);
+  /// These are for a process that has died, and for its threads.
+  bool HoldsWriteLock(const CZulThreadData& thread);
+  void ReleaseAllOf(CZulThreadData& thread);
   void ReleaseAllOf(uint32_t process);
 
  private:

@@ -22,9 +22,18 @@ void ThreadList::Destroy(CZulThreadData* data) noexcept {
 CZulThreadData* ThreadList::Find(uint32_t process, uint32_t thread) {
   const JournaledLock::Guard guard(m_Lock);
   for (CZulThreadData* data = m_First; data; data = data->m_Next) {
-    if (data->m_ProcessId == process && (thread == kAnyThread || data->m_ThreadId == thread)) return data;
+    if (data->m_ProcessId == process && data->m_ThreadId == thread) return data;
   }
   return nullptr;
+}
+
+std::vector<CZulThreadData*> ThreadList::AllOf(uint32_t process) {
+  std::vector<CZulThreadData*> all;
+  const JournaledLock::Guard guard(m_Lock);
+  for (CZulThreadData* data = m_First; data; data = data->m_Next) {
+    if (data->m_ProcessId == process) all.push_back(data);
+  }
+  return all;
 }
 
 }  // namespace zul

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include <zul/foundation/CZulThreadData.h>
 
@@ -15,12 +16,11 @@ class ThreadList {
   CZulThreadData* Create();
   void Destroy(CZulThreadData* data) noexcept;
 
-  /// Null when the process has no data; if a thread is named, when that thread has made none.
-  CZulThreadData* Find(uint32_t process, uint32_t thread = kAnyThread);
+  /// Null when that thread has made none.
+  CZulThreadData* Find(uint32_t process, uint32_t thread);
+  std::vector<CZulThreadData*> AllOf(uint32_t process);
 
  private:
-  static constexpr uint32_t kAnyThread = 0;
-
   JournaledLock m_Lock;
   CZulThreadData* m_First = nullptr;
 };

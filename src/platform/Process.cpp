@@ -178,6 +178,13 @@ std::string SystemVersion() {
   return release.substr(0, release.find_first_not_of("0123456789", release.find('.') + 1));
 }
 
+void RestartProgram() {
+  // A descriptor that a driver has opened must not keep its locks.
+  close_range(STDERR_FILENO + 1, UINT_MAX, CLOSE_RANGE_CLOEXEC);
+  execl("/proc/self/exe", program_invocation_name, nullptr);
+  _exit(kExitNotRun);
+}
+
 Process Process::Spawn(const Launch& launch) { return Process(Launcher(launch).Start()); }
 
 Process::Process(uint32_t id) : m_Id(id), m_Descriptor(static_cast<int>(syscall(SYS_pidfd_open, id, 0))) {

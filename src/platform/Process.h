@@ -25,6 +25,9 @@ std::string ProgramPath();
 /// The kernel's version, as "6.1".
 std::string SystemVersion();
 
+/// Runs the program anew in this process, without arguments. Its threads end where they are, as if it had been killed.
+[[noreturn]] void RestartProgram();
+
 /// Names and values of environment variables.
 using Environment = std::vector<std::pair<std::string, std::string>>;
 

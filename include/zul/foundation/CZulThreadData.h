@@ -40,6 +40,8 @@ class CZulThreadData : public zul::InSharedHeap {
   uint16_t& NotifySuspendCount() { return m_NotifySuspendCount; }
   uint16_t& SystemUserDepth() { return m_SystemUserDepth; }
   uint16_t& ConflictFreeZoneDepth() { return m_ConflictFreeZoneDepth; }
+  /// Not 0 while the thread does nothing but wait for the server.
+  uint16_t& AwaitedReplies() { return m_AwaitedReplies; }
   /// The innermost one.
   CZulLongOperationRep*& LongOperation() { return m_LongOperation; }
   CZulSessionLinkRep*& Session() { return m_Session; }
@@ -60,6 +62,7 @@ class CZulThreadData : public zul::InSharedHeap {
   uint16_t m_NotifySuspendCount = 0;
   uint16_t m_SystemUserDepth = 0;
   uint16_t m_ConflictFreeZoneDepth = 0;
+  uint16_t m_AwaitedReplies = 0;
   uint16_t m_GlobalLockDepth = 0;
   uint16_t m_PreferredLockRecord = 0;
   zul::LockRecord* m_LockRecord = nullptr;
