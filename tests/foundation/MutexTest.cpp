@@ -257,7 +257,7 @@ TEST_F(Mutex, ReleasingADeadProcessWakesThoseWhoWaitAndTellsWhetherItWrote) {
     AwaitWaiters(1);
     holder.Kill();
     EXPECT_EQ(HeapLifetime::ReleaseDeadProcess(holder.Id()), writes);
-    EXPECT_EQ(TheHeap().threads.Find(holder.Id()), nullptr);
+    EXPECT_TRUE(TheHeap().threads.AllOf(holder.Id()).empty());
   }
 }
 

@@ -57,7 +57,7 @@ TEST(ThreadData, AnEndingThreadRunsTheHookAndDestroysItsOwnDataOnly) {
     CZulThreadData::Set(mine);
   }).join();
   EXPECT_EQ(seenByHook, theirs);
-  EXPECT_EQ(TheHeap().threads.Find(CurrentProcessId()), mine);
+  EXPECT_THAT(TheHeap().threads.AllOf(CurrentProcessId()), testing::ElementsAre(mine));
 }
 
 }  // namespace
