@@ -6,7 +6,7 @@
 
 #include "foundation/CZulRepT.h"
 
-class CZulMemoryBlockRep final : public CZulRepT<CZulMemoryBlockRep> {
+class CZulMemoryBlockRep : public CZulRepT<CZulMemoryBlockRep> {
  public:
   static constexpr const char* kClassName = "CZulMemoryBlockRep";
 

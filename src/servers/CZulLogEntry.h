@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include <zul/foundation/CZulMemoryBlock.h>
+
+#include "foundation/CZulMemoryBlockRep.h"
+
+class CZulODBCConnection;
+
+/// The bytes of one change. Each kind of change is a class of its own, made with CZulLogEntryRepT; this one does
+/// nothing.
+class CZulLogEntryRep : public CZulRepT<CZulLogEntryRep, CZulMemoryBlockRep> {
+ public:
+  static constexpr const char* kClassName = "CZulLogEntryRep";
+
+  CZulLogEntryRep();
+  explicit CZulLogEntryRep(std::string_view bytes);
+
+  virtual void Write(CZulODBCConnection& database);
+  virtual void Replay();
+  virtual std::string FileToRemove();
+};
+
+/// One change, recorded so that it can be made later: a *queued* entry waits in a command cache to be written to our
+/// database, and a *logged* one waits in a command log to be replayed to its server. An entry never changes, and a null
+/// one does nothing.
+class CZulLogEntry : public CZulMemoryBlock {
+ public:
+  explicit CZulLogEntry(CZulLogEntryRep* rep);
+  CZulLogEntry();
+
+  /// Changes the rows, and nothing else.
+  void Write(CZulODBCConnection& database) const;
+  /// Sends the change again as a command, in a private session, with the users and rights that it was recorded with.
+  void Replay() const;
+  /// A file that is needed for as long as the entry is kept, and no longer. Empty for none.
+  std::string FileToRemove() const;
+
+ protected:
+  bool CanHold(const CZulRep& rep) const override;
+};
+
+extern template class CZulList<CZulLogEntry>;
