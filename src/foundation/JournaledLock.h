@@ -13,7 +13,7 @@ namespace zul {
 /// Guards one of the heap's own structures against other threads and against sudden death. Every change is noted
 /// before it is made, and whoever inherits the lock from a killed process undoes what that one had not committed.
 /// It is held briefly, and never while waiting for a CZulMutex.
-class alignas(64) JournaledLock {
+class JournaledLock {
  public:
   /// Holds the lock, and commits when it ends. The fields that it sets lie in the shared heap.
   class Guard {

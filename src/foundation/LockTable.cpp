@@ -1,7 +1,6 @@
 #include "foundation/LockTable.h"
 
 #include <algorithm>
-#include <optional>
 #include <span>
 
 #include <zul/foundation/CZulDeadLockException.h>
@@ -40,6 +39,25 @@ void ForEachListedInHeap(const LockRecord& record, auto&& visit) {
 
 }  // namespace
 
+/// The threads to wake at the end of a scope.
+class LockTable::WakeUps {
+ public:
+  explicit WakeUps(std::span<LockRecord> records) : m_Records(records) {}
+
+  ~WakeUps() {
+    if (m_Chosen.none()) return;
+    for (int record = 0; record < kAllRecords; ++record) {
+      if (m_Chosen[record]) m_Records[record].granted.NotifyAll();
+    }
+  }
+
+  void Wake(int record) { m_Chosen.set(record); }
+
+ private:
+  std::span<LockRecord> m_Records;
+  RecordSet m_Chosen;
+};
+
 void LockRecord::List(const CZulMutex& mutex) {
   const int count = listedCount.load(kRelaxed);
   listed[count] = &mutex;
@@ -59,31 +77,11 @@ void LockRecord::Unlist(const CZulMutex& mutex) {
 bool LockTable::Entry::IsReachable() const { return home == 0 || home == CurrentProcessId(); }
 
 /// Holds the table's lock. Those who are granted a mutex meanwhile are woken afterwards, so as not to run into it.
-class LockTable::Guard {
+class LockTable::Guard : public WakeUps, public JournaledLock::Guard {
  public:
-  explicit Guard(LockTable& table) : m_Table(table), m_Journal(std::in_place, table.m_Lock) {
-    if (m_Journal->IsInherited()) table.Repair(*this);
+  explicit Guard(LockTable& table) : WakeUps(table.m_Records), JournaledLock::Guard(table.m_Lock) {
+    if (IsInherited()) table.Repair(*this);
   }
-
-  ~Guard() {
-    m_Journal.reset();
-    if (m_Granted.none()) return;
-    for (int record = 0; record < kAllRecords; ++record) {
-      if (m_Granted[record]) m_Table.m_Records[record].granted.NotifyAll();
-    }
-  }
-
-  template <class T>
-  void Set(T& field, std::type_identity_t<T> value) {
-    m_Journal->Set(field, value);
-  }
-  void Commit() { m_Journal->Commit(); }
-  void Wake(int record) { m_Granted.set(record); }
-
- private:
-  LockTable& m_Table;
-  std::optional<JournaledLock::Guard> m_Journal;
-  RecordSet m_Granted;
 };
 
 /// One use of the calling thread's record, which is taken if need be. The use ends with the scope unless it is kept.

@@ -85,6 +85,7 @@ class LockTable {
   static_assert(kAllRecords <= MutexState::kMostHolders);
 
   using RecordSet = std::bitset<kAllRecords>;
+  class WakeUps;
   class Guard;
   class RecordUse;
 

@@ -8,6 +8,7 @@
 #include <zul/foundation/CZulSharedHeap.h>
 
 #include "foundation/HeapLifetime.h"
+#include "foundation/JournaledLock.h"
 #include "platform/SettingsStore.h"
 #include "support/Shared.h"
 #include "support/Test.h"
@@ -152,6 +153,31 @@ TEST(SharedHeap, ProcessesThatChurnUntilItIsFullLeaveItWhole) {
   EXPECT_EQ(CZulSharedHeap::get_page_overhead(), 0);
   EXPECT_GT(CZulSharedHeap::get_free_pages(), 0);
   EXPECT_NO_THROW(CZulSharedHeap::malloc(99 * kMegabyte));
+}
+
+TEST(SharedHeap, WhatAKilledProcessHadNotCommittedIsUndone) {
+  struct Guarded {
+    JournaledLock lock;
+    int committed = 0;
+    int pending = 0;
+  };
+  Guarded& guarded = Shared<Guarded>();
+  auto victim = Spawn([] {
+    Guarded& own = Shared<Guarded>();
+    JournaledLock::Guard guard(own.lock);
+    guard.Set(own.committed, 1);
+    guard.Commit();
+    guard.Set(own.pending, 2);
+    guard.Set(own.pending, 3);
+    Reach("half way");
+    WaitForever();
+  });
+  Await("half way");
+  victim.Kill();
+  EXPECT_TRUE(JournaledLock::Guard(guarded.lock).IsInherited());
+  EXPECT_FALSE(JournaledLock::Guard(guarded.lock).IsInherited());
+  EXPECT_EQ(guarded.committed, 1);
+  EXPECT_EQ(guarded.pending, 0);
 }
 
 TEST(SharedHeap, AProcessKilledInTheAllocatorHarmsNobody) {
