@@ -75,6 +75,7 @@ CZulString::CZulString(const char16_t* text) : CZulString() { *this = text; }
 CZulString::CZulString(std::string_view text) : CZulString() { Assign(ToUtf16(text)); }
 CZulString::CZulString(std::u16string_view text) : CZulString() { Assign(text); }
 CZulString::CZulString(StringId id) : CZulString() { LoadString(id); }
+// NOLINTNEXTLINE(bugprone-use-after-move): only the base is moved
 CZulString::CZulString(CZulString&& other) noexcept : CZulHandle(std::move(other)) { other.SetRep(&emptyRep.rep); }
 
 CZulString& CZulString::operator=(const char* text) {

@@ -6,7 +6,7 @@ using namespace zul;
 CZulString CZulStringTokenizer::Next() {
   if (AtEnd()) return {};
   const std::u16string_view rest = m_Text.View().substr(m_Position);
-  const CZulString token = rest.substr(0, rest.find(m_Delimiter));
+  CZulString token = rest.substr(0, rest.find(m_Delimiter));
   m_Position += token.len() + 1;
   return token;
 }
