@@ -2,6 +2,8 @@
 
 #include <zul/commands/CZulCmd.h>
 #include <zul/commands/CZulCmdTransport.h>
+#include <zul/directory/CZulACE.h>
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
