@@ -53,10 +53,16 @@
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulConnectionException.h>
+#include <zul/servers/CZulLongOperation.h>
+#include <zul/servers/CZulNotify.h>
+#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulODBCServer.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/servers/CZulVersionException.h>
+#include <zul/servers/Notification.h>
+#include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/Predefined.h>
 #include <zul/values/CZulCurrency.h>

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <atomic>
+
+#include <zul/foundation/CZulMutex.h>
+
+#include "servers/CZulNotifySet.h"
+
+struct CZulProcessInfo;
+
+/// What all processes of the instance share besides the tables. A process attaches to it on first use.
+class CZulGlobalData {
+ public:
+  /// Whether a shared table has been loaded from the server. It is set under that table's mutex.
+  static std::atomic<bool>& UsersLoaded();
+  static std::atomic<bool>& GroupsLoaded();
+  static std::atomic<bool>& TypesLoaded();
+  static CZulMutex& UserMutex();
+  static CZulMutex& GroupMutex();
+  static CZulMutex& TypeMutex();
+
+  static CZulNotifySet& NotifyReps();
+
+  /// Not shared: that of the calling process, also on a thread that works for a client.
+  static CZulProcessInfo* GetProcessInfo();
+
+  /// Detaches this process. The last one destroys the record.
+  static void Destroy();
+
+ private:
+  struct Table {
+    std::atomic<bool> loaded = false;
+    CZulMutex mutex;
+  };
+
+  Table m_Users;
+  Table m_Groups;
+  Table m_Types;
+  CZulNotifySet m_Listeners;
+};
