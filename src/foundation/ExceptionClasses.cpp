@@ -7,6 +7,8 @@
 #include <zul/foundation/CZulODBCException.h>
 #include <zul/foundation/CZulOSException.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulVersionException.h>
+#include <zul/values/CZulOIDException.h>
 
 using namespace zul;
 
@@ -38,9 +40,12 @@ struct ExceptionClass {
 };
 
 constexpr ExceptionClass kExceptionClasses[] = {
+    {Error::SocketStartup, Error::ConnectionBroken, CopyAs<CZulConnectionException>},
     {Error::DTF, Error::DTF, CopyAs<CZulDTFException>},
     {Error::ODBC, Error::ODBC, CopyAs<CZulODBCException>},
     {Error::CannotTakeOwnership, Error::CannotManageServers, CopyAs<CZulSecurityException>},
+    {Error::InvalidType, Error::InvalidType, CopyAs<CZulOIDException>},
+    {Error::VersionMismatch, Error::VersionMismatch, CopyAs<CZulVersionException>},
     {Error::OperatingSystem, Error::OperatingSystem, CopyAs<CZulOSException>},
     {Error::DeadLock, Error::DeadLock, CopyAs<CZulDeadLockException>},
 };

@@ -8,6 +8,7 @@
 #include "foundation/BlockAllocator.h"
 #include "foundation/CellAllocator.h"
 #include "foundation/LockTable.h"
+#include "foundation/ShortLock.h"
 #include "foundation/SlotDirectory.h"
 #include "foundation/ThreadList.h"
 #include "platform/Event.h"
@@ -39,6 +40,7 @@ struct Heap {
   SlotDirectory slots;
   ThreadList threads;
   LockTable locks;
+  ShortLock::Stripes stripes;
 };
 
 /// Null until the first use.

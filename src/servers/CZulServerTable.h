@@ -21,6 +21,8 @@ class CZulServerTable {
 
   /// Takes no lock and sends nothing. A server whose LID is not known yet cannot be found.
   static CZulServer FindServer(zul::LID lid);
+  /// By the identifier of its record; takes no lock either.
+  static CZulServer FindServer(zul::OIDKey record);
   static CZulOIDListT<CZulServer> FindServer(const CZulString& name);
   static CZulOIDListT<CZulServer> GetServers();
   static int get_size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <zul/foundation/CZulMutex.h>
@@ -19,11 +20,6 @@ class IdentifierMap {
     bool verified = false;
   };
 
-  IdentifierMap() = default;
-  IdentifierMap(const IdentifierMap&) = delete;
-  IdentifierMap& operator=(const IdentifierMap&) = delete;
-  ~IdentifierMap();
-
   /// An identifier whose data is loaded counts as verified.
   Entry Find(DID did) const;
   /// The identifier of `did`, which is made if there is none.
@@ -38,13 +34,22 @@ class IdentifierMap {
   int get_size() const;
 
  private:
+  struct Release {
+    void operator()(CZulOIDRep* rep) const;
+  };
+  /// A counted reference, at half the size of a handle.
+  using Reference = std::unique_ptr<CZulOIDRep, Release>;
+
   CZulOIDRep* Lookup(DID did) const;
+  /// Overlooks a placeholder of another scope.
+  CZulOIDRep* LookupFor(DID did, Scope scope) const;
+  /// Whether it is only numbers that somebody once named, rightly or not, so that nobody would miss it.
   bool IsPlaceholder(DID did, const CZulOIDRep& rep) const;
-  CZulOID Replace(DID did, CZulOIDRep* rep);
+  /// Returns what was there before.
+  Reference Enter(DID did, CZulOIDRep& rep);
 
   CZulMutex m_Mutex;
-  /// Counted references.
-  SharedHashMap<DID, CZulOIDRep*> m_Reps;
+  SharedHashMap<DID, Reference> m_Reps;
   CZulDIDMap m_Verified;
 };
 

@@ -13,6 +13,8 @@ class CZulRepHandle final : public CZulHandle {
   using CZulHandle::CZulHandle;
 
   CZulRep* GetRep() const { return RepAs(); }
+  /// Rebinds without counting.
+  void Take(CZulRepHandle&& other) noexcept { SwapReps(other); }
 };
 
 namespace zul {
@@ -109,6 +111,7 @@ class CZulOIDRep : public CZulSharedRep {
     CZulOIDRep* successor = m_Successor.load(std::memory_order_acquire);
     return successor ? *successor : *Self();
   }
+  void GiveWayTo(CZulOIDRep& shared);
   CZulDateTime CachedTime() const;
 
   CZulMutex m_Mutex;

@@ -21,9 +21,6 @@ class DetachedCopies {
   /// another kind of thing.
   void Install();
 
-  /// The same for one copy, whose shared identifier the caller has looked up and checked.
-  static void Install(const CZulOID& copy, const CZulOID& shared);
-
  private:
   SharedVector<CZulOID> m_Copies;
 };

@@ -53,6 +53,8 @@ class CZulHandle : public CZulStreamable {
   /// Whether a stream may give this handle such a representation. It is asked before the fields are read.
   virtual bool CanHold(const CZulRep& rep) const;
 
+  void SwapReps(CZulHandle& other) noexcept { std::swap(m_Rep, other.m_Rep); }
+
   /// Makes the representation this handle's own, by cloning it if it is shared.
   void SplitRep();
 

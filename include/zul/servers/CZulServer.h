@@ -101,7 +101,7 @@ class CZulServer : public CZulOID {
   void TimeOutOldConnections(int seconds) const;
 
   /// One of this server's things, if it exists and ScopeMatches; otherwise NoOID, or InvalidObject with `mustExist`.
-  /// The server is asked once about a thing that is not loaded, but never without a scope.
+  /// The server is asked about a thing that is neither loaded nor verified, but never without a scope.
   CZulOID FindOID(zul::DID did, Scope scope, bool mustExist) const;
   CZulOID FindOID(zul::DID did, bool mustExist) const { return FindOID(did, Scope::NoScope, mustExist); }
   /// Also finds a deleted thing, while somebody holds it.
@@ -139,7 +139,7 @@ class CZulServer : public CZulOID {
   /// Drops a deleted identifier that nobody else holds. `rep` is only compared, and may be gone.
   void RemoveLastOID(zul::DID did, const CZulOIDRep* rep) const;
   void RemoveOID(zul::DID did) const { SetVerifiedOID(did, false); }
-  /// A verified DID is one that the server need not be asked about again.
+  /// A verified DID is one that the server need not be asked about: its data is loaded, or it has been marked.
   void SetVerifiedOID(zul::DID did, bool verified) const;
   bool IsVerifiedOID(zul::DID did) const;
 

@@ -11,6 +11,10 @@ class CZulOIDRep;
 class CZulServer;
 class CZulString;
 
+namespace zul {
+class DetachedCopies;
+}
+
 /// The identifier of a persistent thing, and the base of every handle on one. All handles on a stored thing, in every
 /// process, share one representation: one lock, one time of the last change and one cached copy of its data. A `const`
 /// handle keeps naming the same thing; the thing itself may change through it.
@@ -107,13 +111,17 @@ class CZulOID : public CZulHandle {
   void SetScope(Scope scope) const;
 
  private:
+  friend class zul::DetachedCopies;
+
   // They would miss that a peer's copy has given way to the shared representation. Use GetOIDRep.
   using CZulHandle::OwnRepAs;
   using CZulHandle::RepAs;
 
   /// Null for an empty identifier.
   CZulOIDRep* FindRep() const;
-  void RequireFit(const CZulOID& named, Scope received) const;
+  void RequireFit(Scope scope) const;
+  CZulOID SharedCounterpart(zul::LID lid, zul::DID did, Scope scope) const;
+  void TakeStateOf(const CZulOID& copy) const;
 };
 
 CZulDump& operator<<(CZulDump& dump, const CZulOID& oid);
