@@ -26,7 +26,7 @@ class CZulServerOIDRep : public CZulOIDRep {
   };
 
   using CZulOIDRep::CZulOIDRep;
-  CZulServerOIDRep() = default;
+  CZulServerOIDRep();
   CZulServerOIDRep(const CZulServerOIDRep&) = delete;
   ~CZulServerOIDRep() override;
 
@@ -69,13 +69,16 @@ class CZulServerOIDRep : public CZulOIDRep {
   std::atomic<int32_t> m_NextSID = 0;
   std::atomic<bool> m_InfoFetched = false;
   std::atomic<bool> m_AcceptsSubqueries = GetScope() == zul::Scope::ODBCServer;
-  std::atomic<bool> m_CommandsAreQueued = true;
 
  protected:
+  CZulServer Handle() const;
   void Fetch() override;
   /// The name, the LID and the block of DIDs, after `label` if the dump is verbose.
   void DumpAs(CZulDump& dump, const char* label) const;
 
  private:
+  int SizeOfIndexes() const;
+  int SizeOfIdentifiers() const;
+
   std::atomic<zul::LID> m_ServerLID = 0;
 };

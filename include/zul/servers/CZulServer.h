@@ -8,6 +8,7 @@
 
 class CZulConnection;
 class CZulConnectionException;
+class CZulLogEntry;
 class CZulServerOIDRep;
 class CZulServerService;
 
@@ -127,7 +128,20 @@ class CZulServer : public CZulOID {
   void SetReady() const;
   bool ObjectsValid() const;
   void SetObjectsValid(bool valid = true) const;
+
+  /// The command cache: changes to this server's things that are acknowledged but not yet in the local database.
   bool CommandsAreQueued() const;
+  int CacheLength() const;
+  void CacheCommand(const CZulLogEntry& entry) const;
+  void FlushOneCommand(bool checkConflicts) const;
+  void FlushCommandCache(bool checkConflicts) const;
+  void ClearCommandCache() const;
+  void LoadCommandCache() const;
+  void SaveCommandCache() const;
+  /// The command log: changes that wait for this server to come back on line.
+  void AddEntry(const CZulLogEntry& entry) const;
+  void Replay() const;
+  void SaveCommandLog() const;
 
   zul::DID GetNextDID() const;
   /// The counter that numbers this server's users and groups within the instance.

@@ -1,0 +1,62 @@
+#include <zul/foundation/CZulDump.h>
+#include <zul/servers/CZulConnection.h>
+#include <zul/servers/CZulTCPIPServer.h>
+
+#include "commands/server/RecordCommands.h"
+#include "servers/CZulServerOIDRep.h"
+#include "values/CZulOIDRepT.h"
+
+using namespace zul;
+
+namespace {
+
+class CZulTCPIPServerOIDRep final : public CZulOIDRepT<CZulTCPIPServerOIDRep, CZulTCPIPServerRep, CZulServerOIDRep> {
+ public:
+  static constexpr const char* kClassName = "CZulTCPIPServerOIDRep";
+
+  using CZulOIDRepT::CZulOIDRepT;
+
+  CZulConnection CreateConnection() override { throw CZulConnectionException(Error::SocketStartup, Handle()); }
+  void Dump(CZulDump& dump) const override;
+};
+
+const OIDKind kTCPIPServers = OIDKind::Of<CZulTCPIPServerOIDRep>({Scope::TCPIPServer});
+
+void CZulTCPIPServerOIDRep::Dump(CZulDump& dump) const {
+  const CZulTCPIPServerOIDRepReadAccessor data(Self());
+  const BriefScope scope(dump, "CZulTCPServer:");
+  if (!scope.WasVerbose()) {
+    dump << data->m_Name << " (" << data->m_LID.Get() << "): " << data->m_Address << ", " << data->m_Port.Get();
+    return;
+  }
+  dump << endl << indent;
+  dump << "Name: " << data->m_Name << endl;
+  dump << "LID: " << data->m_LID.Get() << endl;
+  dump << "DID: current " << data->m_CurrentDID.Get() << ", max " << data->m_MaxDID.Get() << endl;
+  dump << "Address: " << data->m_Address << endl;
+  dump << "Port: " << data->m_Port.Get() << endl;
+  dump << "IPAddress: " << data->m_IPAddress << endl;
+  dump << unindent;
+}
+
+}  // namespace
+
+CZulTCPIPServer::CZulTCPIPServer(const CZulString& name, const CZulString& address, uint16_t port,
+                                 const CZulServer& owner)
+    : CZulServer(new CZulTCPIPServerOIDRep(owner, Scope::TCPIPServer, new CZulTCPIPServerRep(name, address, port))) {
+  CZulServerInsertCmd(*this).Send(GetLocationID());
+}
+
+bool CZulTCPIPServer::CanName(Scope scope) const { return scope == Scope::TCPIPServer; }
+
+CZulString CZulTCPIPServer::GetAddress() const { return CZulTCPIPServerOIDRepReadAccessor(&Rep())->m_Address; }
+CZulString CZulTCPIPServer::GetIPAddress() const { return CZulTCPIPServerOIDRepReadAccessor(&Rep())->m_IPAddress; }
+
+void CZulTCPIPServer::SetIPAddress(const CZulString& address) const {
+  CZulTCPIPServerOIDRepWriteAccessor(&Rep())->m_IPAddress = address;
+}
+
+uint16_t CZulTCPIPServer::GetPort() const {
+  const uint16_t port = PlainAccessor<CZulTCPIPServerRep>(&Rep())->m_Port;
+  return port == CZulTCPIPServerRep::PortOrDefault(0) ? 0 : port;
+}
