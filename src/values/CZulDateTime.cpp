@@ -1,4 +1,5 @@
 #include <zul/foundation/CZulDump.h>
+#include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulDateTimeSpan.h>
@@ -18,7 +19,8 @@ class CZulDateTimeRep final : public CZulRepT<CZulDateTimeRep> {
   explicit CZulDateTimeRep(const CivilTime& value = {}) : m_Value(value) {}
 
   void Fields(WireWriter& wire) const {
-    const CivilTime gmt = m_Value.ToGMT();
+    CivilTime gmt = m_Value.ToGMT();
+    if (!CanTravel(gmt)) gmt = gmt.ToLocal().ToGMT();  // carries what the unchecked setters have let overflow
     wire(static_cast<int16_t>(gmt.year), static_cast<uint8_t>(gmt.month), gmt.seconds, m_Value.local);
   }
 
@@ -29,6 +31,7 @@ class CZulDateTimeRep final : public CZulRepT<CZulDateTimeRep> {
     bool local = false;
     wire(year, month, seconds, local);
     const CivilTime gmt{year, month, seconds, /*local=*/false};
+    if (!CanTravel(gmt)) throw CZulException(Error::StreamRead);
     m_Value = local ? gmt.ToLocal() : gmt;
   }
 
@@ -40,6 +43,13 @@ class CZulDateTimeRep final : public CZulRepT<CZulDateTimeRep> {
   }
 
   CivilTime m_Value;
+
+ private:
+  static bool CanTravel(const CivilTime& time) {
+    constexpr int kLongestMonth = 31 * kSecondsPerDay;
+    const bool hasMonth = time.month >= 1 && time.month <= kMonthsPerYear;
+    return (hasMonth || time.IsTimeOnly()) && time.seconds >= 0 && time.seconds < kLongestMonth;
+  }
 };
 
 namespace {

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <zul/foundation/CZulException.h>
+#include <zul/values/CZulOID.h>
+
+#include "values/CZulOIDRepT.h"
+#include "values/OIDAccessor.h"
+
+// A kind of persistent thing whose server is a few variables of the test's process.
+
+namespace zul::test {
+
+/// The library leaves this scope unused.
+constexpr Scope kNoteScope{11};
+
+struct NoteData final : CZulRepT<NoteData, CZulDataRep> {
+  static constexpr const char* kClassName = "NoteData";
+
+  explicit NoteData(int32_t initial = 0) : number(initial) {}
+  void Fields(auto& wire) { wire(number); }
+
+  int32_t number;
+};
+
+struct NoteRep final : CZulOIDRepT<NoteRep, NoteData> {
+  static constexpr const char* kClassName = "NoteRep";
+  /// Notes below this DID exist, and hold ten times their DID. Using another fails with its DID for a code.
+  static constexpr DID kFirstMissing = 40;
+
+  static inline std::atomic<int> fetches = 0;
+  static inline int questions = 0;
+
+  using CZulOIDRepT::CZulOIDRepT;
+
+  static bool Verify(LID lid, DID did) {
+    ++questions;
+    return did < kFirstMissing && !CZulOID::MakeOID(lid, did, kNoteScope).IsNull();
+  }
+
+  void Fetch() override {
+    ++fetches;
+    SetData(new NoteData(static_cast<int32_t>(GetDataID() * 10)));
+    RequireExisting();
+  }
+  void Delete() override {
+    RequireExisting();
+    CZulOID(this).SetDataID(0);
+  }
+  void Undelete() override { CZulOID(this).SetDataID(GetOriginalDataID()); }
+
+  void RequireExisting() const {
+    if (GetDataID() >= kFirstMissing) throw CZulException(static_cast<Error>(GetDataID()));
+  }
+};
+
+inline const OIDKind kNotes = OIDKind::Of<NoteRep>({kNoteScope}, &NoteRep::Verify);
+
+inline CZulOID Note(DID did, LID lid = 1) { return CZulOID::MakeOID(lid, did, kNoteScope); }
+inline int32_t NumberOf(const CZulOID& note) { return ReadAccessor<NoteData>(note)->number; }
+inline bool IsShared(const CZulOID& a, const CZulOID& b) { return &a.GetOIDRep() == &b.GetOIDRep(); }
+
+}  // namespace zul::test
