@@ -43,7 +43,8 @@ void IdentifierMap::Add(const CZulOID& oid) {
   Reference replaced;
   const CZulWriteLock lock(m_Mutex);
   const CZulOIDRep* known = Lookup(did);
-  if (!known || IsPlaceholder(did, *known)) replaced = Enter(did, oid.GetOIDRep());
+  const bool revived = known && known->IsDeleted() && !oid.IsDeleted();
+  if (!known || revived || IsPlaceholder(did, *known)) replaced = Enter(did, oid.GetOIDRep());
 }
 
 void IdentifierMap::RemoveIfUnused(DID did, const CZulOIDRep* rep) {

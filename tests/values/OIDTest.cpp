@@ -67,6 +67,16 @@ TEST_F(Identifiers, ADeletedOneIsKeptOnlyWhileSomebodyHoldsIt) {
   });
 }
 
+TEST_F(Identifiers, AThingThatIsRestoredFromACopyIsFoundAgain) {
+  InClient([] {
+    const CZulOID held = Note(7);
+    held.Delete();
+    const CZulOID copy = CZulOID::MakeOID(1, 0, kNoteScope, /*originalDID=*/7);
+    copy.Undelete();
+    EXPECT_TRUE(IsShared(CZulOID::FindOID(1, 7, kNoteScope, /*mustExist=*/true), copy));
+  });
+}
+
 TEST_F(Identifiers, FindingAsksTheServerOnlyAboutWhatIsNotLoaded) {
   InClient([] {
     const CZulOID named = Note(3);

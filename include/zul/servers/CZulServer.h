@@ -148,7 +148,7 @@ class CZulServer : public CZulOID {
   int GetSID() const;
   int GetNextSID() const;
 
-  /// Makes `oid` the shared identifier of its DID, unless there is one already.
+  /// Makes `oid` the shared identifier of its DID, unless a stored one is in use already.
   void AddOID(const CZulOID& oid) const;
   /// Drops a deleted identifier that nobody else holds. `rep` is only compared, and may be gone.
   void RemoveLastOID(zul::DID did, const CZulOIDRep* rep) const;
