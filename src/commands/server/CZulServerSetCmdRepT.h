@@ -1,9 +1,12 @@
 #pragma once
 
+#include <type_traits>
+
 #include <zul/values/CZulDateTime.h>
 
 #include "commands/server/CZulServerCmdRep.h"
 #include "database/CZulODBCConnection.h"
+#include "foundation/Atomic.h"
 
 class CZulServerRep;
 
@@ -17,12 +20,14 @@ class CZulServerChangeCmdRep : public CZulServerCmdRep {
 
   void Reply(auto& wire) { wire(m_Timestamp); }
 
-  bool BeforeExecute(bool firstHop, bool direct) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
  protected:
-  /// Raises unless the caller may make this change. As a rule that takes the right to manage servers.
-  virtual void Check() const;
+  /// As a rule a change takes the right to manage servers.
+  void Check() const override;
+  bool Prepare(const CZulServer& server) override;
+  void Finish(const CZulServer& server) override;
+
   virtual bool Changes(CZulServerRep& data) const = 0;
   virtual void Apply(CZulServerRep& data) const = 0;
   /// What follows the change here. As a rule the listeners are told.
@@ -54,7 +59,7 @@ class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, CZulServerChangeCmdRep>
   void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
 
  protected:
-  virtual Value& Cached(CZulServerRep& data) const = 0;
+  virtual std::conditional_t<std::is_arithmetic_v<Value>, zul::Atomic<Value>, Value>& Cached(CZulServerRep& data) const = 0;
 
   bool Changes(CZulServerRep& data) const override { return Cached(data) != m_Value; }
   void Apply(CZulServerRep& data) const override { Cached(data) = m_Value; }

@@ -24,11 +24,12 @@ class CZulServerGetMoreDIDsCmdRep final : public CZulCmdRepT<CZulServerGetMoreDI
   void Request(auto& wire) { wire(m_ServerLID, m_Count); }
   void Reply(auto& wire) { wire(m_LastDID, m_FirstDID); }
 
-  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
 
  private:
   CZulServer Record() const override;
+  void Check() const override;
+  bool Prepare(const CZulServer& server) override;
   void GrantReserve(const CZulServer& server);
 
   zul::LID m_ServerLID = 0;
@@ -73,10 +74,12 @@ class CZulServerSetDIDsCmdRep final : public CZulCmdRepT<CZulServerSetDIDsCmdRep
 
   void Request(auto& wire) { wire(m_RecordLID, m_RecordDID, m_CurrentDID, m_MaxDID); }
 
-  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
 
  private:
+  bool Prepare(const CZulServer& server) override;
+  void Finish(const CZulServer& server) override;
+
   zul::DID m_CurrentDID = 0;
   zul::DID m_MaxDID = 0;
 };

@@ -16,6 +16,9 @@ class CZulServerGetLIDCmdRep final : public CZulCmdRepT<CZulServerGetLIDCmdRep, 
   void Request(auto& /*wire*/) {}
 
   void Execute() override;
+
+ private:
+  bool Prepare(const CZulServer& server) override;
 };
 using CZulServerGetLIDCmd = CZulCmdT<CZulServerGetLIDCmdRep>;
 
@@ -67,8 +70,9 @@ class CZulServerSetLIDCmdRep final
   using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
 
  private:
-  zul::LID& Cached(CZulServerRep& data) const override;
+  zul::Atomic<zul::LID>& Cached(CZulServerRep& data) const override;
   void Check() const override {}
-  bool Changes(CZulServerRep& data) const override;
+  bool Prepare(const CZulServer& server) override;
+  void Apply(CZulServerRep& data) const override;
 };
 using CZulServerSetLIDCmd = CZulCmdT<CZulServerSetLIDCmdRep>;

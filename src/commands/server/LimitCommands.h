@@ -33,7 +33,7 @@ class CZulServerSetMaxBlobSizeCmdRep final
   using CZulServerSetLimitCmdRepT::CZulServerSetLimitCmdRepT;
 
  private:
-  uint32_t& Cached(CZulServerRep& data) const override;
+  zul::Atomic<uint32_t>& Cached(CZulServerRep& data) const override;
   void Check() const override;
 };
 using CZulServerSetMaxBlobSizeCmd = CZulCmdT<CZulServerSetMaxBlobSizeCmdRep>;
@@ -47,7 +47,7 @@ class CZulServerSetMaxDIDAllotmentCmdRep final
   using CZulServerSetLimitCmdRepT::CZulServerSetLimitCmdRepT;
 
  private:
-  uint32_t& Cached(CZulServerRep& data) const override;
+  zul::Atomic<uint32_t>& Cached(CZulServerRep& data) const override;
 };
 using CZulServerSetMaxDIDAllotmentCmd = CZulCmdT<CZulServerSetMaxDIDAllotmentCmdRep>;
 
@@ -61,6 +61,6 @@ class CZulServerSetRequestedDIDAllotmentCmdRep final
   using CZulServerSetLimitCmdRepT::CZulServerSetLimitCmdRepT;
 
  private:
-  uint32_t& Cached(CZulServerRep& data) const override;
+  zul::Atomic<uint32_t>& Cached(CZulServerRep& data) const override;
 };
 using CZulServerSetRequestedDIDAllotmentCmd = CZulCmdT<CZulServerSetRequestedDIDAllotmentCmdRep>;

@@ -16,7 +16,7 @@ class CZulServerSetMarkCmdRepT : public CZulServerSetCmdRepT<Derived, CZulDateTi
   void Mirror(const CZulServer& /*server*/) const override {}
 };
 
-/// Sets a mark to the clock of the executing server.
+/// Sets a mark to the clock of the executing server, unless that would turn it back.
 template <class Derived, class Statement>
 class CZulServerSetChangedCmdRepT : public CZulServerSetMarkCmdRepT<Derived, Statement> {
  public:
@@ -28,11 +28,12 @@ class CZulServerSetChangedCmdRepT : public CZulServerSetMarkCmdRepT<Derived, Sta
   void Request(auto& wire) { wire(this->m_RecordLID, this->m_RecordDID, this->m_Timestamp); }
 
   bool BeforeExecute(bool firstHop, bool direct) override {
-    // The clock is read under the lock, so that a mark never goes back.
-    if (direct) this->Lock(this->Record());
     this->m_Value = CZulDateTime();
     return CZulServerChangeCmdRep::BeforeExecute(firstHop, direct);
   }
+
+ private:
+  bool Changes(CZulServerRep& data) const override { return this->Cached(data) < this->m_Value; }
 };
 
 class CZulServerSetTablesSyncedCmdRep final

@@ -23,10 +23,11 @@ class CZulServerFetchCmdRep final : public CZulCmdRepT<CZulServerFetchCmdRep, CZ
 
   void Reply(auto& wire) { wire(m_Server); }
 
-  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
 
  private:
+  bool Prepare(const CZulServer& server) override;
+
   CZulServer m_Server;
 };
 using CZulServerFetchCmd = CZulCmdT<CZulServerFetchCmdRep>;
@@ -48,6 +49,8 @@ class CZulServerInsertCmdRep final : public CZulCmdRepT<CZulServerInsertCmdRep> 
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
  private:
+  void PutInService() const;
+
   CZulServer m_Server;
   zul::DID m_DID = 0;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
@@ -61,9 +64,12 @@ class CZulServerDeleteCmdRep final : public CZulCmdRepT<CZulServerDeleteCmdRep, 
 
   using CZulCmdRepT::CZulCmdRepT;
 
-  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
-  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  void Check() const override;
+  bool Prepare(const CZulServer& server) override;
+  void Finish(const CZulServer& server) override;
 };
 using CZulServerDeleteCmd = CZulCmdT<CZulServerDeleteCmdRep>;
 

@@ -10,6 +10,9 @@ class CZulServerServiceCmdRep final : public CZulCmdRepT<CZulServerServiceCmdRep
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerServiceCmdRep", .inProcess = true};
 
+  /// For this process; null for none.
+  static void SetCallback(CZulServer::ServiceCommandCallback callback);
+
   CZulServerServiceCmdRep() = default;
   CZulServerServiceCmdRep(CZulServer::CommandType type, const CZulServer& server)
       : m_ServiceType(type), m_Server(server) {}

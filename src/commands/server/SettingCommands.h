@@ -44,7 +44,7 @@ class CZulServerSetPortCmdRep final
   using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
 
  private:
-  uint16_t& Cached(CZulServerRep& data) const override;
+  zul::Atomic<uint16_t>& Cached(CZulServerRep& data) const override;
   void Check() const override;
   void Announce(const CZulServer& server) const override;
 };
@@ -59,7 +59,7 @@ class CZulServerSetSyncIntervalCmdRep final
   using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
 
  private:
-  int32_t& Cached(CZulServerRep& data) const override;
+  zul::Atomic<int32_t>& Cached(CZulServerRep& data) const override;
 };
 using CZulServerSetSyncIntervalCmd = CZulCmdT<CZulServerSetSyncIntervalCmdRep>;
 
@@ -72,7 +72,7 @@ class CZulServerSetSyncEverythingCmdRep final
   using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
 
  private:
-  bool& Cached(CZulServerRep& data) const override;
+  zul::Atomic<bool>& Cached(CZulServerRep& data) const override;
 };
 using CZulServerSetSyncEverythingCmd = CZulCmdT<CZulServerSetSyncEverythingCmdRep>;
 
@@ -89,7 +89,7 @@ class CZulServerSetOffLineCmdRep final
   void Execute(CZulODBCConnection& database) override;
 
  private:
-  bool& Cached(CZulServerRep& data) const override;
+  zul::Atomic<bool>& Cached(CZulServerRep& data) const override;
   void Check() const override {}
 };
 using CZulServerSetOffLineCmd = CZulCmdT<CZulServerSetOffLineCmdRep>;
