@@ -61,15 +61,15 @@ const CZulClassInfo CZulCmdRepT<Derived, Base>::kClassInfo{Derived::kTraits.name
 ///
 ///     using CZulServerGetMoreDIDsCmd = CZulCmdT<CZulServerGetMoreDIDsCmdRep>;
 ///     const DID first = CZulServerGetMoreDIDsCmd(server, count).Send(lid)->FirstDID();
-template <class Rep>
+template <class Command>
 class CZulCmdT : public CZulCmd {
  public:
   template <class... Arguments>
-  requires std::constructible_from<Rep, Arguments...>
-  explicit CZulCmdT(Arguments&&... arguments) : CZulCmd(new Rep(std::forward<Arguments>(arguments)...)) {}
+  requires std::constructible_from<Command, Arguments...>
+  explicit CZulCmdT(Arguments&&... arguments) : CZulCmd(new Command(std::forward<Arguments>(arguments)...)) {}
 
   /// A reply may come in a new representation, so do not keep this pointer across a send.
-  Rep* operator->() const { return RepAs<Rep>(); }
+  Command* operator->() const { return RepAs<Command>(); }
 
   /// Sends the command to the server `destination`, waits for the reply and throws what the server raised.
   CZulCmdT& Send(zul::LID destination) {

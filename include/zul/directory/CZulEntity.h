@@ -9,6 +9,9 @@ class CZulEntity : public CZulOID {
   explicit CZulEntity(const CZulOID& oid) : CZulOID(oid) {}
   CZulEntity(zul::LID lid, zul::DID did, Scope scope) : CZulOID(lid, did, scope) {}
 
+  /// Whether it may add, change and delete servers. The system user may.
+  bool CanAdministrateServers() const;
+
  protected:
   bool CanName(Scope scope) const override;
 };

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <zul/servers/CZulNotifyOIDData.h>
 #include <zul/servers/CZulSession.h>
 
 #include "commands/server/QueryTypeCommands.h"
@@ -9,7 +10,6 @@
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ServerStatements.h"
 #include "database/statements/TableStatements.h"
-#include "servers/CZulNotifyOIDData.h"
 #include "servers/CZulServerOIDRep.h"
 #include "servers/CZulServerTable.h"
 

@@ -1,0 +1,4 @@
+#include <zul/directory/CZulEntity.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+
+bool CZulEntity::CanAdministrateServers() const { return CZulSystemUserScope::IsSystemUser(); }
