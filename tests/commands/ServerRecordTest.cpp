@@ -1,5 +1,8 @@
+#include <mutex>
+
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulConnectionException.h>
+#include <zul/servers/CZulNotify.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
 #include "commands/server/RecordCommands.h"
@@ -191,6 +194,59 @@ TEST_F(ServerRecords, ADeletedRecordComesBackUnderItsDID) {
     return original;
   });
   EXPECT_EQ(Query("select OID_DID, ServerAddress from ZULServers where LocationID = 7"), Rows{std::to_string(did) + "|annex.example"});
+}
+
+/// Notes what it is told about servers, with the names that they have by then.
+class Witness : public CZulNotify {
+ public:
+  explicit Witness(bool polled) : CZulNotify(Notification::ServerInserted | Notification::ServerChanged | Notification::ServerDeleted, polled) {}
+  ~Witness() override { Unregister(); }
+
+  std::string Heard() const {
+    const std::lock_guard lock(m_Mutex);
+    return m_Heard;
+  }
+
+ private:
+  void ServerInserted(CZulServer server) override { Note("+", server); }
+  void ServerChanged(CZulServer server) override { Note("~", server); }
+  void ServerDeleted(CZulServer server) override { Note("-", server); }
+
+  void Note(const char* sign, const CZulServer& server) {
+    const std::string name = server.GetName().ToUtf8();
+    const std::lock_guard lock(m_Mutex);
+    m_Heard += sign + name;
+  }
+
+  mutable std::mutex m_Mutex;
+  std::string m_Heard;
+};
+
+TEST_F(ServerRecords, AnotherClientHearsOfChangesByThreadAndByPolling) {
+  auto listener = SpawnClient([] {
+    Witness threaded(/*polled=*/false);
+    Witness polled(/*polled=*/true);
+    Reach("listening");
+    WaitUntil([&] { return threaded.Heard() == "~Hall+Shed-Shed"; });
+    Await("done");
+    EXPECT_EQ(polled.Heard(), "");
+    polled.CheckForCallbacks();
+    EXPECT_EQ(polled.Heard(), "~Hall+Shed-Shed");
+  });
+  Await("listening");
+  InClient([] {
+    const CZulSystemUserScope systemUser;
+    local.SetName("Hall");
+    const CZulTCPIPServer shed("Shed", "shed.example");
+    shed.SetName("Shed");
+    shed.TablesSynced(CZulDateTime());
+    shed.Delete();
+  });
+  Reach("done");
+  listener.Wait();
+
+  RestartServer();
+  InClient([] { EXPECT_EQ(local.GetName(), "Hall"); });
 }
 
 CZulType AnnexType(DID did) {
