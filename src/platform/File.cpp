@@ -132,6 +132,11 @@ void File::Sync() {
   if (fdatasync(GetDescriptor()) != 0) ThrowSystemError("sync", m_Path);
 }
 
+void File::Rename(std::string path) {
+  RenameFile(m_Path, path);
+  m_Path = std::move(path);
+}
+
 void File::Close() {
   if (IsOpen() && close(m_Descriptor.Release()) != 0) ThrowSystemError("close", m_Path);
 }

@@ -50,6 +50,8 @@ class File {
   void Truncate(uint64_t size);
   /// Returns when the contents are on disk. The name of a new file also needs `SyncDirectory`.
   void Sync();
+  /// As RenameFile; the file stays open.
+  void Rename(std::string path);
   /// Unlike the destructor, reports a failure.
   void Close();
 

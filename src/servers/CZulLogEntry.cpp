@@ -1,24 +1,30 @@
 #include "servers/CZulLogEntry.h"
 
+#include <memory>
+
 #include "foundation/CZulListRep.h"
 
 template <>
 const CZulClassInfo CZulListRep<CZulLogEntry>::kClassInfo = Register("CZulListRep_CZulLogEntry");
 template class CZulList<CZulLogEntry>;
 
-CZulLogEntryRep::CZulLogEntryRep() = default;
+void CZulLogEntryRep::Write(CZulODBCConnection& /*database*/) const {}
 
-CZulLogEntryRep::CZulLogEntryRep(std::string_view bytes) : CZulRepT(bytes) {}
+void CZulLogEntryRep::Replay() const {}
 
-void CZulLogEntryRep::Write(CZulODBCConnection& /*database*/) {}
-
-void CZulLogEntryRep::Replay() {}
-
-std::string CZulLogEntryRep::FileToRemove() { return {}; }
+std::string CZulLogEntryRep::FileToRemove() const { return {}; }
 
 CZulLogEntry::CZulLogEntry(CZulLogEntryRep* rep) : CZulMemoryBlock(rep) {}
 
 CZulLogEntry::CZulLogEntry() : CZulLogEntry(nullptr) {}
+
+CZulLogEntry CZulLogEntry::OfKind(const CZulClassInfo& kind, std::string_view bytes) {
+  std::unique_ptr<CZulStreamable> object(kind.CreateObject());
+  if (!dynamic_cast<CZulLogEntryRep*>(object.get())) return {};
+  CZulLogEntry entry(static_cast<CZulLogEntryRep*>(object.release()));
+  entry.CopyTo(0, bytes.data(), static_cast<uint32_t>(bytes.size()));
+  return entry;
+}
 
 void CZulLogEntry::Write(CZulODBCConnection& database) const {
   if (!IsNull()) RepAs<CZulLogEntryRep>()->Write(database);

@@ -15,12 +15,9 @@ class CZulLogEntryRep : public CZulRepT<CZulLogEntryRep, CZulMemoryBlockRep> {
  public:
   static constexpr const char* kClassName = "CZulLogEntryRep";
 
-  CZulLogEntryRep();
-  explicit CZulLogEntryRep(std::string_view bytes);
-
-  virtual void Write(CZulODBCConnection& database);
-  virtual void Replay();
-  virtual std::string FileToRemove();
+  virtual void Write(CZulODBCConnection& database) const;
+  virtual void Replay() const;
+  virtual std::string FileToRemove() const;
 };
 
 /// One change, recorded so that it can be made later: a *queued* entry waits in a command cache to be written to our
@@ -30,6 +27,9 @@ class CZulLogEntry : public CZulMemoryBlock {
  public:
   explicit CZulLogEntry(CZulLogEntryRep* rep);
   CZulLogEntry();
+
+  /// Null when the class is no kind of entry.
+  static CZulLogEntry OfKind(const CZulClassInfo& kind, std::string_view bytes);
 
   /// Changes the rows, and nothing else.
   void Write(CZulODBCConnection& database) const;

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <zul/values/Scope.h>
+
+#include "servers/Journal.h"
+
+/// The changes to one server's things that are not in our database yet, and their file. It is that server's share of
+/// the zul::CommandQueue, and exists in the server process only.
+class CZulCommandCache {
+ public:
+  /// The first call for a server reads its file, and queues what was saved there.
+  static CZulCommandCache& Load(zul::LID lid);
+  static void SyncAll();
+
+  explicit CZulCommandCache(zul::LID lid);
+
+  int CacheLength() const;
+  /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended.
+  void CacheCommand(const CZulLogEntry& entry);
+  void Clear();
+  void Save();
+
+  /// These return when the oldest entry, or all, are in the database, with whatever was queued before for other
+  /// servers. They raise the writer's error when it is stuck; a refused entry is only logged.
+  void FlushOneCommand();
+  void Flush();
+
+ private:
+  zul::Journal m_Journal;
+};

@@ -1,0 +1,97 @@
+#include "servers/CZulCommandLog.h"
+
+#include <utility>
+
+#include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulManagerClientDump.h>
+
+#include "servers/EntryFailure.h"
+#include "servers/PerServer.h"
+
+using namespace zul;
+
+namespace {
+
+/// A crash repeats what has been sent but not dropped, and dropping copies the rest. So a short log drops each entry
+/// at once, and a long one as soon as one in so many has been sent.
+constexpr size_t kCopiesPerEntry = 64;
+
+constinit PerServer<CZulCommandLog> logs;
+
+/// Marks the thread as replaying one server's log.
+class Replaying {
+ public:
+  explicit Replaying(LID lid) : m_LID(lid), m_Outer(std::exchange(m_Innermost, this)) {}
+  Replaying(const Replaying&) = delete;
+  ~Replaying() { m_Innermost = m_Outer; }
+
+  static bool Includes(LID lid) {
+    for (const Replaying* mark = m_Innermost; mark; mark = mark->m_Outer) {
+      if (mark->m_LID == lid) return true;
+    }
+    return false;
+  }
+
+ private:
+  static thread_local const Replaying* m_Innermost;
+
+  LID m_LID;
+  const Replaying* m_Outer;
+};
+
+thread_local const Replaying* Replaying::m_Innermost = nullptr;
+
+enum class Outcome { Done, Conflict, Postponed };
+
+Outcome Send(const CZulLogEntry& entry) {
+  try {
+    return TryEntry([&] { entry.Replay(); }) == Error::Conflict ? Outcome::Conflict : Outcome::Done;
+  } catch (const CZulException& failure) {
+    CZulManagerClientDump() << "Logged changes are kept, and will be sent later: " << failure.what() << endl;
+    return Outcome::Postponed;
+  }
+}
+
+}  // namespace
+
+CZulCommandLog& CZulCommandLog::Load(LID lid) { return logs.Get(lid); }
+
+void CZulCommandLog::SyncAll() {
+  logs.ForEach([](CZulCommandLog& log) { log.Save(); });
+}
+
+bool CZulCommandLog::IsReplaying(LID lid) { return Replaying::Includes(lid); }
+
+CZulCommandLog::CZulCommandLog(LID lid)
+    : m_LID(lid), m_Journal(JournalKind::Log, Journal::PathFor(JournalKind::Log, lid)) {}
+
+bool CZulCommandLog::IsEmpty() const { return m_Journal.Size() == 0; }
+
+void CZulCommandLog::AddEntry(const CZulLogEntry& entry) {
+  if (!entry.IsNull()) m_Journal.Append(entry);
+}
+
+void CZulCommandLog::Clear() {
+  const CZulWriteLock turn(m_Turn);
+  m_Journal.DropFront(m_Journal.Size());
+}
+
+void CZulCommandLog::Save() { m_Journal.Sync(); }
+
+bool CZulCommandLog::Replay() {
+  if (IsReplaying(m_LID)) return false;
+  const CZulWriteLock turn(m_Turn);
+  const Replaying mark(m_LID);
+  bool conflict = false;
+  size_t sent = 0;
+  while (sent < m_Journal.Size()) {
+    const Outcome outcome = Send(m_Journal.At(sent));
+    if (outcome == Outcome::Postponed) break;
+    conflict = conflict || outcome == Outcome::Conflict;
+    ++sent;
+    if (sent * kCopiesPerEntry >= m_Journal.Size()) m_Journal.DropFront(std::exchange(sent, 0));
+  }
+  m_Journal.DropFront(sent);
+  return conflict;
+}

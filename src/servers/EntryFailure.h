@@ -1,0 +1,15 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <zul/foundation/Error.h>
+
+namespace zul {
+
+/// Runs the step that writes or replays one entry. A refusal is final: it is logged and returned, and the entry may go.
+/// A failure that is not the entry's fault, such as a deadlock or a lack of space or connection, is raised as a
+/// CZulException, and the entry must stay.
+std::optional<Error> TryEntry(const std::function<void()>& step);
+
+}  // namespace zul

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+
+#include <zul/values/Scope.h>
+
+#include "platform/File.h"
+#include "servers/CZulLogEntry.h"
+#include "servers/JournalFormat.h"
+
+namespace zul {
+
+/// Entries in the order of their arrival, and the file that mirrors them. Any thread of one process may use it.
+///
+/// An operation that raises has changed nothing. A failed sync ends the process, because nobody can tell what the disk
+/// then holds.
+class Journal {
+ public:
+  /// Reads the file, or creates it; InvalidLogPath when its directory cannot be made. Of a damaged file the whole
+  /// entries are used, and of another version none. Either is reported, and kept under a new name.
+  Journal(JournalKind kind, std::string path);
+
+  /// The file of that kind for the server `lid`.
+  static std::string PathFor(JournalKind kind, LID lid);
+
+  size_t Size() const;
+  CZulLogEntry At(size_t index) const;
+
+  /// The entry then survives the death of this process, and after Sync a power cut.
+  void Append(const CZulLogEntry& entry);
+  /// Returns when all that was appended before the call is on disk. Threads that call it together share a sync.
+  void Sync();
+  /// Returns when the oldest `count` entries are gone from the disk, with the files that they name. The others are
+  /// copied for it, so drop many at a time. Callers take turns.
+  void DropFront(size_t count);
+
+ private:
+  void Load();
+  void KeepAside(const std::string& bytes) const;
+  void Replace(const std::string& bytes);
+
+  const JournalKind m_Kind;
+  const std::string m_Path;
+
+  mutable std::mutex m_Mutex;
+  std::deque<CZulLogEntry> m_Entries;
+  File m_File;
+  /// Where the next entry goes.
+  uint64_t m_End = 0;
+
+  /// These count all entries since the file was opened.
+  std::atomic<uint64_t> m_Appended = 0;
+  std::atomic<uint64_t> m_Synced = 0;
+  /// One thread at a time syncs, without the mutex.
+  bool m_Syncing = false;
+  std::condition_variable m_SyncEnded;
+};
+
+}  // namespace zul
