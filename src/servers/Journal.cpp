@@ -1,5 +1,6 @@
 #include "servers/Journal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 #include <utility>
@@ -115,6 +116,7 @@ void Journal::DropFront(size_t count) {
   if (count == 0) return;
   std::unique_lock lock(m_Mutex);
   m_SyncEnded.wait(lock, [this] { return !m_Syncing; });
+  count = std::min(count, m_Entries.size());
   const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(count);
   const std::vector<CZulLogEntry> dropped(m_Entries.begin(), firstKept);
   RaisingAs(Error::OperatingSystem, [&] { Replace(EncodeJournal(m_Kind, m_Entries, count)); });

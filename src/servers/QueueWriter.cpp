@@ -159,8 +159,10 @@ void QueueWriter::WriteTogether(std::span<const Pending> entries) {
   Transaction all(database);
   for (const Pending& pending : entries) {
     Transaction alone(database);
-    const bool refused = TryEntry([&] { pending.entry.Write(database); }).has_value();
-    if (!refused) alone.Commit();
+    TryEntry([&] {
+      pending.entry.Write(database);
+      alone.Commit();
+    });
   }
   all.Commit();
   m_Written = entries.back().number;
