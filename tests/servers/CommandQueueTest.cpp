@@ -1,0 +1,254 @@
+#include "servers/CommandQueue.h"
+
+#include <atomic>
+#include <thread>
+
+#include <zul/foundation/CZulConflictFreeZone.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+
+#include "database/DatabaseTest.h"
+#include "foundation/Text.h"
+#include "servers/CZulCommandCache.h"
+#include "servers/CZulCommandLog.h"
+#include "servers/CZulLogEntryRepT.h"
+#include "support/CapturedLog.h"
+#include "support/Streams.h"
+
+namespace zul::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+constexpr LID kHere = 1;
+constexpr LID kThere = 2;
+constexpr size_t kEmptyCacheSize = 29;
+constexpr size_t kEmptyLogSize = 21;
+
+// A kind of entry for these tests. Its records fail as `failure` says, when they come to the note `failingNote`.
+
+std::atomic<int32_t> failingNote = -1;
+std::atomic<Error> failure;
+std::vector<int32_t> delivered;
+
+void FailAt(int32_t note, Error error) {
+  failure = error;
+  failingNote = note;
+}
+
+enum class NoteOp : int32_t { Add = 7, AddFromFile = 8 };
+
+struct NoteHead : LogHead {
+  NoteOp op{};
+  uint8_t form = 0;
+  int32_t note = 0;
+
+  void Fields(auto& wire) { wire(op, form, note); }
+};
+
+struct QueuedAdd {
+  static constexpr NoteOp kOp = NoteOp::Add;
+
+  void Fields(auto& /*wire*/) {}
+  void Write(const NoteHead& head, CZulODBCConnection& database) const {
+    database.Run(Format("insert into Notes select %d, count(*) from Notes", head.note));
+    if (head.note == failingNote) throw CZulException(failure);
+  }
+};
+
+struct QueuedAddFromFile : QueuedAdd {
+  static constexpr NoteOp kOp = NoteOp::AddFromFile;
+  CZulString path;
+
+  void Fields(auto& wire) { wire(path); }
+  std::string FileToRemove() const { return path.ToUtf8(); }
+};
+
+struct LoggedAdd {
+  static constexpr NoteOp kOp = NoteOp::Add;
+  bool asSystemUser = false;
+
+  void Fields(auto& wire) { wire(asSystemUser); }
+  void Replay(const NoteHead& head) const {
+    EXPECT_EQ(CZulSystemUserScope::IsSystemUser(), asSystemUser);
+    EXPECT_TRUE(CZulCommandLog::IsReplaying(head.destination));
+    if (head.note == failingNote) throw CZulException(failure);
+    delivered.push_back(head.note);
+  }
+};
+
+class NoteLogEntryRep final
+    : public CZulLogEntryRepT<NoteLogEntryRep, NoteHead, QueuedAdd, QueuedAddFromFile, LoggedAdd> {
+ public:
+  static constexpr const char* kClassName = "NoteLogEntryRep";
+};
+
+NoteHead HeadOf(int32_t note) { return {LogHead::For(kThere, kThere), {}, {}, note}; }
+
+void Queue(int32_t note, LID lid = kHere) {
+  CZulCommandCache::Load(lid).CacheCommand(NoteLogEntryRep::Queued(HeadOf(note), QueuedAdd{}));
+}
+
+void Log(int32_t note) {
+  const LoggedAdd record{.asSystemUser = CZulSystemUserScope::IsSystemUser()};
+  CZulCommandLog::Load(kThere).AddEntry(NoteLogEntryRep::Logged(HeadOf(note), record));
+}
+
+size_t FileSize(JournalKind kind, LID lid) { return ReadFile(Journal::PathFor(kind, lid)).value().size(); }
+
+TEST(LogEntry, HoldsTheHeadAndTheRecordWithoutPadding) {
+  const CZulConflictFreeZone zone;
+  const std::string nobody = " 00 00 00 00 00 00 00 00 00 00 00 00";
+  EXPECT_EQ(Streamed(NoteLogEntryRep::Logged(HeadOf(5), LoggedAdd{true})),
+            std::string("E2 B7 CF 29 37 00 00 00 ") + kStreamHeader + " 02 00 00 00" + nobody + nobody +
+                " 00 00 01 00 07 00 00 00 00 05 00 00 00 01");
+}
+
+class Queueing : public DatabaseTest {
+ protected:
+  Queueing() { m_Database.Run("create table Notes (Note integer primary key, Place integer)"); }
+  ~Queueing() override { CommandQueue::StopWriter(); }
+
+  std::vector<std::string> Notes() { return Column("select Note from Notes order by Place"); }
+
+  CapturedLog m_Log;
+};
+
+TEST_F(Queueing, TheWriterEmptiesTheQueueUnasked) {
+  CommandQueue::StartWriter();
+  Queue(3);
+  Queue(1, kThere);
+  Queue(2);
+  WaitUntil([] { return CZulCommandCache::Load(kHere).CacheLength() == 0; });
+  EXPECT_THAT(Notes(), ElementsAre("3", "1", "2"));
+  EXPECT_EQ(FileSize(JournalKind::Cache, kHere), kEmptyCacheSize);
+}
+
+TEST_F(Queueing, FlushingOneTakesTheOldestAndClearingOnlyThatServers) {
+  for (const int32_t note : {1, 2, 3}) Queue(note);
+  Queue(4, kThere);
+  CZulCommandCache& cache = CZulCommandCache::Load(kHere);
+  cache.FlushOneCommand();
+  EXPECT_THAT(Notes(), ElementsAre("1"));
+  cache.Save();
+  EXPECT_THAT(m_Log.Take(), ElementsAre("Saved 2 queued commands."));
+
+  cache.Clear();
+  EXPECT_EQ(FileSize(JournalKind::Cache, kHere), kEmptyCacheSize);
+  CommandQueue::WaitUntilWritten();
+  EXPECT_THAT(Notes(), ElementsAre("1", "4"));
+}
+
+TEST_F(Queueing, ARefusedEntryIsUndoneAloneAndLogged) {
+  FailAt(2, Error::Conflict);
+  for (const int32_t note : {1, 2, 3}) Queue(note);
+  CZulCommandCache::Load(kHere).CacheCommand(NoteLogEntryRep::Logged(HeadOf(4), LoggedAdd{}));
+  CZulCommandCache::Load(kHere).CacheCommand(CZulLogEntry::OfKind(NoteLogEntryRep::kClassInfo, "short"));
+  CommandQueue::WaitUntilWritten();
+  EXPECT_THAT(Notes(), ElementsAre("1", "3"));
+  EXPECT_THAT(m_Log.Take(),
+              ElementsAre("ReplayLog failure: ", "The object has already been changed by someone else.",
+                          "ReplayLog failure: ", "Invalid or unsupported command", "ReplayLog failure: ",
+                          "Error reading from stream."));
+}
+
+TEST_F(Queueing, AStuckWriterKeepsItsEntriesAndTheirFilesAndTellsWhoWaits) {
+  const std::string path = ScratchPath("contents");
+  ReplaceFile(path, "");
+  FailAt(2, Error::DeadLock);
+  CommandQueue::StartWriter();
+  Queue(1);
+  CZulCommandCache::Load(kHere).CacheCommand(
+      NoteLogEntryRep::Queued(HeadOf(2), QueuedAddFromFile{{}, CZulString(path.c_str())}));
+  Queue(3);
+  EXPECT_EQ(ErrorOf(CommandQueue::WaitUntilWritten), Error::DeadLock);
+  EXPECT_THAT(Notes(), testing::Not(Contains("3")));
+  EXPECT_TRUE(PathExists(path));
+
+  failingNote = -1;
+  WaitUntil([] { return !ErrorOf(CommandQueue::WaitUntilWritten); });
+  EXPECT_THAT(Notes(), ElementsAre("1", "2", "3"));
+  EXPECT_FALSE(PathExists(path));
+}
+
+TEST_F(Queueing, RecoveryRepeatsTheFileAndSkipsWhatIsThere) {
+  Child killed = Spawn([] {
+    for (const int32_t note : {1, 2, 3}) Queue(note);
+    Reach("queued");
+    WaitForever();
+  });
+  Await("queued");
+  killed.Kill();
+  m_Database.Run("insert into Notes values (1, 0)");
+
+  Queue(4);
+  EXPECT_THAT(m_Log.Take(), ElementsAre("Requeued 3 saved commands."));
+  CZulCommandCache::Load(kHere).Flush();
+  EXPECT_THAT(m_Log.Take(), Contains("Processing 4 saved commands."));
+  EXPECT_THAT(Notes(), ElementsAre("1", "2", "3", "4"));
+}
+
+TEST_F(Queueing, EachThreadFindsItsOwnChangesAfterWaiting) {
+  constexpr int kThreads = 4;
+  constexpr int kEach = 300;
+  constexpr int kBetweenReads = 50;
+  CommandQueue::StartWriter();
+  std::vector<std::jthread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([thread] {
+      for (int done = 1; done <= kEach; ++done) {
+        Queue(done * kThreads + thread, thread % 2 ? kHere : kThere);
+        CommandQueue::SyncAppended();
+        if (done % kBetweenReads != 0) continue;
+        CommandQueue::WaitUntilWritten();
+        CZulODBCConnection database;
+        EXPECT_EQ(ValueOf(database, Format("select count(*) from Notes where Note %% %d = %d", kThreads, thread)),
+                  std::to_string(done));
+      }
+    });
+  }
+  threads.clear();
+  EXPECT_THAT(m_Log.Take(), IsEmpty());
+  EXPECT_EQ(FileSize(JournalKind::Cache, kHere), kEmptyCacheSize);
+}
+
+TEST(CommandLog, ReplaysWhatAnEarlierProcessLoggedWithTheRecordedRights) {
+  InChild([] {
+    Log(1);
+    Log(2);
+    const CZulSystemUserScope systemUser;
+    Log(3);
+  });
+  FailAt(2, Error::Conflict);
+  const CZulSystemUserScope replayersOwn;
+  EXPECT_TRUE(CZulCommandLog::Load(kThere).Replay());
+  EXPECT_THAT(delivered, ElementsAre(1, 3));
+  EXPECT_EQ(FileSize(JournalKind::Log, kThere), kEmptyLogSize);
+  EXPECT_TRUE(CZulSystemUserScope::IsSystemUser());
+  EXPECT_FALSE(CZulCommandLog::IsReplaying(kThere));
+}
+
+TEST(CommandLog, AnEntryThatDoesNotArriveStaysInFront) {
+  constexpr int32_t kCount = 200;
+  for (int32_t note = 0; note < kCount; ++note) Log(note);
+  FailAt(5, Error::ConnectionBroken);
+  EXPECT_FALSE(CZulCommandLog::Load(kThere).Replay());
+  EXPECT_THAT(delivered, ElementsAre(0, 1, 2, 3, 4));
+
+  InChild([] {
+    CZulCommandLog::Load(kThere).Replay();
+    ASSERT_EQ(delivered.size(), kCount - 5);
+    EXPECT_EQ(delivered.front(), 5);
+    EXPECT_TRUE(std::ranges::is_sorted(delivered));
+  });
+}
+
+TEST(CommandLog, ClearingAlsoDropsWhatWasSaved) {
+  InChild([] { Log(1); });
+  CZulCommandLog::Load(kThere).Clear();
+  EXPECT_EQ(FileSize(JournalKind::Log, kThere), kEmptyLogSize);
+}
+
+}  // namespace
+}  // namespace zul::test
