@@ -50,11 +50,14 @@ void ReportUnreadable(JournalKind kind, const JournalContents& contents) {
   }
 }
 
-void RemoveFileOf(const CZulLogEntry& entry) {
+/// The entry has gone already, so a failure must not look like one of dropping it.
+void RemoveFileOf(const CZulLogEntry& entry) noexcept {
   try {
     if (const std::string path = entry.FileToRemove(); !path.empty()) RemoveFile(path);
-  } catch (const std::exception& failure) {
-    CZulManagerClientDump() << "The file of a finished change is left behind: " << failure.what() << endl;
+  } catch (const std::system_error& error) {
+    CZulManagerClientDump() << error.what() << endl;
+  } catch (const CZulException&) {
+    // An entry that cannot be read names no file.
   }
 }
 
