@@ -25,6 +25,8 @@ thread_local std::shared_ptr<ThreadControl> ownControl;
 /// stop it or wait for it.
 class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
  public:
+  /// `wake` is called only while the worker runs.
+  explicit ThreadControl(std::function<void()> wake) : m_Wake(std::move(wake)) {}
   ~ThreadControl() {
     if (m_Thread.joinable()) m_Thread.detach();
   }
@@ -39,7 +41,10 @@ class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
       const CZulWriteLock turn(m_Callers);
       const std::lock_guard lock(m_Mutex);
       if (m_Users == 0 || --m_Users > 0) return m_Users;
-      if (m_State != State::Stopped) Enter(State::Destroying);
+      if (m_State != State::Stopped) {
+ Enter(State::Destroying);
+ m_Wake();
+}
     }
     if (!IsWorker()) AwaitEnd();
     return 0;
@@ -125,6 +130,7 @@ class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
     throw CZulOSException(error);
   }
 
+  std::function<void()> m_Wake;
   /// Held while a notification is handled, so it is a lock that the deadlock search knows.
   CZulMutex m_Callers;
   mutable std::mutex m_Mutex;
@@ -169,7 +175,7 @@ void LogFailure(const char* reason) noexcept try {
 
 }  // namespace
 
-CZulThread::CZulThread(bool autoDelete) : m_Control(std::make_shared<ThreadControl>()), m_AutoDelete(autoDelete) {
+CZulThread::CZulThread(bool autoDelete) : m_Control(std::make_shared<ThreadControl>([this] { Wake(); })), m_AutoDelete(autoDelete) {
   CZulRep::AddReference();  // No handle ever deletes a thread.
   ThreadList::Get().Add(m_Control);
 }

@@ -11,10 +11,22 @@ class CZulUser : public CZulEntity {
   explicit CZulUser(const CZulOID& oid) : CZulEntity(oid) {}
   CZulUser(zul::LID lid, zul::DID did) : CZulEntity(lid, did, Scope::User) {}
 
+  CZulString GetName() const;
+  bool GetRemoteLoginAllowed() const;
+  /// Whether the user may log in without giving the password again.
+  bool IsVerified() const;
+
   CZulString GetDecoratedName() const override;
 
  protected:
   bool CanName(Scope scope) const override;
+
+ private:
+  friend class CZulSessionSharedRep;
+
+  /// A user stays verified for as long as a session holds a reference.
+  void AddSessionRef() const;
+  void RemoveSessionRef() const;
 };
 
 extern template class CZulList<CZulUser>;

@@ -56,6 +56,10 @@ class CZulThread : public CZulRep {
   void Notified(State state);
 
  private:
+  /// For a worker that sleeps on something of its own: rouses it, since its state has become Destroying. It must not
+  /// use the other operations of this class.
+  virtual void Wake() {}
+
   void StartThread();
 
   std::shared_ptr<zul::ThreadControl> m_Control;
