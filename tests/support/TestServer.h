@@ -13,6 +13,8 @@ namespace zul::test {
 /// What a query selects: one string for each row, with "|" between the columns and "NULL" for no value.
 using Rows = std::vector<std::string>;
 
+std::string ServerProgram();
+
 namespace detail {
 
 template <class Result, class... Parameters>

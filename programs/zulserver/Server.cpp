@@ -1,0 +1,140 @@
+#include "Server.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <optional>
+#include <thread>
+
+#include <zul/foundation/CZulException.h>
+#include <zul/servers/CZulServer.h>
+
+#include "Log.h"
+#include "ServerSession.h"
+#include "Services.h"
+#include "SlotService.h"
+#include "database/CZulODBCStaticEnv.h"
+#include "database/Schema.h"
+#include "foundation/HeapLifetime.h"
+#include "platform/Event.h"
+#include "platform/Instance.h"
+#include "platform/Process.h"
+#include "platform/Signals.h"
+#include "servers/CZulServerTable.h"
+#include "servers/CommandQueue.h"
+
+namespace zul {
+namespace {
+
+constinit Event stopRequested;
+/// From here on the end of the heap is the server's own doing.
+constinit std::atomic<bool> exiting = false;
+
+void WatchStopSignals() {
+  WaitForStopSignal();
+  CZulServer::SetServerIsGoingDown();
+  stopRequested.Set();
+}
+
+/// All that was acknowledged is in the files, so nothing is saved: the heap can no longer be trusted.
+void WatchHeap() {
+  HeapLifetime::WaitForEnd();
+  if (exiting) return;
+  Log("The shared heap was given up.");
+  if (CZulServer::ServerIsGoingDown()) std::_Exit(static_cast<int>(Error::LocalConnectionBroken));
+  RestartProgram();
+}
+
+void OpenDatabase() {
+  CZulODBCConnection database;
+  if (PrepareDatabase(database)) Log("Created the database.");
+}
+
+/// Only rows change here, so the tables are loaded afterwards.
+void WriteSavedCommands() {
+  for (const CZulServer& server : CZulServer::GetServers()) {
+    if (server.GetServerLID(/*fetch=*/false) == 0) continue;
+    server.LoadCommandCache();
+    server.FlushCommandCache(/*replaySaved=*/false);
+  }
+}
+
+void SaveCommands() {
+  for (const CZulServer& server : CZulServer::GetServers()) {
+    if (server.GetServerLID(/*fetch=*/false) != 0) server.SaveCommandCache();
+  }
+}
+
+class Server {
+ public:
+  void StartUp() {
+    CZulSlotConnection::LocalServerStarted();
+    OpenDatabase();
+    CZulServerTable::LoadFromDatabase();
+    m_Session.emplace();
+    WriteSavedCommands();
+    CommandQueue::StartWriter();
+
+    m_Slots.Open();
+    CZulSlotConnection::LocalServerReady();
+    for (const CZulServer& server : CZulServer::GetServers()) {
+      server.StartService();
+      server.SetReady();
+    }
+  }
+
+  void ShutDown() {
+    m_Slots.StopRegistration();
+    //NOTIFY
+    m_Slots.Close();
+    m_Services.StopAll();
+
+    CommandQueue::StopWriter();
+    SaveCommands();
+    CZulServerTable::SaveDIDs();
+    m_Session.reset();
+    CZulODBCStaticEnv::Destroy();
+  }
+
+ private:
+  Services m_Services;
+  SlotService m_Slots;
+  std::optional<ServerSession> m_Session;
+};
+
+/// Does not unwind, which would wait for threads that may be stuck on the same failure. The files are safe without.
+[[noreturn]] void ExitAfter(const std::exception& failure) {
+  Log("The server cannot go on: " + Describe(failure));
+  const auto* ours = dynamic_cast<const CZulException*>(&failure);
+  const auto code = static_cast<int>(ours ? ours->GetType() : Error::OperatingSystem);
+  std::_Exit(code != 0 ? code : EXIT_FAILURE);
+}
+
+}  // namespace
+
+int RunServer() {
+  TakeOverStopSignals();
+  LogLibraryMessages();
+  std::optional<Server> server;
+  try {
+    if (!HeapLifetime::ClaimForServer()) {
+      Log("Another server is running for " + Instance::Directory() + ".");
+      return static_cast<int>(Error::InvalidLocalServerUse);
+    }
+    std::thread(WatchStopSignals).detach();
+    std::thread(WatchHeap).detach();
+
+    server.emplace().StartUp();
+    Log("The server is ready.");
+    stopRequested.Wait();
+    server->ShutDown();
+  } catch (const std::exception& failure) {
+    ExitAfter(failure);
+  }
+  server.reset();
+  exiting = true;
+  HeapLifetime::ReleaseClaim();
+  Log("The server has stopped.");
+  return EXIT_SUCCESS;
+}
+
+}  // namespace zul

@@ -1,0 +1,211 @@
+#include "commands/Dispatch.h"
+
+#include <string>
+#include <string_view>
+
+#include <zul/foundation/CZulConflictFreeZone.h>
+#include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulManagerClientDump.h>
+#include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulConnectionException.h>
+
+#include "commands/CZulCmdTransportRep.h"
+#include "foundation/StringTable.h"
+#include "foundation/Text.h"
+#include "servers/CommandQueue.h"
+
+namespace zul {
+namespace {
+
+/// From this "Message Display Level" on, each command is logged.
+constexpr int32_t kTraceLevel = 2;
+
+/// The requests that this thread is handling: a command may send others.
+thread_local int nesting = 0;
+
+bool IsConnectionFailure(const CZulException& failure) {
+  return dynamic_cast<const CZulConnectionException*>(&failure) != nullptr;
+}
+
+/// Whether the command failed to get to its server, rather than at it.
+bool IsUndelivered(const CZulException& failure) {
+  return failure.GetType() == Error::ServerUnreachable || IsConnectionFailure(failure);
+}
+
+/// Runs `step` and hands any failure to `handle`. A fault in one command must not end the server.
+void Guarded(auto step, auto handle) {
+  try {
+    step();
+  } catch (const CZulException& failure) {
+    handle(failure);
+  } catch (const std::bad_alloc&) {
+    handle(CZulException(Error::OutOfMemory));
+  } catch (const std::exception& fault) {
+    CZulManagerClientDump() << "A command failed unexpectedly: " << fault.what() << endl;
+    handle(CZulException(Error::Unknown));
+  }
+}
+
+/// "ObjectFetch" for "CZulObjectFetchCmdRep".
+std::string ShortName(std::string_view className) {
+  constexpr std::string_view kPrefix = "CZul";
+  constexpr std::string_view kSuffix = "CmdRep";
+  return std::string(className.substr(kPrefix.size(), className.size() - kPrefix.size() - kSuffix.size()));
+}
+
+}  // namespace
+
+Dispatch::Dispatch(const CZulConnection& inbound) : m_Inbound(inbound) { ++nesting; }
+
+Dispatch::~Dispatch() { --nesting; }
+
+CZulCmd Dispatch::Run() {
+  Guarded(
+      [this] {
+        Receive();
+        Deliver();
+      },
+      [this](const CZulException& failure) { Fail(failure); });
+  if (nesting == 1) CommandQueue::SyncAppended();
+  return Reply();
+}
+
+void Dispatch::Receive() {
+  m_Inbound.GetTransport(m_Transport);
+  if (m_Transport.IsNull()) throw CZulException(Error::StreamRead);
+  CZulCmdTransportRep& request = m_Transport.Rep();
+  if (request.m_Hops < 1 || request.m_Hops > kMaxHops) throw CZulException(Error::ServerUnreachable);
+
+  request.m_FromPeer = m_Inbound.GetType() == CZulConnection::TCPIP;
+  m_FirstHop = request.m_Hops == 1;
+  m_LID = request.m_DestinationLID != 0 ? request.m_DestinationLID : CZulServer::GetLocalLID();
+  m_Destination.Rebind(CZulServer::FindServer(m_LID));
+}
+
+/// A destination that cannot be reached goes off line, and then its straight connection is our own database.
+void Dispatch::Deliver() {
+  try {
+    Attempt();
+    return;
+  } catch (const CZulException& failure) {
+    if (!ShouldRetry(failure)) throw;
+    // Making a connection exception takes its server off line.
+    if (!IsConnectionFailure(failure)) static_cast<void>(CZulConnectionException(failure.GetType(), m_Destination));
+  }
+  m_Transport.ResetException();
+  Attempt();
+}
+
+bool Dispatch::ShouldRetry(const CZulException& failure) const {
+  if (m_Direct || m_Destination.IsNull() || m_LID == CZulServer::GetLocalLID()) return false;
+  return IsConnectionFailure(failure) ? m_FirstHop : failure.GetType() == Error::ServerUnreachable;
+}
+
+void Dispatch::Attempt() {
+  const CZulConnection straight = CZulConnection::GetStraightConnection(m_LID);
+  m_Direct = straight.IsFinalConnection();
+  if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();
+
+  if (!m_Command.IsNull()) {
+    RunPhases(straight);
+  } else if (m_Direct) {
+    throw CZulException(Error::InvalidCommand);
+  } else {
+    Relay(straight);
+  }
+}
+
+void Dispatch::RunPhases(const CZulConnection& straight) {
+  const CZulSystemUserScope systemUser(m_Command.Rep().m_IsSystemUser);
+  const CZulConflictFreeZone conflictFree(m_Command.Rep().m_IsConflictFreeZone);
+  Trace();
+  Guarded(
+      [&] {
+        if (!m_Command.Rep().BeforeExecute(m_FirstHop, m_Direct)) return;
+        m_Transport.Rep().m_Copies.Install();
+        m_Direct ? Execute(straight) : Forward(straight);
+        FollowUp(/*done=*/true);
+      },
+      [this](const CZulException& failure) { FollowUpFailure(failure); });
+}
+
+void Dispatch::Execute(const CZulConnection& straight) {
+  CZulCmdRep& command = m_Command.Rep();
+  if (command.QueueRequest()) return;
+  if (command.Type() == CZulCmdRep::InProcessCommand) {
+    command.Execute();
+  } else {
+    m_Transport.SendTransport(straight);
+    m_Transport.GetCommand().CheckException();
+  }
+}
+
+/// A copy makes the trip, so that the request is still at hand if it does not arrive.
+void Dispatch::Forward(const CZulConnection& straight) {
+  CZulCmdTransport trip(m_Transport.Rep().Clone());
+  trip.SendTransport(straight);
+  const CZulCmd reply = trip.GetCommand();
+  if (const CZulException* failure = reply.GetException(); failure && IsUndelivered(*failure)) reply.CheckException();
+
+  reply.Rep().m_Lock.reset(m_Command.Rep().m_Lock.release());
+  m_Transport.Rep().TakeReply(trip.Rep());
+  m_Command = reply;
+  m_Command.CheckException();
+}
+
+/// The blocks pass unread, so the only failure that shows here is that of our own connection.
+void Dispatch::Relay(const CZulConnection& straight) {
+  CZulCmdTransport trip(m_Transport.Rep().Clone());
+  trip.SendTransport(straight);
+  trip.Rep().HeldCommand().CheckException();
+  m_Transport.Rep().TakeReply(trip.Rep());
+}
+
+void Dispatch::FollowUp(bool done) {
+  CZulCmdRep& command = m_Command.Rep();
+  const bool mayLog = command.AfterExecute(done, m_FirstHop, m_Direct);
+  if (mayLog && m_FirstHop && !command.m_FromPeer && m_LID != CZulServer::GetLocalLID() && m_Destination.OffLine()) command.Log();
+}
+
+void Dispatch::FollowUpFailure(const CZulException& failure) {
+  if (IsUndelivered(failure)) failure.ThrowException();
+  m_Command.SetException(failure);
+  FollowUp(/*done=*/false);
+}
+
+void Dispatch::Trace() const {
+  if (CZulRegistry::Get(CZulRegistry::MessageDisplayLevel) < kTraceLevel) return;
+  const std::string name = ShortName(m_Command.Rep().Traits().name);
+  const std::string line = m_Direct ? Format(FindString(StringId::ExecutingCommand), name.c_str())
+                                    : Format(FindString(StringId::ExecutingCommandOnServer), name.c_str(),
+                                             m_Destination.GetName().ToUtf8().c_str());
+  CZulManagerClientDump() << brief << line << endl;
+}
+
+void Dispatch::Fail(const CZulException& failure) {
+  // To the server before us, a connection exception would say that we are the one that is down.
+  const bool beyondUs = !m_FirstHop && IsConnectionFailure(failure);
+  const bool bare = m_Transport.IsNull() || m_Transport.Rep().HeldCommand().IsNull();
+  if (beyondUs) {
+    m_Transport.SetException(CZulException(Error::ServerUnreachable));
+  } else {
+    m_Transport.SetException(failure);
+  }
+  if (bare) m_Transport.SetStreamError(true);
+}
+
+CZulCmd Dispatch::Reply() {
+  CZulCmd answered = m_Transport.Rep().HeldCommand();
+  try {
+    m_Inbound.PutTransport(m_Transport);
+  } catch (const CZulException& failure) {
+    m_Transport = CZulCmdTransport::NoTransport;
+    Fail(failure);
+    answered = m_Transport.Rep().HeldCommand();
+    m_Inbound.PutTransport(m_Transport);
+  }
+  return answered;
+}
+
+}  // namespace zul

@@ -1,0 +1,48 @@
+#include <atomic>
+#include <mutex>
+
+#include <zul/foundation/CZulThread.h>
+#include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+
+#include "database/CZulODBCStaticEnv.h"
+#include "servers/CZulGlobalData.h"
+#include "servers/CZulServerTable.h"
+#include "servers/CZulSlotConnection.h"
+#include "servers/ConnectionTable.h"
+
+using namespace zul;
+
+namespace {
+
+constinit std::mutex startMutex;
+constinit std::atomic<bool> started = false;
+
+}  // namespace
+
+void CZulAPI::Start() { EnsureLocalServerStarted(); }
+
+void CZulAPI::Stop() {
+  CZulThread::DestroyAllThreads();
+  DestroySharedTables();
+  ConnectionTable::Get().Clear();
+  CZulODBCStaticEnv::Destroy();
+  started = false;
+}
+
+void CZulAPI::EnsureLocalServerStarted() {
+  if (started) return;
+  const std::lock_guard lock(startMutex);
+  if (started) return;
+  CZulSlotConnection::StartLocalServer();
+  CZulServer::AssignLocalServer();
+  // The server cleans up after the processes that have had a slot, even one that dies before its first command.
+  CZulConnection::GetConnection(CZulServer::GetLocalLID());
+  started = true;
+}
+
+void CZulAPI::DestroySharedTables() {
+  CZulServerTable::Destroy();
+  CZulGlobalData::Destroy();
+}
