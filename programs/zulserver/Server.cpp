@@ -58,7 +58,14 @@ void WriteSavedCommands() {
   }
 }
 
-void SaveCommands() {
+/// What cannot be written now stays in its file for the next start.
+void DrainAndSaveCommands() {
+  try {
+    CommandQueue::WaitUntilWritten();
+  } catch (const CZulException& failure) {
+    Log("Queued commands could not be written: " + Describe(failure));
+  }
+  CommandQueue::StopWriter();
   for (const CZulServer& server : CZulServer::GetServers()) {
     if (server.GetServerLID(/*fetch=*/false) != 0) server.SaveCommandCache();
   }
@@ -88,8 +95,7 @@ class Server {
     m_Slots.Close();
     m_Services.StopAll();
 
-    CommandQueue::StopWriter();
-    SaveCommands();
+    DrainAndSaveCommands();
     CZulServerTable::SaveDIDs();
     m_Session.reset();
     CZulODBCStaticEnv::Destroy();
