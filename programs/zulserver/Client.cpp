@@ -1,12 +1,15 @@
 #include "Client.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulThreadData.h>
 
 #include "Log.h"
 #include "foundation/HeapLifetime.h"
+#include "servers/CZulGlobalData.h"
+#include "servers/SessionStore.h"
 
 namespace zul {
 namespace {
@@ -47,16 +50,21 @@ void Client::WaitUntilIdle() {
 void Client::CleanUp() {
   m_Stage = Stage::Dead;
   Interrupt();
-
-  const std::vector<CZulThreadData*> threads = HeapLifetime::ThreadsOf(m_Process);
-  if (std::ranges::any_of(threads, DiedInMidChange)) {
-    Log("The client " + std::to_string(m_Process) + " has died while changing shared data.");
+  try {
+    Release();
+  } catch (const std::exception& failure) {
+    Log("The client " + std::to_string(m_Process) + " cannot be released: " + Describe(failure));
     HeapLifetime::GiveUp();
-    return;
   }
+}
+
+void Client::Release() {
+  const std::vector<CZulThreadData*> threads = HeapLifetime::ThreadsOf(m_Process);
+  if (std::ranges::any_of(threads, DiedInMidChange)) throw std::runtime_error("It died while changing shared data.");
   ReleaseLocksAsCommandsEnd(threads);
   WaitUntilIdle();
-  //SESSIONS
+  SessionStore::ReleaseDeadProcess(m_Process);
+  CZulGlobalData::NotifyReps().ReleaseDeadProcess(m_Process);
   HeapLifetime::ReleaseDeadProcess(m_Process);
 
   std::list<SlotThread> finished;

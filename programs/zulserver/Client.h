@@ -30,6 +30,7 @@ class Client {
   enum class Stage { Alive, Dead, Released };
 
   void CleanUp();
+  void Release();
   void ReleaseLocksAsCommandsEnd(std::vector<CZulThreadData*> threads);
 
   const uint32_t m_Process;

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include <zul/foundation/CZulException.h>
+#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 
 #include "Log.h"
@@ -35,12 +36,21 @@ void WatchStopSignals() {
   stopRequested.Set();
 }
 
+void TellListeners() {
+  try {
+    CZulNotifyData::NotifyEveryone(Notification::LocalServerDown);
+  } catch (const CZulException& failure) {
+    Log("The listeners could not be told: " + Describe(failure));
+  }
+}
+
 /// All that was acknowledged is in the files, so nothing is saved: the heap can no longer be trusted.
 void WatchHeap() {
   HeapLifetime::WaitForEnd();
   if (exiting) return;
   Log("The shared heap was given up.");
   if (CZulServer::ServerIsGoingDown()) std::_Exit(static_cast<int>(Error::LocalConnectionBroken));
+  TellListeners();
   RestartProgram();
 }
 
@@ -91,7 +101,7 @@ class Server {
 
   void ShutDown() {
     m_Slots.StopRegistration();
-    //NOTIFY
+    TellListeners();
     m_Slots.Close();
     m_Services.StopAll();
 

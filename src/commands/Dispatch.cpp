@@ -13,6 +13,7 @@
 #include "commands/CZulCmdTransportRep.h"
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
+#include "servers/CZulCommandLog.h"
 #include "servers/CommandQueue.h"
 
 namespace zul {
@@ -98,13 +99,17 @@ void Dispatch::Deliver() {
 }
 
 bool Dispatch::ShouldRetry(const CZulException& failure) const {
-  if (m_Direct || m_Destination.IsNull() || m_LID == CZulServer::GetLocalLID()) return false;
+  if (m_Direct || m_Destination.IsNull() || IsForThisServer()) return false;
   return IsConnectionFailure(failure) ? m_FirstHop : failure.GetType() == Error::ServerUnreachable;
 }
 
 void Dispatch::Attempt() {
   const CZulConnection straight = CZulConnection::GetStraightConnection(m_LID);
   m_Direct = straight.IsFinalConnection();
+  // A change that is replayed from a log is for its own server; on the local copy it would count as done.
+  if (m_Direct && !IsForThisServer() && CZulCommandLog::IsReplaying(m_LID)) {
+    throw CZulException(Error::ServerUnreachable);
+  }
   if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();
 
   if (!m_Command.IsNull()) {
@@ -165,7 +170,7 @@ void Dispatch::Relay(const CZulConnection& straight) {
 void Dispatch::FollowUp(bool done) {
   CZulCmdRep& command = m_Command.Rep();
   const bool mayLog = command.AfterExecute(done, m_FirstHop, m_Direct);
-  if (mayLog && m_FirstHop && !command.m_FromPeer && m_LID != CZulServer::GetLocalLID() && m_Destination.OffLine()) command.Log();
+  if (mayLog && m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine()) command.Log();
 }
 
 void Dispatch::FollowUpFailure(const CZulException& failure) {

@@ -23,6 +23,7 @@ class Dispatch {
   void Receive();
   void Deliver();
   void Attempt();
+  bool IsForThisServer() const { return m_LID == CZulServer::GetLocalLID(); }
   bool ShouldRetry(const CZulException& failure) const;
 
   void RunPhases(const CZulConnection& straight);
