@@ -8,7 +8,7 @@
 #include "foundation/ByteStreams.h"
 #include "servers/CZulLogEntry.h"
 #include "servers/LogHead.h"
-#include "servers/PrivateSession.h"
+#include "servers/SessionStore.h"
 
 namespace zul {
 

@@ -2,7 +2,7 @@
 
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulRegistry.h>
-#include <zul/servers/CZulNotifyOIDData.h>
+#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 

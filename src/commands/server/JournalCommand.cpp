@@ -1,7 +1,7 @@
 #include "commands/server/JournalCommand.h"
 
 #include <zul/servers/CZulNotifyData.h>
-#include <zul/servers/CZulNotifyDisabler.h>
+#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
@@ -21,7 +21,7 @@ void ReplayLog(LID lid) {
     const CZulNotifyDisabler quiet(CZulServer::FindServer(lid));
     conflict = CZulCommandLog::Load(lid).Replay();
   }
-  if (conflict) CZulNotifyData::NotifyEveryone(CZulNotifyData::ConflictOccurred);
+  if (conflict) CZulNotifyData::NotifyEveryone(Notification::ConflictOccurred);
 }
 
 int PerformHere(Operation operation, LID lid, const CZulLogEntry& entry) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include <zul/servers/CZulNotifyOIDData.h>
+#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
 
 #include "commands/server/QueryTypeCommands.h"
