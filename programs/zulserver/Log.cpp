@@ -24,7 +24,8 @@ void LogLibraryMessages() {
 
 std::string Describe(const std::exception& failure) {
   std::string text = failure.what();
-  if (const auto* refusal = dynamic_cast<const CZulODBCException*>(&failure)) text.append(" ").append(refusal->GetSQLError());
+  if (const auto* refusal = dynamic_cast<const CZulODBCException*>(&failure))
+    text.append(" ").append(refusal->GetSQLError());
   return text;
 }
 

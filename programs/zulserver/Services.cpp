@@ -44,16 +44,11 @@ void Services::Handle(CZulServer::CommandType type, const CZulServer& server) {
       server.SetServicePtr(nullptr);
       service->Stop();
       break;
-    case CZulServer::SyncIntervalCommand:
-      service->RereadInterval();
-      break;
+    case CZulServer::SyncIntervalCommand: service->RereadInterval(); break;
     case CZulServer::UndeleteCommand:
-    case CZulServer::CacheRemoteObjectsCommand:
-      service->MakeRoundNow();
-      break;
+    case CZulServer::CacheRemoteObjectsCommand: service->MakeRoundNow(); break;
     case CZulServer::StartCommand:
-    case CZulServer::FlushCommandCacheCommand:
-      break;
+    case CZulServer::FlushCommandCacheCommand: break;
   }
 }
 

@@ -13,7 +13,8 @@ namespace zul {
 class SlotThread {
  public:
   /// `onDone` is the thread's last act.
-  SlotThread(const CZulString& name, uint32_t clientProcess, std::function<void()> onDone = [] {});
+  SlotThread(
+      const CZulString& name, uint32_t clientProcess, std::function<void()> onDone = [] {});
   SlotThread(const SlotThread&) = delete;
   /// Lets a running command end.
   ~SlotThread();

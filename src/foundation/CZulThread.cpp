@@ -42,9 +42,9 @@ class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
       const std::lock_guard lock(m_Mutex);
       if (m_Users == 0 || --m_Users > 0) return m_Users;
       if (m_State != State::Stopped) {
- Enter(State::Destroying);
- m_Wake();
-}
+        Enter(State::Destroying);
+        m_Wake();
+      }
     }
     if (!IsWorker()) AwaitEnd();
     return 0;
@@ -175,7 +175,8 @@ void LogFailure(const char* reason) noexcept try {
 
 }  // namespace
 
-CZulThread::CZulThread(bool autoDelete) : m_Control(std::make_shared<ThreadControl>([this] { Wake(); })), m_AutoDelete(autoDelete) {
+CZulThread::CZulThread(bool autoDelete)
+    : m_Control(std::make_shared<ThreadControl>([this] { Wake(); })), m_AutoDelete(autoDelete) {
   CZulRep::AddReference();  // No handle ever deletes a thread.
   ThreadList::Get().Add(m_Control);
 }

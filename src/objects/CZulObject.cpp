@@ -1,5 +1,5 @@
-#include <zul/objects/CZulObject.h>
 #include <zul/foundation/CZulString.h>
+#include <zul/objects/CZulObject.h>
 
 #include "values/OIDTemplates.h"
 

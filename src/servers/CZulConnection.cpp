@@ -45,7 +45,8 @@ bool CZulConnectionRep::TryToKeep() noexcept {
 
   m_Server.Rebind(CZulServer::NoServer);
   ConnectionTable::Idle idle(this);
-  m_IsFirst ? ConnectionTable::Get().PutFirst(std::move(idle)) : ConnectionTable::Get().PutStraight(lid, std::move(idle));
+  m_IsFirst ? ConnectionTable::Get().PutFirst(std::move(idle))
+            : ConnectionTable::Get().PutStraight(lid, std::move(idle));
   return true;
 }
 

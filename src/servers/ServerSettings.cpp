@@ -46,17 +46,25 @@ void CZulServer::SetSyncEverything(bool syncEverything, bool updateNow) const {
   if (syncEverything && updateNow) UpdateNow();
 }
 
-void CZulTCPIPServer::SetAddress(const CZulString& address) const { ChangeRecord<CZulServerSetAddressCmd>(*this, address); }
+void CZulTCPIPServer::SetAddress(const CZulString& address) const {
+  ChangeRecord<CZulServerSetAddressCmd>(*this, address);
+}
 
 void CZulTCPIPServer::SetPort(uint16_t port) const {
   ChangeRecord<CZulServerSetPortCmd>(*this, CZulTCPIPServerRep::PortOrDefault(port));
 }
 
-void CZulServer::SetMaxBlobSize(uint32_t bytes) const { Change<CZulServerSetMaxBlobSizeCmd>(GetServerLID(), *this, bytes); }
+void CZulServer::SetMaxBlobSize(uint32_t bytes) const {
+  Change<CZulServerSetMaxBlobSizeCmd>(GetServerLID(), *this, bytes);
+}
 
-void CZulServer::SetMaxDIDAllotment(uint32_t count) const { Change<CZulServerSetMaxDIDAllotmentCmd>(GetServerLID(), *this, count); }
+void CZulServer::SetMaxDIDAllotment(uint32_t count) const {
+  Change<CZulServerSetMaxDIDAllotmentCmd>(GetServerLID(), *this, count);
+}
 
-void CZulServer::SetRequestedDIDAllotment(uint32_t count) const { ChangeRecord<CZulServerSetRequestedDIDAllotmentCmd>(*this, count); }
+void CZulServer::SetRequestedDIDAllotment(uint32_t count) const {
+  ChangeRecord<CZulServerSetRequestedDIDAllotmentCmd>(*this, count);
+}
 
 void CZulServer::TypeChanged() const { ChangeRecord<CZulServerSetTypeChangedCmd>(*this); }
 
@@ -64,9 +72,13 @@ void CZulServer::GroupChanged() const { ChangeRecord<CZulServerSetGroupChangedCm
 
 void CZulServer::UserChanged() const { ChangeRecord<CZulServerSetUserChangedCmd>(*this); }
 
-void CZulServer::TablesSynced(const CZulDateTime& time) const { ChangeRecord<CZulServerSetTablesSyncedCmd>(*this, time); }
+void CZulServer::TablesSynced(const CZulDateTime& time) const {
+  ChangeRecord<CZulServerSetTablesSyncedCmd>(*this, time);
+}
 
-void CZulServer::SetServiceCommandCallback(ServiceCommandCallback callback) { CZulServerServiceCmdRep::SetCallback(callback); }
+void CZulServer::SetServiceCommandCallback(ServiceCommandCallback callback) {
+  CZulServerServiceCmdRep::SetCallback(callback);
+}
 
 void CZulServer::StartService() const {
   if (!HasService()) CZulServerServiceCmd(StartCommand, *this).SendLocal();

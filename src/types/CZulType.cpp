@@ -1,5 +1,5 @@
-#include <zul/types/CZulType.h>
 #include <zul/foundation/CZulString.h>
+#include <zul/types/CZulType.h>
 
 #include "values/OIDTemplates.h"
 

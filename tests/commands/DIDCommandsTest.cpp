@@ -1,10 +1,9 @@
-#include "commands/server/DIDCommands.h"
-
 #include <algorithm>
 #include <vector>
 
 #include <zul/foundation/CZulSystemUserScope.h>
 
+#include "commands/server/DIDCommands.h"
 #include "commands/server/LIDCommands.h"
 #include "support/ServerTest.h"
 
@@ -96,8 +95,9 @@ TEST_F(DIDs, AGrantOfNothingOrPastTheLastDIDIsRefused) {
 }
 
 TEST_F(DIDs, AnOffLineServersReserveIsGrantedWholeAndOnce) {
-  Given("insert into ZULServers (OID_Type, OID_LID, OID_DID, LocationID, ServerName, Online, CurrentDID, MaxDID, "
-        "ReserveCurrentDID, ReserveMaxDID) values (33, 1, 900, 7, 'Annex', 0, 1, 0, 5001, 5200)");
+  Given(
+      "insert into ZULServers (OID_Type, OID_LID, OID_DID, LocationID, ServerName, Online, CurrentDID, MaxDID, "
+      "ReserveCurrentDID, ReserveMaxDID) values (33, 1, 900, 7, 'Annex', 0, 1, 0, 5001, 5200)");
   InClient([] {
     const CZulServer annex = CZulServer::FindServer(kAnnexLID);
     EXPECT_EQ(ErrorOf([&] { CZulServerGetMoreDIDsCmd(annex, 10).SendLocal(); }), Error::InvalidServer);

@@ -74,13 +74,15 @@ TEST_F(Dispatch, AForwardedCommandComesBackWithItsResultsAndItsLock) {
     EXPECT_EQ(mutex.WriteLockCount(), 1);
   }
   EXPECT_EQ(mutex.WriteLockCount(), 0);
-  EXPECT_THAT(Phases(), ElementsAre("before first", "before direct", "database", "after done direct", "after done first"));
+  EXPECT_THAT(Phases(),
+              ElementsAre("before first", "before direct", "database", "after done direct", "after done first"));
 }
 
 TEST_F(Dispatch, WhenTheConnectionBreaksTheCommandRunsOnTheLocalCopyAndIsLogged) {
   RemoteAnswers(BrokenSocket);
   EXPECT_EQ(Probe(4).Send(kRemote)->Result(), 8);
-  EXPECT_THAT(Phases(), ElementsAre("before first", "before first direct", "database", "after done first direct", "log"));
+  EXPECT_THAT(Phases(),
+              ElementsAre("before first", "before first direct", "database", "after done first direct", "log"));
   EXPECT_TRUE(Remote().OffLine());
 
   Probe fromPeer(4);

@@ -20,7 +20,9 @@ void Enter(const std::string& phase, const std::string& details = {}) {
   if (const auto action = ProbeRep::actions.find(phase); action != ProbeRep::actions.end()) action->second();
 }
 
-std::string Place(bool firstHop, bool direct) { return std::string(firstHop ? " first" : "") + (direct ? " direct" : ""); }
+std::string Place(bool firstHop, bool direct) {
+  return std::string(firstHop ? " first" : "") + (direct ? " direct" : "");
+}
 
 class FakeSocket final : public CZulConnectionRep {
  public:

@@ -1,5 +1,3 @@
-#include "servers/CommandQueue.h"
-
 #include <atomic>
 #include <thread>
 
@@ -11,6 +9,7 @@
 #include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 #include "servers/CZulLogEntryRepT.h"
+#include "servers/CommandQueue.h"
 #include "support/CapturedLog.h"
 #include "support/Streams.h"
 
@@ -147,10 +146,9 @@ TEST_F(Queueing, ARefusedEntryIsUndoneAloneAndLogged) {
   CZulCommandCache::Load(kHere).CacheCommand(CZulLogEntry::OfKind(NoteLogEntryRep::kClassInfo, "short"));
   CommandQueue::WaitUntilWritten();
   EXPECT_THAT(Notes(), ElementsAre("1", "3"));
-  EXPECT_THAT(m_Log.Take(),
-              ElementsAre("ReplayLog failure: ", "The object has already been changed by someone else.",
-                          "ReplayLog failure: ", "Invalid or unsupported command", "ReplayLog failure: ",
-                          "Error reading from stream."));
+  EXPECT_THAT(m_Log.Take(), ElementsAre("ReplayLog failure: ", "The object has already been changed by someone else.",
+                                        "ReplayLog failure: ", "Invalid or unsupported command",
+                                        "ReplayLog failure: ", "Error reading from stream."));
 }
 
 TEST_F(Queueing, AStuckWriterKeepsItsEntriesAndTheirFilesAndTellsWhoWaits) {

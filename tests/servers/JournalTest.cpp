@@ -1,9 +1,8 @@
-#include "servers/Journal.h"
-
 #include <sys/resource.h>
 
 #include <csignal>
 
+#include "servers/Journal.h"
 #include "support/CapturedLog.h"
 #include "support/Streams.h"
 #include "support/Test.h"

@@ -46,7 +46,8 @@ class ServerProgramTest : public ServerTest {
   static std::pair<int, std::string> RunServer(const std::vector<std::string>& arguments) {
     const std::string output = ScratchPath("output");
     RemoveFile(output);
-    const int status = Process::Spawn({.program = ServerProgram(), .arguments = arguments, .outputFile = output}).Join();
+    const int status =
+        Process::Spawn({.program = ServerProgram(), .arguments = arguments, .outputFile = output}).Join();
     return {status, ReadFile(output).value()};
   }
 };

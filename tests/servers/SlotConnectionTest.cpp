@@ -9,8 +9,8 @@
 #include "commands/server/SettingCommands.h"
 #include "foundation/Heap.h"
 #include "foundation/HeapLifetime.h"
-#include "servers/SlotChannel.h"
 #include "servers/CZulSlotConnection.h"
+#include "servers/SlotChannel.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {

@@ -61,10 +61,10 @@ TEST_F(IdentifierForms, ReferencesAndCopiesLeaveItAlone) {
 
 TEST_F(IdentifierForms, ImpossibleNumbersGiveAnEmptyHandle) {
   InClient([] {
-    for (const char* numbers : {"01 00 00 00 05 00 00 00 05 00 00 00 00 00 00 00",    // no scope
-                                "01 00 00 00 05 00 00 00 05 00 00 00 0C 00 00 00",    // an unused one
-                                "01 00 00 00 05 00 00 00 05 00 00 00 28 00 00 00",    // too great
-                                "01 00 00 00 05 00 00 00 05 00 00 00 FF FF FF FF",    // negative
+    for (const char* numbers : {"01 00 00 00 05 00 00 00 05 00 00 00 00 00 00 00",     // no scope
+                                "01 00 00 00 05 00 00 00 05 00 00 00 0C 00 00 00",     // an unused one
+                                "01 00 00 00 05 00 00 00 05 00 00 00 28 00 00 00",     // too great
+                                "01 00 00 00 05 00 00 00 05 00 00 00 FF FF FF FF",     // negative
                                 "01 00 00 00 05 00 00 00 06 00 00 00 0B 00 00 00"}) {  // two DIDs
       CZulOID oid = Note(1);
       StreamOf(numbers) >> oid;

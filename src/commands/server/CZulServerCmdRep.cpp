@@ -35,5 +35,6 @@ CZulServer zul::ServerOf(LID lid) {
 }
 
 void zul::RequireServerRight(LID lid) {
-  if (!CZulSession::GetEffectiveUser(lid).CanAdministrateServers()) throw CZulSecurityException(Error::CannotManageServers);
+  if (!CZulSession::GetEffectiveUser(lid).CanAdministrateServers())
+    throw CZulSecurityException(Error::CannotManageServers);
 }

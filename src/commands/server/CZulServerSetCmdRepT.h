@@ -59,7 +59,8 @@ class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, CZulServerChangeCmdRep>
   void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
 
  protected:
-  virtual std::conditional_t<std::is_arithmetic_v<Value>, zul::Atomic<Value>, Value>& Cached(CZulServerRep& data) const = 0;
+  virtual std::conditional_t<std::is_arithmetic_v<Value>, zul::Atomic<Value>, Value>& Cached(
+      CZulServerRep& data) const = 0;
 
   bool Changes(CZulServerRep& data) const override { return Cached(data) != m_Value; }
   void Apply(CZulServerRep& data) const override { Cached(data) = m_Value; }

@@ -19,7 +19,8 @@ void EnlargeBlock(CZulODBCConnection& database, const CZulServer& server, uint32
   if (uint64_t{data->m_MaxDID} + count > kHighestDID) throw CZulException(Error::InvalidCommand);
 
   const CZulDateTime now;
-  database.Borrow<CZulODBCServerGetMoreDIDsStatement>().Execute(count, count, now, server.GetLocationID(), server.GetDataID());
+  database.Borrow<CZulODBCServerGetMoreDIDsStatement>().Execute(count, count, now, server.GetLocationID(),
+                                                                server.GetDataID());
   data->m_MaxDID = data->m_MaxDID + count;
   server.SetLastModified(now);
 }
@@ -67,7 +68,8 @@ void CZulServerGetMoreDIDsCmdRep::Execute(CZulODBCConnection& database) {
   data->m_CurrentDID = m_LastDID + 1;
 }
 
-CZulServerSetReservesCmdRep::CZulServerSetReservesCmdRep(const CZulServer& server, DID current, DID max, const CZulDateTime& timestamp)
+CZulServerSetReservesCmdRep::CZulServerSetReservesCmdRep(const CZulServer& server, DID current, DID max,
+                                                         const CZulDateTime& timestamp)
     : CZulCmdRepT(server, timestamp), m_ReserveCurrentDID(current), m_ReserveMaxDID(max) {}
 
 void CZulServerSetReservesCmdRep::Execute(CZulODBCConnection& database) {

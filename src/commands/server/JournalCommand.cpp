@@ -1,7 +1,6 @@
 #include "commands/server/JournalCommand.h"
 
 #include <zul/servers/CZulNotifyData.h>
-#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 

@@ -10,6 +10,10 @@ void CZulServerSetMaxBlobSizeCmdRep::Check() const {
   if (m_ServerLID == CZulServer::GetLocalLID()) RequireServerRight(m_ServerLID);
 }
 
-Atomic<uint32_t>& CZulServerSetMaxDIDAllotmentCmdRep::Cached(CZulServerRep& data) const { return data.m_MaxDIDAllotment; }
+Atomic<uint32_t>& CZulServerSetMaxDIDAllotmentCmdRep::Cached(CZulServerRep& data) const {
+  return data.m_MaxDIDAllotment;
+}
 
-Atomic<uint32_t>& CZulServerSetRequestedDIDAllotmentCmdRep::Cached(CZulServerRep& data) const { return data.m_RequestedDIDAllotment; }
+Atomic<uint32_t>& CZulServerSetRequestedDIDAllotmentCmdRep::Cached(CZulServerRep& data) const {
+  return data.m_RequestedDIDAllotment;
+}

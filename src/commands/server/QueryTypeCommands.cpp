@@ -25,14 +25,19 @@ void CZulServerRemoveQueryTypesCmdRep::Finish(const CZulServer& server) {
 }
 
 CZulServerQueryTypeCmdRep::CZulServerQueryTypeCmdRep(const CZulServer& server, const CZulType& type)
-    : CZulServerCmdRep(server), m_TypeLID(type.GetLocationID()), m_TypeDID(type.GetDataID()), m_TypeScope(type.GetScope()) {}
+    : CZulServerCmdRep(server),
+      m_TypeLID(type.GetLocationID()),
+      m_TypeDID(type.GetDataID()),
+      m_TypeScope(type.GetScope()) {}
 
 void CZulServerQueryTypeCmdRep::Check() const {
-  if (!IsTypeScope(m_TypeScope) || CZulOID::FindOID(m_TypeLID, m_TypeDID, m_TypeScope).IsNull()) throw CZulException(Error::InvalidType);
+  if (!IsTypeScope(m_TypeScope) || CZulOID::FindOID(m_TypeLID, m_TypeDID, m_TypeScope).IsNull())
+    throw CZulException(Error::InvalidType);
 }
 
 void CZulServerAddQueryTypeCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCServerAddTypeStatement>().Execute(m_RecordLID, m_RecordDID, m_TypeLID, m_TypeDID, m_TypeScope);
+  database.Borrow<CZulODBCServerAddTypeStatement>().Execute(m_RecordLID, m_RecordDID, m_TypeLID, m_TypeDID,
+                                                            m_TypeScope);
 }
 
 void CZulServerAddQueryTypeCmdRep::Finish(const CZulServer& server) {
@@ -44,7 +49,8 @@ void CZulServerRemoveQueryTypeCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCServerRemoveTypeStatement>().Execute(m_RecordLID, m_RecordDID, m_TypeLID, m_TypeDID);
   const bool wasLast = !database.Borrow<CZulODBCServerGetTypesStatement>().Fetch(m_RecordLID, m_RecordDID);
   if (wasLast) {
-    database.Borrow<CZulODBCServerSetSyncEverythingStatement>().Execute(/*syncEverything=*/false, Record().GetLastModified(), m_RecordLID, m_RecordDID);
+    database.Borrow<CZulODBCServerSetSyncEverythingStatement>().Execute(
+        /*syncEverything=*/false, Record().GetLastModified(), m_RecordLID, m_RecordDID);
   }
   transaction.Commit();
 }

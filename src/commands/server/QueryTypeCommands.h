@@ -71,7 +71,8 @@ class CZulServerAddQueryTypeCmdRep final : public CZulCmdRepT<CZulServerAddQuery
 using CZulServerAddQueryTypeCmd = CZulCmdT<CZulServerAddQueryTypeCmdRep>;
 
 /// With the last one, the server also stops synchronising everything.
-class CZulServerRemoveQueryTypeCmdRep final : public CZulCmdRepT<CZulServerRemoveQueryTypeCmdRep, CZulServerQueryTypeCmdRep> {
+class CZulServerRemoveQueryTypeCmdRep final
+    : public CZulCmdRepT<CZulServerRemoveQueryTypeCmdRep, CZulServerQueryTypeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerRemoveQueryTypeCmdRep", .fromPeers = true};
 

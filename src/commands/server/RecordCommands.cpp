@@ -18,7 +18,8 @@ using namespace zul;
 namespace {
 
 void CacheQueryTypes(CZulODBCConnection& database, const CZulServer& server) {
-  CZulServerOIDRepWriteAccessor(server)->m_QueryTypes = CZulServerGetQueryTypesCmd(server).RunOn(database)->QueryTypes();
+  CZulServerOIDRepWriteAccessor(server)->m_QueryTypes =
+      CZulServerGetQueryTypesCmd(server).RunOn(database)->QueryTypes();
 }
 
 /// Removes our copy of all that a deleted server owns, one kind of thing after the other.

@@ -9,7 +9,8 @@ using namespace zul;
 
 void CZulSessionFetchOrInsertCmdRep::Execute(CZulODBCConnection& database) {
   const auto& [real, effective] = m_Session->LocalUsers();
-  std::optional<DID> id = database.Borrow<CZulODBCSessionFetchStatement>().Fetch(real.GetDataID(), effective.GetDataID());
+  std::optional<DID> id =
+      database.Borrow<CZulODBCSessionFetchStatement>().Fetch(real.GetDataID(), effective.GetDataID());
   if (id) {
     LoadAliases(database, *id);
   } else {
