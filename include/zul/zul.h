@@ -63,7 +63,12 @@
 #include <zul/servers/CZulVersionException.h>
 #include <zul/servers/Notification.h>
 #include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeyword.h>
+#include <zul/types/CZulKeywordList.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
+#include <zul/types/Keywords.h>
 #include <zul/types/Predefined.h>
 #include <zul/values/CZulCurrency.h>
 #include <zul/values/CZulDIDMap.h>

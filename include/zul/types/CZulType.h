@@ -1,8 +1,24 @@
 #pragma once
 
+#include <cstdint>
+
+#include <zul/foundation/CZulString.h>
 #include <zul/values/CZulOID.h>
 
-/// A field or a category that objects can have.
+class CZulACL;
+class CZulDateTimeRange;
+class CZulDIDMap;
+class CZulObject;
+class CZulTypeOIDRep;
+class CZulValue;
+
+namespace zul {
+/// The place of a type in the instance's table of types; 0 stands for NoType. It never travels and is never stored.
+using TypeIndex = uint16_t;
+}  // namespace zul
+
+/// A field or a category that objects can have. It belongs to one server, and its scope says what kind of values it
+/// holds. Each change is stored before it returns.
 class CZulType : public CZulOID {
  public:
   static const CZulType NoType;
@@ -11,7 +27,85 @@ class CZulType : public CZulOID {
   explicit CZulType(const CZulOID& oid) : CZulOID(oid) {}
   CZulType(zul::LID lid, zul::DID did, Scope scope) : CZulOID(lid, did, scope) {}
 
+  /// The server's type of that internal name, whatever its scope and flags, or else a new one. NoACL stands for the
+  /// effective user's default ACL.
+  CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent, const CZulACL& acl,
+           bool isInternal = false, bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
+  CZulType(const CZulString& name, const CZulString& internalName, Scope scope, const CZulServer& server,
+           const CZulType& parent, const CZulACL& acl, bool isInternal = false, bool isLocal = false,
+           bool isPrivate = false, bool isConflictFree = false);
+  /// A name that is taken raises DuplicateField or DuplicateCategory.
+  static CZulType MakeNewType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
+                              const CZulACL& acl, bool isInternal = false, bool isLocal = false, bool isPrivate = false,
+                              bool isConflictFree = false);
+  /// The same, but an existing type of that scope is returned.
+  static CZulType MakeMatchingType(const CZulString& name, Scope scope, const CZulServer& server,
+                                   const CZulType& parent, const CZulACL& acl, bool isInternal = false,
+                                   bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
+
+  /// "Due date" becomes "_Due_Date"; at most 99 characters.
+  static CZulString MakeInternalName(const CZulString& name);
+  /// Without regard to case; NoType when there is none.
+  static CZulType FindType(const CZulString& internalName, const CZulServer& server);
+  static CZulOIDListT<CZulType> FindType(const CZulString& internalName);
+  static CZulOIDListT<CZulType> GetTypes(const CZulServer& server);
+  static CZulOIDListT<CZulType> GetTypes();
+  /// Asks the server `lid` whether the type exists.
+  static bool Verify(zul::LID lid, zul::DID did);
+
+  CZulString GetName() const;
+  CZulString GetInternalName() const;
+  CZulACL GetACL() const;
+  CZulType GetParent() const;
+  /// Its values are kept in the objects' own rows.
+  bool IsNative() const;
+  /// It is never mapped to another server, and its values do not leave this one.
+  bool IsPrivate() const;
+  bool IsInternal() const;
+  bool IsPredefined() const;
+  bool IsLocal() const;
+  bool IsConflictFree() const;
+
+  void SetName(const CZulString& name) const;
+  void SetACL(const CZulACL& acl) const;
+  void TakeOwnership() const;
+  void SetLocal(bool isLocal) const;
+  void SetParent(const CZulType& parent) const;
+
+  /// The choices that are offered for the type. Adding one that is there, or removing one that is not, does nothing.
+  CZulList<CZulValue> GetValueList() const;
+  void SetValueList(const CZulList<CZulValue>& values) const;
+  void AddValue(const CZulValue& value) const;
+  void RemoveValue(const CZulValue& value) const;
+
+  /// The type that stands for this one on `server`, found or created there.
+  CZulType MapTypeToServer(const CZulServer& server) const;
+
+  /// These answer from memory which objects carry the types.
+  CZulDIDMap GetDIDs(const CZulServer& server) const;
+  static CZulDIDMap FindObjectsWithAll(const CZulServer& server, const CZulOIDListT<CZulType>& types);
+  static CZulDIDMap FindObjectsWithAny(const CZulServer& server, const CZulOIDListT<CZulType>& types);
+  static CZulDIDMap FindObjectsWithNotAll(const CZulServer& server, const CZulOIDListT<CZulType>& types);
+  static CZulDIDMap FindObjectsWithNotAny(const CZulServer& server, const CZulOIDListT<CZulType>& types);
+  /// Empty unless this is "_Due_Date", and "_Time_Range". The end of the range is outside it.
+  CZulDIDMap GetTodoDIDsInDateRange(const CZulDateTimeRange& range) const;
+  CZulDIDMap GetEventDIDsInDateRange(const CZulDateTimeRange& range) const;
+
+  void NotifyChanged() const;
   CZulString GetDecoratedName() const override;
+
+  // The rest is for the library.
+
+  /// 0 until the table has given it one. Takes no lock.
+  zul::TypeIndex GetIndex() const;
+
+  /// The object commands keep the indexes with these. NoRange and NoDate change nothing.
+  void AddObject(const CZulObject& object) const;
+  void RemoveObject(const CZulObject& object) const;
+  void AddRange(const CZulObject& object, const CZulDateTimeRange& range) const;
+  void RemoveRange(const CZulObject& object, const CZulDateTimeRange& range) const;
+  void AddDate(const CZulObject& object, const CZulDateTime& date) const;
+  void RemoveDate(const CZulObject& object, const CZulDateTime& date) const;
 
  protected:
   bool CanName(Scope scope) const override;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <zul/types/CZulValue.h>
+
+#include "database/Records.h"
+
+class CZulODBCConnection;
+
+// Keywords as rows of ZULValues, for objects and for choice lists. Writing asks nothing of the keyword's type and takes
+// no lock, so the queue's writer may do it.
+
+namespace zul {
+
+/// Raises WrongDataType unless the keyword can be written as a value of that kind. A command asks before it is queued.
+void RequireStorable(const CZulKeyword& keyword, Scope kind);
+
+/// Writes the keyword, under its sequence, as a value of `type` on `object`.
+void InsertValueRow(CZulODBCConnection& database, StoredKey object, StoredOID type, const CZulKeyword& keyword,
+                    Locality locality);
+
+/// The keyword or attribute of an object's row, with its sequence; NoKeyword for a kind that is none. Booleans come as
+/// integers, and dates and times as date-times. What the row refers to may be asked for at its server.
+CZulKeyword ReadValueRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type);
+/// Whether it is an identifier or blob keyword that names nothing, as it is read when its target is gone.
+bool IsDangling(const CZulKeyword& keyword);
+
+/// Attributes, blobs and time blocks get no row.
+void InsertChoiceRow(CZulODBCConnection& database, StoredOID type, const CZulValue& choice);
+void DeleteChoiceRow(CZulODBCConnection& database, StoredKey type, DID choice);
+/// NoValue for a kind that choice lists do not store. All four texts come as strings.
+CZulValue ReadChoiceRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type);
+
+}  // namespace zul
