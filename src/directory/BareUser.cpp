@@ -3,7 +3,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulString.h>
 
-CZulString CZulUser::GetName() const { return GetDecoratedName(); }
+CZulString CZulEntity::GetName() const { return GetDecoratedName(); }
 
 bool CZulUser::GetRemoteLoginAllowed() const { return false; }
 

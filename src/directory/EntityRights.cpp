@@ -1,4 +1,6 @@
 #include <zul/directory/CZulEntity.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 
-bool CZulEntity::CanAdministrateServers() const { return CZulSystemUserScope::IsSystemUser(); }
+int32_t CZulEntity::GetEffectiveRights() const { return CZulSystemUserScope::IsSystemUser() ? kAllRights : 0; }
+
+bool CZulEntity::operator<(const CZulEntity& other) const { return CZulOID::operator<(other); }

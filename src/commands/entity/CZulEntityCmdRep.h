@@ -1,0 +1,96 @@
+#pragma once
+
+#include <zul/directory/CZulGroup.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "database/CZulODBCConnection.h"
+#include "servers/LogHead.h"
+
+/// A change to one user or group. Where it executes, it runs Check, Prepare, Execute and Finish; on the way to another
+/// server it runs Mirror once that has accepted it. Finish and Mirror act as the system user, because nothing may be
+/// refused any more.
+///
+/// All this happens under the tables lock of the entity's server. So the changes to one server's entities, which often
+/// touch several of them, run one at a time and reach our copy in their order. An entity's own lock is only taken for
+/// the moment of reading or changing its data.
+class CZulEntityCmdRep : public CZulCmdRep {
+ public:
+  /// The traits of a change that users ask the entity's server for.
+  static constexpr zul::CommandTraits ChangeTraits(const char* name) {
+    return {.name = name, .login = true, .logged = true, .fromPeers = true, .afterQueue = false};
+  }
+
+  CZulEntityCmdRep() = default;
+  /// With NoDate for `timestamp`, the entity's new time of modification, the executing server reads its own clock.
+  explicit CZulEntityCmdRep(const CZulEntity& entity, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Reply(auto& wire) { wire(m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) final;
+  bool AfterExecute(bool done, bool firstHop, bool direct) final;
+
+ protected:
+  /// Raises unless the caller may make this change.
+  virtual void Check() const = 0;
+  /// Raises if the change cannot be made; false when there is nothing to change.
+  virtual bool Prepare() = 0;
+  /// Brings the cached data in line with the rows, and announces the change.
+  virtual void Finish() = 0;
+  /// Repeats the change on the local copy.
+  virtual void Mirror() = 0;
+
+  /// The entity that is changed. These raise InvalidObject when there is none of that kind.
+  CZulEntity Entity() const;
+  CZulUser User() const;
+  CZulGroup Group() const;
+  /// Whether the entity is this server's own, and no copy.
+  bool IsOwn() const;
+
+  /// Raise a CZulSecurityException with `refusal` unless the effective user may administrate entities or, for the
+  /// second, is the one who is changed.
+  void RequireAdministrator(zul::Error refusal) const;
+  void RequireSelfOrAdministrator(zul::Error refusal) const;
+
+  /// Runs a zul::EntityUpdate on the entity's row.
+  template <class Statement>
+  void Store(CZulODBCConnection& database, const auto&... values) const {
+    database.Borrow<Statement>().Execute(values..., m_Timestamp, m_Target.lid, m_Target.did);
+  }
+
+  /// Each marks the server's table as changed and tells the listeners. The first two give the entity its new time.
+  void AnnounceInserted(const CZulEntity& entity) const;
+  void AnnounceChanged(const CZulEntity& entity) const;
+  void AnnounceDeleted(const CZulEntity& entity) const;
+
+  zul::RecordedOID m_Target;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+
+ private:
+  /// Whether the command only repeats on our copy what the entity's server has done.
+  bool IsMirrored() const;
+  void MarkTableChanged(const CZulEntity& entity) const;
+
+  /// Keeps the lock alive.
+  CZulServer m_Server;
+};
+
+/// Sets one thing about an entity. `Derived` adds its traits, the steps but Mirror, and its log entry.
+template <class Derived, class Value, class Statement>
+class CZulEntitySetCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
+ public:
+  CZulEntitySetCmdRepT() = default;
+  CZulEntitySetCmdRepT(const CZulEntity& entity, const Value& value,
+                       const CZulDateTime& timestamp = CZulDateTime::NoDate)
+      : CZulCmdRepT<Derived, CZulEntityCmdRep>(entity, timestamp), m_Value(value) {}
+
+  void Request(auto& wire) { wire(this->m_Target, this->m_Timestamp, m_Value); }
+
+  void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
+
+ protected:
+  void Mirror() override { CZulCmdT<Derived>(this->Entity(), m_Value, this->m_Timestamp).SendLocal(); }
+
+  Value m_Value{};
+};
