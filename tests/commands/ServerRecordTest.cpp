@@ -5,12 +5,17 @@
 #include <zul/servers/CZulNotify.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
+#include "commands/server/DIDCommands.h"
+#include "commands/server/LIDCommands.h"
+#include "commands/server/LimitCommands.h"
+#include "commands/server/MarkCommands.h"
 #include "commands/server/QueryTypeCommands.h"
 #include "commands/server/RecordCommands.h"
 #include "commands/server/SettingCommands.h"
 #include "servers/CZulServerRep.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/Streams.h"
 
 namespace zul::test {
 namespace {
@@ -67,7 +72,7 @@ TEST_F(ServerRecords, EverySettingIsCachedAndSurvivesAKillOrACollapse) {
   InClient(ExpectChangedSettings);
 }
 
-TEST_F(ServerRecords, DISABLED_ManagingServersTakesTheRight) {
+TEST_F(ServerRecords, ManagingServersTakesTheRight) {
   InClient([] {
     const CZulTCPIPServer annex = AddAnnex();
     const std::function<void()> changes[] = {
@@ -85,7 +90,7 @@ TEST_F(ServerRecords, DISABLED_ManagingServersTakesTheRight) {
     for (const auto& change : changes) EXPECT_EQ(ErrorOf(change), Error::CannotManageServers) << &change - changes;
 
     annex.SetName("Barn");
-    annex.SetMaxBlobSize(1);
+    CZulServerSetMaxBlobSizeCmd(annex, 1u).SendLocal();
   });
   EXPECT_EQ(Query("select ServerName, MaxBlobSize from ZULServers order by OID_DID"),
             (Rows{"Local Server|10485760", "Barn|1"}));
@@ -204,6 +209,38 @@ TEST_F(ServerRecords, ADeletedRecordComesBackUnderItsDID) {
             Rows{std::to_string(did) + "|annex.example"});
 }
 
+std::string RequestOf(const auto& command) {
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter wire{stream};
+    command->Request(wire);
+  });
+}
+
+std::string ReplyOf(const auto& command) {
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter wire{stream};
+    command->Reply(wire);
+  });
+}
+
+TEST_F(ServerRecords, PayloadsHaveTheOrderThatPeersExpect) {
+  InClient([] {
+    const CZulDateTime stamp = At("1998-11-24 14:05");
+    const CZulDateTime synced = At("1997-01-02 03:04");
+    const std::string record = "01 00 00 00 01 00 00 00 ";
+
+    EXPECT_EQ(RequestOf(CZulServerSetPortCmd(local, uint16_t{0x1234}, stamp)), record + "34 12 " + Streamed(stamp));
+    EXPECT_EQ(ReplyOf(CZulServerSetPortCmd(local, uint16_t{0x1234}, stamp)), Streamed(stamp));
+    EXPECT_EQ(RequestOf(CZulServerSetMaxBlobSizeCmd(local, 9u, stamp)), "01 00 00 00 09 00 00 00 " + Streamed(stamp));
+    EXPECT_EQ(RequestOf(CZulServerSetTablesSyncedCmd(local, synced, stamp)), record + Streamed(stamp, synced));
+    EXPECT_EQ(RequestOf(CZulServerSetUserChangedCmd(local)), record + Streamed(CZulDateTime::NoDate));
+    EXPECT_EQ(RequestOf(CZulServerGetMoreDIDsCmd(local, 2u)), "01 00 00 00 02 00 00 00");
+    EXPECT_EQ(ReplyOf(CZulServerGetMoreDIDsCmd(local, 2u).SendLocal()), "E9 03 00 00 E8 03 00 00");
+    EXPECT_EQ(ReplyOf(CZulServerGetLIDInternalCmd(2u).SendLocal()),
+              "01 00 00 00 " + Streamed(local.GetName()) + " E8 03 00 00 EA 03 00 00 EB 03 00 00");
+  });
+}
+
 /// Notes what it is told about servers, with the names that they have by then.
 class Witness : public CZulNotify {
  public:
@@ -266,6 +303,7 @@ CZulType AnnexType(DID did) {
 
 int CachedQueryTypes() { return CZulServerOIDRepReadAccessor(Annex())->m_QueryTypes.size(); }
 
+// Needs identifiers of types, which the library cannot make yet.
 TEST_F(ServerRecords, DISABLED_RemovingTheLastQueryTypeEndsSynchronisingEverythingForGood) {
   InClient([] {
     const CZulServer annex = AddAnnex();

@@ -7,6 +7,7 @@
 
 #include "commands/server/QueryTypeCommands.h"
 #include "commands/server/ServerRow.h"
+#include "commands/session/SessionCommands.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ServerStatements.h"
 #include "database/statements/TableStatements.h"
@@ -25,6 +26,7 @@ void CacheQueryTypes(CZulODBCConnection& database, const CZulServer& server) {
 /// Removes our copy of all that a deleted server owns, one kind of thing after the other.
 void Purge(const CZulServer& server, LID lid) {
   CZulServerRemoveQueryTypesCmd(server).SendLocal();
+  CZulSessionRemoveAliasesCmd(lid).SendLocal();
   CZulSession::RemoveServer(lid);
 }
 
