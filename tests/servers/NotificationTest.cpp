@@ -19,8 +19,9 @@ using Notifications = ServerTest;
 constexpr bool kPolled = true;
 constexpr bool kByThread = false;
 
-CZulOID Object(DID did) { return CZulOID::MakeOID(1, did, Scope::Object); }
-CZulType Field(DID did) { return {1, did, Scope::StringType}; }
+// Only the numbers of an identifier matter here, not its kind.
+CZulOID Object(DID did) { return CZulUser(1, did); }
+CZulType Field(DID did) { return CZulType(Object(did)); }
 void Change(DID object, DID field) { CZulNotifyOIDData::NotifyEveryone(ObjectChanged, Object(object), Field(field)); }
 
 /// Runs a function for each change of preferences, on the notification thread.
