@@ -17,6 +17,8 @@
 namespace zul {
 namespace {
 
+constexpr std::chrono::milliseconds kMaxGatherTime{2};
+
 /// Raises a failure of the system as the library's exception of that type.
 auto RaisingAs(Error type, auto step) {
   try {
@@ -102,14 +104,27 @@ void Journal::Sync() {
   if (m_Synced >= wanted) return;
 
   std::unique_lock lock(m_Mutex);
+  if (++m_Gathered == m_Expected) m_AllGathered.notify_one();
   m_SyncEnded.wait(lock, [&] { return !m_Syncing || m_Synced >= wanted; });
-  if (m_Synced >= wanted) return;
+  if (m_Synced < wanted) SyncForAll(lock);
+}
 
-  const uint64_t covered = m_Appended;
+/// The threads that the last sync let go tend to be back at once. Without a short wait for them, busy callers would
+/// fall into two groups that take turns. A lone caller never waits.
+void Journal::SyncForAll(std::unique_lock<std::mutex>& lock) {
   m_Syncing = true;
+  m_AllGathered.wait_for(lock, std::min<Clock::duration>(m_SyncTime / 2, kMaxGatherTime),
+                         [this] { return m_Gathered >= m_Expected; });
+  const int served = std::exchange(m_Gathered, 0);
+  const uint64_t covered = m_Appended;
+
   lock.unlock();
+  const Clock::time_point start = Clock::now();
   OrEndProcess([this] { m_File.Sync(); });
   lock.lock();
+
+  m_SyncTime = Clock::now() - start;
+  m_Expected = served + m_Gathered;
   m_Syncing = false;
   m_Synced = covered;
   m_SyncEnded.notify_all();

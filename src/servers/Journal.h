@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,9 @@ class Journal {
   void DropFront(size_t count);
 
  private:
+  using Clock = std::chrono::steady_clock;
+
+  void SyncForAll(std::unique_lock<std::mutex>& lock);
   void Load();
   void KeepAside(const std::string& bytes) const;
   void Replace(const std::string& bytes);
@@ -60,6 +64,11 @@ class Journal {
   /// One thread at a time syncs, without the mutex.
   bool m_Syncing = false;
   std::condition_variable m_SyncEnded;
+  /// The callers that have come for the next sync, and how many were about during the last.
+  int m_Gathered = 0;
+  int m_Expected = 0;
+  std::condition_variable m_AllGathered;
+  Clock::duration m_SyncTime{};
 };
 
 }  // namespace zul
