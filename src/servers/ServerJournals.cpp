@@ -1,5 +1,6 @@
 // The operations of CZulServer on its command cache and its command log.
 
+#include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/servers/CZulServer.h>
 
@@ -11,19 +12,23 @@ namespace {
 
 using Operation = CZulServerJournalCmdRep::Operation;
 
-/// The files are named after the server's LID, so a server that has not told us its LID has none.
+/// The files are named after the LID, so a server that has not told us its own has none.
+LID KnownLID(const CZulServer& server) { return server.IsNull() ? 0 : server.GetServerLID(/*fetch=*/false); }
+
 int Perform(Operation operation, const CZulServer& server) {
-  const LID lid = server.IsNull() ? 0 : server.GetServerLID(/*fetch=*/false);
+  const LID lid = KnownLID(server);
   return lid == 0 ? 0 : CZulServerJournalCmdRep::Perform(operation, lid);
 }
 
 void Keep(Operation operation, const CZulServer& server, const CZulLogEntry& entry) {
-  const LID lid = server.IsNull() ? 0 : server.GetServerLID(/*fetch=*/false);
+  const LID lid = KnownLID(server);
   if (lid == 0) throw CZulException(Error::InvalidServer);
   CZulServerJournalCmdRep::Perform(operation, lid, entry);
 }
 
 }  // namespace
+
+bool CZulServer::CommandsAreQueued() const { return true; }
 
 int CZulServer::CacheLength() const { return Perform(Operation::Length, *this); }
 

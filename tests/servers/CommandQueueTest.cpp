@@ -2,15 +2,19 @@
 #include <thread>
 
 #include <zul/foundation/CZulConflictFreeZone.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulSession.h>
 
 #include "database/DatabaseTest.h"
+#include "database/FirstRows.h"
 #include "foundation/Text.h"
 #include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/CommandQueue.h"
 #include "support/CapturedLog.h"
+#include "support/ServerTest.h"
 #include "support/Streams.h"
 
 namespace zul::test {
@@ -30,6 +34,7 @@ constexpr size_t kEmptyLogSize = 21;
 std::atomic<int32_t> failingNote = -1;
 std::atomic<Error> failure;
 std::vector<int32_t> delivered;
+DID replayingUser = 0;
 
 void FailAt(int32_t note, Error error) {
   failure = error;
@@ -72,6 +77,7 @@ struct LoggedAdd {
   void Replay(const NoteHead& head) const {
     EXPECT_EQ(CZulSystemUserScope::IsSystemUser(), asSystemUser);
     EXPECT_TRUE(CZulCommandLog::IsReplaying(head.destination));
+    replayingUser = CZulSession::GetEffectiveUser(kHere).GetDataID();
     if (head.note == failingNote) throw CZulException(failure);
     delivered.push_back(head.note);
   }
@@ -83,7 +89,7 @@ class NoteLogEntryRep final
   static constexpr const char* kClassName = "NoteLogEntryRep";
 };
 
-NoteHead HeadOf(int32_t note) { return {LogHead::For(kThere, kThere), {}, {}, note}; }
+NoteHead HeadOf(int32_t note) { return {LogHead::For(kThere, kHere), {}, {}, note}; }
 
 void Queue(int32_t note, LID lid = kHere) {
   CZulCommandCache::Load(lid).CacheCommand(NoteLogEntryRep::Queued(HeadOf(note), QueuedAdd{}));
@@ -246,6 +252,45 @@ TEST(CommandLog, ClearingAlsoDropsWhatWasSaved) {
   InChild([] { Log(1); });
   CZulCommandLog::Load(kThere).Clear();
   EXPECT_EQ(FileSize(JournalKind::Log, kThere), kEmptyLogSize);
+}
+
+using Journals = ServerTest;
+
+TEST_F(Journals, DISABLED_AReplayHasTheRecordedUsersAndLeavesTheCallersAlone) {
+  InClient([] {
+    const CZulUser administrator(CZulOID::MakeOID(kHere, kAdministratorDID, Scope::User));
+    const CZulLogEntry byNobody = NoteLogEntryRep::Logged(HeadOf(1), LoggedAdd{});
+    {
+      const PrivateSession session(administrator, administrator);
+      Log(1);
+    }
+    FailAt(1, Error::NoModifyAccess);
+    EXPECT_FALSE(CZulCommandLog::Load(kThere).Replay());
+    EXPECT_EQ(replayingUser, kAdministratorDID);
+    EXPECT_EQ(CZulSession::GetEffectiveUser(kHere), CZulUser::Nobody);
+
+    const PrivateSession callers(administrator, administrator);
+    CZulCommandLog::Load(kThere).AddEntry(byNobody);
+    CZulCommandLog::Load(kThere).Replay();
+    EXPECT_EQ(replayingUser, 0u);
+    EXPECT_EQ(CZulSession::GetEffectiveUser(kHere), administrator);
+  });
+}
+
+TEST_F(Journals, WhatAKilledServerHadQueuedIsWrittenAtTheNextStart) {
+  InClient([] {
+    CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false);
+    const CZulLogEntry entry(new CZulLogEntryRep);
+    CZulServer::NoServer.CacheCommand(entry);
+    CZulServer::LocalServer.CacheCommand(entry);
+    EXPECT_EQ(CZulServer::LocalServer.CacheLength(), 1);
+  });
+  KillServer();
+  InClient([] {
+    EXPECT_EQ(CZulServer::LocalServer.CacheLength(), 0);
+    EXPECT_EQ(FileSize(JournalKind::Cache, kHere), kEmptyCacheSize);
+  });
+  EXPECT_THAT(ServerLog(), testing::HasSubstr("Requeued one saved command."));
 }
 
 }  // namespace

@@ -133,8 +133,10 @@ class CZulServer : public CZulOID {
   bool CommandsAreQueued() const;
   int CacheLength() const;
   void CacheCommand(const CZulLogEntry& entry) const;
-  void FlushOneCommand(bool checkConflicts) const;
-  void FlushCommandCache(bool checkConflicts) const;
+  /// These wait for the oldest change, or for all, and raise the database's error when it is stuck. With `replaySaved`
+  /// a full flush is left to the next start once the server is going down.
+  void FlushOneCommand(bool replaySaved) const;
+  void FlushCommandCache(bool replaySaved) const;
   void ClearCommandCache() const;
   void LoadCommandCache() const;
   void SaveCommandCache() const;
