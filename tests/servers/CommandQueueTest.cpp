@@ -256,7 +256,7 @@ TEST(CommandLog, ClearingAlsoDropsWhatWasSaved) {
 
 using Journals = ServerTest;
 
-TEST_F(Journals, DISABLED_AReplayHasTheRecordedUsersAndLeavesTheCallersAlone) {
+TEST_F(Journals, AReplayHasTheRecordedUsersAndLeavesTheCallersAlone) {
   InClient([] {
     const CZulUser administrator(CZulOID::MakeOID(kHere, kAdministratorDID, Scope::User));
     const CZulLogEntry byNobody = NoteLogEntryRep::Logged(HeadOf(1), LoggedAdd{});
