@@ -47,10 +47,13 @@ class SharedObject {
   void* Open() {
     const auto close = [](void* slot) { CZulSharedHeap::CloseSlot(slot); };
     std::unique_ptr<void, decltype(close)> access(CZulSharedHeap::CreateSlot(m_SlotName, /*lock=*/false), close);
-    const CZulWriteLock lock(access.get());
-    if (!CZulSharedHeap::GetSlot(access.get())) CZulSharedHeap::SetSlot(access.get(), new Box);
-    if (!IsOpen()) m_Slot.store(access.release(), std::memory_order_release);
-    return m_Slot.load(std::memory_order_relaxed);
+    // Joining takes no lock: a starting client is not known to the server yet, so nobody would release it.
+    if (!CZulSharedHeap::GetSlot(access.get())) {
+      const CZulWriteLock lock(access.get());
+      if (!CZulSharedHeap::GetSlot(access.get())) CZulSharedHeap::SetSlot(access.get(), new Box);
+    }
+    void* opened = nullptr;
+    return m_Slot.compare_exchange_strong(opened, access.get()) ? access.release() : opened;
   }
 
   const char* m_SlotName;

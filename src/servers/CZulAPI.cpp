@@ -7,6 +7,8 @@
 #include <zul/servers/CZulSession.h>
 
 #include "database/CZulODBCStaticEnv.h"
+#include "database/Schema.h"
+#include "foundation/CZulStreamInfo.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CZulSlotConnection.h"
@@ -30,6 +32,14 @@ void CZulAPI::Stop() {
   CZulODBCStaticEnv::Destroy();
   started = false;
 }
+
+uint32_t CZulAPI::GetCommandMajorVersion() { return CZulStreamInfo::kMajorVersion; }
+
+uint32_t CZulAPI::GetCommandMinorVersion() { return CZulStreamInfo::kMinorVersion; }
+
+uint32_t CZulAPI::GetSchemaVersion() { return kSchemaVersion; }
+
+uint32_t CZulAPI::GetLowestSupportedSchemaVersion() { return kLowestSupportedSchemaVersion; }
 
 void CZulAPI::EnsureLocalServerStarted() {
   if (started) return;

@@ -8,7 +8,7 @@ class CZulAPI {
   CZulAPI() = delete;
 
   /// Returns when the instance's server is ready, and starts it if it is not running. Raises InvalidLocalServerUse when
-  /// it cannot be started; a later call tries again.
+  /// it cannot be started, and LocalConnectionBroken once the server of this process's heap has ended.
   static void Start();
   /// Ends the library's threads and this process's use of the shared tables. No other thread may be using the library.
   static void Stop();
@@ -17,11 +17,11 @@ class CZulAPI {
   static constexpr uint32_t GetProductMinorVersion() { return 0; }
   static constexpr uint32_t GetBuildVersion() { return 484; }
   /// Of the formats of streams and commands. Servers work together when their major versions are equal.
-  static constexpr uint32_t GetCommandMajorVersion() { return 12; }
-  static constexpr uint32_t GetCommandMinorVersion() { return 0; }
+  static uint32_t GetCommandMajorVersion();
+  static uint32_t GetCommandMinorVersion();
   /// The database schema that this build writes, and the oldest that it opens.
-  static constexpr uint32_t GetSchemaVersion() { return 39; }
-  static constexpr uint32_t GetLowestSupportedSchemaVersion() { return 18; }
+  static uint32_t GetSchemaVersion();
+  static uint32_t GetLowestSupportedSchemaVersion();
 
   /// The part of Start that a login needs: a running server, and CZulServer::LocalServer. Cheap once it has succeeded.
   static void EnsureLocalServerStarted();
