@@ -1,8 +1,11 @@
+#include <zul/foundation/CZulManagerClientDump.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 
 #include "commands/Probe.h"
 #include "support/Streams.h"
+#include "support/StringDump.h"
 
 namespace zul::test {
 namespace {
@@ -56,27 +59,30 @@ TEST_F(Transport, AFailureTravelsWithItsClass) {
   EXPECT_EQ(probe.GetException(), nullptr);
 }
 
+constexpr size_t kOuterToken = 13;
+constexpr size_t kBlockSize = 21;
+constexpr size_t kInnerToken = 62;
+
+/// The request with other bytes at `offset`.
+std::string With(size_t offset, const std::string& hex) {
+  return std::string(kRequest).replace(offset, Bytes(hex).size(), Bytes(hex));
+}
+
 TEST_F(Transport, ARequestThatCannotBeUsedIsRefusedAndNothingRuns) {
-  constexpr size_t kOuterToken = 13;
-  constexpr size_t kBlockSize = 21;
-  constexpr size_t kInnerToken = 62;
-  const auto with = [](size_t offset, const std::string& hex) {
-    return std::string(kRequest).replace(offset, Bytes(hex).size(), Bytes(hex));
-  };
   const struct {
     const char* what;
     std::string request;
     Error error;
   } kCases[] = {
       {"half an envelope", kRequest.substr(0, 10), Error::StreamRead},
-      {"no envelope", with(0, "C5 F1 75 93"), Error::StreamRead},
-      {"half a command", with(kBlockSize, "36 00 00 00"), Error::StreamRead},
-      {"an unknown class", with(kOuterToken, "01 02 03 04"), Error::InvalidCommand},
-      {"a class that peers may not send, under another's token", with(kInnerToken, "6E DF 5B E9"),
+      {"no envelope", With(0, "C5 F1 75 93"), Error::StreamRead},
+      {"half a command", With(kBlockSize, "36 00 00 00"), Error::StreamRead},
+      {"an unknown class", With(kOuterToken, "01 02 03 04"), Error::InvalidCommand},
+      {"a class that peers may not send, under another's token", With(kInnerToken, "6E DF 5B E9"),
        Error::InvalidCommand},
-      {"a class that is no command", with(kInnerToken, "51 B7 01 FA"), Error::InvalidCommand},
-      {"17 hops", with(4, "11"), Error::ServerUnreachable},
-      {"an unknown server", with(8, "09"), Error::ServerUnreachable},
+      {"a class that is no command", With(kInnerToken, "51 B7 01 FA"), Error::InvalidCommand},
+      {"17 hops", With(4, "11"), Error::ServerUnreachable},
+      {"an unknown server", With(8, "09"), Error::ServerUnreachable},
   };
   for (const auto& [what, request, error] : kCases) {
     Probe probe(21);
@@ -84,6 +90,34 @@ TEST_F(Transport, ARequestThatCannotBeUsedIsRefusedAndNothingRuns) {
     EXPECT_EQ(ErrorOf([&] { socket.Execute(probe); }), error) << what;
   }
   EXPECT_THAT(ProbeRep::phases, testing::IsEmpty());
+}
+
+TEST_F(Transport, ARefusalIsABareCommandThatThrowsAsSoonAsItIsRead) {
+  CZulCmdTransport reply(CZulCmd(new CZulCmdRep));
+  ReadInto(reply, Serve(With(kOuterToken, "01 02 03 04")), /*request=*/false);
+  EXPECT_EQ(ErrorOf([&] { reply.GetCommand(); }), Error::InvalidCommand);
+}
+
+TEST_F(Transport, EachBlockIsLoggedWithItsSizeAtTheFifthDisplayLevelOnly) {
+  static std::vector<std::string> lines;
+  CZulManagerClientDump::m_LogCallback = [](CZulString line, int) {
+    if (line.ToUtf8().starts_with("Command")) lines.push_back(line.ToUtf8());
+  };
+  const CZulSystemUserScope systemUser;
+  for (const int level : {4, 5, 6}) {
+    CZulRegistry::Set(CZulRegistry::MessageDisplayLevel, level);
+    Probe(21).SendCommand(SocketTo(kLocal, Serve));
+  }
+  EXPECT_THAT(lines, testing::ElementsAre("Command Size: 1024", "Command Size: 1024"));
+}
+
+TEST_F(Transport, ADumpShowsTheCommonFieldsUnderTheClassName) {
+  const CZulSystemUserScope systemUser;
+  EXPECT_EQ(Dumped(Probe(21)),
+            "CZulProbeCmdRep \n"
+            "\tRealUser: (null) EffectiveUser: (null) DestinationLID: 0 RequiresLogin: FALSE RequiresLogging: FALSE "
+            "Hops: 0 MaxHops: 0 Outgoing: FALSE IsSystemUser: TRUE\n"
+            "\tIsConflictFreeZone: FALSE\n");
 }
 
 TEST_F(Transport, ARelayPassesBothBlocksOnUnread) {
