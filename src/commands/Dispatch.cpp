@@ -128,8 +128,15 @@ void Dispatch::RunPhases(const CZulConnection& straight) {
   Guarded(
       [&] {
         if (!m_Command.Rep().BeforeExecute(m_FirstHop, m_Direct)) return;
-        m_Transport.Rep().m_Copies.Install();
-        m_Direct ? Execute(straight) : Forward(straight);
+        // What a peer claims is believed where its command has passed the checks, and on the way there only once the
+        // server that it is for has accepted it.
+        if (m_Direct) {
+          m_Transport.Rep().m_Copies.Install();
+          Execute(straight);
+        } else {
+          Forward(straight);
+          m_Transport.Rep().m_Copies.Install();
+        }
         FollowUp(/*done=*/true);
       },
       [this](const CZulException& failure) { FollowUpFailure(failure); });

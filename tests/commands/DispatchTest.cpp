@@ -9,11 +9,31 @@
 
 #include "commands/Probe.h"
 #include "database/CZulODBCStaticEnv.h"
+#include "support/Note.h"
 
 namespace zul::test {
 namespace {
 
 using testing::ElementsAre;
+
+/// Carries a note in its full form. The server that it is for refuses it.
+struct CZulNoteProbeCmdRep final : CZulCmdRepT<CZulNoteProbeCmdRep> {
+  static constexpr CommandTraits kTraits{.name = "CZulNoteProbeCmdRep", .fromPeers = true};
+
+  CZulNoteProbeCmdRep() = default;
+  explicit CZulNoteProbeCmdRep(const CZulOID& note) { m_Note.Rebind(note); }
+
+  void Request(auto& wire) { wire(m_Note); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+
+  CZulOID m_Note;
+};
+
+bool CZulNoteProbeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (direct) throw CZulException(Error::NoModifyAccess);
+  return true;
+}
 
 class Dispatch : public ProbeTest {
  protected:
@@ -88,6 +108,18 @@ TEST_F(Dispatch, WhenTheConnectionBreaksTheCommandRunsOnTheLocalCopyAndIsLogged)
   Probe fromPeer(4);
   SendAsPeer(fromPeer, kRemote, /*hops=*/1);
   EXPECT_EQ(Phases().back(), "after done first direct");
+}
+
+TEST_F(Dispatch, APeersClaimsOnTheWayAreBelievedOnlyOnceTheirServerHasAcceptedThem) {
+  const CZulOID note = Note(5);
+  const CZulOID claim(static_cast<CZulOIDRep*>(note.GetOIDRep().Clone()));
+  claim.SetDataID(5);
+  WriteAccessor<NoteData>(claim)->number = 99;
+
+  RemoteAnswers(AsRemote);
+  CZulCmdT<CZulNoteProbeCmdRep> command(claim);
+  EXPECT_EQ(ErrorOf([&] { SendAsPeer(command, kRemote, /*hops=*/1); }), Error::NoModifyAccess);
+  EXPECT_EQ(NumberOf(note), 50);
 }
 
 TEST_F(Dispatch, ARelayReportsABrokenConnectionAsUnreachable) {
