@@ -29,6 +29,17 @@ const std::string kRequest = Bytes("59 60 75 30  01 00 00 00  01 00 00 00  00  C
 const std::string kReply = Bytes("59 60 75 30  01 00 00 00  02 00 00 00") +
                            Block("C5 F1 75 93  01 00 00 00  02 00 00 00  00 00 00 00  2A 00 00 00");
 
+constexpr size_t kHops = 4;
+constexpr size_t kLID = 8;
+constexpr size_t kOuterToken = 13;
+constexpr size_t kBlockSize = 21;
+constexpr size_t kInnerToken = 62;
+
+/// The request with other bytes at `offset`.
+std::string With(size_t offset, const std::string& hex) {
+  return std::string(kRequest).replace(offset, Bytes(hex).size(), Bytes(hex));
+}
+
 TEST_F(Transport, ACallerWritesTheRequestAndReadsTheReply) {
   const CZulSystemUserScope systemUser;
   Probe probe(21);
@@ -45,7 +56,22 @@ TEST_F(Transport, ACallerWritesTheRequestAndReadsTheReply) {
 TEST_F(Transport, AServerReadsTheRequestAndWritesTheReply) {
   ProbeRep::actions["database"] = [] { EXPECT_TRUE(CZulSystemUserScope::IsSystemUser()); };
   EXPECT_EQ(Hex(Serve(kRequest)), Hex(kReply));
+  EXPECT_EQ(Hex(Serve(With(kLID, "00"))), Hex(kReply)) << "LID 0 stands for the server that receives it";
   EXPECT_FALSE(CZulSystemUserScope::IsSystemUser());
+}
+
+TEST_F(Transport, AServerPassesACommandThatItDoesNotKnowOnToTheServerThatItIsFor) {
+  const std::string unknown = With(kLID, "02").replace(kOuterToken, 4, Bytes("01 02 03 04"));
+  std::string passed;
+  RemoteAnswers([&](std::string request) {
+    passed = request;
+    request[kLID] = kLocal;
+    return Serve(request);
+  });
+  Probe probe(21);
+  const CZulConnection socket = SocketTo(kLocal, [&](auto&) { return Serve(unknown); });
+  EXPECT_EQ(ErrorOf([&] { socket.Execute(probe); }), Error::InvalidCommand) << "where it ends";
+  EXPECT_EQ(Hex(passed), Hex(std::string(unknown).replace(kHops, 1, Bytes("02"))));
 }
 
 TEST_F(Transport, AFailureTravelsWithItsClass) {
@@ -57,15 +83,6 @@ TEST_F(Transport, AFailureTravelsWithItsClass) {
   ProbeRep::actions.clear();
   SendAsPeer(probe, kLocal, /*hops=*/1);
   EXPECT_EQ(probe.GetException(), nullptr);
-}
-
-constexpr size_t kOuterToken = 13;
-constexpr size_t kBlockSize = 21;
-constexpr size_t kInnerToken = 62;
-
-/// The request with other bytes at `offset`.
-std::string With(size_t offset, const std::string& hex) {
-  return std::string(kRequest).replace(offset, Bytes(hex).size(), Bytes(hex));
 }
 
 TEST_F(Transport, ARequestThatCannotBeUsedIsRefusedAndNothingRuns) {
@@ -81,8 +98,8 @@ TEST_F(Transport, ARequestThatCannotBeUsedIsRefusedAndNothingRuns) {
       {"a class that peers may not send, under another's token", With(kInnerToken, "6E DF 5B E9"),
        Error::InvalidCommand},
       {"a class that is no command", With(kInnerToken, "51 B7 01 FA"), Error::InvalidCommand},
-      {"17 hops", With(4, "11"), Error::ServerUnreachable},
-      {"an unknown server", With(8, "09"), Error::ServerUnreachable},
+      {"17 hops", With(kHops, "11"), Error::ServerUnreachable},
+      {"an unknown server", With(kLID, "09"), Error::ServerUnreachable},
   };
   for (const auto& [what, request, error] : kCases) {
     Probe probe(21);
