@@ -9,6 +9,7 @@
 
 #include "commands/Probe.h"
 #include "database/CZulODBCStaticEnv.h"
+#include "servers/CZulLogEntryRepT.h"
 #include "support/Note.h"
 
 namespace zul::test {
@@ -33,6 +34,18 @@ struct CZulNoteProbeCmdRep final : CZulCmdRepT<CZulNoteProbeCmdRep> {
 bool CZulNoteProbeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (direct) throw CZulException(Error::NoModifyAccess);
   return true;
+}
+
+/// A probe whose change is kept for a server that is off line.
+struct CZulLoggedProbeCmdRep final : CZulCmdRepT<CZulLoggedProbeCmdRep, ProbeRep> {
+  static constexpr CommandTraits kTraits{.name = "CZulLoggedProbeCmdRep", .logged = true, .fromPeers = true};
+  using CZulCmdRepT::CZulCmdRepT;
+
+  CZulLogEntry MakeLogEntry() const override;
+};
+
+CZulLogEntry CZulLoggedProbeCmdRep::MakeLogEntry() const {
+  return CZulLogEntry::OfKind(CZulLogEntryRep::kClassInfo, "Logged");
 }
 
 class Dispatch : public ProbeTest {
@@ -120,6 +133,23 @@ TEST_F(Dispatch, APeersClaimsOnTheWayAreBelievedOnlyOnceTheirServerHasAcceptedTh
   CZulCmdT<CZulNoteProbeCmdRep> command(claim);
   EXPECT_EQ(ErrorOf([&] { SendAsPeer(command, kRemote, /*hops=*/1); }), Error::NoModifyAccess);
   EXPECT_EQ(NumberOf(note), 50);
+}
+
+TEST_F(Dispatch, TheFirstServerSendsTheLogEntryOnWithACommandThatIsLogged) {
+  std::vector<std::string> sent;
+  const auto passOn = [&](const std::string& request) {
+    sent.push_back(Hex(request));
+    return AsRemote(request);
+  };
+  RemoteAnswers(passOn);
+  CZulCmdT<CZulLoggedProbeCmdRep>(4).Send(kRemote);
+  RemoteAnswers(passOn);
+  Probe(4).Send(kRemote);
+
+  const std::string entry = Hex("Logged");
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_NE(sent[0].find(entry), std::string::npos);
+  EXPECT_EQ(sent[1].find(entry), std::string::npos);
 }
 
 TEST_F(Dispatch, ARelayReportsABrokenConnectionAsUnreachable) {
