@@ -127,7 +127,7 @@ TEST_F(Database, Statements) {
           });
 
   Measure("borrow a statement and give it back", 20 * kLock, [&] {
-    CZulODBCConnection database;
+    CZulODBCConnection database;  // lives as long as the statement that it lends
     const auto statement = database.Borrow<CZulODBCServerFetchStatement>();
     DoNotOptimize(&statement);
   });
