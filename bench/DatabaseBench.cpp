@@ -127,8 +127,9 @@ TEST_F(Database, Statements) {
           });
 
   Measure("borrow a statement and give it back", 20 * kLock, [&] {
-    const auto borrowed = CZulODBCConnection().Borrow<CZulODBCServerFetchStatement>();
-    DoNotOptimize(&borrowed);
+    CZulODBCConnection database;  // lives as long as the statement that it lends
+    const auto statement = database.Borrow<CZulODBCServerFetchStatement>();
+    DoNotOptimize(&statement);
   });
 }
 
