@@ -128,14 +128,13 @@ void Dispatch::RunPhases(const CZulConnection& straight) {
   Guarded(
       [&] {
         if (!m_Command.Rep().BeforeExecute(m_FirstHop, m_Direct)) return;
-        // What a peer claims is believed where its command has passed the checks, and on the way there only once the
-        // server that it is for has accepted it.
+        // What a peer claims is believed only where its command has passed the checks. On the way there, what the
+        // server that it is for replies refreshes the cache instead.
         if (m_Direct) {
           m_Transport.Rep().m_Copies.Install();
           Execute(straight);
         } else {
           Forward(straight);
-          m_Transport.Rep().m_Copies.Install();
         }
         FollowUp(/*done=*/true);
       },

@@ -123,7 +123,7 @@ TEST_F(Dispatch, WhenTheConnectionBreaksTheCommandRunsOnTheLocalCopyAndIsLogged)
   EXPECT_EQ(Phases().back(), "after done first direct");
 }
 
-TEST_F(Dispatch, APeersClaimsOnTheWayAreBelievedOnlyOnceTheirServerHasAcceptedThem) {
+TEST_F(Dispatch, APeersClaimsInARequestThatPassesThroughAreNotBelieved) {
   const CZulOID note = Note(5);
   const CZulOID claim(static_cast<CZulOIDRep*>(note.GetOIDRep().Clone()));
   claim.SetDataID(5);
