@@ -46,8 +46,10 @@ class ReadMostlyMutex {
     return stripe;
   }
 
-  /// Each in a cache line of its own.
-  struct alignas(64) Stripe : CZulMutex {};
+  /// Each in a cache line of its own. The heap aligns to 8 bytes only, so the stripes are padded and not aligned.
+  struct Stripe : CZulMutex {
+    char padding[64 - sizeof(CZulMutex)];
+  };
 
   std::array<Stripe, kStripes> m_Stripes;
 };
