@@ -23,6 +23,8 @@ class CZulConnectionRep : public CZulRep {
   CZulConnectionRep(const CZulServer& server, End end);
 
   bool IsClient() const { return m_End == End::Client; }
+  /// NoServer while the connection is idle, and at a server's end.
+  const CZulServer& Server() const { return m_Server; }
 
   End m_End;
 
