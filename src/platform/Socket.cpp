@@ -109,6 +109,8 @@ size_t Socket::Receive(void* buffer, size_t count) const {
   return static_cast<size_t>(received);
 }
 
+void Socket::ShutDownSending() const { ::shutdown(m_Descriptor.Get(), SHUT_WR); }
+
 void Socket::ShutDown() const { ::shutdown(m_Descriptor.Get(), SHUT_RDWR); }
 
 std::string Socket::PeerAddress() const {

@@ -34,6 +34,8 @@ class Socket {
   void SendAll(const void* data, size_t count) const;
   /// At least one byte and at most `count`; 0 when the peer has closed.
   size_t Receive(void* buffer, size_t count) const;
+  /// The peer then reads the end of the stream, and may still answer.
+  void ShutDownSending() const;
   /// Ends both directions, so that a thread blocked in Receive returns. Any thread may call it.
   void ShutDown() const;
   /// The peer's address as text, "127.0.0.1" or "::1".

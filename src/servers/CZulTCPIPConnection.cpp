@@ -73,7 +73,14 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
     SetOutgoing(!IsClient());
     m_Allowance = IsClient() ? std::numeric_limits<uint64_t>::max() : RequestAllowance();
     if (!IsClient()) transport = CZulCmdTransport::NoTransport;
-    *this >> transport;
+    // After an envelope that cannot be read, nobody knows where the next begins: the failure is the last reply.
+    try {
+      *this >> transport;
+    } catch (const CZulException&) {
+      m_Broken = true;
+      throw;
+    }
+    if (transport.IsNull()) m_Broken = true;
   }
 
   CZulConnection::ClientConnectionType GetType() const override { return CZulConnection::TCPIP; }
@@ -81,6 +88,7 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   void Dump(CZulDump& /*dump*/) const override {}
 
   void Send() {
+    if (m_Closed) Fail(SocketFailure{SocketFailure::Step::Transfer, 0});
     if (m_Waiting == 0) return;
     SendAll(m_Output.data(), std::exchange(m_Waiting, 0));
   }
@@ -94,6 +102,7 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   }
 
   size_t WriteBytes(const void* data, size_t count) override {
+    if (m_Closed) Fail(SocketFailure{SocketFailure::Step::Transfer, 0});
     if (count > m_Output.size() - m_Waiting) Send();
     if (count >= m_Output.size()) {
       SendAll(data, count);
@@ -139,13 +148,15 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   }
 
   [[noreturn]] void Fail(const SocketFailure& failure) {
-    m_Broken = true;
+    m_Broken = m_Closed = true;
     m_Waiting = 0;
     Raise(failure, Server());
   }
 
   Socket m_Socket;
+  /// It carries no further request. A reply may still go out, unless it is also closed: a transfer has failed.
   bool m_Broken = false;
+  bool m_Closed = false;
   std::array<char, CZulTCPIPConnection::kBufferSize> m_Output{};
   size_t m_Waiting = 0;
   std::array<char, kInputSize> m_Input{};
