@@ -79,8 +79,7 @@ void Dispatch::Receive() {
   if (request.m_Hops < 1 || request.m_Hops > kMaxHops) throw CZulException(Error::ServerUnreachable);
 
   request.m_FromPeer = m_Inbound.GetType() == CZulConnection::TCPIP;
-  // A peer's own server was the first, whatever its count says.
-  m_FirstHop = request.m_Hops == 1 && !request.m_FromPeer;
+  m_FirstHop = request.m_Hops == 1;
   m_LID = request.m_DestinationLID != 0 ? request.m_DestinationLID : CZulServer::GetLocalLID();
   m_Destination.Rebind(CZulServer::FindServer(m_LID));
 }
