@@ -1,5 +1,7 @@
 #include "support/PeerServers.h"
 
+#include <set>
+
 #include <zul/foundation/CZulRegistry.h>
 
 #include "platform/Socket.h"
@@ -16,7 +18,14 @@ void Configure(LID lid, std::string address, uint16_t port) {
 
 }  // namespace
 
-uint16_t SparePort() { return SocketListener("127.0.0.1", 0).Port(); }
+uint16_t SparePort() {
+  // The system may offer a port again as soon as it is free.
+  static std::set<uint16_t> given;
+  for (;;) {
+    const uint16_t port = SocketListener("127.0.0.1", 0).Port();
+    if (given.insert(port).second) return port;
+  }
+}
 
 PeerServer::PeerServer(const std::string& name, LID lid) : TestServer(name), m_LID(lid), m_Port(SparePort()) {
   ListenOn("127.0.0.1", m_Port);
