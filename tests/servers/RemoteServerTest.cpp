@@ -55,25 +55,31 @@ TEST_F(Remote, ACommandIsRelayedUnreadThroughAThirdServer) {
 TEST_F(Remote, AServerThatDiesIsOffLineAtTheNextRequest) {
   m_B.Start();
   ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
-  m_A.InClient([](LID lid) {
-    Answerer(lid);
-    EXPECT_FALSE(IsOffLine(lid));
-  }, m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        Answerer(lid);
+        EXPECT_FALSE(IsOffLine(lid));
+      },
+      m_B.Lid());
   m_B.Kill();
-  m_A.InClient([](LID lid) {
-    EXPECT_EQ(Answerer(lid), CZulServer::GetLocalLID()) << "the local copy answers";
-    EXPECT_TRUE(IsOffLine(lid));
-  }, m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_EQ(Answerer(lid), CZulServer::GetLocalLID()) << "the local copy answers";
+        EXPECT_TRUE(IsOffLine(lid));
+      },
+      m_B.Lid());
 }
 
 TEST_F(Remote, AServerThatIsDownIsFoundSoAtOnce) {
   const uint16_t nobodyListens = SparePort();
-  m_A.InClient([](uint16_t port) {
-    const CZulSystemUserScope systemUser;
-    const CZulTCPIPServer down("Down", kLoopback, port);
-    EXPECT_EQ(ErrorOf([&] { down.GetServerLID(); }), Error::ConnectionRefused);
-    EXPECT_TRUE(down.OffLine());
-  }, nobodyListens);
+  m_A.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        const CZulTCPIPServer down("Down", kLoopback, port);
+        EXPECT_EQ(ErrorOf([&] { down.GetServerLID(); }), Error::ConnectionRefused);
+        EXPECT_TRUE(down.OffLine());
+      },
+      nobodyListens);
 }
 
 TEST_F(Remote, APortInUseIsLoggedAndLocalClientsAreStillServed) {
