@@ -109,6 +109,13 @@ size_t Socket::Receive(void* buffer, size_t count) const {
   return static_cast<size_t>(received);
 }
 
+bool Socket::IsClosedByPeer() const {
+  char byte = 0;
+  const ssize_t waiting =
+      RetryInterrupted([&] { return ::recv(m_Descriptor.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT); });
+  return waiting == 0 || (waiting < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
 void Socket::ShutDownSending() const { ::shutdown(m_Descriptor.Get(), SHUT_WR); }
 
 void Socket::ShutDown() const { ::shutdown(m_Descriptor.Get(), SHUT_RDWR); }

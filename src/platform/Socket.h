@@ -34,6 +34,8 @@ class Socket {
   void SendAll(const void* data, size_t count) const;
   /// At least one byte and at most `count`; 0 when the peer has closed.
   size_t Receive(void* buffer, size_t count) const;
+  /// Whether the peer has closed or reset its end, so that nothing more will arrive. Does not wait.
+  bool IsClosedByPeer() const;
   /// The peer then reads the end of the stream, and may still answer.
   void ShutDownSending() const;
   /// Ends both directions, so that a thread blocked in Receive returns. Any thread may call it.

@@ -84,7 +84,8 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   }
 
   CZulConnection::ClientConnectionType GetType() const override { return CZulConnection::TCPIP; }
-  bool IsBroken() const override { return m_Broken; }
+  /// Also when the other server has closed the socket since, for example because it was restarted meanwhile.
+  bool IsBroken() const override { return m_Broken || m_Socket.IsClosedByPeer(); }
   void Dump(CZulDump& /*dump*/) const override {}
 
   void Send() {

@@ -70,6 +70,20 @@ TEST_F(Remote, AServerThatDiesIsOffLineAtTheNextRequest) {
       m_B.Lid());
 }
 
+TEST_F(Remote, AServerThatWasRestartedMeanwhileIsStillOnLine) {
+  m_B.Start();
+  ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
+  m_A.InClient([](LID lid) { Answerer(lid); }, m_B.Lid());
+  m_B.Stop();
+  m_B.Start();
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_EQ(Answerer(lid), lid);
+        EXPECT_FALSE(IsOffLine(lid));
+      },
+      m_B.Lid());
+}
+
 TEST_F(Remote, AServerThatIsDownIsFoundSoAtOnce) {
   const uint16_t nobodyListens = SparePort();
   m_A.InClient(
