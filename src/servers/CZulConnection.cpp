@@ -71,7 +71,7 @@ CZulConnection CZulConnection::GetStraightConnection(LID lid) {
 
   ConnectionTable::Idle idle = ConnectionTable::Get().TakeStraight(lid);
   // The other end of one that waited may have gone.
-  while (idle && idle->IsBroken()) idle = ConnectionTable::Get().TakeStraight(lid);
+  while (idle && idle->IsStale()) idle = ConnectionTable::Get().TakeStraight(lid);
   if (!idle) return server.CreateConnection();
   idle->m_Server.Rebind(server);
   return CZulConnection(idle.release());

@@ -84,8 +84,9 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   }
 
   CZulConnection::ClientConnectionType GetType() const override { return CZulConnection::TCPIP; }
-  /// Also when the other server has closed the socket since, for example because it was restarted meanwhile.
-  bool IsBroken() const override { return m_Broken || m_Socket.IsClosedByPeer(); }
+  bool IsBroken() const override { return m_Broken; }
+  /// For example when the other server has been restarted meanwhile.
+  bool IsStale() const override { return m_Broken || m_Socket.IsClosedByPeer(); }
   void Dump(CZulDump& /*dump*/) const override {}
 
   void Send() {
