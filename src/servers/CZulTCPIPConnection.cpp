@@ -106,7 +106,7 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   size_t WriteBytes(const void* data, size_t count) override {
     if (m_Closed) Fail(SocketFailure{SocketFailure::Step::Transfer, 0});
     if (count > m_Output.size() - m_Waiting) Send();
-    if (count >= m_Output.size()) {
+    if (count > m_Output.size()) {
       SendAll(data, count);
     } else {
       std::memcpy(m_Output.data() + m_Waiting, data, count);

@@ -1,8 +1,12 @@
+#include <thread>
+
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
 #include "commands/server/LIDCommands.h"
+#include "platform/Socket.h"
 #include "support/PeerServers.h"
+#include "support/RawPeer.h"
 
 namespace zul::test {
 namespace {
@@ -94,6 +98,26 @@ TEST_F(Remote, AServerThatIsDownIsFoundSoAtOnce) {
         EXPECT_TRUE(down.OffLine());
       },
       nobodyListens);
+}
+
+TEST_F(Remote, AnotherMajorVersionAtTheOtherEndIsRefused) {
+  const SocketListener listener(kLoopback, 0);
+  std::jthread otherEnd([&] {
+    const Socket socket = listener.Accept();
+    const std::string header = StreamHeader(13, 0);
+    socket.SendAll(header.data(), header.size());
+    char byte = 0;
+    while (socket.Receive(&byte, 1) != 0) {
+    }
+  });
+  m_A.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        const CZulTCPIPServer newer("Newer", kLoopback, port);
+        EXPECT_EQ(ErrorOf([&] { newer.GetServerLID(); }), Error::VersionMismatch);
+        EXPECT_TRUE(newer.OffLine());
+      },
+      listener.Port());
 }
 
 TEST_F(Remote, APortInUseIsLoggedAndLocalClientsAreStillServed) {
