@@ -5,16 +5,16 @@
 #include <zul/foundation/CZulRegistry.h>
 
 #include "Log.h"
-#include "ServerSession.h"
 #include "servers/CZulTCPIPConnection.h"
 #include "servers/PeerAdmission.h"
+#include "servers/SessionStore.h"
 
 namespace zul {
 namespace {
 
 void ServeRequests(const CZulTCPIPConnection& connection) {
   while (!connection.IsBroken()) {
-    const ServerSession session;
+    const PrivateSession session;
     CZulCmd::HandleCommand(connection);
   }
 }
