@@ -75,6 +75,8 @@ TEST_F(PeerRequests, AreRefusedWithoutChangeWhenTheyAreNotForPeersOrNotWhole) {
   };
   m_B.Start();
   const Rows servers = m_B.Query("select * from ZULServers");
+  const RawPeer stalled(m_B.Port());
+  stalled.Send(askLID.substr(0, askLID.size() / 2));
   for (const Refused& refused : cases) {
     SCOPED_TRACE(refused.what);
     {
@@ -93,6 +95,21 @@ TEST_F(PeerRequests, AreRefusedWithoutChangeWhenTheyAreNotForPeersOrNotWhole) {
     ExpectServing(m_B);
   }
   EXPECT_EQ(m_B.Query("select * from ZULServers"), servers);
+}
+
+TEST_F(PeerRequests, AreCutOffBeyondTheLargestBlobAndAMegabyte) {
+  constexpr uint32_t kLargestBlob = 10 * 1024 * 1024;
+  const std::string block = RequestBlock(kIntroduction, Little(10));
+  m_B.Start();
+  const RawPeer peer(m_B.Port());
+  try {
+    peer.Send(Request(kIntroduction, block, 0xFFFFFFFF));
+    peer.Send(std::string(kLargestBlob + 2 * 1024 * 1024, '\0'));
+  } catch (const SocketFailure&) {
+    // The server has closed the socket before the last bytes.
+  }
+  EXPECT_TRUE(peer.IsClosedByServer());
+  ExpectServing(m_B);
 }
 
 TEST_F(PeerRequests, ComeOnlyFromAdmittedAddresses) {
