@@ -5,10 +5,6 @@
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulDateTimeRange.h>
 
-class CZulEvent;
-class CZulFileBlob;
-class CZulMemoryBlob;
-
 namespace zul {
 
 /// The kinds of one family convert to each other. A family goes by its most general kind.
@@ -81,8 +77,9 @@ using CZulTimeKeyword = CZulKeywordT<zul::Scope::TimeType, CZulDateTime, CZulDat
 using CZulDateTimeRangeKeyword = CZulKeywordT<zul::Scope::DateTimeRangeType, CZulDateTimeRange>;
 using CZulIntKeyword = CZulKeywordT<zul::Scope::IntegerType, int>;
 using CZulBooleanKeyword = CZulKeywordT<zul::Scope::BooleanType, bool>;
-using CZulMemoryBlobKeyword = CZulKeywordT<zul::Scope::MemoryBlobType, CZulMemoryBlob>;
-using CZulFileBlobKeyword = CZulKeywordT<zul::Scope::FileBlobType, CZulFileBlob>;
+/// The blob kinds and the time block hold plain identifiers of their blobs and events.
+using CZulMemoryBlobKeyword = CZulKeywordT<zul::Scope::MemoryBlobType, CZulOID>;
+using CZulFileBlobKeyword = CZulKeywordT<zul::Scope::FileBlobType, CZulOID>;
 using CZulFloatKeyword = CZulKeywordT<zul::Scope::FloatType, double>;
 /// Its comparisons go by the amount, but IsValueEqual by the text.
 using CZulCurrencyKeyword = CZulKeywordT<zul::Scope::CurrencyType, CZulCurrency>;
@@ -98,22 +95,19 @@ extern template class CZulKeywordT<zul::Scope::TimeType, CZulDateTime, CZulDateT
 extern template class CZulKeywordT<zul::Scope::DateTimeRangeType, CZulDateTimeRange>;
 extern template class CZulKeywordT<zul::Scope::IntegerType, int>;
 extern template class CZulKeywordT<zul::Scope::BooleanType, bool>;
-extern template class CZulKeywordT<zul::Scope::MemoryBlobType, CZulMemoryBlob>;
-extern template class CZulKeywordT<zul::Scope::FileBlobType, CZulFileBlob>;
-extern template class CZulKeywordT<zul::Scope::TimeBlockType, CZulEvent>;
+extern template class CZulKeywordT<zul::Scope::MemoryBlobType, CZulOID>;
+extern template class CZulKeywordT<zul::Scope::FileBlobType, CZulOID>;
+extern template class CZulKeywordT<zul::Scope::TimeBlockType, CZulOID>;
 extern template class CZulKeywordT<zul::Scope::FloatType, double>;
 extern template class CZulKeywordT<zul::Scope::CurrencyType, CZulCurrency>;
 
-/// An event and the time that it blocks. Unless a range is given, that is the time which the event has at this moment.
-class CZulTimeBlockKeyword : public CZulKeywordT<zul::Scope::TimeBlockType, CZulEvent> {
+/// An event and the time that it blocks. Two blocks of one event are equal whatever their ranges.
+class CZulTimeBlockKeyword : public CZulKeywordT<zul::Scope::TimeBlockType, CZulOID> {
  public:
   using CZulKeywordT::CZulKeywordT;
   using CZulKeywordT::operator=;
-  CZulTimeBlockKeyword(const CZulType& type, const CZulEvent& event, const CZulDateTimeRange& range);
+  CZulTimeBlockKeyword(const CZulType& type, const CZulOID& event, const CZulDateTimeRange& range);
 
-  CZulEvent GetEvent() const;
+  CZulOID GetEvent() const;
   CZulDateTimeRange GetTimeBlock() const;
-
- protected:
-  bool CanHold(const CZulRep& rep) const override;
 };
