@@ -9,6 +9,7 @@
 #include "database/statements/TypeStatements.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
+#include "types/TypeLogEntries.h"
 
 using namespace zul;
 
@@ -356,4 +357,30 @@ bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*dire
     for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
   }
   return true;
+}
+
+// A change that is made while the type's server is off line is repeated from these.
+
+CZulLogEntry CZulTypeSetNameCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetName{m_Name});
+}
+
+CZulLogEntry CZulTypeSetOwnerCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetOwner{RecordedOID::Of(m_Owner)});
+}
+
+CZulLogEntry CZulTypeSetLocalCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type(), m_IsLocal ? 1 : 0), LoggedTypeSetLocal{});
+}
+
+CZulLogEntry CZulTypeSetParentCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetParent{RecordedOID::Of(ParentOf(m_Parent))});
+}
+
+CZulLogEntry CZulTypeInsertCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeInsert{m_Type});
+}
+
+CZulLogEntry CZulTypeDeleteCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(KnownType(m_LID, m_DID)), LoggedTypeDelete{});
 }

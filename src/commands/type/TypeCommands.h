@@ -78,6 +78,7 @@ class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZ
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Name); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -101,6 +102,7 @@ class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, 
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, zul::ById(m_Owner)); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -122,6 +124,7 @@ class CZulTypeSetLocalCmdRep final : public CZulCmdRepT<CZulTypeSetLocalCmdRep, 
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_IsLocal); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -144,6 +147,7 @@ class CZulTypeSetParentCmdRep final : public CZulCmdRepT<CZulTypeSetParentCmdRep
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Parent); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -170,6 +174,7 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   CZulType m_Type;
@@ -192,6 +197,7 @@ class CZulTypeDeleteCmdRep final : public CZulCmdRepT<CZulTypeDeleteCmdRep> {
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   zul::LID m_LID = 0;
