@@ -49,6 +49,11 @@ void LoggedTypeInsert::Replay(const TypeHead& head) const {
   CZulTypeInsertCmd(value, value.GetLastModified(/*fetch=*/false)).Send(head.destination);
 }
 
+template <>
+void LoggedTypeReplace::Replay(const TypeHead& head) const {
+  CZulTypeReplaceCmd(value).Send(head.destination);
+}
+
 }  // namespace zul
 
 CZulTypeLogEntryRep::~CZulTypeLogEntryRep() = default;

@@ -15,7 +15,15 @@
 
 namespace zul {
 
-enum class TypeOp : int32_t { SetName = 0, SetOwner = 2, SetLocal = 3, SetParent = 4, Delete = 9, Insert = 10 };
+enum class TypeOp : int32_t {
+  SetName = 0,
+  SetOwner = 2,
+  SetLocal = 3,
+  SetParent = 4,
+  Delete = 9,
+  Insert = 10,
+  Replace = 11,
+};
 
 struct TypeHead : LogHead {
   TypeOp op{};
@@ -50,13 +58,14 @@ using LoggedTypeSetParent = LoggedTypeChange<TypeOp::SetParent, RecordedOID>;
 using LoggedTypeDelete = LoggedTypeChange<TypeOp::Delete>;
 /// The whole type, so that the insert can be repeated from nothing.
 using LoggedTypeInsert = LoggedTypeChange<TypeOp::Insert, CZulType>;
+using LoggedTypeReplace = LoggedTypeChange<TypeOp::Replace, CZulType>;
 
 }  // namespace zul
 
 class CZulTypeLogEntryRep final
     : public CZulLogEntryRepT<CZulTypeLogEntryRep, zul::TypeHead, zul::LoggedTypeSetName, zul::LoggedTypeSetOwner,
                               zul::LoggedTypeSetLocal, zul::LoggedTypeSetParent, zul::LoggedTypeDelete,
-                              zul::LoggedTypeInsert> {
+                              zul::LoggedTypeInsert, zul::LoggedTypeReplace> {
  public:
   static constexpr const char* kClassName = "CZulTypeLogEntryRep";
   ~CZulTypeLogEntryRep() override;

@@ -6,10 +6,12 @@
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTimeRange.h>
 
+#include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 
 namespace zul::test {
@@ -287,6 +289,54 @@ TEST_F(Types, KeepTheirIndexForKeywordsAfterLeavingTheTable) {
     EXPECT_EQ(type.GetIndex(), index);
     EXPECT_FALSE(CZulTypeTable::AddType(type));
   });
+}
+
+TEST_F(Types, AreFetchedVerifiedAndUndeletedUnderTheirDID) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Season", IntegerType);
+    const DID did = type.GetDataID();
+    type.Collapse();
+    EXPECT_EQ(type.GetName(), CZulString("Season"));
+    EXPECT_TRUE(CZulType::Verify(kLocal, did));
+    EXPECT_FALSE(CZulType::Verify(kLocal, 77777));
+
+    type.Delete();
+    type.Undelete();
+    EXPECT_EQ(type.GetDataID(), did);
+    EXPECT_TRUE(Find("Season") == type);
+  });
+  EXPECT_EQ(Query("select Name, OID_Type from ZULTypes where Name = 'Season'"), Rows{"Season|6"});
+}
+
+TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Harvest", DateType);
+    {
+      const CZulTypeOIDRepWriteAccessor data(type);
+      data->m_Name = "Yield";
+      data->m_InternalName = "_Yield";
+    }
+    CZulTypeReplaceCmd(type).SendLocal();
+    EXPECT_TRUE(Find("Yield") == type && Find("Harvest").IsNull());
+
+    type.AddObject({kLocal, 9003});
+    CZulTypeDeleteLocalCmd(type).SendLocal();
+    EXPECT_TRUE(Find("Yield").IsNull() && type.IsDeleted());
+  });
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name in ('Harvest', 'Yield')"), Rows{"0"});
+}
+
+TEST_F(Types, OfAServerAreDeletedAllAtOnce) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Tide", StringType);
+    CZulTypeTableDeleteAllCmd(kLocal).SendLocal();
+    EXPECT_TRUE(Find("Tide").IsNull() && Find("_Company").IsNull());
+    EXPECT_TRUE(CZulTypeTable::FindByIndex(type.GetIndex()) == type);
+  });
+  EXPECT_EQ(Query("select count(*) from ZULTypes"), Rows{"0"});
 }
 
 }  // namespace

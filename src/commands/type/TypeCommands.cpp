@@ -384,3 +384,52 @@ CZulLogEntry CZulTypeInsertCmdRep::MakeLogEntry() const {
 CZulLogEntry CZulTypeDeleteCmdRep::MakeLogEntry() const {
   return CZulTypeLogEntryRep::Logged(TypeHead::For(KnownType(m_LID, m_DID)), LoggedTypeDelete{});
 }
+
+CZulTypeReplaceCmdRep::CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp)
+    : m_Type(type), m_Timestamp(timestamp) {}
+
+bool CZulTypeReplaceCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  if (m_Type.IsNull() || m_Type.GetDataID() == 0) throw CZulException(Error::InvalidType);
+  if (!EffectiveUser(m_Type.GetLocationID()).CanModifyType()) throw CZulSecurityException(Error::CannotModifyTypes);
+  m_Timestamp = NowUnless(m_Timestamp);
+  m_Row = RowOf(m_Type);
+  m_Row.timestamp = m_Timestamp;
+  return true;
+}
+
+void CZulTypeReplaceCmdRep::Execute(CZulODBCConnection& database) {
+  const StoredKey key{m_Row.oid.lid, m_Row.oid.did};
+  database.Borrow<CZulODBCTypeDeleteStatement>().Execute(key.lid, key.did);
+  database.Borrow<CZulODBCTypeDeleteValuesStatement>().Execute(key);
+  database.Borrow<CZulODBCTypeInsertStatement>().Execute(m_Row);
+}
+
+bool CZulTypeReplaceCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (direct) {
+    m_Type.SetLastModified(m_Timestamp);
+    // The carried type may have another name now.
+    CZulTypeTable::RemoveType(m_Type);
+    CZulTypeTable::AddType(m_Type);
+    Announce(Notification::TypeChanged, m_Type);
+  } else if (firstHop) {
+    CZulTypeReplaceCmd(m_Type, m_Timestamp).SendLocal();
+  }
+  return true;
+}
+
+CZulLogEntry CZulTypeReplaceCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeReplace{m_Type});
+}
+
+void CZulTypeTableDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCTypeTableDeleteAllStatement>().Execute(m_LID);
+  database.Borrow<CZulODBCTypeDeleteAllValuesStatement>().Execute(m_LID);
+}
+
+bool CZulTypeTableDeleteAllCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (firstHop || direct) CZulTypeTable::RemoveServerTypes(m_LID);
+  return true;
+}
