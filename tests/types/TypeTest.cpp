@@ -188,6 +188,21 @@ TEST_F(Types, ChangesTakeTheRightToModifyTypesOrOwnership) {
   });
 }
 
+TEST_F(Types, ADeletedOwnersTypesPassToTheSuccessor) {
+  InClient([] {
+    CZulType type;
+    {
+      const LoggedIn ben(kBen);
+      type.Rebind(Make("Errand", StringType));
+    }
+    const LoggedIn administrator;
+    const CZulType other = Make("Chore", StringType);
+    CZulTypeTable::RemoveFromACLs(CZulUser(kLocal, kBen), CZulUser(kLocal, kAdministratorDID));
+    EXPECT_EQ(type.GetOwner().GetDataID(), kAdministratorDID);
+  });
+  EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name in ('Errand', 'Chore')"), (Rows{"37", "37"}));
+}
+
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
   const std::string longName(150, 'x');
   InClient(
