@@ -4,9 +4,9 @@
 #include <atomic>
 #include <memory>
 
+#include <zul/directory/CZulEntity.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulIString.h>
-#include <zul/directory/CZulEntity.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>

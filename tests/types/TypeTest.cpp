@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
@@ -201,6 +202,33 @@ TEST_F(Types, ADeletedOwnersTypesPassToTheSuccessor) {
     EXPECT_EQ(type.GetOwner().GetDataID(), kAdministratorDID);
   });
   EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name in ('Errand', 'Chore')"), (Rows{"37", "37"}));
+}
+
+TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
+  InClient([] {
+    CZulType type;
+    CZulType parent;
+    std::vector<CZulLogEntry> entries;
+    {
+      const LoggedIn ben(kBen);
+      type.Rebind(Make("Draft", StringType));
+      parent.Rebind(Make("Papers", AttributeType));
+      entries.push_back(CZulTypeSetNameCmd(type, "Manuscript")->MakeLogEntry());
+      entries.push_back(CZulTypeSetLocalCmd(type, true)->MakeLogEntry());
+      entries.push_back(CZulTypeSetParentCmd(type, parent)->MakeLogEntry());
+      entries.push_back(CZulTypeSetOwnerCmd(type, CZulUser(kLocal, kAdministratorDID))->MakeLogEntry());
+    }
+    for (const CZulLogEntry& entry : entries) entry.Replay();
+    EXPECT_TRUE(Find("Manuscript") == type && type.IsLocal() && type.GetParent() == parent);
+    EXPECT_EQ(type.GetOwner().GetDataID(), kAdministratorDID);
+
+    const LoggedIn administrator;
+    const CZulLogEntry insert = CZulTypeInsertCmd(type)->MakeLogEntry();
+    CZulTypeDeleteCmd(type)->MakeLogEntry().Replay();
+    EXPECT_TRUE(type.IsDeleted() && Find("Manuscript").IsNull());
+    insert.Replay();
+    EXPECT_TRUE(Find("Manuscript") == type && type.IsValid());
+  });
 }
 
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
