@@ -353,7 +353,7 @@ TEST_F(Types, AreFetchedVerifiedAndUndeletedUnderTheirDID) {
 }
 
 TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
-  InClient([] {
+  const DID did = InClient([] {
     const LoggedIn administrator;
     const CZulType type = Make("Harvest", DateType);
     {
@@ -363,12 +363,22 @@ TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
     }
     CZulTypeReplaceCmd(type).SendLocal();
     EXPECT_TRUE(Find("Yield") == type && Find("Harvest").IsNull());
-
+    return type.GetDataID();
+  });
+  Query(
+      "insert into ZULValues (Record_LID, Record_DID, Column_Type, Column_LID, Column_DID, SequenceNumber, Local) "
+      "values (1, 9003, 31, 1, " +
+      std::to_string(did) + ", 0, 1)");
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Find("Yield");
     type.AddObject({kLocal, 9003});
+    EXPECT_EQ(CZulTypeCountValuesCmd(type).SendLocal()->Count(), 1u);
     CZulTypeDeleteLocalCmd(type).SendLocal();
     EXPECT_TRUE(Find("Yield").IsNull() && type.IsDeleted());
   });
   EXPECT_EQ(Query("select count(*) from ZULTypes where Name in ('Harvest', 'Yield')"), Rows{"0"});
+  EXPECT_EQ(Query("select count(*) from ZULValues"), Rows{"0"});
 }
 
 TEST_F(Types, OfAServerAreDeletedAllAtOnce) {
