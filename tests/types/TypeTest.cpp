@@ -373,7 +373,6 @@ TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
     const LoggedIn administrator;
     const CZulType type = Find("Yield");
     type.AddObject({kLocal, 9003});
-    EXPECT_EQ(CZulTypeCountValuesCmd(type).SendLocal()->Count(), 1u);
     CZulTypeDeleteLocalCmd(type).SendLocal();
     EXPECT_TRUE(Find("Yield").IsNull() && type.IsDeleted());
   });

@@ -433,7 +433,3 @@ bool CZulTypeTableDeleteAllCmdRep::AfterExecute(bool done, bool firstHop, bool d
   if (firstHop || direct) CZulTypeTable::RemoveServerTypes(m_LID);
   return true;
 }
-
-void CZulTypeCountValuesCmdRep::Execute(CZulODBCConnection& database) {
-  m_Count = database.Borrow<CZulODBCTypeCountValuesStatement>().Fetch({m_LID, m_DID}).value_or(0);
-}

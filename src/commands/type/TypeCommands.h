@@ -326,25 +326,3 @@ class CZulTypeTableDeleteAllCmdRep final : public CZulCmdRepT<CZulTypeTableDelet
   zul::LID m_LID = 0;
 };
 using CZulTypeTableDeleteAllCmd = CZulCmdT<CZulTypeTableDeleteAllCmdRep>;
-
-/// How many values objects have of a type, counted in the database.
-class CZulTypeCountValuesCmdRep final : public CZulCmdRepT<CZulTypeCountValuesCmdRep> {
- public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeCountValuesCmdRep", .fromPeers = true};
-
-  CZulTypeCountValuesCmdRep() = default;
-  explicit CZulTypeCountValuesCmdRep(const CZulType& type) : m_LID(type.GetLocationID()), m_DID(type.GetDataID()) {}
-
-  void Request(auto& wire) { wire(m_LID, m_DID); }
-  void Reply(auto& wire) { wire(m_Count); }
-
-  void Execute(CZulODBCConnection& database) override;
-
-  uint32_t Count() const { return m_Count; }
-
- private:
-  zul::LID m_LID = 0;
-  zul::DID m_DID = 0;
-  uint32_t m_Count = 0;
-};
-using CZulTypeCountValuesCmd = CZulCmdT<CZulTypeCountValuesCmdRep>;

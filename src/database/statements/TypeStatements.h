@@ -88,9 +88,3 @@ struct CZulODBCTypeCountValuesStatement : zul::Statement<zul::StoredKey> {
   using Row = uint32_t;
   static constexpr zul::SQL kSQL = "select count(*) from ZULValues where Column_LID = ? and Column_DID = ?";
 };
-
-/// The choice lists of all types at once, for the load of the type table.
-struct CZulODBCTypeFetchAllValuesStatement : zul::Statement<> {
-  using Row = CZulODBCValueRecord;
-  static constexpr zul::SQL kSQL{"select ", Row::kExactColumns, " from ZULValues where Column_LID = 0"};
-};
