@@ -57,4 +57,8 @@ void Report(const std::string& name, const Target& target, Seconds value) {
   std::printf("   ratio %6.2f   target %g%s\n", ratio, target.ratio, ratio > target.ratio ? "   MISSED" : "");
 }
 
+void ReportCount(const std::string& name, double count, double most) {
+  std::printf("%-52s%9.2f   %37s%g%s\n", name.c_str(), count, "at most ", most, count > most ? "   MISSED" : "");
+}
+
 }  // namespace zul::test

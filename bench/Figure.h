@@ -56,4 +56,7 @@ void Report(const std::string& name, const Target& target, Seconds value);
 
 void Measure(const std::string& name, const Target& target, auto operation) { Report(name, target, TimeOf(operation)); }
 
+/// Prints the line of a figure that counts, such as the sleeps of a command, with the most that it may be.
+void ReportCount(const std::string& name, double count, double most);
+
 }  // namespace zul::test

@@ -203,9 +203,15 @@ int16_t CZulODBCStatement::SendLongValue() {
 }
 
 bool CZulODBCStatement::NextRow() {
-  if (m_NextRow == m_RowsFetched && !FetchRowset()) return false;
-  if (m_RowStatus[m_NextRow++] == SQL_ROW_ERROR) m_Connection.Fail(m_Handle, m_Where);
-  return true;
+  for (;;) {
+    if (m_NextRow == m_RowsFetched && !FetchRowset()) return false;
+    switch (m_RowStatus[m_NextRow++]) {
+      case SQL_ROW_SUCCESS:
+      case SQL_ROW_SUCCESS_WITH_INFO: return true;  // with info when a stored text was longer than its cell
+      case SQL_ROW_ERROR: m_Connection.Fail(m_Handle, m_Where);
+      default: break;  // a place in the rowset that holds no row
+    }
+  }
 }
 
 bool CZulODBCStatement::FetchRowset() {

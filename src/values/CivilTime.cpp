@@ -140,7 +140,10 @@ CivilTime CivilTime::operator+(const CivilSpan& span) const {
   CivilTime sum = *this;
   sum.year = static_cast<int32_t>(FloorDiv(months, kMonthsPerYear));
   sum.month = FloorMod(months, kMonthsPerYear) + 1;
-  if (span.seconds != 0) {
+  const int64_t secondsInMonth = int64_t{sum.seconds} + span.seconds;
+  if (span.seconds != 0 && secondsInMonth >= 0 && secondsInMonth < int64_t{sum.DaysInMonth()} * kSecondsPerDay) {
+    sum.seconds = static_cast<int32_t>(secondsInMonth);
+  } else if (span.seconds != 0) {
     sum = FromClock(ClockOf(sum) + span.seconds, local);
   } else if (sum.Day() > sum.DaysInMonth()) {
     sum = sum.WithDay(sum.DaysInMonth());
