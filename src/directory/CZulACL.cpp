@@ -1,13 +1,13 @@
-#include <zul/directory/CZulACL.h>
-
 #include <algorithm>
 #include <cstring>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
 
 #include "directory/AccessRules.h"
 #include "directory/CZulACLRep.h"
@@ -101,8 +101,7 @@ CZulDump& operator<<(CZulDump& dump, const CZulACE& entry) {
 
 CZulACLRep::CZulACLRep() = default;
 
-CZulACLRep::CZulACLRep(const CZulACLRep& other)
-    : CZulRepT(), m_Owner(other.m_Owner), m_Entries(other.m_Entries) {}
+CZulACLRep::CZulACLRep(const CZulACLRep& other) : CZulRepT(), m_Owner(other.m_Owner), m_Entries(other.m_Entries) {}
 
 CZulACLRep::~CZulACLRep() = default;
 
@@ -119,12 +118,12 @@ CZulACE* CZulACLRep::Find(DID did) { return const_cast<CZulACE*>(std::as_const(*
 
 void CZulACLRep::Insert(const CZulACE& entry) {
   if (static_cast<int>(m_Entries.size()) >= CZulACL::MaxACEs()) throw CZulException(Error::ACLFull);
-  m_Entries.insert(std::ranges::lower_bound(m_Entries, entry), entry);
+  m_Entries.insert(std::lower_bound(m_Entries.begin(), m_Entries.end(), entry), entry);
   ClearCache();
 }
 
 void CZulACLRep::Sort() {
-  std::ranges::stable_sort(m_Entries);
+  std::stable_sort(m_Entries.begin(), m_Entries.end());
   ClearCache();
 }
 
@@ -316,7 +315,8 @@ void CZulACL::ClearAccess(const CZulEntity& entity, bool permit, uint8_t bits) {
   CZulACLRep& rep = Edit();
   CZulACE* entry = rep.Find(entity.GetDataID());
   permit ? entry->ClearPermitMaskBits(bits) : entry->ClearDenyMaskBits(bits);
-  if (entry->GetPermitMask() == 0 && entry->GetDenyMask() == 0) rep.m_Entries.erase(rep.m_Entries.begin() + (entry - rep.m_Entries.data()));
+  if (entry->GetPermitMask() == 0 && entry->GetDenyMask() == 0)
+    rep.m_Entries.erase(rep.m_Entries.begin() + (entry - rep.m_Entries.data()));
 }
 
 void CZulACL::Permit(const CZulEntity& entity, AccessType type, bool on) {
@@ -375,8 +375,11 @@ bool CZulACL::operator==(const CZulACL& other) const {
 /// Owners by their identifiers, then the entries with both masks, so that a set of lists has a strict order.
 bool CZulACL::operator<(const CZulACL& other) const {
   if (IsNull() || other.IsNull()) return IsNull() && !other.IsNull();
-  const auto key = [](const CZulACE& entry) { return std::tuple(entry.GetSID(), entry.GetPermitMask(), entry.GetDenyMask()); };
-  if (Rep().m_Owner.GetKey() != other.Rep().m_Owner.GetKey()) return Rep().m_Owner.GetKey() < other.Rep().m_Owner.GetKey();
+  const auto key = [](const CZulACE& entry) {
+    return std::tuple(entry.GetSID(), entry.GetPermitMask(), entry.GetDenyMask());
+  };
+  if (Rep().m_Owner.GetKey() != other.Rep().m_Owner.GetKey())
+    return Rep().m_Owner.GetKey() < other.Rep().m_Owner.GetKey();
   return std::ranges::lexicographical_compare(Rep().m_Entries, other.Rep().m_Entries, {}, key, key);
 }
 
@@ -423,13 +426,15 @@ CZulString CZulACL::ExplainPermission(AccessType type, const CZulEntity& entity)
 
   const LID lid = Rep().m_Owner.IsNull() ? entity.GetLocationID() : Rep().m_Owner.GetLocationID();
   for (const CZulACE& entry : Rep().m_Entries) {
-    ExplainedEntry& explained =
-        facts.entries.emplace_back(ExplainedEntry{.permit = entry.GetPermitMask(), .deny = entry.GetDenyMask()});
+    ExplainedEntry& explained = facts.entries.emplace_back(ExplainedEntry{.counts = ExplainedEntry::Counts::No,
+                                                                          .name = {},
+                                                                          .permit = entry.GetPermitMask(),
+                                                                          .deny = entry.GetDenyMask()});
     const bool itself = entry.GetDataID() == entity.GetDataID() && entry.IsUser() == facts.isUser;
     if (facts.isUser && !entry.IsUser()) {
       const CZulGroup group = CZulGroupTable::FindByOID(lid, entry.GetDataID());
-      if (!group.IsNull() && groups.contains(group)) explained = {ExplainedEntry::Counts::Group, group.GetName(),
-                                                                   entry.GetPermitMask(), entry.GetDenyMask()};
+      if (!group.IsNull() && groups.contains(group))
+        explained = {ExplainedEntry::Counts::Group, group.GetName(), entry.GetPermitMask(), entry.GetDenyMask()};
     } else if (itself) {
       explained.counts = facts.isUser ? ExplainedEntry::Counts::Own : ExplainedEntry::Counts::Group;
       explained.name = facts.name;
