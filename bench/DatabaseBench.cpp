@@ -64,7 +64,7 @@ class BareStatement {
     for (SQLUSMALLINT column = 1; column <= count; ++column) {
       SQLSMALLINT type = 0;
       Check(SQLDescribeCol(m_Statement, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr));
-      const SQLSMALLINT host = type == SQL_INTEGER || type == SQL_SMALLINT ? SQL_C_SLONG
+      const SQLSMALLINT host = type == SQL_INTEGER || type == SQL_SMALLINT           ? SQL_C_SLONG
                                : type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP ? SQL_C_TIMESTAMP
                                : type == SQL_DOUBLE || type == SQL_FLOAT             ? SQL_C_DOUBLE
                                                                                      : SQL_C_CHAR;

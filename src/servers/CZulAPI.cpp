@@ -8,6 +8,7 @@
 
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "directory/EntityTable.h"
 #include "foundation/CZulStreamInfo.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerTable.h"
@@ -53,6 +54,8 @@ void CZulAPI::EnsureLocalServerStarted() {
 }
 
 void CZulAPI::DestroySharedTables() {
+  CZulUserTable::Destroy();
+  CZulGroupTable::Destroy();
   CZulServerTable::Destroy();
   CZulGlobalData::Destroy();
 }
