@@ -1,5 +1,7 @@
 #include "commands/login/UserLoginCommands.h"
 
+#include <algorithm>
+
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
@@ -7,6 +9,7 @@
 #include "commands/server/CZulServerCmdRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/Password.h"
+#include "platform/Secrets.h"
 #include "servers/SessionStore.h"
 
 using namespace zul;
@@ -55,20 +58,23 @@ bool CZulUserSetPasswordCmdRep::BeforeExecute(bool firstHop, bool direct) {
   RequireSelfOrAdministrator(m_Target, Error::CannotChangePassword);
   // A copy of another server's user never holds a password.
   if (!IsOwnUser(m_Target)) return false;
-  m_Hash = HashPassword(m_Password);
+  std::string hash = HashPassword(m_Password);
+  if (hash.size() >= m_Hash.size()) throw CZulException(Error::CannotChangePassword);
+  std::ranges::copy(hash, m_Hash.begin());
+  EraseSecret(hash);
   if (m_Timestamp.IsNull()) m_Timestamp = CZulDateTime();
   return true;
 }
 
 void CZulUserSetPasswordCmdRep::Execute(CZulODBCConnection& database) {
   const auto statement = database.Borrow<CZulODBCUserSetPasswordStatement>();
-  if (statement.Execute(m_Hash, m_Timestamp, m_Target.lid, m_Target.did).RowCount() == 0) {
+  if (statement.Execute(std::string(m_Hash.data()), m_Timestamp, m_Target.lid, m_Target.did).RowCount() == 0) {
     throw CZulException(Error::InvalidUser);
   }
 }
 
 bool CZulUserSetPasswordCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {
-  m_Hash.clear();
+  m_Hash.fill('\0');
   if (done && direct) AnnounceUserChanged(StoredUser(m_Target), m_Timestamp);
   return done;
 }
