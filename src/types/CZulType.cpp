@@ -1,5 +1,6 @@
 #include <set>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -141,7 +142,9 @@ CZulString CZulType::GetName() const { return CZulTypeOIDRepAccessor(*this)->m_N
 
 CZulString CZulType::GetInternalName() const { return CZulTypeOIDRepAccessor(*this)->m_InternalName; }
 
-CZulUser CZulType::GetOwner() const { return CZulTypeOIDRepAccessor(*this)->m_Owner; }
+CZulUser CZulType::GetOwner() const { return CZulTypeOIDRepAccessor(*this)->m_ACL.GetOwner(); }
+
+CZulACL CZulType::GetACL() const { return CZulTypeOIDRepAccessor(*this)->m_ACL; }
 
 CZulType CZulType::GetParent() const { return CZulTypeOIDRepAccessor(*this)->m_Parent; }
 
@@ -171,14 +174,31 @@ void CZulType::SetName(const CZulString& name) const {
 void CZulType::TakeOwnership() const {
   const CZulTypeOIDRepWriteAccessor data(*this);
   const CZulUser user = CZulSession::GetEffectiveUser(GetLocationID());
-  if (!user.CanProtectType() || !user.CanTakeOwnership()) {
+  if (!user.CanProtectType() || !(user.CanTakeOwnership() || data->m_ACL.CanTakeOwnership(user))) {
     throw CZulSecurityException(Error::CannotChangeTypeSecurity);
   }
   if (IsStored(*this)) {
     CZulTypeSetOwnerCmd(*this, user).Send(GetLocationID());
     return;
   }
-  data->m_Owner.Rebind(user);
+  data->m_ACL.SetOwner(user);
+  StoreNew(*this);
+}
+
+void CZulType::SetACL(const CZulACL& acl) const {
+  const CZulTypeOIDRepWriteAccessor data(*this);
+  if (IsStored(*this)) {
+    CZulTypeSetACLCmd(*this, acl).Send(GetLocationID());
+    return;
+  }
+  const CZulUser user = CZulSession::GetEffectiveUser(GetLocationID());
+  const bool owns = !user.IsNull() && data->m_ACL.GetOwner() == user;
+  if (!user.CanProtectType() || !(owns || data->m_ACL.CanModifyAccess(user))) {
+    throw CZulSecurityException(Error::CannotChangeTypeSecurity);
+  }
+  const CZulUser owner = data->m_ACL.GetOwner();
+  data->m_ACL = acl;
+  data->m_ACL.SetOwner(owner);
   StoreNew(*this);
 }
 
