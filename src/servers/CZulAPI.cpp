@@ -13,6 +13,7 @@
 #include "servers/CZulServerTable.h"
 #include "servers/CZulSlotConnection.h"
 #include "servers/ConnectionTable.h"
+#include "types/CZulTypeTable.h"
 
 using namespace zul;
 
@@ -53,6 +54,7 @@ void CZulAPI::EnsureLocalServerStarted() {
 }
 
 void CZulAPI::DestroySharedTables() {
+  CZulTypeTable::Destroy();
   CZulServerTable::Destroy();
   CZulGlobalData::Destroy();
 }

@@ -1,0 +1,293 @@
+#include <string>
+
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulType.h>
+#include <zul/values/CZulDIDMap.h>
+#include <zul/values/CZulDateTimeRange.h>
+
+#include "database/FirstRows.h"
+#include "servers/SessionStore.h"
+#include "support/Dates.h"
+#include "support/ServerTest.h"
+#include "types/CZulTypeTable.h"
+
+namespace zul::test {
+namespace {
+
+using Types = ServerTest;
+using enum Scope;
+
+const CZulServer& local = CZulServer::LocalServer;
+constexpr LID kLocal = 1;
+constexpr DID kBen = 5002;
+
+constexpr Scope kKinds[] = {AttributeType,     StringType,   OIDType,       DateTimeType, IntegerType, MemoryBlobType,
+                            DateTimeRangeType, FileBlobType, URLType,       PhoneType,    EMailType,   BooleanType,
+                            DateType,          TimeType,     TimeBlockType, FloatType,    CurrencyType};
+
+/// A session of one user, with every right.
+class LoggedIn {
+ public:
+  explicit LoggedIn(DID user = kAdministratorDID) {
+    const CZulUser who(kLocal, user);
+    SessionStore::Open({{who, who}});
+  }
+
+ private:
+  CZulSystemUserScope m_SystemUser;
+};
+
+std::string NameOf(Scope kind, const char* what) {
+  return std::string(what) + " " + std::to_string(static_cast<int>(kind));
+}
+
+CZulType Make(const std::string& name, Scope kind, const CZulType& parent = CZulType::NoType) {
+  return CZulType::MakeNewType(name, kind, local, parent, CZulUser::Nobody);
+}
+
+CZulType Find(const std::string& name) { return CZulType::FindType(CZulType::MakeInternalName(name), local); }
+
+void CreateAndChangeOneOfEachKind() {
+  const LoggedIn administrator;
+  const CZulType parent = Make("Parent", AttributeType);
+  for (const Scope kind : kKinds) {
+    const CZulType type = Make(NameOf(kind, "Kind"), kind);
+    type.SetName(NameOf(kind, "Renamed"));
+    type.SetParent(parent);
+    type.SetLocal(true);
+  }
+  const LoggedIn ben(kBen);
+  for (const Scope kind : kKinds) Find(NameOf(kind, "Renamed")).TakeOwnership();
+}
+
+void ExpectOneOfEachKindChanged() {
+  const CZulType parent = Find("Parent");
+  ASSERT_FALSE(parent.IsNull());
+  for (const Scope kind : kKinds) {
+    EXPECT_TRUE(Find(NameOf(kind, "Kind")).IsNull());
+    const CZulType type = Find(NameOf(kind, "Renamed"));
+    ASSERT_FALSE(type.IsNull()) << static_cast<int>(kind);
+    EXPECT_EQ(type.GetScope(), kind);
+    EXPECT_EQ(type.GetName(), CZulString(NameOf(kind, "Renamed")));
+    EXPECT_EQ(type.GetInternalName(), CZulString("_Renamed_" + std::to_string(static_cast<int>(kind))));
+    EXPECT_TRUE(type.GetParent() == parent);
+    EXPECT_TRUE(type.IsLocal() && !type.IsPredefined() && !type.IsNative());
+    EXPECT_EQ(type.GetOwner().GetDataID(), kBen);
+    EXPECT_TRUE(CZulTypeTable::FindByOID(kLocal, type.GetDataID()) == type);
+    EXPECT_TRUE(CZulTypeTable::FindByIndex(type.GetIndex()) == type);
+  }
+}
+
+void DeleteOneOfEachKind() {
+  const LoggedIn administrator;
+  for (const Scope kind : kKinds) Find(NameOf(kind, "Renamed")).Delete();
+}
+
+void ExpectNoneOfEachKind() {
+  for (const Scope kind : kKinds) EXPECT_TRUE(Find(NameOf(kind, "Renamed")).IsNull());
+  EXPECT_FALSE(Find("Parent").IsNull());
+}
+
+TEST_F(Types, OfEveryKindAreChangedAndDeletedForAllProcessesAndSurviveRestartsAndKills) {
+  InClient(CreateAndChangeOneOfEachKind);
+  InClient(ExpectOneOfEachKindChanged);
+  KillServer();
+  InClient(ExpectOneOfEachKindChanged);
+  RestartServer();
+  InClient(ExpectOneOfEachKindChanged);
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Local = 1 and Owner_DID = 5002 and Parent_DID <> 0"),
+            Rows{"17"});
+
+  InClient(DeleteOneOfEachKind);
+  InClient(ExpectNoneOfEachKind);
+  KillServer();
+  InClient(ExpectNoneOfEachKind);
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Renamed%'"), Rows{"0"});
+}
+
+TEST_F(Types, AUsedTypeRefusesDeletionAndStaysUsable) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Mood", StringType);
+    type.AddObject({kLocal, 9001});
+    EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::TypeInUse);
+    type.SetName("Temper");
+    EXPECT_TRUE(Find("Temper") == type && type.IsValid());
+    EXPECT_EQ(type.GetDIDs(local).GetDIDs(), CZulList<DID>{9001});
+
+    type.RemoveObject({kLocal, 9001});
+    EXPECT_TRUE(type.GetDIDs(local).GetDIDs().empty());
+    type.Delete();
+    EXPECT_TRUE(Find("Temper").IsNull() && type.IsDeleted());
+    EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
+  });
+}
+
+TEST_F(Types, PredefinedOnesCannotBeRenamedMovedOrDeleted) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType company = Find("_Company");
+    ASSERT_FALSE(company.IsNull());
+    EXPECT_TRUE(company.IsPredefined() && company.IsNative());
+    EXPECT_EQ(ErrorOf([&] { company.SetName("Firm"); }), Error::TypeInUse);
+    EXPECT_EQ(ErrorOf([&] { company.SetParent(Find("_Quick_Contact")); }), Error::TypeInUse);
+    EXPECT_EQ(ErrorOf([&] { company.Delete(); }), Error::TypeInUse);
+    EXPECT_EQ(company.GetName(), CZulString("_Company"));
+  });
+  EXPECT_EQ(Query("select Name from ZULTypes where OID_DID = 6"), Rows{"_Company"});
+}
+
+TEST_F(Types, ANameIsTakenOnceOnAServerWhateverItsCase) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType category = Make("Project", AttributeType);
+    const CZulType field = Make("Budget", CurrencyType);
+    EXPECT_EQ(ErrorOf([] { Make("PROJECT", StringType); }), Error::DuplicateCategory);
+    EXPECT_EQ(ErrorOf([] { Make("budget", CurrencyType); }), Error::DuplicateField);
+    EXPECT_EQ(ErrorOf([&] { field.SetName("project"); }), Error::DuplicateCategory);
+    EXPECT_EQ(ErrorOf([] { CZulType::MakeMatchingType("Budget", IntegerType, local, {}, {}); }), Error::DuplicateField);
+    EXPECT_TRUE(CZulType::MakeMatchingType("Budget", CurrencyType, local, {}, {}) == field);
+    const CZulType existing("budget", StringType, local, CZulType::NoType, CZulUser::Nobody);
+    EXPECT_TRUE(existing == field && existing.GetScope() == CurrencyType);
+  });
+}
+
+TEST_F(Types, AParentCannotStandBelowItsChild) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType top = Make("Top", AttributeType);
+    const CZulType middle = Make("Middle", AttributeType, top);
+    const CZulType bottom = Make("Bottom", AttributeType, middle);
+    EXPECT_EQ(ErrorOf([&] { top.SetParent(bottom); }), Error::InvalidType);
+    EXPECT_EQ(ErrorOf([&] { top.SetParent(top); }), Error::InvalidType);
+    bottom.SetParent(CZulType::NoType);
+    top.SetParent(bottom);
+    EXPECT_TRUE(top.GetParent() == bottom && bottom.GetParent().IsNull());
+  });
+}
+
+TEST_F(Types, ChangesTakeTheRightToModifyTypesOrOwnership) {
+  InClient([] {
+    CZulType type;
+    {
+      const LoggedIn administrator;
+      type.Rebind(Make("Shade", StringType));
+    }
+    const CZulUser ben(kLocal, kBen);
+    SessionStore::Open({{ben, ben}});
+    EXPECT_EQ(ErrorOf([&] { type.SetName("Hue"); }), Error::CannotModifyTypes);
+    EXPECT_EQ(ErrorOf([&] { type.SetLocal(true); }), Error::CannotModifyTypes);
+    EXPECT_EQ(ErrorOf([&] { type.TakeOwnership(); }), Error::CannotChangeTypeSecurity);
+    EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::CannotRemoveTypes);
+    EXPECT_EQ(ErrorOf([] { Make("Tint", StringType); }), Error::CannotModifyTypes);
+    EXPECT_EQ(type.GetName(), CZulString("Shade"));
+    EXPECT_FALSE(type.IsLocal());
+  });
+}
+
+TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
+  const std::string longName(150, 'x');
+  InClient(
+      [](const std::string& name) {
+        const LoggedIn administrator;
+        Make(name, StringType);
+      },
+      longName);
+  RestartServer();
+  InClient(
+      [](const std::string& name) {
+        const CZulType type = Find(name);
+        ASSERT_FALSE(type.IsNull());
+        EXPECT_EQ(type.GetInternalName(), CZulString("_X" + std::string(97, 'x')));
+        EXPECT_EQ(type.GetName(), CZulString(std::string(80, 'x')));
+      },
+      longName);
+}
+
+TEST_F(Types, HaveInternalNames) {
+  InClient([] {
+    const std::pair<const char*, const char*> names[] = {
+        {"", "_"},
+        {"_", "_"},
+        {"a b", "_A_B"},
+        {"ABC", "_Abc"},
+        {"_x y", "_X_Y"},
+        {"Due Date", "_Due_Date"},
+        {"e-mail  2", "_E_Mail__2"},
+        {"_Quick_Contact", "_Quick_Contact"},
+        {"\xC3\xA9"
+         "clair \xC3\x9C"
+         "BER",
+         "_\xC3\x89"
+         "clair_\xC3\x9C"
+         "ber"},
+    };
+    for (const auto& [name, internal] : names) {
+      EXPECT_EQ(CZulType::MakeInternalName(name).ToUtf8(), internal) << name;
+    }
+    EXPECT_EQ(CZulType::MakeInternalName(CZulString(std::string(150, 'a'))).len(), 99);
+  });
+}
+
+TEST_F(Types, TheRangeIndexFindsWhatOverlapsAndOneRangePerObject) {
+  InClient([] {
+    const CZulType range = Find("_Time_Range");
+    ASSERT_EQ(range.GetScope(), DateTimeRangeType);
+    const OIDKey meeting{kLocal, 9001};
+    const auto found = [&](const char* start, const char* end) {
+      return range.GetEventDIDsInDateRange({At(start), At(end)}).FindDID(meeting.did);
+    };
+    range.AddRange(meeting, {At("2026-03-02 10:00"), At("2026-03-02 11:00")});
+    EXPECT_TRUE(found("2026-03-02 10:59", "2026-03-02 12:00"));
+    EXPECT_FALSE(found("2026-03-02 11:00", "2026-03-02 12:00"));
+    EXPECT_FALSE(found("2026-03-02 09:00", "2026-03-02 10:00"));
+
+    range.AddRange(meeting, {At("2026-03-02 10:00"), At("2026-03-02 11:00")});
+    range.AddRange(meeting, {At("2026-03-02 14:00"), At("2026-03-02 15:00")});
+    EXPECT_FALSE(found("2026-03-02 10:00", "2026-03-02 11:00"));
+    EXPECT_TRUE(found("2026-03-02 14:30", "2026-03-02 16:00"));
+    range.RemoveRange(meeting, {At("2026-03-02 10:00"), At("2026-03-02 11:00")});
+    EXPECT_FALSE(found("2026-03-02 00:00", "2026-03-03 00:00"));
+    EXPECT_TRUE(
+        Find("_Company").GetEventDIDsInDateRange({At("2026-03-02 00:00"), At("2026-03-03 00:00")}).GetDIDs().empty());
+  });
+}
+
+TEST_F(Types, TheDateIndexCountsADateFromTheStartToBeforeTheEnd) {
+  InClient([] {
+    const CZulType due = Find("_Due_Date");
+    const OIDKey task{kLocal, 9002};
+    const auto found = [&](const char* start, const char* end) {
+      return due.GetTodoDIDsInDateRange({At(start), At(end)}).FindDID(task.did);
+    };
+    due.AddDate(task, At("2026-03-02 10:00"));
+    EXPECT_TRUE(found("2026-03-02 10:00", "2026-03-02 10:01"));
+    EXPECT_FALSE(found("2026-03-02 09:00", "2026-03-02 10:00"));
+    EXPECT_FALSE(found("2026-03-02 10:00", "2026-03-02 10:00"));
+    due.AddDate(task, At("2026-03-05 10:00"));
+    EXPECT_FALSE(found("2026-03-02 00:00", "2026-03-03 00:00"));
+    due.AddDate(task, CZulDateTime::NoDate);
+    EXPECT_TRUE(found("2026-03-05 00:00", "2026-03-06 00:00"));
+  });
+}
+
+TEST_F(Types, KeepTheirIndexForKeywordsAfterLeavingTheTable) {
+  InClient([] {
+    const LoggedIn administrator;
+    EXPECT_TRUE(CZulTypeTable::FindByIndex(0).IsNull());
+    EXPECT_TRUE(CZulTypeTable::FindByIndex(65535).IsNull());
+    const CZulType type = Make("Weather", StringType);
+    const TypeIndex index = type.GetIndex();
+    ASSERT_NE(index, 0);
+    CZulTypeTable::RemoveType(type);
+    EXPECT_TRUE(CZulTypeTable::FindByOID(kLocal, type.GetDataID()).IsNull());
+    EXPECT_TRUE(CZulTypeTable::FindByIndex(index) == type);
+    EXPECT_TRUE(CZulTypeTable::AddType(type));
+    EXPECT_EQ(type.GetIndex(), index);
+    EXPECT_FALSE(CZulTypeTable::AddType(type));
+  });
+}
+
+}  // namespace
+}  // namespace zul::test
