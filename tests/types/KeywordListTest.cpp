@@ -84,7 +84,7 @@ TEST_F(KeywordLists, UnfiledIsAddedAndRemovedAsTheOtherCategoriesSay) {
 TEST_F(KeywordLists, CategoryStylesAreKeptUnderEscapedNames) {
   InClient([] {
     const CZulAttribute slash(CZulType(LocalType("a/b", Scope::AttributeType)));
-    const CZulAttribute bracket(CZulType(LocalType("a]b", Scope::AttributeType)));
+    const CZulAttribute bracket(CZulType(LocalType("[x]", Scope::AttributeType)));
     FontStyle font;
     font.weight = 700;
     std::ranges::copy(std::string_view("Serif"), font.faceName.begin());
@@ -96,12 +96,13 @@ TEST_F(KeywordLists, CategoryStylesAreKeptUnderEscapedNames) {
     EXPECT_TRUE(read == font);
     EXPECT_EQ(text, 0x0000FFU);
     EXPECT_EQ(background, 0xFFFFFFU);
+    EXPECT_EQ(CZulRegistry::GetInt("Attributes/LocalServer/a%2Fb", "ColorText", true), 0xFF);
     EXPECT_FALSE(bracket.GetStyles(read, text, background));
     EXPECT_FALSE(CZulAttribute(CZulKeyword::NoKeyword).GetStyles(read, text, background));
 
     // A font of another size reads as the default one, with the colours.
-    CZulRegistry::SetBinary("Attributes/LocalServer/a%5Db", "Font", CZulMemoryBlock("0123456789", 10), true);
-    CZulRegistry::SetInt("Attributes/LocalServer/a%5Db", "ColorText", 5, true);
+    CZulRegistry::SetBinary("Attributes/LocalServer/%5Bx%5D", "Font", CZulMemoryBlock("0123456789", 10), true);
+    CZulRegistry::SetInt("Attributes/LocalServer/%5Bx%5D", "ColorText", 5, true);
     ASSERT_TRUE(bracket.GetStyles(read, text, background));
     EXPECT_TRUE(read == FontStyle{});
     EXPECT_EQ(text, 5U);

@@ -22,7 +22,8 @@ TEST_F(KeywordStreams, ABooleanHasNoSequenceAndAFloatAllItsDigits) {
     const CZulBooleanKeyword required(CZulKeyword::Invitation_Required, true, CZulServer::LocalServer);
     EXPECT_EQ(Streamed(required), "9B C6 E2 24 01 00 00 00 B2 00 00 00 1E 00 00 00 01");
     const CZulFloatKeyword weight(LocalType("Weight", Scope::FloatType), 1234567.89);
-    EXPECT_THAT(Streamed(weight), testing::EndsWith(Hex("1.2345678900000000e+06") + " 00"));
+    // Seventeen digits, the most that a double needs to come back exactly.
+    EXPECT_THAT(Streamed(weight), testing::EndsWith(Hex("1.2345678899999999e+06") + " 00"));
   });
 }
 

@@ -91,12 +91,6 @@ struct CZulODBCObjectSaveLongStringStatement : zul::Statement<zul::LongValue, zu
   static constexpr zul::SQL kSQL{"update ZULValues set LongStringValue = ?", zul::ValueKey::kCondition};
 };
 
-/// The values that records carry of one type; the type's own choice list has the column LID 0.
-struct CZulODBCTypeCountValuesStatement : zul::Statement<zul::StoredKey> {
-  using Row = int32_t;
-  static constexpr zul::SQL kSQL = "select count(*) from ZULValues where Column_LID = ? and Column_DID = ?";
-};
-
 /// Takes the time of a change to the type's choice list, and the type's LID and DID.
 struct CZulODBCTypeSetTimestampStatement : zul::Statement<CZulDateTime, zul::LID, zul::DID> {
   static constexpr zul::SQL kSQL = "update ZULTypes set xTimestamp = ? where OID_LID = ? and OID_DID = ?";
