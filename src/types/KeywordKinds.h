@@ -134,6 +134,23 @@ class CZulKindKeywordRep final
   void ReceiveFrom(CZulStream& stream) override;
 };
 
+using CZulStringKeywordRep = CZulKindKeywordRep<zul::Scope::StringType>;
+using CZulURLKeywordRep = CZulKindKeywordRep<zul::Scope::URLType>;
+using CZulEMailKeywordRep = CZulKindKeywordRep<zul::Scope::EMailType>;
+using CZulPhoneKeywordRep = CZulKindKeywordRep<zul::Scope::PhoneType>;
+using CZulOIDKeywordRep = CZulKindKeywordRep<zul::Scope::OIDType>;
+using CZulDateTimeKeywordRep = CZulKindKeywordRep<zul::Scope::DateTimeType>;
+using CZulDateKeywordRep = CZulKindKeywordRep<zul::Scope::DateType>;
+using CZulTimeKeywordRep = CZulKindKeywordRep<zul::Scope::TimeType>;
+using CZulDateTimeRangeKeywordRep = CZulKindKeywordRep<zul::Scope::DateTimeRangeType>;
+using CZulIntKeywordRep = CZulKindKeywordRep<zul::Scope::IntegerType>;
+using CZulBooleanKeywordRep = CZulKindKeywordRep<zul::Scope::BooleanType>;
+using CZulMemoryBlobKeywordRep = CZulKindKeywordRep<zul::Scope::MemoryBlobType>;
+using CZulFileBlobKeywordRep = CZulKindKeywordRep<zul::Scope::FileBlobType>;
+using CZulTimeBlockKeywordRep = CZulKindKeywordRep<zul::Scope::TimeBlockType>;
+using CZulFloatKeywordRep = CZulKindKeywordRep<zul::Scope::FloatType>;
+using CZulCurrencyKeywordRep = CZulKindKeywordRep<zul::Scope::CurrencyType>;
+
 namespace zul {
 
 /// A keyword of `kind` on the type at `index`, interned where the kind is; Null when `kind` holds no such value.

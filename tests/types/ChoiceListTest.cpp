@@ -39,6 +39,19 @@ TEST_F(ChoiceLists, AreReplacedWholeAndSurviveARestart) {
   EXPECT_EQ(Query("select count(*) from ZULValues where Column_LID = 0 and Column_Type = 3"), Rows({"2"}));
 }
 
+TEST_F(ChoiceLists, AmountsAreStoredAsNumbers) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulType price = LocalType("Price", Scope::CurrencyType);
+    price.SetValueList({CZulValue(CZulCurrencyKeyword(price, CZulCurrency("$1,234.50"))),
+                        CZulValue(CZulCurrencyKeyword(price, CZulCurrency("-0.25 EUR"))),
+                        CZulValue(CZulCurrencyKeyword(price, CZulCurrency("free")))});
+  });
+  EXPECT_EQ(Query("select coalesce(cast(MoneyValue as varchar), 'NULL') from ZULValues where Column_Type = 36 "
+                  "order by Column_DID"),
+            Rows({"1234.5", "-0.25", "NULL"}));
+}
+
 TEST_F(ChoiceLists, AddOnceRemoveByDIDAndStampTheType) {
   InClient([] { LocalType("Size", Scope::IntegerType); });
   StopServer();

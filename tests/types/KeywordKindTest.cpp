@@ -172,6 +172,21 @@ TEST_F(KeywordKinds, ChangingTheTypeOrValueLeavesCopiesAlone) {
   });
 }
 
+TEST_F(KeywordKinds, DeletingTheTypeLeavesItsKeywordsWithoutOneOnlyWhenItIsGone) {
+  InClient([] {
+    const AsAdministrator administrator;
+    CZulIntKeyword shelf(LocalType("Shelf", Scope::IntegerType), 3);
+    const CZulIntKeyword copy = shelf;
+    shelf.GetType().AddObject({CZulServer::LocalServer.GetServerLID(), 4711});
+    EXPECT_EQ(ErrorOf([&] { shelf.DeleteType(); }), Error::TypeInUse);
+    EXPECT_EQ(copy.GetType().GetName(), "Shelf");
+    shelf.GetType().RemoveObject({CZulServer::LocalServer.GetServerLID(), 4711});
+    shelf.DeleteType();
+    EXPECT_TRUE(copy.GetType().IsNull());
+    EXPECT_EQ(copy.GetValue(), 3);
+  });
+}
+
 TEST_F(KeywordKinds, ATypeThatTheTableDoesNotHoldYetIsKept) {
   InClient([] {
     const CZulType future(CZulServer::LocalServer.GetServerLID(), 990001, Scope::IntegerType);
