@@ -29,9 +29,8 @@ TEST_F(KeywordLists, CompareAndSubtract) {
       const CZulKeywordList list = Priorities(count);
       const CZulKeywordList reordered = Priorities(count);
       const std::string size = " of " + std::to_string(count) + ", per keyword";
-      Report("compare two keyword lists" + size, 400 * kLock,
-             TimeOf([&] { DoNotOptimize(list == reordered); }) / count);
-      Report("subtract a keyword list" + size, 400 * kLock, TimeOf([&] { DoNotOptimize(list - reordered); }) / count);
+      Report("compare two keyword lists" + size, 40 * kLock, TimeOf([&] { DoNotOptimize(list == reordered); }) / count);
+      Report("subtract a keyword list" + size, 40 * kLock, TimeOf([&] { DoNotOptimize(list - reordered); }) / count);
     }
   });
 }
