@@ -4,9 +4,11 @@
 #include <atomic>
 #include <memory>
 
+#include <zul/directory/CZulEntity.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulIString.h>
 #include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
@@ -249,4 +251,14 @@ CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& in
   const CZulWriteLock lock(type);
   StoreNew(type);
   return type;
+}
+
+void CZulTypeTable::RemoveFromACLs(const CZulEntity& entity, const CZulUser& successor) {
+  if (entity.IsNull() || entity.GetScope() != Scope::User) return;
+  const CZulServer server = entity.GetServer();
+  if (server.IsNull()) return;
+  const CZulSystemUserScope systemUser;
+  for (const CZulType& type : GetTypes(server)) {
+    if (type.GetOwner() == entity) CZulTypeSetOwnerCmd(type, successor).Send(type.GetLocationID());
+  }
 }

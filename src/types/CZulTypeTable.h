@@ -2,7 +2,9 @@
 
 #include <zul/types/CZulType.h>
 
+class CZulEntity;
 class CZulTypeOIDRep;
+class CZulUser;
 
 /// The types of all known servers, shared by all processes: by name, by identifier and by index. The index is how a
 /// keyword names its type, and it stays the type's for the life of the table, also after the type has left it.
@@ -39,6 +41,10 @@ class CZulTypeTable {
   /// The type's index, which it is given now if it has none, even before it is added; 0 for NoType. Takes no lock for a
   /// type that has one, and otherwise none that is ever held across a command: the queue's writer comes here too.
   static zul::TypeIndex ReserveIndex(const CZulType& type);
+
+  /// Gives the types that a user owned to the user's successor, before the user is deleted. The entries that name the
+  /// entity in the types' access lists stay until access lists are kept with types.
+  static void RemoveFromACLs(const CZulEntity& entity, const CZulUser& successor);
 
   /// The server's type of that internal name, or a new one that is not stored yet; see the constructors of CZulType.
   static CZulType MakeType(const CZulString& name, const CZulString& internalName, zul::Scope scope,

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
@@ -6,10 +7,12 @@
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTimeRange.h>
 
+#include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 
 namespace zul::test {
@@ -186,6 +189,48 @@ TEST_F(Types, ChangesTakeTheRightToModifyTypesOrOwnership) {
   });
 }
 
+TEST_F(Types, ADeletedOwnersTypesPassToTheSuccessor) {
+  InClient([] {
+    CZulType type;
+    {
+      const LoggedIn ben(kBen);
+      type.Rebind(Make("Errand", StringType));
+    }
+    const LoggedIn administrator;
+    const CZulType other = Make("Chore", StringType);
+    CZulTypeTable::RemoveFromACLs(CZulUser(kLocal, kBen), CZulUser(kLocal, kAdministratorDID));
+    EXPECT_EQ(type.GetOwner().GetDataID(), kAdministratorDID);
+  });
+  EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name in ('Errand', 'Chore')"), (Rows{"37", "37"}));
+}
+
+TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
+  InClient([] {
+    CZulType type;
+    CZulType parent;
+    std::vector<CZulLogEntry> entries;
+    {
+      const LoggedIn ben(kBen);
+      type.Rebind(Make("Draft", StringType));
+      parent.Rebind(Make("Papers", AttributeType));
+      entries.push_back(CZulTypeSetNameCmd(type, "Manuscript")->MakeLogEntry());
+      entries.push_back(CZulTypeSetLocalCmd(type, true)->MakeLogEntry());
+      entries.push_back(CZulTypeSetParentCmd(type, parent)->MakeLogEntry());
+      entries.push_back(CZulTypeSetOwnerCmd(type, CZulUser(kLocal, kAdministratorDID))->MakeLogEntry());
+    }
+    for (const CZulLogEntry& entry : entries) entry.Replay();
+    EXPECT_TRUE(Find("Manuscript") == type && type.IsLocal() && type.GetParent() == parent);
+    EXPECT_EQ(type.GetOwner().GetDataID(), kAdministratorDID);
+
+    const LoggedIn administrator;
+    const CZulLogEntry insert = CZulTypeInsertCmd(type)->MakeLogEntry();
+    CZulTypeDeleteCmd(type)->MakeLogEntry().Replay();
+    EXPECT_TRUE(type.IsDeleted() && Find("Manuscript").IsNull());
+    insert.Replay();
+    EXPECT_TRUE(Find("Manuscript") == type && type.IsValid());
+  });
+}
+
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
   const std::string longName(150, 'x');
   InClient(
@@ -287,6 +332,63 @@ TEST_F(Types, KeepTheirIndexForKeywordsAfterLeavingTheTable) {
     EXPECT_EQ(type.GetIndex(), index);
     EXPECT_FALSE(CZulTypeTable::AddType(type));
   });
+}
+
+TEST_F(Types, AreFetchedVerifiedAndUndeletedUnderTheirDID) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Season", IntegerType);
+    const DID did = type.GetDataID();
+    type.Collapse();
+    EXPECT_EQ(type.GetName(), CZulString("Season"));
+    EXPECT_TRUE(CZulType::Verify(kLocal, did));
+    EXPECT_FALSE(CZulType::Verify(kLocal, 77777));
+
+    type.Delete();
+    type.Undelete();
+    EXPECT_EQ(type.GetDataID(), did);
+    EXPECT_TRUE(Find("Season") == type);
+  });
+  EXPECT_EQ(Query("select Name, OID_Type from ZULTypes where Name = 'Season'"), Rows{"Season|6"});
+}
+
+TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
+  const DID did = InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Harvest", DateType);
+    {
+      const CZulTypeOIDRepWriteAccessor data(type);
+      data->m_Name = "Yield";
+      data->m_InternalName = "_Yield";
+    }
+    CZulTypeReplaceCmd(type).SendLocal();
+    EXPECT_TRUE(Find("Yield") == type && Find("Harvest").IsNull());
+    return type.GetDataID();
+  });
+  Query(
+      "insert into ZULValues (Record_LID, Record_DID, Column_Type, Column_LID, Column_DID, SequenceNumber, Local) "
+      "values (1, 9003, 31, 1, " +
+      std::to_string(did) + ", 0, 1)");
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Find("Yield");
+    type.AddObject({kLocal, 9003});
+    CZulTypeDeleteLocalCmd(type).SendLocal();
+    EXPECT_TRUE(Find("Yield").IsNull() && type.IsDeleted());
+  });
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name in ('Harvest', 'Yield')"), Rows{"0"});
+  EXPECT_EQ(Query("select count(*) from ZULValues"), Rows{"0"});
+}
+
+TEST_F(Types, OfAServerAreDeletedAllAtOnce) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Tide", StringType);
+    CZulTypeTableDeleteAllCmd(kLocal).SendLocal();
+    EXPECT_TRUE(Find("Tide").IsNull() && Find("_Company").IsNull());
+    EXPECT_TRUE(CZulTypeTable::FindByIndex(type.GetIndex()) == type);
+  });
+  EXPECT_EQ(Query("select count(*) from ZULTypes"), Rows{"0"});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "database/statements/TypeStatements.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
+#include "types/TypeLogEntries.h"
 
 using namespace zul;
 
@@ -358,5 +359,80 @@ bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*dire
   if (firstHop) {
     for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
   }
+  return true;
+}
+
+// A change that is made while the type's server is off line is repeated from these.
+
+CZulLogEntry CZulTypeSetNameCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetName{m_Name});
+}
+
+CZulLogEntry CZulTypeSetOwnerCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetOwner{RecordedOID::Of(m_Owner)});
+}
+
+CZulLogEntry CZulTypeSetLocalCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type(), m_IsLocal ? 1 : 0), LoggedTypeSetLocal{});
+}
+
+CZulLogEntry CZulTypeSetParentCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetParent{RecordedOID::Of(ParentOf(m_Parent))});
+}
+
+CZulLogEntry CZulTypeInsertCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeInsert{m_Type});
+}
+
+CZulLogEntry CZulTypeDeleteCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(KnownType(m_LID, m_DID)), LoggedTypeDelete{});
+}
+
+CZulTypeReplaceCmdRep::CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp)
+    : m_Type(type), m_Timestamp(timestamp) {}
+
+bool CZulTypeReplaceCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  if (m_Type.IsNull() || m_Type.GetDataID() == 0) throw CZulException(Error::InvalidType);
+  if (!EffectiveUser(m_Type.GetLocationID()).CanModifyType()) throw CZulSecurityException(Error::CannotModifyTypes);
+  m_Timestamp = NowUnless(m_Timestamp);
+  m_Row = RowOf(m_Type);
+  m_Row.timestamp = m_Timestamp;
+  return true;
+}
+
+void CZulTypeReplaceCmdRep::Execute(CZulODBCConnection& database) {
+  const StoredKey key{m_Row.oid.lid, m_Row.oid.did};
+  database.Borrow<CZulODBCTypeDeleteStatement>().Execute(key.lid, key.did);
+  database.Borrow<CZulODBCTypeDeleteValuesStatement>().Execute(key);
+  database.Borrow<CZulODBCTypeInsertStatement>().Execute(m_Row);
+}
+
+bool CZulTypeReplaceCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (direct) {
+    m_Type.SetLastModified(m_Timestamp);
+    // The carried type may have another name now.
+    CZulTypeTable::RemoveType(m_Type);
+    CZulTypeTable::AddType(m_Type);
+    Announce(Notification::TypeChanged, m_Type);
+  } else if (firstHop) {
+    CZulTypeReplaceCmd(m_Type, m_Timestamp).SendLocal();
+  }
+  return true;
+}
+
+CZulLogEntry CZulTypeReplaceCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeReplace{m_Type});
+}
+
+void CZulTypeTableDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCTypeTableDeleteAllStatement>().Execute(m_LID);
+  database.Borrow<CZulODBCTypeDeleteAllValuesStatement>().Execute(m_LID);
+}
+
+bool CZulTypeTableDeleteAllCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (firstHop || direct) CZulTypeTable::RemoveServerTypes(m_LID);
   return true;
 }

@@ -78,6 +78,7 @@ class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZ
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Name); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -101,6 +102,7 @@ class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, 
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, zul::ById(m_Owner)); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -122,6 +124,7 @@ class CZulTypeSetLocalCmdRep final : public CZulCmdRepT<CZulTypeSetLocalCmdRep, 
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_IsLocal); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -144,6 +147,7 @@ class CZulTypeSetParentCmdRep final : public CZulCmdRepT<CZulTypeSetParentCmdRep
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Parent); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -170,6 +174,7 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   CZulType m_Type;
@@ -192,6 +197,7 @@ class CZulTypeDeleteCmdRep final : public CZulCmdRepT<CZulTypeDeleteCmdRep> {
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   zul::LID m_LID = 0;
@@ -279,3 +285,44 @@ class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep
   CZulOIDListT<CZulType> m_Types;
 };
 using CZulTypeTableLoadCmd = CZulCmdT<CZulTypeTableLoadCmdRep>;
+
+/// Rewrites a type's row from the type that it carries, which has the data that its server is to keep.
+class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeReplaceCmdRep");
+
+  CZulTypeReplaceCmdRep() = default;
+  explicit CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_Type, m_Timestamp); }
+  void Reply(auto& wire) { wire(m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  CZulType m_Type;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+  CZulODBCTypeRecord m_Row;
+};
+using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
+
+/// Deletes all types of one server, with their choice lists, from the local database and the table.
+class CZulTypeTableDeleteAllCmdRep final : public CZulCmdRepT<CZulTypeTableDeleteAllCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeTableDeleteAllCmdRep"};
+
+  CZulTypeTableDeleteAllCmdRep() = default;
+  explicit CZulTypeTableDeleteAllCmdRep(zul::LID lid) : m_LID(lid) {}
+
+  void Request(auto& wire) { wire(m_LID); }
+
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::LID m_LID = 0;
+};
+using CZulTypeTableDeleteAllCmd = CZulCmdT<CZulTypeTableDeleteAllCmdRep>;
