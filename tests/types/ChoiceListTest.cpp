@@ -4,6 +4,7 @@
 #include <zul/types/Keywords.h>
 
 #include "commands/value/TypeValueCommands.h"
+#include "servers/CZulLogEntry.h"
 #include "support/ServerTest.h"
 #include "types/CZulKeywordRep.h"
 #include "types/Types.h"
@@ -84,6 +85,21 @@ TEST_F(ChoiceLists, AddOnceRemoveByDIDAndStampTheType) {
     EXPECT_GT(size.GetLastModified().GetYear(), 2000);
   });
   EXPECT_EQ(Query("select count(*) from ZULTypes where Name = 'Size' and xTimestamp > '2001-01-01'"), Rows({"1"}));
+}
+
+TEST_F(ChoiceLists, ChangesThatWereLoggedAreMadeAgain) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulType shade = LocalType("Shade", Scope::StringType);
+    std::vector<CZulLogEntry> entries;
+    entries.push_back(
+        CZulTypeSetValuesCmd(shade, CZulList<CZulValue>{Choice(shade, "a"), Choice(shade, "b")})->MakeLogEntry());
+    entries.push_back(CZulTypeAddValueCmd(shade, Choice(shade, "c"))->MakeLogEntry());
+    for (const CZulLogEntry& entry : entries) entry.Replay();
+    EXPECT_THAT(TextsOf(shade), testing::ElementsAre("a", "b", "c"));
+    CZulTypeRemoveValueCmd(shade, shade.GetValueList()[1])->MakeLogEntry().Replay();
+    EXPECT_THAT(TextsOf(shade), testing::ElementsAre("a", "c"));
+  });
 }
 
 /// One choice of each kind that has a row, and a blob and a category, which have none.

@@ -45,6 +45,7 @@ class CZulTypeAddValueCmdRep final : public CZulCmdRepT<CZulTypeAddValueCmdRep, 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Value); }
   void Reply(auto& wire) { wire(m_Value); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -69,6 +70,7 @@ class CZulTypeRemoveValueCmdRep final : public CZulCmdRepT<CZulTypeRemoveValueCm
   void Request(auto& wire) { wire(m_LID, m_DID, m_Value); }
   void Reply(auto& /*wire*/) {}
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
@@ -95,6 +97,7 @@ class CZulTypeSetValuesCmdRep final : public CZulCmdRepT<CZulTypeSetValuesCmdRep
   void Request(auto& wire) { wire(m_LID, m_DID, m_Values); }
   void Reply(auto& wire) { wire(m_Values); }
   void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
 
  private:
   void Check(const CZulType& type) const override;
