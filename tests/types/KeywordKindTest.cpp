@@ -13,6 +13,27 @@ using KeywordKinds = ServerTest;
 
 const CZulServer& Local() { return CZulServer::LocalServer; }
 
+TEST(PredefinedKeywords, HaveTheirNamesAndDIDs) {
+  const struct {
+    Predefined id;
+    const char* name;
+    DID did;
+  } rows[] = {
+      {Predefined::Time_Block, "_Time_Block", 189},
+      {Predefined::Quick_Contact, "_Quick_Contact", 213},
+      {Predefined::Contact_Quick_Contact, "_Quick_Contact", 213},
+      {Predefined::Description, "_Description", 9},
+      {Predefined::Resource_Description, "_Description", 9},
+      {Predefined::Unfiled, "_Unfiled", 289},
+      {Predefined::User_Contact, "_User_Contact", 292},
+      {Predefined::Hidden_Event, "_Hidden_Event", 216},
+  };
+  for (const auto& [id, name, did] : rows) {
+    EXPECT_EQ(CZulKeyword::GetKeywordNameFromID(id), name);
+    EXPECT_EQ(CZulKeyword::GetKeywordDIDFromID(id), did) << name;
+  }
+}
+
 TEST_F(KeywordKinds, ConvertWithinTheirFamilyOnly) {
   InClient([] {
     const CZulBooleanKeyword required(CZulKeyword::Invitation_Required, true, Local());
