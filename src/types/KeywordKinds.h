@@ -198,5 +198,7 @@ CZulKeyword InternAttribute(TypeIndex index);
 /// still holds. The table sweeps itself whenever it has doubled since the last time.
 size_t InternedKeywordCount();
 void SweepInternedKeywords();
+/// Lets go of every interned keyword, as a process does when it stops using the library.
+void ReleaseInternedKeywords();
 
 }  // namespace zul

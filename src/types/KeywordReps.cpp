@@ -174,6 +174,11 @@ class InternTable {
     Sweep();
   }
 
+  void Clear() {
+    const std::scoped_lock lock(m_Mutex);
+    m_Entries.clear();
+  }
+
  private:
   /// A representation that only the table holds cannot be reached by anybody else, so it cannot gain a reference.
   void Sweep() {
@@ -197,6 +202,7 @@ InternTable& Interned() {
 
 size_t InternedKeywordCount() { return Interned().size(); }
 void SweepInternedKeywords() { Interned().SweepNow(); }
+void ReleaseInternedKeywords() { Interned().Clear(); }
 
 template <Scope kKind>
 CZulKeyword MakeKindKeyword(TypeIndex index, const FamilyValue<kKind>& value, int sequence) {
