@@ -14,6 +14,7 @@
 #include "servers/CZulSlotConnection.h"
 #include "servers/ConnectionTable.h"
 #include "types/CZulTypeTable.h"
+#include "types/KeywordKinds.h"
 
 using namespace zul;
 
@@ -54,6 +55,7 @@ void CZulAPI::EnsureLocalServerStarted() {
 }
 
 void CZulAPI::DestroySharedTables() {
+  zul::ReleaseInternedKeywords();
   CZulTypeTable::Destroy();
   CZulServerTable::Destroy();
   CZulGlobalData::Destroy();
