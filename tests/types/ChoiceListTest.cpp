@@ -35,6 +35,7 @@ TEST_F(ChoiceLists, AreReplacedWholeAndSurviveARestart) {
     EXPECT_THAT(TextsOf(colour), testing::ElementsAre("b", kLong));
     for (const CZulValue& choice : colour.GetValueList()) EXPECT_NE(choice.GetDID(), 0U);
   });
+  InClient([] { EXPECT_THAT(TextsOf(LocalType("Colour", Scope::StringType)), testing::ElementsAre("b", kLong)); });
   RestartServer();
   InClient([] { EXPECT_THAT(TextsOf(LocalType("Colour", Scope::StringType)), testing::ElementsAre("b", kLong)); });
   EXPECT_EQ(Query("select count(*) from ZULValues where Column_LID = 0 and Column_Type = 3"), Rows({"2"}));
