@@ -15,6 +15,7 @@
 #include "servers/CZulSlotConnection.h"
 #include "servers/ConnectionTable.h"
 #include "types/CZulTypeTable.h"
+#include "types/KeywordKinds.h"
 
 using namespace zul;
 
@@ -55,6 +56,7 @@ void CZulAPI::EnsureLocalServerStarted() {
 }
 
 void CZulAPI::DestroySharedTables() {
+  zul::ReleaseInternedKeywords();
   CZulTypeTable::Destroy();
   CZulUserTable::Destroy();
   CZulGroupTable::Destroy();

@@ -54,7 +54,8 @@ CZulTypeRep::CZulTypeRep(const CZulTypeRep& other) = default;
 CZulTypeRep::~CZulTypeRep() = default;
 
 int CZulTypeRep::get_size() const {
-  return CZulDataRep::get_size() + m_Name.get_size() + m_InternalName.get_size() + m_ACL.get_size();
+  return CZulDataRep::get_size() + m_Name.get_size() + m_InternalName.get_size() + m_ACL.get_size() +
+         m_Values.get_size();
 }
 
 CZulTypeOIDRep::CZulTypeOIDRep() = default;

@@ -6,6 +6,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTime.h>
 
@@ -25,7 +26,7 @@ class CZulTypeRep final : public CZulRepT<CZulTypeRep, CZulDataRep> {
 
   void Fields(auto& wire) {
     wire(m_Name, m_InternalName, m_ACL, m_Parent, m_IsLocal, m_IsNative, m_IsPrivate, m_IsInternal, m_IsPredefined,
-         m_IsConflictFree);
+         m_IsConflictFree, m_Values);
   }
   int get_size() const override;
 
@@ -39,6 +40,8 @@ class CZulTypeRep final : public CZulRepT<CZulTypeRep, CZulDataRep> {
   bool m_IsPredefined = false;
   bool m_IsLocal = false;
   bool m_IsConflictFree = false;
+  /// The choice list.
+  CZulList<CZulValue> m_Values;
 };
 
 /// The shared identifier of a type, with the indexes of the objects that carry it. The mutex guards the indexes too.

@@ -3,6 +3,7 @@
 #include <zul/directory/CZulUser.h>
 
 #include "commands/type/TypeCommands.h"
+#include "commands/value/TypeValueCommands.h"
 #include "types/CZulTypeTable.h"
 
 namespace zul {
@@ -42,6 +43,21 @@ template <>
 void LoggedTypeSetParent::Replay(const TypeHead& head) const {
   const CZulType parent = value.did == 0 ? CZulType::NoType : CZulTypeTable::FindByOID(value.lid, value.did);
   CZulTypeSetParentCmd(TypeOf(head), parent).Send(head.destination);
+}
+
+template <>
+void LoggedTypeSetValues::Replay(const TypeHead& head) const {
+  CZulTypeSetValuesCmd(TypeOf(head), value).Send(head.destination);
+}
+
+template <>
+void LoggedTypeAddValue::Replay(const TypeHead& head) const {
+  CZulTypeAddValueCmd(TypeOf(head), value).Send(head.destination);
+}
+
+template <>
+void LoggedTypeRemoveValue::Replay(const TypeHead& head) const {
+  CZulTypeRemoveValueCmd(TypeOf(head), value).Send(head.destination);
 }
 
 template <>

@@ -7,6 +7,7 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
 
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/LogHead.h"
@@ -22,6 +23,9 @@ enum class TypeOp : int32_t {
   SetOwner = 2,
   SetLocal = 3,
   SetParent = 4,
+  SetValues = 5,
+  AddValue = 6,
+  RemoveValue = 7,
   Delete = 9,
   Insert = 10,
   Replace = 11,
@@ -58,6 +62,9 @@ using LoggedTypeSetACL = LoggedTypeChange<TypeOp::SetACL, CZulACL>;
 using LoggedTypeSetOwner = LoggedTypeChange<TypeOp::SetOwner, RecordedOID>;
 using LoggedTypeSetLocal = LoggedTypeChange<TypeOp::SetLocal>;
 using LoggedTypeSetParent = LoggedTypeChange<TypeOp::SetParent, RecordedOID>;
+using LoggedTypeSetValues = LoggedTypeChange<TypeOp::SetValues, CZulList<CZulValue>>;
+using LoggedTypeAddValue = LoggedTypeChange<TypeOp::AddValue, CZulValue>;
+using LoggedTypeRemoveValue = LoggedTypeChange<TypeOp::RemoveValue, CZulValue>;
 using LoggedTypeDelete = LoggedTypeChange<TypeOp::Delete>;
 /// The whole type, so that the insert can be repeated from nothing.
 using LoggedTypeInsert = LoggedTypeChange<TypeOp::Insert, CZulType>;
@@ -68,6 +75,7 @@ using LoggedTypeReplace = LoggedTypeChange<TypeOp::Replace, CZulType>;
 class CZulTypeLogEntryRep final
     : public CZulLogEntryRepT<CZulTypeLogEntryRep, zul::TypeHead, zul::LoggedTypeSetName, zul::LoggedTypeSetACL,
                               zul::LoggedTypeSetOwner, zul::LoggedTypeSetLocal, zul::LoggedTypeSetParent,
+                              zul::LoggedTypeSetValues, zul::LoggedTypeAddValue, zul::LoggedTypeRemoveValue,
                               zul::LoggedTypeDelete, zul::LoggedTypeInsert, zul::LoggedTypeReplace> {
  public:
   static constexpr const char* kClassName = "CZulTypeLogEntryRep";

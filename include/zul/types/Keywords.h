@@ -1,5 +1,7 @@
 #pragma once
 
+#include <compare>
+
 #include <zul/types/CZulKeyword.h>
 #include <zul/values/CZulCurrency.h>
 #include <zul/values/CZulDateTime.h>
@@ -32,13 +34,14 @@ constexpr bool IsOrderedKind(Scope kind) {
 template <zul::Scope kKind, class Value, class Base = CZulKeyword>
 class CZulKeywordT : public Base {
  public:
-  /// An empty value without a type.
+  /// An empty value without a type. The by-type constructors take NoType too.
   CZulKeywordT();
   CZulKeywordT(const CZulKeyword& other);
   CZulKeywordT(const CZulKeywordT& other);
-  /// Creates the type on the server if there is none of that name.
+  /// Creates the type on the server, owned by `owner`, if there is none of that name; Nobody stands for the effective
+  /// user. A type of that name and another scope raises WrongDataType.
   CZulKeywordT(const CZulString& name, const Value& value, const CZulServer& server, const CZulType& parent,
-               const CZulACL& acl);
+               const CZulUser& owner);
   CZulKeywordT(zul::Predefined id, const Value& value, const CZulServer& server);
   CZulKeywordT(const CZulType& type, const Value& value);
   ~CZulKeywordT() override;
@@ -64,6 +67,9 @@ class CZulKeywordT : public Base {
 
   /// Loads the blob anew.
   void Fetch() const requires(kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType);
+
+ private:
+  std::partial_ordering Compare(const CZulKeyword& other) const;
 };
 
 using CZulStringKeyword = CZulKeywordT<zul::Scope::StringType, CZulString>;

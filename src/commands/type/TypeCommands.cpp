@@ -5,6 +5,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
+#include "commands/value/TypeValueCommands.h"
 #include "database/statements/TableStatements.h"
 #include "database/statements/TypeStatements.h"
 #include "types/CZulTypeRep.h"
@@ -336,6 +337,7 @@ void CZulTypeFetchCmdRep::Execute(CZulODBCConnection& database) {
   const auto row = database.Borrow<CZulODBCTypeFetchStatement>().Fetch(m_LID, m_DID);
   if (!row || m_Type.IsNull()) throw CZulException(Error::InvalidType);
   CacheRow(m_Type, *row);
+  LoadChoices(database, {m_Type});
 }
 
 CZulTypeVerifyCmdRep::CZulTypeVerifyCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
@@ -377,6 +379,7 @@ void CZulTypeTableLoadCmdRep::Execute(CZulODBCConnection& database) {
     CacheRow(type, row);
     m_Types.push_back(type);
   });
+  LoadChoices(database, m_Types);
 }
 
 bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*direct*/) {
