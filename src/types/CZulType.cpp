@@ -1,6 +1,7 @@
 #include <set>
 
 #include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -61,6 +62,14 @@ CZulString WithSuffix(const CZulString& name, const CZulString& suffix) {
 }
 
 CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OIDKey>& mapping);
+
+/// Everyone on the server may read a mapped type, delete it and create with it.
+void OpenToEveryone(const CZulType& type, const CZulServer& server) {
+  constexpr uint8_t kReadDeleteCreate = CZulACE::Read | CZulACE::Delete | CZulACE::Create;
+  CZulACL acl = type.GetACL();
+  acl.SetAccess(CZulGroup::Everyone(server), /*permit=*/true, kReadDeleteCreate);
+  type.SetACL(acl);
+}
 
 }  // namespace
 
@@ -240,8 +249,12 @@ CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OI
     parent.Rebind(MapToServer(own, target, mapping));
   }
   for (int n = 2;; ++n) {
+    const bool isNew = CZulType::FindType(internalName, target).IsNull();
     const CZulType candidate(name, internalName, type.GetScope(), target, parent, CZulUser::Nobody);
-    if (candidate.GetScope() == type.GetScope()) return candidate;
+    if (candidate.GetScope() == type.GetScope()) {
+      if (isNew) OpenToEveryone(candidate, target);
+      return candidate;
+    }
     CZulString number;
     number.sprintf(" %d", n);
     name = WithSuffix(base, copy + number);

@@ -203,6 +203,17 @@ TEST_F(Types, ChangesTakeTheRightToModifyTypesOrOwnership) {
   });
 }
 
+TEST_F(Types, OnTheirOwnServerOrPrivateOnesMapToThemselves) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Region", StringType);
+    EXPECT_TRUE(type.MapTypeToServer(local) == type);
+    const CZulType secret = CZulType::MakeNewType("Secret", StringType, local, {}, {}, /*isInternal=*/false,
+                                                  /*isLocal=*/false, /*isPrivate=*/true);
+    EXPECT_TRUE(secret.IsPrivate() && secret.MapTypeToServer(CZulServer::NoServer) == secret);
+  });
+}
+
 TEST_F(Types, ADeletedOwnersTypesPassToTheSuccessor) {
   InClient([] {
     CZulType type;
