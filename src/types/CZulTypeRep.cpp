@@ -127,7 +127,7 @@ int CZulTypeOIDRep::get_size() const {
 
 void CZulTypeOIDRep::Dump(CZulDump& dump) const {
   if (dump.IsMinimum()) {
-    dump << "CZulType:  OID: " << GetLocationID() << "," << GetDataID() << "\n";
+    dump << "CZulType:  OID: " << GetLocationID() << "," << GetDataID() << endl;
     return;
   }
   const CZulTypeOIDRepAccessor data(Self());

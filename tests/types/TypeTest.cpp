@@ -14,6 +14,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 
@@ -277,6 +278,17 @@ TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
         EXPECT_EQ(type.GetName(), CZulString(std::string(80, 'x')));
       },
       longName);
+}
+
+TEST_F(Types, AreDumpedWithTheirKind) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Mood", EMailType);
+    const std::string numbers = "1, " + std::to_string(type.GetDataID());
+    EXPECT_EQ(Dumped(type), "CZulType: EMail keyword (" + numbers + ") named Mood");
+    EXPECT_EQ(Dumped(minimum, type), "CZulType:  OID: 1," + std::to_string(type.GetDataID()) + "\n");
+    EXPECT_EQ(Dumped(Find("_Company")), "Native CZulType: String keyword (1, 6) named _Company");
+  });
 }
 
 TEST_F(Types, HaveInternalNames) {
