@@ -13,6 +13,7 @@
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
@@ -139,6 +140,29 @@ TEST_F(Types, AUsedTypeRefusesDeletionAndStaysUsable) {
     type.Delete();
     EXPECT_TRUE(Find("Temper").IsNull() && type.IsDeleted());
     EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
+  });
+}
+
+TEST_F(Types, TellTheListenersOfEachChange) {
+  InClient([] {
+    const LoggedIn administrator;
+    constexpr auto kTypes = Notification::TypeInserted | Notification::TypeDeleted | Notification::TypeChanged |
+                            Notification::TypeAclChanged;
+    Listener listener(kTypes, /*polled=*/true);
+    const CZulType type = Make("Mood", StringType);
+    type.SetName("Mood");
+    type.SetName("Temper");
+    CZulACL acl = type.GetACL();
+    acl.PermitRead(Ben());
+    type.SetACL(acl);
+    type.SetACL(acl);
+    type.Delete();
+    const std::string did = " " + std::to_string(type.GetOriginalDataID());
+    EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did,
+                                                      "TypeDeleted" + did));
+    EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
+    type.Undelete();
+    EXPECT_EQ(ErrorOf([&] { type.Undelete(); }), Error::InvalidType);
   });
 }
 
