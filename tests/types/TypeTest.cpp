@@ -286,22 +286,20 @@ TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
 }
 
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
-  const std::string longName(150, 'x');
-  InClient(
-      [](const std::string& name) {
-        const LoggedIn administrator;
-        Make(name, StringType);
-      },
-      longName);
+  InClient([] {
+    const LoggedIn administrator;
+    Make(std::string(150, 'x'), StringType);
+    Make("Short", StringType).SetName(std::string(150, 'y'));
+  });
   RestartServer();
-  InClient(
-      [](const std::string& name) {
-        const CZulType type = Find(name);
-        ASSERT_FALSE(type.IsNull());
-        EXPECT_EQ(type.GetInternalName(), CZulString("_X" + std::string(97, 'x')));
-        EXPECT_EQ(type.GetName(), CZulString(std::string(80, 'x')));
-      },
-      longName);
+  InClient([] {
+    for (const char letter : {'x', 'y'}) {
+      const CZulType type = Find(std::string(150, letter));
+      ASSERT_FALSE(type.IsNull()) << letter;
+      EXPECT_EQ(type.GetInternalName().ToUtf8(), "_" + std::string(1, letter - 0x20) + std::string(97, letter));
+      EXPECT_EQ(type.GetName().ToUtf8(), std::string(80, letter));
+    }
+  });
 }
 
 TEST_F(Types, AreDumpedWithTheirKind) {
