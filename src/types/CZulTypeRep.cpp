@@ -13,15 +13,49 @@ using namespace zul;
 
 namespace {
 
-const OIDKind kTypes =
-    OIDKind::Of<CZulTypeOIDRep>({Scope::AttributeType, Scope::StringType, Scope::OIDType, Scope::IntegerType,
-                                 Scope::MemoryBlobType, Scope::FileBlobType, Scope::URLType, Scope::PhoneType,
-                                 Scope::EMailType, Scope::BooleanType, Scope::FloatType, Scope::CurrencyType},
-                                &CZulType::Verify);
-const OIDKind kDateTypes =
-    OIDKind::Of<CZulDateTypeOIDRep>({Scope::DateTimeType, Scope::DateType, Scope::TimeType}, &CZulType::Verify);
-const OIDKind kRangeTypes =
-    OIDKind::Of<CZulRangeTypeOIDRep>({Scope::DateTimeRangeType, Scope::TimeBlockType}, &CZulType::Verify);
+// The kinds of types, with their names and the index that each adds.
+constexpr char kAttribute[] = "CZulAttributeTypeOIDRep";
+constexpr char kString[] = "CZulStringTypeOIDRep";
+constexpr char kOID[] = "CZulOIDTypeOIDRep";
+constexpr char kDateTime[] = "CZulDateTimeTypeOIDRep";
+constexpr char kInteger[] = "CZulIntegerTypeOIDRep";
+constexpr char kMemoryBlob[] = "CZulMemoryBlobTypeOIDRep";
+constexpr char kDateTimeRange[] = "CZulDateTimeRangeTypeOIDRep";
+constexpr char kFileBlob[] = "CZulFileBlobTypeOIDRep";
+constexpr char kURL[] = "CZulURLTypeOIDRep";
+constexpr char kPhone[] = "CZulPhoneTypeOIDRep";
+constexpr char kEMail[] = "CZulEMailTypeOIDRep";
+constexpr char kBoolean[] = "CZulBooleanTypeOIDRep";
+constexpr char kDate[] = "CZulDateTypeOIDRep";
+constexpr char kTime[] = "CZulTimeTypeOIDRep";
+constexpr char kTimeBlock[] = "CZulTimeBlockTypeOIDRep";
+constexpr char kFloat[] = "CZulFloatTypeOIDRep";
+constexpr char kCurrency[] = "CZulCurrencyTypeOIDRep";
+
+template <class Base, const char* kName>
+OIDKind Kind(Scope scope) {
+  return OIDKind::Of<TypeKindRep<Base, kName>>({scope}, &CZulType::Verify);
+}
+
+const OIDKind kKinds[] = {
+    Kind<CZulTypeOIDRep, kAttribute>(Scope::AttributeType),
+    Kind<CZulTypeOIDRep, kString>(Scope::StringType),
+    Kind<CZulTypeOIDRep, kOID>(Scope::OIDType),
+    Kind<CZulDateTypeOIDRep, kDateTime>(Scope::DateTimeType),
+    Kind<CZulTypeOIDRep, kInteger>(Scope::IntegerType),
+    Kind<CZulTypeOIDRep, kMemoryBlob>(Scope::MemoryBlobType),
+    Kind<CZulRangeTypeOIDRep, kDateTimeRange>(Scope::DateTimeRangeType),
+    Kind<CZulTypeOIDRep, kFileBlob>(Scope::FileBlobType),
+    Kind<CZulTypeOIDRep, kURL>(Scope::URLType),
+    Kind<CZulTypeOIDRep, kPhone>(Scope::PhoneType),
+    Kind<CZulTypeOIDRep, kEMail>(Scope::EMailType),
+    Kind<CZulTypeOIDRep, kBoolean>(Scope::BooleanType),
+    Kind<CZulDateTypeOIDRep, kDate>(Scope::DateType),
+    Kind<CZulDateTypeOIDRep, kTime>(Scope::TimeType),
+    Kind<CZulRangeTypeOIDRep, kTimeBlock>(Scope::TimeBlockType),
+    Kind<CZulTypeOIDRep, kFloat>(Scope::FloatType),
+    Kind<CZulTypeOIDRep, kCurrency>(Scope::CurrencyType),
+};
 
 const char* KindText(Scope scope) {
   switch (scope) {
@@ -207,6 +241,9 @@ int CZulRangeTypeOIDRep::get_size() const {
   const CZulReadLock lock(Mutex());
   return size + static_cast<int>(m_Ranges.size()) * 24 + SizeOf(m_Starts) + SizeOf(m_Ends);
 }
+
+template <class Base, const char* kName>
+TypeKindRep<Base, kName>::~TypeKindRep() = default;
 
 CZulTypeOIDRep& zul::TypeRepOf(const CZulType& type) {
   auto* rep = dynamic_cast<CZulTypeOIDRep*>(&type.GetOIDRep());

@@ -89,11 +89,9 @@ class CZulTypeOIDRep : public CZulOIDRepT<CZulTypeOIDRep, CZulTypeRep> {
 };
 
 /// A type of dates, date-times or times, whose objects are also found by their date.
-class CZulDateTypeOIDRep final : public CZulRepT<CZulDateTypeOIDRep, CZulTypeOIDRep> {
+class CZulDateTypeOIDRep : public CZulTypeOIDRep {
  public:
-  static constexpr const char* kClassName = "CZulDateTypeOIDRep";
-
-  using CZulRepT::CZulRepT;
+  using CZulTypeOIDRep::CZulTypeOIDRep;
   ~CZulDateTypeOIDRep() override;
 
   void AddDate(zul::DID object, const CZulDateTime& date) override;
@@ -106,11 +104,9 @@ class CZulDateTypeOIDRep final : public CZulRepT<CZulDateTypeOIDRep, CZulTypeOID
 };
 
 /// A type of ranges or time blocks, whose objects are also found by the time that they take.
-class CZulRangeTypeOIDRep final : public CZulRepT<CZulRangeTypeOIDRep, CZulTypeOIDRep> {
+class CZulRangeTypeOIDRep : public CZulTypeOIDRep {
  public:
-  static constexpr const char* kClassName = "CZulRangeTypeOIDRep";
-
-  using CZulRepT::CZulRepT;
+  using CZulTypeOIDRep::CZulTypeOIDRep;
   ~CZulRangeTypeOIDRep() override;
 
   void AddRange(zul::DID object, const CZulDateTime& start, const CZulDateTime& end) override;
@@ -124,6 +120,21 @@ class CZulRangeTypeOIDRep final : public CZulRepT<CZulRangeTypeOIDRep, CZulTypeO
   DateIndex m_Starts;
   DateIndex m_Ends;
 };
+
+namespace zul {
+
+/// The representation of one kind of type, which `Base` says, under the name that the full form of a type carries.
+/// Each is made, and its dispatch table kept, in the library.
+template <class Base, const char* kName>
+class TypeKindRep final : public CZulRepT<TypeKindRep<Base, kName>, Base> {
+ public:
+  static constexpr const char* kClassName = kName;
+
+  using CZulRepT<TypeKindRep, Base>::CZulRepT;
+  ~TypeKindRep() override;
+};
+
+}  // namespace zul
 
 using CZulTypeOIDRepAccessor = zul::PlainAccessor<CZulTypeRep>;
 using CZulTypeOIDRepReadAccessor = zul::ReadAccessor<CZulTypeRep>;
