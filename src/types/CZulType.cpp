@@ -53,7 +53,11 @@ char16_t ToCase(char16_t c, bool upper) {
 /// Sends the whole of a type that is not stored yet, whose cached data has just changed.
 void StoreNew(const CZulType& type) { CZulTypeInsertCmd(type).Send(type.GetLocationID()); }
 
-bool IsStored(const CZulType& type) { return type.GetDataID() != 0; }
+/// A deleted type is neither: only Undelete brings it back.
+bool IsStored(const CZulType& type) {
+  if (type.IsDeleted()) throw CZulException(Error::InvalidType);
+  return type.GetDataID() != 0;
+}
 
 /// `name` followed by `suffix`, cut so that the suffix stays whole and the name fits its column.
 CZulString WithSuffix(const CZulString& name, const CZulString& suffix) {

@@ -161,6 +161,7 @@ TEST_F(Types, TellTheListenersOfEachChange) {
     EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did,
                                                       "TypeDeleted" + did));
     EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
+    EXPECT_EQ(ErrorOf([&] { type.SetName("Humour"); }), Error::InvalidType);
     type.Undelete();
     EXPECT_EQ(ErrorOf([&] { type.Undelete(); }), Error::InvalidType);
   });
