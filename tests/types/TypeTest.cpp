@@ -5,10 +5,13 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTimeRange.h>
 
+#include "commands/server/DIDCommands.h"
+#include "commands/server/SettingCommands.h"
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
@@ -27,6 +30,7 @@ using enum Scope;
 
 const CZulServer& local = CZulServer::LocalServer;
 constexpr LID kLocal = 1;
+constexpr LID kAnnexLID = 7;
 
 constexpr Scope kKinds[] = {AttributeType,     StringType,   OIDType,       DateTimeType, IntegerType, MemoryBlobType,
                             DateTimeRangeType, FileBlobType, URLType,       PhoneType,    EMailType,   BooleanType,
@@ -284,6 +288,30 @@ TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
     insert.Replay();
     EXPECT_TRUE(Find("Manuscript") == type && type.IsValid());
   });
+}
+
+TEST_F(Types, OfAServerThatIsOffLineAreChangedOnOurCopy) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulTCPIPServer annex("Annex", "annex.example", 40000);
+    CZulServerSetOffLineCmd(annex, true).SendLocal();
+    annex.SetServerLID(kAnnexLID);
+    CZulServerSetReservesCmd(annex, 1, 100).SendLocal();
+  });
+  // Our copy of one of its users.
+  Query(
+      "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, Contact_DID) values (9, 7, 50, 'Ann', 0, 0)");
+  RestartServer();
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulServer annex = CZulServer::FindServer(kAnnexLID);
+    const CZulType type = CZulType::MakeNewType("Crop", StringType, annex, {}, CZulUser(kAnnexLID, 50));
+    type.SetName("Harvest");
+    EXPECT_EQ(type.GetLocationID(), kAnnexLID);
+    EXPECT_TRUE(CZulType::FindType("_Harvest", annex) == type && Find("Harvest").IsNull());
+  });
+  KillServer();
+  EXPECT_EQ(Query("select Name, Owner_DID from ZULTypes where OID_LID = 7"), Rows{"Harvest|50"});
 }
 
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
