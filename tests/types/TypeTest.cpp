@@ -14,6 +14,8 @@
 #include "commands/server/SettingCommands.h"
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
+#include "platform/File.h"
+#include "servers/Journal.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/Listener.h"
@@ -290,7 +292,7 @@ TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
   });
 }
 
-TEST_F(Types, OfAServerThatIsOffLineAreChangedOnOurCopy) {
+TEST_F(Types, OfAServerThatIsOffLineAreChangedOnOurCopyAndLoggedForIt) {
   InClient([] {
     const LoggedIn administrator;
     const CZulTCPIPServer annex("Annex", "annex.example", 40000);
@@ -312,6 +314,10 @@ TEST_F(Types, OfAServerThatIsOffLineAreChangedOnOurCopy) {
   });
   KillServer();
   EXPECT_EQ(Query("select Name, Owner_DID from ZULTypes where OID_LID = 7"), Rows{"Harvest|50"});
+  const std::string log = InChild(m_Server.GetEnvironment(),
+                                  [] { return ReadFile(Journal::PathFor(JournalKind::Log, kAnnexLID)).value_or(""); });
+  EXPECT_THAT(log, testing::HasSubstr(std::string("C\0r\0o\0p\0", 8))) << "the insert carries the whole type";
+  EXPECT_THAT(log, testing::HasSubstr(std::string("H\0a\0r\0v\0e\0s\0t\0", 14)));
 }
 
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {

@@ -16,7 +16,9 @@ class CZulTypeRep;
 namespace zul {
 
 /// The traits of a change to a type, which users ask the type's server for.
-constexpr CommandTraits TypeChangeTraits(const char* name) { return {.name = name, .login = true, .fromPeers = true}; }
+constexpr CommandTraits TypeChangeTraits(const char* name) {
+  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+}
 
 /// The name as its column keeps it: 80 characters.
 CZulString TypeNameOf(const CZulString& name);
