@@ -70,6 +70,8 @@ class CZulType : public CZulOID {
   bool IsLocal() const;
   bool IsConflictFree() const;
 
+  /// The name keeps 80 characters; the internal name is made from all of it. A predefined type keeps its name, and
+  /// raises TypeInUse.
   void SetName(const CZulString& name) const;
   /// The owner stays, whatever the list says. It takes the right to protect types, and to be the owner or to be
   /// allowed by the type's list to change it.
