@@ -6,6 +6,7 @@
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulString.h>
+#include <zul/foundation/StringId.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
@@ -244,7 +245,7 @@ CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OI
   if (CZulSession::GetEffectiveUser(target.GetServerLID()).IsNull()) throw CZulException(Error::InvalidUser);
 
   const CZulString base = type.GetName();
-  const CZulString copy = found.IsNull() ? CZulString() : CZulString(".copy");
+  const CZulString copy = found.IsNull() ? CZulString() : CZulString(StringId::CopySuffix);
   CZulString name = WithSuffix(base, copy);
   CZulString internalName = found.IsNull() ? type.GetInternalName() : CZulType::MakeInternalName(name);
   // A cycle of parents, which another server may have let in, ends where it meets itself.
