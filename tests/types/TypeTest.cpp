@@ -2,9 +2,11 @@
 #include <vector>
 
 #include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
@@ -292,18 +294,25 @@ TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
   });
 }
 
-TEST_F(Types, OfAServerThatIsOffLineAreChangedOnOurCopyAndLoggedForIt) {
-  InClient([] {
-    const LoggedIn administrator;
-    const CZulTCPIPServer annex("Annex", "annex.example", 40000);
-    CZulServerSetOffLineCmd(annex, true).SendLocal();
-    annex.SetServerLID(kAnnexLID);
-    CZulServerSetReservesCmd(annex, 1, 100).SendLocal();
-  });
-  // Our copy of one of its users.
-  Query(
-      "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, Contact_DID) values (9, 7, 50, 'Ann', 0, 0)");
-  RestartServer();
+/// With the server 7, off line, and our copies of its user Ann (DID 50) and of its Everyone.
+class TypesAndAnnex : public Types {
+ protected:
+  void SetUp() override {
+    InClient([] {
+      const LoggedIn administrator;
+      const CZulTCPIPServer annex("Annex", "annex.example", 40000);
+      CZulServerSetOffLineCmd(annex, true).SendLocal();
+      annex.SetServerLID(kAnnexLID);
+      CZulServerSetReservesCmd(annex, 1, 100).SendLocal();
+    });
+    Query(
+        "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, Contact_DID, RemoteLoginAllowed) values "
+        "(9, 7, 50, 'Ann', 0, 0, 1), (10, 7, 173, 'Everyone', 0, 0, 0)");
+    RestartServer();
+  }
+};
+
+TEST_F(TypesAndAnnex, OfAServerThatIsOffLineAreChangedOnOurCopyAndLoggedForIt) {
   InClient([] {
     const LoggedIn administrator;
     const CZulServer annex = CZulServer::FindServer(kAnnexLID);
@@ -318,6 +327,35 @@ TEST_F(Types, OfAServerThatIsOffLineAreChangedOnOurCopyAndLoggedForIt) {
                                   [] { return ReadFile(Journal::PathFor(JournalKind::Log, kAnnexLID)).value_or(""); });
   EXPECT_THAT(log, testing::HasSubstr(std::string("C\0r\0o\0p\0", 8))) << "the insert carries the whole type";
   EXPECT_THAT(log, testing::HasSubstr(std::string("H\0a\0r\0v\0e\0s\0t\0", 14)));
+}
+
+TEST_F(TypesAndAnnex, MapToAnotherServerWithTheirParentsAndAFreeName) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulServer annex = CZulServer::FindServer(kAnnexLID);
+    const CZulUser ann(kAnnexLID, 50);
+    CZulSession::SetUser(ann, ann);
+    const CZulType taken = CZulType::MakeNewType("Crop", AttributeType, annex, {}, ann);
+    const CZulType farm = Make("Farm", AttributeType);
+    const CZulType crop = Make("Crop", StringType, farm);
+
+    const CZulType mapped = crop.MapTypeToServer(annex);
+    EXPECT_EQ(mapped.GetLocationID(), kAnnexLID);
+    EXPECT_EQ(mapped.GetName(), CZulString("Crop.copy"));
+    EXPECT_TRUE(mapped.GetScope() == StringType && mapped.GetOwner() == ann);
+    EXPECT_TRUE(mapped.GetParent() == CZulType::FindType("_Farm", annex));
+    EXPECT_EQ(mapped.GetACL().GetAccess(CZulGroup::Everyone(annex), /*permit=*/true),
+              CZulACE::Read | CZulACE::Delete | CZulACE::Create);
+    EXPECT_TRUE(crop.MapTypeToServer(annex) == mapped) << "found the second time";
+    EXPECT_TRUE(taken.GetName() == CZulString("Crop") && taken.GetScope() == AttributeType);
+
+    const CZulType clash = Make("Crop.copy", IntegerType);
+    EXPECT_EQ(clash.MapTypeToServer(annex).GetName(), CZulString("Crop.copy.copy"));
+    const CZulType longName = Make(std::string(78, 'c'), AttributeType);
+    CZulType::MakeNewType(std::string(78, 'c'), StringType, annex, {}, ann);
+    const CZulString mappedLong = longName.MapTypeToServer(annex).GetName();
+    EXPECT_EQ(mappedLong.ToUtf8(), std::string(75, 'c') + ".copy");
+  });
 }
 
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
