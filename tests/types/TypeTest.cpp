@@ -358,6 +358,29 @@ TEST_F(TypesAndAnnex, MapToAnotherServerWithTheirParentsAndAFreeName) {
   });
 }
 
+TEST_F(TypesAndAnnex, MapToAnotherServerEvenWithACycleOfParents) {
+  InClient([] {
+    const LoggedIn administrator;
+    Make("Hen", AttributeType, Make("Egg", AttributeType));
+  });
+  Query(
+      "update ZULTypes set Parent_Type = 2, Parent_LID = 1, Parent_DID = (select OID_DID from ZULTypes where "
+      "Name = 'Hen') where Name = 'Egg'");
+  RestartServer();
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulUser ann(kAnnexLID, 50);
+    CZulSession::SetUser(ann, ann);
+    const CZulServer annex = CZulServer::FindServer(kAnnexLID);
+    ASSERT_TRUE(Find("Egg").GetParent() == Find("Hen") && Find("Hen").GetParent() == Find("Egg"));
+    const CZulType hen = Find("Hen").MapTypeToServer(annex);
+    const CZulType egg = hen.GetParent();
+    EXPECT_EQ(egg.GetName(), CZulString("Egg"));
+    EXPECT_EQ(egg.GetLocationID(), kAnnexLID);
+    EXPECT_TRUE(egg.GetParent().IsNull());
+  });
+}
+
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
   InClient([] {
     const LoggedIn administrator;
