@@ -9,6 +9,8 @@
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
+#include <zul/types/Keywords.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTimeRange.h>
 
@@ -537,6 +539,20 @@ TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
   });
   EXPECT_EQ(Query("select count(*) from ZULTypes where Name in ('Harvest', 'Yield')"), Rows{"0"});
   EXPECT_EQ(Query("select count(*) from ZULValues"), Rows{"0"});
+}
+
+TEST_F(Types, KeepTheirChoicesThroughAReplaceAndAnUndelete) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType colour = Make("Colour", StringType);
+    colour.SetValueList({CZulValue(CZulStringKeyword(colour, "red")), CZulValue(CZulStringKeyword(colour, "blue"))});
+    CZulTypeReplaceCmd(colour).SendLocal();
+    colour.Delete();
+    colour.Undelete();
+  });
+  EXPECT_EQ(Query("select count(*) from ZULValues where Column_LID = 0"), Rows{"2"});
+  RestartServer();
+  InClient([] { EXPECT_EQ(Find("Colour").GetValueList().size(), 2u); });
 }
 
 TEST_F(Types, OfAServerAreDeletedAllAtOnce) {

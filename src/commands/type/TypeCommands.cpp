@@ -271,6 +271,10 @@ bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   m_Type.SetLastModified(m_Timestamp);
   if (direct) {
     CZulTypeTable::AddType(m_Type);
+    // A type that comes back from its deletion, or was given choices before it was stored, has them stored now.
+    if (const CZulList<CZulValue> choices = m_Type.GetValueList(); Recurses() && !choices.empty()) {
+      CZulTypeSetValuesCmd(m_Type, choices, m_Timestamp).SendLocal();
+    }
     Announce(Notification::TypeInserted, m_Type);
   } else if (firstHop) {
     CZulTypeInsertCmd(m_Type, m_Timestamp).SendLocal();
@@ -429,14 +433,18 @@ bool CZulTypeReplaceCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   m_Timestamp = NowUnless(m_Timestamp);
   m_Row = RowOf(m_Type);
   m_Row.timestamp = m_Timestamp;
+  m_Choices = m_Type.GetValueList();
   return true;
 }
 
 void CZulTypeReplaceCmdRep::Execute(CZulODBCConnection& database) {
   const StoredKey key{m_Row.oid.lid, m_Row.oid.did};
+  Transaction transaction(database);
   database.Borrow<CZulODBCTypeDeleteStatement>().Execute(key.lid, key.did);
-  database.Borrow<CZulODBCTypeDeleteValuesStatement>().Execute(key);
   database.Borrow<CZulODBCTypeInsertStatement>().Execute(m_Row);
+  // This deletes the old choices, and stores those that the type carries.
+  CZulTypeSetValuesCmd(m_Type, m_Choices, m_Timestamp).RunOn(database);
+  transaction.Commit();
 }
 
 bool CZulTypeReplaceCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {

@@ -4,6 +4,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/servers/Notification.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
 #include <zul/values/CZulDateTime.h>
 
 #include "commands/CZulCmdRepT.h"
@@ -335,6 +336,7 @@ class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   CZulODBCTypeRecord m_Row;
+  CZulList<CZulValue> m_Choices;
 };
 using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
 
