@@ -60,11 +60,17 @@ CZulACL OwnDefaultACL(const CZulUser& user, const CZulACL& given) {
   return acl;
 }
 
-CZulUser Insert(CZulUserRep* data, const CZulServer& server) {
-  const LID lid = server.GetServerLID();
+/// A new user, with its DID, so that its default list can name it.
+CZulUser NewUser(CZulUserRep* data, const CZulServer& server) {
   const CZulUser user(CZulOID(new CZulUserOIDRep(server, Scope::User, data)));
+  user.AssignNextDID();
+  return user;
+}
+
+CZulUser Insert(CZulUserRep* data, const CZulServer& server) {
+  const CZulUser user = NewUser(data, server);
   data->m_DefaultACL = OwnDefaultACL(user, data->m_DefaultACL);
-  CZulUserInsertCmd(user).Send(lid);
+  CZulUserInsertCmd(user).Send(server.GetServerLID());
   return user;
 }
 
@@ -152,7 +158,7 @@ CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bo
   }
   auto* data = new CZulUserRep(name, kMadeUserRights, OIDKey{lid, 0});
   data->m_RemoteLoginAllowed = true;
-  const CZulUser user(CZulOID(new CZulUserOIDRep(server, Scope::User, data)));
+  const CZulUser user = NewUser(data, server);
   CZulACL acl(user, nullptr, /*intern=*/false);
   acl.PermitRead(CZulGroup::Everyone(server));
   acl.SetAccess(user, /*permit=*/true, CZulACE::kAllAccess);
