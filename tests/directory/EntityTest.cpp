@@ -92,6 +92,26 @@ TEST_F(Entities, UsersGroupsMembershipsAndProxiesSurviveARestart) {
   });
 }
 
+TEST_F(Entities, CollapsedDataIsFetchedAgain) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulGroup sales = Group("Sales");
+    const CZulDateTime stamped = ann.GetLastModified();
+    ann.Collapse();
+    sales.Collapse();
+    EXPECT_EQ(ann.GetName(), "Ann Smith");
+    EXPECT_EQ(ann.GetLastModified(), stamped);
+    EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
+    EXPECT_EQ(ann.GetDefaultACL().GetAccess(ann, /*permit=*/true), CZulACE::kAllAccess);
+    EXPECT_EQ(sales.GetRights(), CZulEntity::TakeOwnership);
+    EXPECT_EQ(Names(sales.GetUsers()), std::vector<std::string>{"Ben"});
+    const CZulUser ben = Named("Ben");
+    ben.Collapse();
+    EXPECT_EQ(Names(ben.GetGroups()), (std::vector<std::string>{"Sales", "Everyone"}));
+  });
+}
+
 TEST_F(Entities, NamesDifferInMoreThanCase) {
   InClient([] {
     MakeAnnBenAndSales();
@@ -242,6 +262,27 @@ TEST_F(Entities, DeletingAGroupLeavesItsMembersAndTheOtherGroups) {
   EXPECT_EQ(Query("select g.Name, u.Name from ZULGrpXUser x, ZULEntities g, ZULEntities u "
                   "where g.OID_DID = x.Group_DID and u.OID_DID = x.User_DID"),
             Rows{"Staff|Ben"});
+}
+
+TEST_F(Entities, AGroupLetsGoOfAllItsMembersAndAUserOfAllItsGroups) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    const CZulGroup sales = Group("Sales");
+    const CZulGroup staff = MakeGroup("Staff");
+    sales.AddUser(ann);
+    staff.AddUser(ann);
+    staff.AddUser(ben);
+    sales.RemoveFromUsers();
+    EXPECT_TRUE(sales.GetUsers().empty());
+    ben.RemoveFromGroups();
+    EXPECT_EQ(Names(ben.GetGroups()), std::vector<std::string>{"Everyone"});
+    EXPECT_EQ(Names(ann.GetGroups()), (std::vector<std::string>{"Staff", "Everyone"}));
+  });
+  EXPECT_EQ(Query("select g.Name, u.Name from ZULGrpXUser x, ZULEntities g, ZULEntities u "
+                  "where g.OID_DID = x.Group_DID and u.OID_DID = x.User_DID"),
+            Rows{"Staff|Ann Smith"});
 }
 
 TEST_F(Entities, ChangesToAnotherServersEntitiesAreRefusedWhileItIsOffLine) {
