@@ -33,9 +33,6 @@ constexpr DID kEveryone = 173;
 constexpr int32_t kMadeUserRights =
     CZulEntity::kAllRights & ~(CZulEntity::TakeOwnership | CZulEntity::AdministrateEntities);
 
-/// A bit of the rights word, beside the rights.
-constexpr int32_t kPromptForVerification = 0x1000;
-
 const OIDKind kUsers = OIDKind::Of<CZulUserOIDRep>({Scope::User}, &CZulEntity::Verify);
 
 CZulUser HandleOn(CZulUserOIDRep& rep) { return CZulUser(CZulOID(&rep)); }
@@ -67,11 +64,14 @@ CZulUser NewUser(CZulUserRep* data, const CZulServer& server) {
   return user;
 }
 
-CZulUser Insert(CZulUserRep* data, const CZulServer& server) {
-  const CZulUser user = NewUser(data, server);
-  data->m_DefaultACL = OwnDefaultACL(user, data->m_DefaultACL);
-  CZulUserInsertCmd(user).Send(server.GetServerLID());
-  return user;
+/// A user whom the server refuses is left without a DID.
+void Insert(const CZulUser& user) {
+  try {
+    CZulUserInsertCmd(user).Send(user.GetLocationID());
+  } catch (...) {
+    user.SetDataID(0);
+    throw;
+  }
 }
 
 }  // namespace
@@ -146,8 +146,10 @@ CZulUser::CZulUser(const CZulServer& server, const CZulString& name, int32_t rig
   }
   auto* data = new CZulUserRep(name, rights, OIDKey{lid, contact.IsNull() ? 0 : contact.GetDataID()});
   data->m_DefaultRemoteServer.Rebind(defaultRemoteServer);
-  data->m_DefaultACL = defaultACL;
-  Rebind(Insert(data, server));
+  const CZulUser user = NewUser(data, server);
+  data->m_DefaultACL = OwnDefaultACL(user, defaultACL);
+  Insert(user);
+  Rebind(user);
 }
 
 CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bool orExisting) {
@@ -163,7 +165,7 @@ CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bo
   acl.PermitRead(CZulGroup::Everyone(server));
   acl.SetAccess(user, /*permit=*/true, CZulACE::kAllAccess);
   data->m_DefaultACL = acl;
-  CZulUserInsertCmd(user).Send(lid);
+  Insert(user);
   return user;
 }
 
@@ -269,7 +271,7 @@ bool CZulUser::IsVerified() const {
   if (IsNull()) return false;
   const CZulUserOIDRep& rep = CZulUserOIDRep::Of(*this);
   if (rep.m_Verified.load()) return true;
-  return rep.m_SessionReferences.load() != 0 && (GetRights() & kPromptForVerification) == 0;
+  return rep.m_SessionReferences.load() != 0 && !GetPromptForVerification();
 }
 
 void CZulUser::AddSessionRef() const {
