@@ -14,8 +14,10 @@
 #include "commands/entity/UserCommands.h"
 #include "commands/server/SettingCommands.h"
 #include "database/FirstRows.h"
+#include "directory/CZulUserRep.h"
 #include "servers/SessionStore.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 
 namespace zul::test {
 namespace {
@@ -64,6 +66,9 @@ TEST_F(Entities, EveryServerHasItsAdministratorAndEveryone) {
     EXPECT_EQ(Group("everyone").GetDataID(), kEveryoneDID);
     EXPECT_EQ(Names(administrator.GetGroups()), std::vector<std::string>{"Everyone"});
     EXPECT_EQ(Names(CZulUser::FindUser("Nobody here")), std::vector<std::string>{""});
+    EXPECT_TRUE(CZulGroup::FindGroup("Nobody here") == CZulOIDListT<CZulGroup>{CZulGroup::NoGroup});
+    EXPECT_EQ(Dumped(Group("Everyone")),
+              "CZulGroup: [Name]: Everyone [Rights]: 0 [Contact LID]: 1 [Contact DID]: 0\n\tUser list: ");
     EXPECT_TRUE(CZulEntity::Verify(local.GetServerLID(), kAdministratorDID));
     EXPECT_FALSE(CZulEntity::Verify(local.GetServerLID(), 99999));
   });
@@ -110,6 +115,20 @@ TEST_F(Entities, CollapsedDataIsFetchedAgain) {
     ben.Collapse();
     EXPECT_EQ(Names(ben.GetGroups()), (std::vector<std::string>{"Sales", "Everyone"}));
   });
+}
+
+TEST_F(Entities, AReplacedUserKeepsItsPasswordAndGetsItsProxiesAnew) {
+  InClient(MakeAnnBenAndSales);
+  Query("update ZULEntities set Password = 'kept' where Name = 'Ann Smith'");
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = Named("Ann Smith");
+    CZulUserOIDRepWriteAccessor(ann)->m_Proxies.Clear();
+    CZulUserOIDRepWriteAccessor(ann)->m_Rights = CZulEntity::ReadObject;
+    CZulUserReplaceCmd(ann).SendLocal();
+  });
+  EXPECT_EQ(Query("select Rights, Password from ZULEntities where Name = 'Ann Smith'"), Rows{"2|kept"});
+  EXPECT_EQ(Query("select count(*) from ZULUserXProxy"), Rows{"0"});
 }
 
 TEST_F(Entities, NamesDifferInMoreThanCase) {
