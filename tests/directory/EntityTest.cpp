@@ -15,6 +15,7 @@
 #include "commands/server/SettingCommands.h"
 #include "database/FirstRows.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityLogEntries.h"
 #include "servers/SessionStore.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
@@ -358,6 +359,8 @@ TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
     EXPECT_EQ(Names(sales.GetUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
     CZulUserRemoveProxyCmdRep(ann, Named("Ben")).MakeLogEntry().Replay();
     EXPECT_TRUE(ann.GetProxies().empty());
+    EntityLogEntry(RecordedOID::Of(ann), LoggedSetRemoteLoginAllowed{false}).Replay();
+    EXPECT_FALSE(ann.GetRemoteLoginAllowed());
     CZulEntitySetNameCmdRep(sales, CZulString("Sales and Marketing")).MakeLogEntry().Replay();
     EXPECT_EQ(sales.GetName(), "Sales and Marketing");
   });
