@@ -6,7 +6,9 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
 
+#include "commands/server/SettingCommands.h"
 #include "directory/Password.h"
 #include "platform/File.h"
 #include "platform/Instance.h"
@@ -157,6 +159,62 @@ TEST_F(Login, AsksThroughTheCallbackUntilItIsRightOrCancelled) {
     EXPECT_TRUE(CZulSession::ReplaceLogin().IsNull()) << "cancelled";
     EXPECT_TRUE(CZulSession::GetEffectiveUser(CZulServer::LocalServer) == Ann()) << "the login stays";
     EXPECT_EQ(CZulSession::SetLoginCallback(nullptr), &Answers::Give);
+  });
+}
+
+/// Cancels every prompt, and counts them.
+struct Refusals {
+  static inline int asked = 0;
+
+  static bool Give(const CZulServer& /*server*/, CZulIString& /*name*/, CZulIString& /*proxyName*/,
+                   CZulString& /*password*/, bool& /*proxy*/, bool localLogin, bool /*retry*/) {
+    EXPECT_FALSE(localLogin);
+    ++asked;
+    return false;
+  }
+};
+
+TEST_F(Login, ARemoteServerWhoseLoginWasCancelledIsNotAskedForAgain) {
+  InClient([] {
+    MakeAnnAndBen();
+    const CZulTCPIPServer annex = [] {
+      const CZulSystemUserScope systemUser;
+      const CZulTCPIPServer server("Annex", "annex.example", 40000);
+      CZulServerSetOffLineCmd(server, true).SendLocal();
+      server.SetServerLID(7);
+      return server;
+    }();
+    ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
+    CZulSession::SetLoginCallback(&Refusals::Give);
+
+    EXPECT_TRUE(CZulSession::AddServer(annex).IsNull());
+    EXPECT_EQ(Refusals::asked, 1);
+    EXPECT_TRUE(CZulSession::ServerIsCancelled(annex));
+    EXPECT_TRUE(CZulSession::AddServer(annex).IsNull());
+    EXPECT_EQ(Refusals::asked, 1) << "a cancelled server is not asked for";
+
+    CZulSession::EnableCallback(annex, true);
+    EXPECT_FALSE(CZulSession::ServerIsCancelled(annex));
+    EXPECT_TRUE(CZulSession::AddServer(annex).IsNull());
+    EXPECT_EQ(Refusals::asked, 2);
+    CZulSession::EnableCallback(annex, false);
+    EXPECT_TRUE(CZulSession::ServerIsCancelled(annex));
+  });
+}
+
+TEST_F(Login, AUserAskedToVerifyIsVerifiedOnlyByThePassword) {
+  InClient([] {
+    MakeAnnAndBen();
+    {
+      const CZulSystemUserScope systemUser;
+      Ben().SetPromptForVerification(true);
+      EXPECT_TRUE(Ben().GetPromptForVerification() && !Ann().GetPromptForVerification());
+      EXPECT_TRUE(CZulSession::Login("Ann") == Ann());
+      EXPECT_TRUE(CZulSession::Login("Ben") == Ben());
+    }
+    EXPECT_FALSE(Ben().IsVerified()) << "logged in, but not by the password";
+    EXPECT_TRUE(Ann().IsVerified());
+    EXPECT_TRUE(Ben().CheckPassword(kPassword) && Ben().IsVerified());
   });
 }
 
