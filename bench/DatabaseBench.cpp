@@ -6,6 +6,7 @@
 #include "database/Odbc.h"
 #include "database/statements/ServerStatements.h"
 #include "database/statements/SessionStatements.h"
+#include "database/statements/TableStatements.h"
 
 namespace zul::test {
 namespace {
@@ -125,8 +126,10 @@ TEST_F(Database, Statements) {
             m_Database.Borrow<CZulODBCServerSetPortStatement>().Execute(port(++writes), time, lid, kServer);
           });
 
-  Measure("borrow a statement and give it back", 20 * kLock,
-          [&] { DoNotOptimize(&CZulODBCConnection().Borrow<CZulODBCServerFetchStatement>()); });
+  Measure("borrow a statement and give it back", 20 * kLock, [&] {
+    const auto statement = m_Database.Borrow<CZulODBCServerFetchStatement>();
+    DoNotOptimize(&statement);
+  });
 }
 
 }  // namespace
