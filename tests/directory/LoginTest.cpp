@@ -77,6 +77,7 @@ TEST_F(Login, KeepsNoPasswordInAnyFileOfTheInstance) {
   EXPECT_NE(hashes[0], hashes[1]);
   for (const std::string& hash : hashes) EXPECT_THAT(hash, testing::MatchesRegex("\\$y\\$.{70}"));
   EXPECT_EQ(Query("select Password from ZULEntities where Name = 'Administrator'"), Rows{"NULL"}) << "none built in";
+  RestartServer();
   InClient([] { EXPECT_TRUE(CZulSession::Login("Ben", kPassword) == Ben()); });
   StopServer();
 
