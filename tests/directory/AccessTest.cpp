@@ -6,6 +6,7 @@
 #include <zul/servers/CZulServer.h>
 
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 
 namespace zul::test {
 namespace {
@@ -114,6 +115,16 @@ TEST_F(Access, EqualListsOfOneOwnerShareTheirStorage) {
     EXPECT_TRUE(same(first, second));
     EXPECT_FALSE(same(first, other));
     EXPECT_TRUE(first == second && !(first == other));
+  });
+}
+
+TEST_F(Access, ADumpNamesTheOwner) {
+  InClient([] {
+    MakeAnnAndStaff();
+    CZulACL acl;
+    acl.SetOwner(Ann());
+    const std::string expected = Ann().GetDecoratedName().ToUtf8() + " (\"Ann\")\n";
+    EXPECT_THAT(Dumped(acl), testing::HasSubstr("[Owner]: " + expected + "\t[ACEList]:\n"));
   });
 }
 

@@ -8,6 +8,7 @@
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
+#include "commands/login/UserLoginCommands.h"
 #include "commands/server/SettingCommands.h"
 #include "directory/Password.h"
 #include "platform/File.h"
@@ -216,6 +217,13 @@ TEST_F(Login, AUserAskedToVerifyIsVerifiedOnlyByThePassword) {
     EXPECT_FALSE(Ben().IsVerified()) << "logged in, but not by the password";
     EXPECT_TRUE(Ann().IsVerified());
     EXPECT_TRUE(Ben().CheckPassword(kPassword) && Ben().IsVerified());
+  });
+}
+
+TEST_F(Login, TheServerCountsItsOwnUsers) {
+  InClient([] {
+    MakeAnnAndBen();
+    EXPECT_EQ(CZulUserCountLocalUsersCmd().SendLocal()->Count(), 3u) << "Administrator, Ann and Ben";
   });
 }
 
