@@ -176,16 +176,21 @@ struct Refusals {
   }
 };
 
+constexpr LID kAnnex = 7;
+
+/// A server that is never reached.
+CZulTCPIPServer AddAnnex() {
+  const CZulSystemUserScope systemUser;
+  const CZulTCPIPServer server("Annex", "annex.example", 40000);
+  CZulServerSetOffLineCmd(server, true).SendLocal();
+  server.SetServerLID(kAnnex);
+  return server;
+}
+
 TEST_F(Login, ARemoteServerWhoseLoginWasCancelledIsNotAskedForAgain) {
   InClient([] {
     MakeAnnAndBen();
-    const CZulTCPIPServer annex = [] {
-      const CZulSystemUserScope systemUser;
-      const CZulTCPIPServer server("Annex", "annex.example", 40000);
-      CZulServerSetOffLineCmd(server, true).SendLocal();
-      server.SetServerLID(7);
-      return server;
-    }();
+    const CZulTCPIPServer annex = AddAnnex();
     ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
     CZulSession::SetLoginCallback(&Refusals::Give);
 
@@ -201,6 +206,25 @@ TEST_F(Login, ARemoteServerWhoseLoginWasCancelledIsNotAskedForAgain) {
     EXPECT_EQ(Refusals::asked, 2);
     CZulSession::EnableCallback(annex, false);
     EXPECT_TRUE(CZulSession::ServerIsCancelled(annex));
+  });
+}
+
+TEST_F(Login, WhileItsServerIsOffLineARemoteUserPassesOnlyWithAStoredLogin) {
+  InClient([] {
+    MakeAnnAndBen();
+    AddAnnex();
+  });
+  Query(
+      "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, RemoteLoginAllowed, DefaultACL, "
+      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000')");
+  RestartServer();
+  InClient([] {
+    ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
+    const CZulUser far = CZulUser::FindUser("Far", CZulServer::FindServer(kAnnex));
+    ASSERT_FALSE(far.IsNull());
+    EXPECT_FALSE(far.CheckPassword("anything"));
+    CZulSession::SetUser(far, far);
+    EXPECT_TRUE(far.CheckPassword("anything")) << "the session has logged in there before";
   });
 }
 
