@@ -225,6 +225,8 @@ TEST_F(Login, WhileItsServerIsOffLineARemoteUserPassesOnlyWithAStoredLogin) {
     EXPECT_FALSE(far.CheckPassword("anything"));
     CZulSession::SetUser(far, far);
     EXPECT_TRUE(far.CheckPassword("anything")) << "the session has logged in there before";
+    const CZulSystemUserScope systemUser;
+    EXPECT_EQ(ErrorOf([&] { far.SetPassword("new"); }), Error::NotWhileOffLine);
   });
 }
 
