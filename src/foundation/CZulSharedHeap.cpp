@@ -4,6 +4,7 @@
 #include <zul/foundation/CZulSharedHeap.h>
 
 #include "foundation/Heap.h"
+#include "platform/OtherProcesses.h"
 
 using namespace zul;
 
@@ -57,10 +58,14 @@ void* LockIfAsked(Slot* slot, bool lock) {
 
 void* CZulSharedHeap::malloc(size_t size) {
   Heap& heap = TheHeap();
-  if (void* block = TryAllocate(heap, size)) return block;
-  heap.cells.ReleaseEmptyPages();
-  if (void* block = TryAllocate(heap, size)) return block;
-  throw CZulException(Error::SharedHeapExhausted);
+  void* block = TryAllocate(heap, size);
+  if (!block) {
+    heap.cells.ReleaseEmptyPages();
+    block = TryAllocate(heap, size);
+  }
+  if (!block) throw CZulException(Error::SharedHeapExhausted);
+  TakeFromOtherProcesses();  // the block may last have been used there
+  return block;
 }
 
 void* CZulSharedHeap::realloc(void* block, size_t size) {
@@ -76,6 +81,7 @@ void* CZulSharedHeap::realloc(void* block, size_t size) {
 void CZulSharedHeap::free(void* block) noexcept {
   if (!block) return;
   if constexpr (kFillsFreedMemory) std::memset(block, kFreedByte, UsableSize(block));
+  HandToOtherProcesses();
   if (IsCell(block)) {
     TheHeap().cells.Free(block);
   } else {

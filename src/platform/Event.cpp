@@ -8,6 +8,8 @@
 #include <climits>
 #include <ctime>
 
+#include "platform/OtherProcesses.h"
+
 namespace zul {
 namespace {
 
@@ -36,14 +38,20 @@ void PauseProcessor() noexcept {
 #endif
 }
 
-bool Condition::WaitFor(Ticket ticket, nanoseconds timeout) noexcept { return FutexWait(m_Word, ticket, timeout); }
+bool Condition::WaitFor(Ticket ticket, nanoseconds timeout) noexcept {
+  const bool woken = FutexWait(m_Word, ticket, timeout);
+  TakeFromOtherProcesses();
+  return woken;
+}
 
 void Condition::Wake() noexcept {
+  HandToOtherProcesses();
   uint32_t word = m_Word.load();
   if ((word & kAwaited) && m_Word.compare_exchange_strong(word, word + 1)) FutexWakeAll(m_Word);
 }
 
 void Event::Set() noexcept {
+  HandToOtherProcesses();
   if (m_State.exchange(kSet) == kAwaited) FutexWakeAll(m_State);
 }
 
@@ -57,7 +65,10 @@ bool Event::WaitFor(nanoseconds timeout) noexcept {
   if (timeout > kSpinTime && Spin()) return true;
   for (;;) {
     uint32_t state = kSet;
-    if (m_State.compare_exchange_strong(state, kClear)) return true;
+    if (m_State.compare_exchange_strong(state, kClear)) {
+      TakeFromOtherProcesses();
+      return true;
+    }
     const nanoseconds left = timeout - (steady_clock::now() - start);
     if (left <= nanoseconds::zero()) return false;
     if (state == kAwaited || m_State.compare_exchange_strong(state, kAwaited)) FutexWait(m_State, kAwaited, left);
@@ -68,7 +79,10 @@ bool Event::Spin() noexcept {
   const auto end = steady_clock::now() + kSpinTime;
   do {
     uint32_t state = m_State.load(std::memory_order_relaxed);
-    if (state == kSet && m_State.compare_exchange_strong(state, kClear)) return true;
+    if (state == kSet && m_State.compare_exchange_strong(state, kClear)) {
+      TakeFromOtherProcesses();
+      return true;
+    }
     PauseProcessor();
   } while (steady_clock::now() < end);
   return false;
