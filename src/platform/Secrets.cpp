@@ -1,7 +1,6 @@
 #include "platform/Secrets.h"
 
 #include <crypt.h>
-#include <fcntl.h>
 #include <pwd.h>
 #include <termios.h>
 #include <unistd.h>
@@ -32,7 +31,10 @@ std::optional<std::string> ReadLine(int fd) {
     const ssize_t count = RetryInterrupted([&] { return ::read(fd, &character, 1); });
     if (count < 0) ThrowSystemError("read a secret");
     if (count == 0) return line.empty() ? std::nullopt : std::optional(line);
-    if (character == '\n') return line;
+    if (character == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return line;
+    }
     line += character;
   }
 }
@@ -76,35 +78,27 @@ std::optional<Account> EffectiveAccount() {
   return account;
 }
 
-bool HasTerminal() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
+bool HasTerminal() { return ::isatty(STDIN_FILENO) == 1; }
 
 std::optional<std::string> ReadSecret(std::string_view prompt) {
-  const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (tty < 0) return ReadLine(STDIN_FILENO);
+  if (!HasTerminal()) return ReadLine(STDIN_FILENO);
   termios saved{};
-  const bool quiet = ::tcgetattr(tty, &saved) == 0;
+  const bool quiet = ::tcgetattr(STDIN_FILENO, &saved) == 0;
   if (quiet) {
     termios silent = saved;
     silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    ::tcsetattr(tty, TCSAFLUSH, &silent);
+    ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &silent);
   }
-  [[maybe_unused]] const ssize_t written = ::write(tty, prompt.data(), prompt.size());
+  std::cerr << prompt << std::flush;
   std::optional<std::string> line;
   try {
-    line = ReadLine(tty);
+    line = ReadLine(STDIN_FILENO);
   } catch (...) {
-    if (quiet) ::tcsetattr(tty, TCSAFLUSH, &saved);
-    ::close(tty);
+    if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
     throw;
   }
-  if (quiet) ::tcsetattr(tty, TCSAFLUSH, &saved);
-  [[maybe_unused]] const ssize_t newline = ::write(tty, "\n", 1);
-  ::close(tty);
+  if (quiet) ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved);
+  std::cerr << std::endl;
   return line;
 }
 

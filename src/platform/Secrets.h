@@ -22,10 +22,10 @@ struct Account {
 };
 std::optional<Account> EffectiveAccount();
 
-/// Asks for a secret on the controlling terminal, without echo, and otherwise reads a line of standard input. Nothing
-/// at the end of the input.
+/// Asks for a secret without echo when standard input is a terminal, and otherwise reads a line of it. Nothing at the
+/// end of the input.
 std::optional<std::string> ReadSecret(std::string_view prompt);
-/// Whether the process has a terminal to ask on.
+/// Whether standard input is a terminal, where a person can be asked.
 bool HasTerminal();
 
 }  // namespace zul

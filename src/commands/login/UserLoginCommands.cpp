@@ -1,5 +1,7 @@
 #include "commands/login/UserLoginCommands.h"
 
+#include <algorithm>
+
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
@@ -7,6 +9,7 @@
 #include "commands/server/CZulServerCmdRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/Password.h"
+#include "platform/Secrets.h"
 #include "servers/SessionStore.h"
 
 using namespace zul;
@@ -27,6 +30,12 @@ void RequireSelfOrAdministrator(const RecordedOID& target, Error refusal) {
   const CZulUser effective = CZulSession::GetEffectiveUser(target.lid);
   const bool self = !effective.IsNull() && effective.GetDataID() == target.did;
   if (!self && !effective.CanAdministrateEntities()) throw CZulSecurityException(refusal);
+}
+
+/// The flag is in the user's identifier, which this machine has when somebody here asked for the check.
+void MarkVerified(const RecordedOID& target, bool verified) {
+  const CZulUser user(CZulOID::FindOID(target.lid, target.did, Scope::User, /*mustExist=*/false));
+  if (!user.IsNull()) CZulUserOIDRep::Of(user).m_Verified.store(verified);
 }
 
 bool IsOwnUser(const RecordedOID& target) { return target.lid == CZulServer::GetLocalLID(); }
@@ -55,20 +64,23 @@ bool CZulUserSetPasswordCmdRep::BeforeExecute(bool firstHop, bool direct) {
   RequireSelfOrAdministrator(m_Target, Error::CannotChangePassword);
   // A copy of another server's user never holds a password.
   if (!IsOwnUser(m_Target)) return false;
-  m_Hash = HashPassword(m_Password);
+  std::string hash = HashPassword(m_Password);
+  if (hash.size() >= m_Hash.size()) throw CZulException(Error::CannotChangePassword);
+  std::ranges::copy(hash, m_Hash.begin());
+  EraseSecret(hash);
   if (m_Timestamp.IsNull()) m_Timestamp = CZulDateTime();
   return true;
 }
 
 void CZulUserSetPasswordCmdRep::Execute(CZulODBCConnection& database) {
   const auto statement = database.Borrow<CZulODBCUserSetPasswordStatement>();
-  if (statement.Execute(m_Hash, m_Timestamp, m_Target.lid, m_Target.did).RowCount() == 0) {
+  if (statement.Execute(std::string(m_Hash.data()), m_Timestamp, m_Target.lid, m_Target.did).RowCount() == 0) {
     throw CZulException(Error::InvalidUser);
   }
 }
 
 bool CZulUserSetPasswordCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {
-  m_Hash.clear();
+  m_Hash.fill('\0');
   if (done && direct) AnnounceUserChanged(StoredUser(m_Target), m_Timestamp);
   return done;
 }
@@ -87,7 +99,7 @@ bool CZulUserCheckPasswordCmdRep::BeforeExecute(bool firstHop, bool direct) {
   // before, and stored, stands in for it.
   const SessionUsers held = SessionStore::GetUsers(m_Target.lid);
   m_Accepted = !held.real.IsNull() && held.real.GetDataID() == m_Target.did;
-  CZulUserOIDRep::Of(StoredUser(m_Target)).m_Verified.store(m_Accepted);
+  MarkVerified(m_Target, m_Accepted);
   return false;
 }
 
@@ -98,7 +110,7 @@ void CZulUserCheckPasswordCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 bool CZulUserCheckPasswordCmdRep::AfterExecute(bool done, bool firstHop, bool /*direct*/) {
-  if (firstHop && !IsFromPeer()) CZulUserOIDRep::Of(StoredUser(m_Target)).m_Verified.store(done && m_Accepted);
+  if (firstHop && !IsFromPeer()) MarkVerified(m_Target, done && m_Accepted);
   return done;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 
@@ -31,8 +33,8 @@ class CZulUserSetPasswordCmdRep final : public CZulCmdRepT<CZulUserSetPasswordCm
   zul::RecordedOID m_Target;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   CZulString m_Password;
-  /// Only where it is stored; it never travels.
-  std::string m_Hash;
+  /// Only where it is stored, and never on the wire. The command is in the shared heap, so this holds its bytes itself.
+  std::array<char, 128> m_Hash{};
 };
 using CZulUserSetPasswordCmd = CZulCmdT<CZulUserSetPasswordCmdRep>;
 
@@ -59,7 +61,6 @@ class CZulUserCheckPasswordCmdRep final : public CZulCmdRepT<CZulUserCheckPasswo
  private:
   zul::RecordedOID m_Target;
   CZulString m_Password;
-  std::string m_Hash;
   bool m_Accepted = false;
 };
 using CZulUserCheckPasswordCmd = CZulCmdT<CZulUserCheckPasswordCmdRep>;
