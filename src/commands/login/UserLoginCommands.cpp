@@ -17,7 +17,7 @@ using namespace zul;
 namespace {
 
 CZulUser StoredUser(const RecordedOID& target) {
-  const CZulUser user(CZulOID::FindOID(target.lid, target.did, Scope::User, /*mustExist=*/true));
+  CZulUser user(CZulOID::FindOID(target.lid, target.did, Scope::User, /*mustExist=*/true));
   if (user.IsNull()) throw CZulException(Error::InvalidUser);
   return user;
 }
