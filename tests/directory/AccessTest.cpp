@@ -96,8 +96,9 @@ TEST_F(Access, ListsOf127EntriesAreKept) {
   });
   RestartServer();
   InClient([] {
-    const CZulACL acl = Ann().GetDefaultACL();
+    CZulACL acl = Ann().GetDefaultACL();
     EXPECT_EQ(acl.GetACEs().size(), 127u);
+    EXPECT_EQ(ErrorOf([&] { acl.PermitRead(Ben()); }), Error::ACLFull);
     EXPECT_EQ(acl.Encode().substr(0, 26), "7F410000000001410000000002");
     EXPECT_TRUE(acl.GetOwner() == Ann());
   });
