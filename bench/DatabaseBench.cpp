@@ -6,6 +6,7 @@
 #include "database/Odbc.h"
 #include "database/statements/ServerStatements.h"
 #include "database/statements/SessionStatements.h"
+#include "database/statements/TableStatements.h"
 
 namespace zul::test {
 namespace {
@@ -64,7 +65,7 @@ class BareStatement {
     for (SQLUSMALLINT column = 1; column <= count; ++column) {
       SQLSMALLINT type = 0;
       Check(SQLDescribeCol(m_Statement, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr));
-      const SQLSMALLINT host = type == SQL_INTEGER || type == SQL_SMALLINT ? SQL_C_SLONG
+      const SQLSMALLINT host = type == SQL_INTEGER || type == SQL_SMALLINT           ? SQL_C_SLONG
                                : type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP ? SQL_C_TIMESTAMP
                                : type == SQL_DOUBLE || type == SQL_FLOAT             ? SQL_C_DOUBLE
                                                                                      : SQL_C_CHAR;
@@ -125,8 +126,10 @@ TEST_F(Database, Statements) {
             m_Database.Borrow<CZulODBCServerSetPortStatement>().Execute(port(++writes), time, lid, kServer);
           });
 
-  Measure("borrow a statement and give it back", 20 * kLock,
-          [&] { DoNotOptimize(&CZulODBCConnection().Borrow<CZulODBCServerFetchStatement>()); });
+  Measure("borrow a statement and give it back", 20 * kLock, [&] {
+    auto statement = CZulODBCConnection().Borrow<CZulODBCServerFetchStatement>();
+    DoNotOptimize(&statement);
+  });
 }
 
 }  // namespace
