@@ -4,6 +4,7 @@
 #include <zul/foundation/CZulSharedHeap.h>
 
 #include "foundation/Heap.h"
+#include "platform/Event.h"
 
 using namespace zul;
 
@@ -56,6 +57,7 @@ void* LockIfAsked(Slot* slot, bool lock) {
 }  // namespace
 
 void* CZulSharedHeap::malloc(size_t size) {
+  TakeOverSharedMemory();
   Heap& heap = TheHeap();
   if (void* block = TryAllocate(heap, size)) return block;
   heap.cells.ReleaseEmptyPages();
@@ -75,6 +77,7 @@ void* CZulSharedHeap::realloc(void* block, size_t size) {
 
 void CZulSharedHeap::free(void* block) noexcept {
   if (!block) return;
+  HandOverSharedMemory();
   if constexpr (kFillsFreedMemory) std::memset(block, kFreedByte, UsableSize(block));
   if (IsCell(block)) {
     TheHeap().cells.Free(block);

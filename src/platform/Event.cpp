@@ -8,6 +8,10 @@
 #include <climits>
 #include <ctime>
 
+#ifdef __SANITIZE_THREAD__
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace zul {
 namespace {
 
@@ -26,6 +30,15 @@ bool FutexWait(std::atomic<uint32_t>& word, uint32_t expected, nanoseconds timeo
 
 void FutexWakeAll(std::atomic<uint32_t>& word) { syscall(SYS_futex, &word, FUTEX_WAKE, INT_MAX); }
 
+#ifdef __SANITIZE_THREAD__
+constinit char handOver = 0;
+#endif
+
+bool TakenOver() noexcept {
+  TakeOverSharedMemory();
+  return true;
+}
+
 }  // namespace
 
 void PauseProcessor() noexcept {
@@ -36,7 +49,23 @@ void PauseProcessor() noexcept {
 #endif
 }
 
-bool Condition::WaitFor(Ticket ticket, nanoseconds timeout) noexcept { return FutexWait(m_Word, ticket, timeout); }
+void HandOverSharedMemory() noexcept {
+#ifdef __SANITIZE_THREAD__
+  __tsan_release(&handOver);
+#endif
+}
+
+void TakeOverSharedMemory() noexcept {
+#ifdef __SANITIZE_THREAD__
+  __tsan_acquire(&handOver);
+#endif
+}
+
+bool Condition::WaitFor(Ticket ticket, nanoseconds timeout) noexcept {
+  const bool woken = FutexWait(m_Word, ticket, timeout);
+  TakeOverSharedMemory();
+  return woken;
+}
 
 void Condition::Wake() noexcept {
   uint32_t word = m_Word.load();
@@ -44,6 +73,7 @@ void Condition::Wake() noexcept {
 }
 
 void Event::Set() noexcept {
+  HandOverSharedMemory();
   if (m_State.exchange(kSet) == kAwaited) FutexWakeAll(m_State);
 }
 
@@ -54,10 +84,10 @@ void Event::Wait() noexcept {
 
 bool Event::WaitFor(nanoseconds timeout) noexcept {
   const auto start = steady_clock::now();
-  if (timeout > kSpinTime && Spin()) return true;
+  if (timeout > kSpinTime && Spin()) return TakenOver();
   for (;;) {
     uint32_t state = kSet;
-    if (m_State.compare_exchange_strong(state, kClear)) return true;
+    if (m_State.compare_exchange_strong(state, kClear)) return TakenOver();
     const nanoseconds left = timeout - (steady_clock::now() - start);
     if (left <= nanoseconds::zero()) return false;
     if (state == kAwaited || m_State.compare_exchange_strong(state, kAwaited)) FutexWait(m_State, kAwaited, left);

@@ -68,6 +68,9 @@ bool RobustMutex::Lock() noexcept {
   return true;
 }
 
-void RobustMutex::Unlock() noexcept { pthread_mutex_unlock(Native(m_Native)); }
+void RobustMutex::Unlock() noexcept {
+  HandOverSharedMemory();
+  pthread_mutex_unlock(Native(m_Native));
+}
 
 }  // namespace zul

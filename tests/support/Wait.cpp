@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/Event.h"
 #include "platform/File.h"
 #include "support/Scratch.h"
 #include "support/Supervisor.h"
@@ -25,9 +26,11 @@ void WaitUntil(const std::function<bool()>& condition, std::source_location wher
     if (std::chrono::steady_clock::now() > deadline) giveUp("time ran out");
     std::this_thread::sleep_for(pause);
   }
+  TakeOverSharedMemory();
 }
 
 void Reach(const std::string& checkpoint) {
+  HandOverSharedMemory();
   const File mark(HarnessPath(folder::kCheckpoints, checkpoint), File::Mode::Update, Access::Default);
 }
 
