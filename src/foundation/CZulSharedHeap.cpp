@@ -4,7 +4,7 @@
 #include <zul/foundation/CZulSharedHeap.h>
 
 #include "foundation/Heap.h"
-#include "platform/Event.h"
+#include "platform/OtherProcesses.h"
 
 using namespace zul;
 
@@ -57,12 +57,15 @@ void* LockIfAsked(Slot* slot, bool lock) {
 }  // namespace
 
 void* CZulSharedHeap::malloc(size_t size) {
-  TakeOverSharedMemory();
   Heap& heap = TheHeap();
-  if (void* block = TryAllocate(heap, size)) return block;
-  heap.cells.ReleaseEmptyPages();
-  if (void* block = TryAllocate(heap, size)) return block;
-  throw CZulException(Error::SharedHeapExhausted);
+  void* block = TryAllocate(heap, size);
+  if (!block) {
+    heap.cells.ReleaseEmptyPages();
+    block = TryAllocate(heap, size);
+  }
+  if (!block) throw CZulException(Error::SharedHeapExhausted);
+  TakeFromOtherProcesses();  // the block may last have been used there
+  return block;
 }
 
 void* CZulSharedHeap::realloc(void* block, size_t size) {
@@ -77,8 +80,8 @@ void* CZulSharedHeap::realloc(void* block, size_t size) {
 
 void CZulSharedHeap::free(void* block) noexcept {
   if (!block) return;
-  HandOverSharedMemory();
   if constexpr (kFillsFreedMemory) std::memset(block, kFreedByte, UsableSize(block));
+  HandToOtherProcesses();
   if (IsCell(block)) {
     TheHeap().cells.Free(block);
   } else {

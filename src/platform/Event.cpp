@@ -8,9 +8,7 @@
 #include <climits>
 #include <ctime>
 
-#ifdef __SANITIZE_THREAD__
-#include <sanitizer/tsan_interface.h>
-#endif
+#include "platform/OtherProcesses.h"
 
 namespace zul {
 namespace {
@@ -30,15 +28,6 @@ bool FutexWait(std::atomic<uint32_t>& word, uint32_t expected, nanoseconds timeo
 
 void FutexWakeAll(std::atomic<uint32_t>& word) { syscall(SYS_futex, &word, FUTEX_WAKE, INT_MAX); }
 
-#ifdef __SANITIZE_THREAD__
-constinit char handOver = 0;
-#endif
-
-bool TakenOver() noexcept {
-  TakeOverSharedMemory();
-  return true;
-}
-
 }  // namespace
 
 void PauseProcessor() noexcept {
@@ -49,31 +38,20 @@ void PauseProcessor() noexcept {
 #endif
 }
 
-void HandOverSharedMemory() noexcept {
-#ifdef __SANITIZE_THREAD__
-  __tsan_release(&handOver);
-#endif
-}
-
-void TakeOverSharedMemory() noexcept {
-#ifdef __SANITIZE_THREAD__
-  __tsan_acquire(&handOver);
-#endif
-}
-
 bool Condition::WaitFor(Ticket ticket, nanoseconds timeout) noexcept {
   const bool woken = FutexWait(m_Word, ticket, timeout);
-  TakeOverSharedMemory();
+  TakeFromOtherProcesses();
   return woken;
 }
 
 void Condition::Wake() noexcept {
+  HandToOtherProcesses();
   uint32_t word = m_Word.load();
   if ((word & kAwaited) && m_Word.compare_exchange_strong(word, word + 1)) FutexWakeAll(m_Word);
 }
 
 void Event::Set() noexcept {
-  HandOverSharedMemory();
+  HandToOtherProcesses();
   if (m_State.exchange(kSet) == kAwaited) FutexWakeAll(m_State);
 }
 
@@ -84,10 +62,13 @@ void Event::Wait() noexcept {
 
 bool Event::WaitFor(nanoseconds timeout) noexcept {
   const auto start = steady_clock::now();
-  if (timeout > kSpinTime && Spin()) return TakenOver();
+  if (timeout > kSpinTime && Spin()) return true;
   for (;;) {
     uint32_t state = kSet;
-    if (m_State.compare_exchange_strong(state, kClear)) return TakenOver();
+    if (m_State.compare_exchange_strong(state, kClear)) {
+      TakeFromOtherProcesses();
+      return true;
+    }
     const nanoseconds left = timeout - (steady_clock::now() - start);
     if (left <= nanoseconds::zero()) return false;
     if (state == kAwaited || m_State.compare_exchange_strong(state, kAwaited)) FutexWait(m_State, kAwaited, left);
@@ -98,7 +79,10 @@ bool Event::Spin() noexcept {
   const auto end = steady_clock::now() + kSpinTime;
   do {
     uint32_t state = m_State.load(std::memory_order_relaxed);
-    if (state == kSet && m_State.compare_exchange_strong(state, kClear)) return true;
+    if (state == kSet && m_State.compare_exchange_strong(state, kClear)) {
+      TakeFromOtherProcesses();
+      return true;
+    }
     PauseProcessor();
   } while (steady_clock::now() < end);
   return false;

@@ -9,12 +9,6 @@ namespace zul {
 /// Eases a spinning loop.
 void PauseProcessor() noexcept;
 
-/// For the thread sanitizer, which sees one process. What this process hands to another may be freed there and come
-/// back from the shared heap here: each signal counts as handing over all that was touched before it, and each
-/// allocation from the heap as taking that over. Other builds do nothing.
-void HandOverSharedMemory() noexcept;
-void TakeOverSharedMemory() noexcept;
-
 /// Wakes whoever waits for a change of some other state. It works in shared memory as well as within a process, and
 /// costs a notifier no system call unless somebody waits. A waiter takes a ticket, looks at the state, and then waits.
 class Condition {
@@ -26,7 +20,6 @@ class Condition {
   bool WaitFor(Ticket ticket, std::chrono::nanoseconds timeout) noexcept;
   /// The change must have been made under a lock or by a sequentially consistent operation.
   void NotifyAll() noexcept {
-    HandOverSharedMemory();
     if (m_Word.load() & kAwaited) Wake();
   }
 

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "platform/Event.h"
+#include "platform/OtherProcesses.h"
 
 #ifdef __SANITIZE_THREAD__
 #include <sanitizer/tsan_interface.h>
@@ -62,6 +63,7 @@ RobustMutex::RobustMutex() noexcept {
 bool RobustMutex::Lock() noexcept {
   int result = pthread_mutex_trylock(Native(m_Native));
   if (result == EBUSY) result = LockContended(Native(m_Native));
+  TakeFromOtherProcesses();
   if (result == 0) return false;
   if (result != EOWNERDEAD) std::abort();
   pthread_mutex_consistent(Native(m_Native));
@@ -69,7 +71,7 @@ bool RobustMutex::Lock() noexcept {
 }
 
 void RobustMutex::Unlock() noexcept {
-  HandOverSharedMemory();
+  HandToOtherProcesses();
   pthread_mutex_unlock(Native(m_Native));
 }
 

@@ -9,6 +9,7 @@
 #include "commands/CZulCmdTransportRep.h"
 #include "commands/session/CZulSlotCreateCmd.h"
 #include "foundation/HeapLifetime.h"
+#include "platform/OtherProcesses.h"
 #include "platform/ProcessWatch.h"
 #include "servers/CZulConnectionRep.h"
 #include "servers/SlotChannel.h"
@@ -109,7 +110,10 @@ class ClientEnd : public SlotRep {
   bool AwaitAnswer(CZulCmdTransportRep& request) {
     for (;;) {
       const bool closed = IsBroken();
-      if (m_Channel->answered.exchange(nullptr) == &request) return true;
+      if (m_Channel->answered.exchange(nullptr) == &request) {
+        TakeFromOtherProcesses();
+        return true;
+      }
       if (closed) return false;
       try {
         HeapLifetime::Wait(m_Channel->serverEvent);
@@ -188,7 +192,10 @@ class ServerEnd final : public SlotRep {
  private:
   CZulCmdTransportRep* AwaitRequest() {
     while (!m_Interrupted && !IsBroken()) {
-      if (CZulCmdTransportRep* request = m_Channel->request.exchange(nullptr)) return request;
+      if (CZulCmdTransportRep* request = m_Channel->request.exchange(nullptr)) {
+        TakeFromOtherProcesses();
+        return request;
+      }
       m_Channel->clientEvent.Wait();
     }
     ThrowBroken();

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/Event.h"
 #include "platform/File.h"
+#include "platform/OtherProcesses.h"
 #include "support/Scratch.h"
 #include "support/Supervisor.h"
 
@@ -26,15 +26,19 @@ void WaitUntil(const std::function<bool()>& condition, std::source_location wher
     if (std::chrono::steady_clock::now() > deadline) giveUp("time ran out");
     std::this_thread::sleep_for(pause);
   }
-  TakeOverSharedMemory();
 }
 
+// A checkpoint hands over to other processes as much as a wake-up does.
 void Reach(const std::string& checkpoint) {
-  HandOverSharedMemory();
+  HandToOtherProcesses();
   const File mark(HarnessPath(folder::kCheckpoints, checkpoint), File::Mode::Update, Access::Default);
 }
 
-bool Reached(const std::string& checkpoint) { return PathExists(HarnessPath(folder::kCheckpoints, checkpoint)); }
+bool Reached(const std::string& checkpoint) {
+  if (!PathExists(HarnessPath(folder::kCheckpoints, checkpoint))) return false;
+  TakeFromOtherProcesses();
+  return true;
+}
 
 void Await(const std::string& checkpoint, std::source_location where) {
   WaitUntil([&] { return Reached(checkpoint); }, where);
