@@ -219,7 +219,7 @@ CZulKeyword MakeKeyword(Scope kind, TypeIndex index, const Value& value, int seq
   CZulKeyword result;
   const auto make = [&]<Scope kKind>(std::integral_constant<Scope, kKind>) {
     if constexpr (std::is_same_v<FamilyValue<kKind>, Value>) {
-      if (kind == kKind) result = MakeKindKeyword<kKind>(index, value, sequence);
+      if (kind == kKind) result.Rebind(MakeKindKeyword<kKind>(index, value, sequence));
     }
   };
   [&]<size_t... kRow>(std::index_sequence<kRow...>) {
