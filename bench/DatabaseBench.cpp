@@ -127,7 +127,8 @@ TEST_F(Database, Statements) {
           });
 
   Measure("borrow a statement and give it back", 20 * kLock, [&] {
-    auto statement = CZulODBCConnection().Borrow<CZulODBCServerFetchStatement>();
+    CZulODBCConnection database;  // lives as long as the statement that it lends
+    const auto statement = database.Borrow<CZulODBCServerFetchStatement>();
     DoNotOptimize(&statement);
   });
 }

@@ -33,7 +33,7 @@ struct Statement {
 };
 
 /// The base of a statement class without a text of its own. The text is its one argument, and may select more
-/// columns than `Row` has.
+/// columns than `Row` has. Its ODBC escapes of dates, times and timestamps are compared as the stored times.
 struct GeneratedStatement : Statement<std::string_view> {
   static constexpr SQL kSQL{};
 };

@@ -1,6 +1,7 @@
 #include "database/DataSource.h"
 
 #include <algorithm>
+#include <optional>
 #include <system_error>
 
 #include <zul/foundation/CZulODBCException.h>
@@ -43,13 +44,50 @@ std::string Braced(std::string_view value) {
   return braced + '}';
 }
 
-bool HasAttribute(std::string connectionString, std::initializer_list<std::string_view> names) {
-  std::erase(connectionString, ' ');
-  std::ranges::transform(connectionString, connectionString.begin(), FoldCase<char>);
-  connectionString.insert(0, 1, ';');
-  return std::ranges::any_of(names, [&](std::string_view name) {
-    return connectionString.find(';' + std::string(name) + '=') != std::string::npos;
-  });
+std::string Unbraced(std::string_view value) {
+  if (!value.starts_with('{') || !value.ends_with('}') || value.size() < 2) return std::string(value);
+  std::string plain;
+  for (size_t i = 1; i + 1 < value.size(); ++i) {
+    plain += value[i];
+    if (value[i] == '}') ++i;
+  }
+  return plain;
+}
+
+/// Drivers may repeat what they were given, the password too.
+std::string WithoutSecret(std::string text, std::string_view secret) {
+  if (secret.empty()) return text;
+  for (size_t place = text.find(secret); place != std::string::npos; place = text.find(secret, place)) {
+    text.replace(place, secret.size(), "…");
+  }
+  return text;
+}
+
+/// The value of the first of `names` that the connection string has, as written there.
+std::optional<std::string> AttributeOf(std::string_view text, std::initializer_list<std::string_view> names) {
+  for (size_t start = 0; start < text.size();) {
+    const size_t equals = text.find('=', start);
+    if (equals == std::string_view::npos) break;
+    const size_t value = std::min(text.find_first_not_of(' ', equals + 1), text.size());
+    size_t end = value;
+    // A braced value may hold ";", and "}}" stands for "}".
+    if (text.substr(end).starts_with('{')) {
+      for (++end; end < text.size(); ++end) {
+        if (text[end] == '}' && !text.substr(end + 1).starts_with('}')) break;
+        if (text[end] == '}') ++end;
+      }
+    }
+    end = std::min(text.find(';', end), text.size());
+    std::string name(text.substr(start, equals - start));
+    std::erase(name, ' ');
+    std::ranges::transform(name, name.begin(), FoldCase<char>);
+    if (std::ranges::find(names, name) != names.end()) {
+      const std::string_view found = text.substr(value, end - value);
+      return std::string(found.substr(0, found.find_last_not_of(' ') + 1));
+    }
+    start = end + 1;
+  }
+  return std::nullopt;
 }
 
 bool Mentions(const Diagnostic& failure, std::string_view words) {
@@ -58,8 +96,8 @@ bool Mentions(const Diagnostic& failure, std::string_view words) {
 
 }  // namespace
 
-DataSource::DataSource(std::string connectionString, bool isDefault)
-    : m_ConnectionString(std::move(connectionString)), m_IsDefault(isDefault) {}
+DataSource::DataSource(std::string connectionString, bool isDefault, std::string password)
+    : m_ConnectionString(std::move(connectionString)), m_Password(std::move(password)), m_IsDefault(isDefault) {}
 
 DataSource DataSource::FromSettings() {
   // Straight from the file: a password does not belong in the settings' cache, which every process shares.
@@ -75,9 +113,13 @@ DataSource DataSource::FromSettings() {
   }
   if (source.find('=') == std::string::npos) source.insert(0, "DSN=");
   if (!source.ends_with(';')) source += ';';
-  if (!HasAttribute(source, {"uid", "username"})) source += "UID=" + setting("ODBC User ID", "dba") + ';';
-  if (!HasAttribute(source, {"pwd", "password"})) source += "PWD=" + Braced(setting("ODBC Password", "pqx"));
-  return {std::move(source), /*isDefault=*/false};
+  if (!AttributeOf(source, {"uid", "username"})) source += "UID=" + setting("ODBC User ID", "dba") + ';';
+  std::optional<std::string> password = AttributeOf(source, {"pwd", "password"});
+  if (!password) {
+    password = Braced(setting("ODBC Password", "pqx"));
+    source += "PWD=" + *password;
+  }
+  return {std::move(source), /*isDefault=*/false, Unbraced(*password)};
 }
 
 std::string DataSource::Advice(const Diagnostic& failure) const {
@@ -92,6 +134,8 @@ std::string DataSource::Advice(const Diagnostic& failure) const {
   return "Start the database or correct \"ODBC Data Source\"";
 }
 
-std::string DataSource::Explain(const Diagnostic& failure) const { return Advice(failure) + ": " + failure.text; }
+std::string DataSource::Explain(const Diagnostic& failure) const {
+  return Advice(failure) + ": " + WithoutSecret(failure.text, m_Password);
+}
 
 }  // namespace zul

@@ -24,11 +24,12 @@ class DataSource {
   std::string Explain(const Diagnostic& failure) const;
 
  private:
-  DataSource(std::string connectionString, bool isDefault);
+  DataSource(std::string connectionString, bool isDefault, std::string password = {});
 
   std::string Advice(const Diagnostic& failure) const;
 
   std::string m_ConnectionString;
+  std::string m_Password;
   bool m_IsDefault;
 };
 

@@ -2,6 +2,8 @@
 
 #include <unordered_set>
 
+#include <zul/directory/CZulEntity.h>
+
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EntityStatements.h"
 #include "database/statements/ServerStatements.h"
@@ -12,7 +14,6 @@
 namespace zul {
 namespace {
 
-constexpr int32_t kAllRights = 0xFFF;
 constexpr unsigned kReadDeleteCreate = 0x25;
 constexpr const char* kEmptyACL = "00";
 
@@ -32,7 +33,7 @@ void InsertEntities(CZulODBCConnection& database, LID lid, const CZulDateTime& n
   CZulODBCUserRecord administrator;
   administrator.oid = {Scope::User, lid, kAdministratorDID};
   administrator.name = "Administrator";
-  administrator.rights = kAllRights;
+  administrator.rights = CZulEntity::kAllRights;
   administrator.defaultACL = kEmptyACL;
   administrator.timestamp = now;
   database.Borrow<CZulODBCUserInsertStatement>().Execute(administrator);

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "database/CZulODBCStaticEnv.h"
+#include "database/DataSource.h"
 #include "database/DatabaseTest.h"
 #include "database/Failure.h"
 #include "database/statements/SessionStatements.h"
@@ -193,6 +194,21 @@ TEST(Connecting, FailuresSayWhatToDoAndTheNextTryStartsAfresh) {
   EXPECT_EQ(ReadFile(Instance::PathOf("zul.db")), "This is no database, and it must not be overwritten.");
   RemoveFile(Instance::PathOf("zul.db"));
   Prepare();
+}
+
+TEST(Connecting, APasswordThatTheDriverRepeatsIsLeftOut) {
+  Configure("ODBC Password", "sesame");
+  const std::pair<const char*, const char*> cases[] = {
+      {"Driver=NoSuchDriver", "sesame"},
+      {"Driver=NoSuchDriver;Database={a;PWD=b}; Password = {se;s}}ame}", "se;s}ame"},
+  };
+  for (const auto& [source, password] : cases) {
+    Configure("ODBC Data Source", source);
+    const std::string text = "unknown attribute " + std::string(password) + "; PWD=" + password;
+    EXPECT_THAT(DataSource::FromSettings().Explain({.state = "IM002", .text = text}),
+                AllOf(HasSubstr("Install the driver"), HasSubstr("unknown attribute"), Not(HasSubstr(password))))
+        << source;
+  }
 }
 
 TEST(Connecting, TheDefaultDatabaseIsAPrivateDurableFileWhereverTheInstanceLies) {

@@ -34,6 +34,14 @@ TEST(Schema, AnEmptyDatabaseGetsItsServerAndEntitiesOnce) {
                        "from ZULEntities where Password is null order by OID_DID"),
               ElementsAre("9 42 37 Administrator 4095", "10 42 173 Everyone 0"));
   EXPECT_EQ(ValueOf(database, "select Version from ZULSchemaVersion"), "39");
+
+  database.Run("insert into ZULServers (OID_Type, OID_LID, OID_DID) values (33, 42, 2)");
+  database.Run("insert into ZULBlobs (Blob_LID, Blob_DID, Blob_Type) values (42, 3, 19)");
+  EXPECT_EQ(ValueOf(database,
+                    "select MaxDID || ' ' || CurrentDID || ' ' || ReserveMaxDID || ' ' || ReserveCurrentDID || "
+                    "' [' || ServerZone || ']' from ZULServers where OID_DID = 2"),
+            "0 1 0 1 []");
+  EXPECT_EQ(ValueOf(database, "select '[' || FileName || ']' from ZULBlobs"), "[]");
 }
 
 using FirstRows = DatabaseTest;

@@ -116,10 +116,20 @@ TEST_F(Statements, ARowWithTextThatIsTooLongIsStillRead) {
 TEST_F(Statements, StoredFormsServeQueries) {
   CZulODBCObjectRecord object;
   object.lastName = "Müller";
+  object.company = "{d'1999-01-01'}";
   object.start = CZulDateTime(1998, 11, 24, 14, 5, 9, /*local=*/false);
   m_Database.Borrow<InsertObject>().Execute(object);
   EXPECT_EQ(Value("select count(*) from ZULObjects where _Last_Name = 'müLLER' and length(_Last_Name) = 6 and "
                   "_Title is null and _Due_Date is null and _Time_Range_Start = '1998-11-24 14:05:09.000'"),
+            "1");
+
+  CZulODBCValueRecord value;
+  value.date = object.start.GetTime();
+  m_Database.Borrow<InsertValue>().Execute(value);
+  EXPECT_EQ(Value("select count(*) from ZULObjects, ZULValues where _Time_Range_Start = {ts'1998-11-24 14:05:09.000'} "
+                  "and _Time_Range_Start between {d '1998-11-24' } and {ts '1998-11-24 14:05:09.001'} and "
+                  "DateValue = {t'14:05:09'} and DateValue < {d'1998-11-24'} and _Company = '{d''1999-01-01''}' and "
+                  "'{t''14:05:09''}' <> {t'14:05:09'}"),
             "1");
 }
 
