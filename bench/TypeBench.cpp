@@ -1,5 +1,8 @@
 #include <string>
 
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulType.h>
+
 #include "Figure.h"
 #include "support/ServerTest.h"
 #include "types/CZulTypeTable.h"
@@ -31,6 +34,15 @@ TEST_F(TypeTable, LoadsInTimeThatGrowsWithTheTypes) {
   const Seconds many = timeOfLoad(10000);
   ReportCount("loading 10,000 types: the time per type as a multiple of that for 1,000", many / few, 1.5);
   ReportCount("loading 10,000 types: milliseconds", many.count() * 10000 * 1000, 1000);
+}
+
+// The look-up of every keyword: no lock, a bounds check and the two atomic counts of a handle, which cost about what a
+// lock does each.
+TEST_F(TypeTable, FindByIndex) {
+  InClient([] {
+    const TypeIndex index = CZulTypeTable::ReserveIndex(CZulType::FindType("_Company", CZulServer::LocalServer));
+    Measure("find a type by its index", 3 * kLock, [index] { DoNotOptimize(CZulTypeTable::FindByIndex(index)); });
+  });
 }
 
 }  // namespace

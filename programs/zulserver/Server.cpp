@@ -15,6 +15,7 @@
 #include "SlotService.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "directory/EntityTable.h"
 #include "foundation/HeapLifetime.h"
 #include "platform/Event.h"
 #include "platform/Instance.h"
@@ -90,6 +91,9 @@ class Server {
     m_Session.emplace();
     WriteSavedCommands();
     CommandQueue::StartWriter();
+    // The rights of users come from their groups.
+    CZulGroupTable::Load();
+    CZulUserTable::Load();
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();

@@ -8,6 +8,7 @@
 
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "directory/EntityTable.h"
 #include "foundation/CZulStreamInfo.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerTable.h"
@@ -57,6 +58,8 @@ void CZulAPI::EnsureLocalServerStarted() {
 void CZulAPI::DestroySharedTables() {
   zul::ReleaseInternedKeywords();
   CZulTypeTable::Destroy();
+  CZulUserTable::Destroy();
+  CZulGroupTable::Destroy();
   CZulServerTable::Destroy();
   CZulGlobalData::Destroy();
 }

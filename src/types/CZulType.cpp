@@ -1,5 +1,7 @@
 #include <set>
 
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -60,6 +62,14 @@ CZulString WithSuffix(const CZulString& name, const CZulString& suffix) {
 }
 
 CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OIDKey>& mapping);
+
+/// Everyone on the server may read a mapped type, delete it and create with it.
+void OpenToEveryone(const CZulType& type, const CZulServer& server) {
+  constexpr uint8_t kReadDeleteCreate = CZulACE::Read | CZulACE::Delete | CZulACE::Create;
+  CZulACL acl = type.GetACL();
+  acl.SetAccess(CZulGroup::Everyone(server), /*permit=*/true, kReadDeleteCreate);
+  type.SetACL(acl);
+}
 
 }  // namespace
 
@@ -141,7 +151,9 @@ CZulString CZulType::GetName() const { return CZulTypeOIDRepAccessor(*this)->m_N
 
 CZulString CZulType::GetInternalName() const { return CZulTypeOIDRepAccessor(*this)->m_InternalName; }
 
-CZulUser CZulType::GetOwner() const { return CZulTypeOIDRepAccessor(*this)->m_Owner; }
+CZulUser CZulType::GetOwner() const { return CZulTypeOIDRepAccessor(*this)->m_ACL.GetOwner(); }
+
+CZulACL CZulType::GetACL() const { return CZulTypeOIDRepAccessor(*this)->m_ACL; }
 
 CZulType CZulType::GetParent() const { return CZulTypeOIDRepAccessor(*this)->m_Parent; }
 
@@ -171,14 +183,31 @@ void CZulType::SetName(const CZulString& name) const {
 void CZulType::TakeOwnership() const {
   const CZulTypeOIDRepWriteAccessor data(*this);
   const CZulUser user = CZulSession::GetEffectiveUser(GetLocationID());
-  if (!user.CanProtectType() || !user.CanTakeOwnership()) {
+  if (!user.CanProtectType() || !(user.CanTakeOwnership() || data->m_ACL.CanTakeOwnership(user))) {
     throw CZulSecurityException(Error::CannotChangeTypeSecurity);
   }
   if (IsStored(*this)) {
     CZulTypeSetOwnerCmd(*this, user).Send(GetLocationID());
     return;
   }
-  data->m_Owner.Rebind(user);
+  data->m_ACL.SetOwner(user);
+  StoreNew(*this);
+}
+
+void CZulType::SetACL(const CZulACL& acl) const {
+  const CZulTypeOIDRepWriteAccessor data(*this);
+  if (IsStored(*this)) {
+    CZulTypeSetACLCmd(*this, acl).Send(GetLocationID());
+    return;
+  }
+  const CZulUser user = CZulSession::GetEffectiveUser(GetLocationID());
+  const bool owns = !user.IsNull() && data->m_ACL.GetOwner() == user;
+  if (!user.CanProtectType() || !(owns || data->m_ACL.CanModifyAccess(user))) {
+    throw CZulSecurityException(Error::CannotChangeTypeSecurity);
+  }
+  const CZulUser owner = data->m_ACL.GetOwner();
+  data->m_ACL = acl;
+  data->m_ACL.SetOwner(owner);
   StoreNew(*this);
 }
 
@@ -220,8 +249,12 @@ CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OI
     parent.Rebind(MapToServer(own, target, mapping));
   }
   for (int n = 2;; ++n) {
+    const bool isNew = CZulType::FindType(internalName, target).IsNull();
     const CZulType candidate(name, internalName, type.GetScope(), target, parent, CZulUser::Nobody);
-    if (candidate.GetScope() == type.GetScope()) return candidate;
+    if (candidate.GetScope() == type.GetScope()) {
+      if (isNew) OpenToEveryone(candidate, target);
+      return candidate;
+    }
     CZulString number;
     number.sprintf(" %d", n);
     name = WithSuffix(base, copy + number);

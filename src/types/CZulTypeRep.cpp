@@ -54,7 +54,7 @@ CZulTypeRep::CZulTypeRep(const CZulTypeRep& other) = default;
 CZulTypeRep::~CZulTypeRep() = default;
 
 int CZulTypeRep::get_size() const {
-  return CZulDataRep::get_size() + m_Name.get_size() + m_InternalName.get_size() + m_ACLText.get_size() +
+  return CZulDataRep::get_size() + m_Name.get_size() + m_InternalName.get_size() + m_ACL.get_size() +
          m_Values.get_size();
 }
 
@@ -127,7 +127,7 @@ int CZulTypeOIDRep::get_size() const {
 
 void CZulTypeOIDRep::Dump(CZulDump& dump) const {
   if (dump.IsMinimum()) {
-    dump << "CZulType:  OID: " << GetLocationID() << "," << GetDataID() << "\n";
+    dump << "CZulType:  OID: " << GetLocationID() << "," << GetDataID() << endl;
     return;
   }
   const CZulTypeOIDRepAccessor data(Self());

@@ -2,8 +2,8 @@
 
 #include <atomic>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
-#include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/CZulValue.h>
@@ -15,7 +15,7 @@
 #include "values/CZulOIDRepT.h"
 #include "values/OIDAccessor.h"
 
-/// A type's row, cached in the shared heap. The access list is kept as its server stores it, entries without owner.
+/// A type's row, cached in the shared heap. The access list holds the owner.
 class CZulTypeRep final : public CZulRepT<CZulTypeRep, CZulDataRep> {
  public:
   static constexpr const char* kClassName = "CZulTypeRep";
@@ -25,15 +25,14 @@ class CZulTypeRep final : public CZulRepT<CZulTypeRep, CZulDataRep> {
   ~CZulTypeRep() override;
 
   void Fields(auto& wire) {
-    wire(m_Name, m_InternalName, m_Owner, m_ACLText, m_Parent, m_IsLocal, m_IsNative, m_IsPrivate, m_IsInternal,
-         m_IsPredefined, m_IsConflictFree, m_Values);
+    wire(m_Name, m_InternalName, m_ACL, m_Parent, m_IsLocal, m_IsNative, m_IsPrivate, m_IsInternal, m_IsPredefined,
+         m_IsConflictFree, m_Values);
   }
   int get_size() const override;
 
   CZulString m_Name;
   CZulString m_InternalName;
-  CZulUser m_Owner;
-  CZulMemoryBlock m_ACLText;
+  CZulACL m_ACL;
   CZulOIDReferenceT<CZulType> m_Parent;
   bool m_IsNative = false;
   bool m_IsPrivate = false;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <memory>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulIString.h>
@@ -128,6 +129,14 @@ CZulUser OwnerOrEffectiveUser(const CZulUser& owner, const CZulServer& server) {
   return user;
 }
 
+/// The owner's list for new things, with the owner.
+CZulACL AccessListFor(const CZulUser& owner) {
+  CZulACL acl = owner.GetDefaultACL();
+  if (acl.IsNull()) acl = CZulACL();
+  acl.SetOwner(owner);
+  return acl;
+}
+
 void StoreNew(const CZulType& type) { CZulTypeInsertCmd(type).Send(type.GetLocationID()); }
 
 }  // namespace
@@ -222,7 +231,7 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
   auto* data = new CZulTypeRep;
   data->m_Name = CZulString(CutToCharacters(name.View(), kMaxName));
   data->m_InternalName = internalName;
-  data->m_Owner.Rebind(OwnerOrEffectiveUser(owner, server));
+  data->m_ACL = AccessListFor(OwnerOrEffectiveUser(owner, server));
   data->m_Parent = parent;
   data->m_IsInternal = isInternal;
   data->m_IsLocal = isLocal;
@@ -254,11 +263,16 @@ CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& in
 }
 
 void CZulTypeTable::RemoveFromACLs(const CZulEntity& entity, const CZulUser& successor) {
-  if (entity.IsNull() || entity.GetScope() != Scope::User) return;
+  if (entity.IsNull()) return;
   const CZulServer server = entity.GetServer();
   if (server.IsNull()) return;
   const CZulSystemUserScope systemUser;
   for (const CZulType& type : GetTypes(server)) {
-    if (type.GetOwner() == entity) CZulTypeSetOwnerCmd(type, successor).Send(type.GetLocationID());
+    if (CZulACL acl = type.GetACL(); acl.RemoveACE(entity.GetDataID())) {
+      CZulTypeSetACLCmd(type, acl).Send(type.GetLocationID());
+    }
+    if (entity.GetScope() == Scope::User && type.GetOwner() == entity) {
+      CZulTypeSetOwnerCmd(type, successor).Send(type.GetLocationID());
+    }
   }
 }

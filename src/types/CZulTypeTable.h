@@ -42,8 +42,8 @@ class CZulTypeTable {
   /// type that has one, and otherwise none that is ever held across a command: the queue's writer comes here too.
   static zul::TypeIndex ReserveIndex(const CZulType& type);
 
-  /// Gives the types that a user owned to the user's successor, before the user is deleted. The entries that name the
-  /// entity in the types' access lists stay until access lists are kept with types.
+  /// Takes a user or group that is being deleted out of the types' access lists, and gives the types that a user owned
+  /// to the successor. It acts as the system user.
   static void RemoveFromACLs(const CZulEntity& entity, const CZulUser& successor);
 
   /// The server's type of that internal name, or a new one that is not stored yet; see the constructors of CZulType.

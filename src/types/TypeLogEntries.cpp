@@ -25,6 +25,11 @@ void LoggedTypeSetName::Replay(const TypeHead& head) const {
 }
 
 template <>
+void LoggedTypeSetACL::Replay(const TypeHead& head) const {
+  CZulTypeSetACLCmd(TypeOf(head), value).Send(head.destination);
+}
+
+template <>
 void LoggedTypeSetOwner::Replay(const TypeHead& head) const {
   CZulTypeSetOwnerCmd(TypeOf(head), CZulUser(value.MakeOID())).Send(head.destination);
 }

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <variant>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/CZulValue.h>
@@ -18,6 +19,7 @@ namespace zul {
 
 enum class TypeOp : int32_t {
   SetName = 0,
+  SetACL = 1,
   SetOwner = 2,
   SetLocal = 3,
   SetParent = 4,
@@ -56,6 +58,7 @@ struct LoggedTypeChange {
 };
 
 using LoggedTypeSetName = LoggedTypeChange<TypeOp::SetName, CZulString>;
+using LoggedTypeSetACL = LoggedTypeChange<TypeOp::SetACL, CZulACL>;
 using LoggedTypeSetOwner = LoggedTypeChange<TypeOp::SetOwner, RecordedOID>;
 using LoggedTypeSetLocal = LoggedTypeChange<TypeOp::SetLocal>;
 using LoggedTypeSetParent = LoggedTypeChange<TypeOp::SetParent, RecordedOID>;
@@ -70,10 +73,10 @@ using LoggedTypeReplace = LoggedTypeChange<TypeOp::Replace, CZulType>;
 }  // namespace zul
 
 class CZulTypeLogEntryRep final
-    : public CZulLogEntryRepT<CZulTypeLogEntryRep, zul::TypeHead, zul::LoggedTypeSetName, zul::LoggedTypeSetOwner,
-                              zul::LoggedTypeSetLocal, zul::LoggedTypeSetParent, zul::LoggedTypeSetValues,
-                              zul::LoggedTypeAddValue, zul::LoggedTypeRemoveValue, zul::LoggedTypeDelete,
-                              zul::LoggedTypeInsert, zul::LoggedTypeReplace> {
+    : public CZulLogEntryRepT<CZulTypeLogEntryRep, zul::TypeHead, zul::LoggedTypeSetName, zul::LoggedTypeSetACL,
+                              zul::LoggedTypeSetOwner, zul::LoggedTypeSetLocal, zul::LoggedTypeSetParent,
+                              zul::LoggedTypeSetValues, zul::LoggedTypeAddValue, zul::LoggedTypeRemoveValue,
+                              zul::LoggedTypeDelete, zul::LoggedTypeInsert, zul::LoggedTypeReplace> {
  public:
   static constexpr const char* kClassName = "CZulTypeLogEntryRep";
   ~CZulTypeLogEntryRep() override;

@@ -1,7 +1,9 @@
 #include <string>
 #include <vector>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
@@ -12,6 +14,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 
@@ -23,19 +26,26 @@ using enum Scope;
 
 const CZulServer& local = CZulServer::LocalServer;
 constexpr LID kLocal = 1;
-constexpr DID kBen = 5002;
 
 constexpr Scope kKinds[] = {AttributeType,     StringType,   OIDType,       DateTimeType, IntegerType, MemoryBlobType,
                             DateTimeRangeType, FileBlobType, URLType,       PhoneType,    EMailType,   BooleanType,
                             DateType,          TimeType,     TimeBlockType, FloatType,    CurrencyType};
 
+/// A user without rights of his own, made or found.
+CZulUser Ben() {
+  const CZulSystemUserScope systemUser;
+  return CZulUser(local, "Ben", 0, CZulContact(), CZulServer::NoServer, CZulACL::NoACL);
+}
+
+void LogIn(const CZulUser& user) {
+  const CZulSystemUserScope systemUser;
+  SessionStore::Open({{user, user}});
+}
+
 /// A session of one user, with every right.
 class LoggedIn {
  public:
-  explicit LoggedIn(DID user = kAdministratorDID) {
-    const CZulUser who(kLocal, user);
-    SessionStore::Open({{who, who}});
-  }
+  explicit LoggedIn(const CZulUser& user = CZulUser(kLocal, kAdministratorDID)) { LogIn(user); }
 
  private:
   CZulSystemUserScope m_SystemUser;
@@ -59,8 +69,11 @@ void CreateAndChangeOneOfEachKind() {
     type.SetName(NameOf(kind, "Renamed"));
     type.SetParent(parent);
     type.SetLocal(true);
+    CZulACL acl = type.GetACL();
+    acl.PermitModify(Ben());
+    type.SetACL(acl);
   }
-  const LoggedIn ben(kBen);
+  const LoggedIn ben(Ben());
   for (const Scope kind : kKinds) Find(NameOf(kind, "Renamed")).TakeOwnership();
 }
 
@@ -76,7 +89,8 @@ void ExpectOneOfEachKindChanged() {
     EXPECT_EQ(type.GetInternalName(), CZulString("_Renamed_" + std::to_string(static_cast<int>(kind))));
     EXPECT_TRUE(type.GetParent() == parent);
     EXPECT_TRUE(type.IsLocal() && !type.IsPredefined() && !type.IsNative());
-    EXPECT_EQ(type.GetOwner().GetDataID(), kBen);
+    EXPECT_TRUE(type.GetOwner() == Ben());
+    EXPECT_EQ(type.GetACL().CheckEntityIterator(Ben(), CZulACE::Modify), CZulACE::Permitted);
     EXPECT_TRUE(CZulTypeTable::FindByOID(kLocal, type.GetDataID()) == type);
     EXPECT_TRUE(CZulTypeTable::FindByIndex(type.GetIndex()) == type);
   }
@@ -99,7 +113,8 @@ TEST_F(Types, OfEveryKindAreChangedAndDeletedForAllProcessesAndSurviveRestartsAn
   InClient(ExpectOneOfEachKindChanged);
   RestartServer();
   InClient(ExpectOneOfEachKindChanged);
-  EXPECT_EQ(Query("select count(*) from ZULTypes where Local = 1 and Owner_DID = 5002 and Parent_DID <> 0"),
+  EXPECT_EQ(Query("select count(*) from ZULTypes t, ZULEntities e where t.Local = 1 and t.Parent_DID <> 0 and "
+                  "t.Owner_DID = e.OID_DID and e.Name = 'Ben'"),
             Rows{"17"});
 
   InClient(DeleteOneOfEachKind);
@@ -177,11 +192,11 @@ TEST_F(Types, ChangesTakeTheRightToModifyTypesOrOwnership) {
       const LoggedIn administrator;
       type.Rebind(Make("Shade", StringType));
     }
-    const CZulUser ben(kLocal, kBen);
-    SessionStore::Open({{ben, ben}});
+    LogIn(Ben());
     EXPECT_EQ(ErrorOf([&] { type.SetName("Hue"); }), Error::CannotModifyTypes);
     EXPECT_EQ(ErrorOf([&] { type.SetLocal(true); }), Error::CannotModifyTypes);
     EXPECT_EQ(ErrorOf([&] { type.TakeOwnership(); }), Error::CannotChangeTypeSecurity);
+    EXPECT_EQ(ErrorOf([&] { type.SetACL(CZulACL()); }), Error::CannotChangeTypeSecurity);
     EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::CannotRemoveTypes);
     EXPECT_EQ(ErrorOf([] { Make("Tint", StringType); }), Error::CannotModifyTypes);
     EXPECT_EQ(type.GetName(), CZulString("Shade"));
@@ -189,17 +204,32 @@ TEST_F(Types, ChangesTakeTheRightToModifyTypesOrOwnership) {
   });
 }
 
+TEST_F(Types, OnTheirOwnServerOrPrivateOnesMapToThemselves) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Region", StringType);
+    EXPECT_TRUE(type.MapTypeToServer(local) == type);
+    const CZulType secret = CZulType::MakeNewType("Secret", StringType, local, {}, {}, /*isInternal=*/false,
+                                                  /*isLocal=*/false, /*isPrivate=*/true);
+    EXPECT_TRUE(secret.IsPrivate() && secret.MapTypeToServer(CZulServer::NoServer) == secret);
+  });
+}
+
 TEST_F(Types, ADeletedOwnersTypesPassToTheSuccessor) {
   InClient([] {
     CZulType type;
     {
-      const LoggedIn ben(kBen);
+      const LoggedIn ben(Ben());
       type.Rebind(Make("Errand", StringType));
     }
     const LoggedIn administrator;
     const CZulType other = Make("Chore", StringType);
-    CZulTypeTable::RemoveFromACLs(CZulUser(kLocal, kBen), CZulUser(kLocal, kAdministratorDID));
+    CZulACL acl = other.GetACL();
+    acl.PermitRead(Ben());
+    other.SetACL(acl);
+    CZulTypeTable::RemoveFromACLs(Ben(), CZulUser(kLocal, kAdministratorDID));
     EXPECT_EQ(type.GetOwner().GetDataID(), kAdministratorDID);
+    EXPECT_EQ(other.GetACL().GetAccess(Ben(), /*permit=*/true), 0);
   });
   EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name in ('Errand', 'Chore')"), (Rows{"37", "37"}));
 }
@@ -210,7 +240,7 @@ TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
     CZulType parent;
     std::vector<CZulLogEntry> entries;
     {
-      const LoggedIn ben(kBen);
+      const LoggedIn ben(Ben());
       type.Rebind(Make("Draft", StringType));
       parent.Rebind(Make("Papers", AttributeType));
       entries.push_back(CZulTypeSetNameCmd(type, "Manuscript")->MakeLogEntry());
@@ -248,6 +278,17 @@ TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
         EXPECT_EQ(type.GetName(), CZulString(std::string(80, 'x')));
       },
       longName);
+}
+
+TEST_F(Types, AreDumpedWithTheirKind) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType type = Make("Mood", EMailType);
+    const std::string numbers = "1, " + std::to_string(type.GetDataID());
+    EXPECT_EQ(Dumped(type), "CZulType: EMail keyword (" + numbers + ") named Mood");
+    EXPECT_EQ(Dumped(minimum, type), "CZulType:  OID: 1," + std::to_string(type.GetDataID()) + "\n");
+    EXPECT_EQ(Dumped(Find("_Company")), "Native CZulType: String keyword (1, 6) named _Company");
+  });
 }
 
 TEST_F(Types, HaveInternalNames) {

@@ -28,7 +28,8 @@ class CZulType : public CZulOID {
   CZulType(zul::LID lid, zul::DID did, Scope scope) : CZulOID(lid, did, scope) {}
 
   /// The server's type of that internal name, whatever its scope and flags, or else a new one, stored before this
-  /// returns. Nobody as the owner stands for the effective user, and raises InvalidUser when that is Nobody too.
+  /// returns, with the owner's default access list. Nobody as the owner stands for the effective user, and raises
+  /// InvalidUser when that is Nobody too.
   CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent, const CZulUser& owner,
            bool isInternal = false, bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
   CZulType(const CZulString& name, const CZulString& internalName, Scope scope, const CZulServer& server,
@@ -57,6 +58,8 @@ class CZulType : public CZulOID {
   CZulString GetName() const;
   CZulString GetInternalName() const;
   CZulUser GetOwner() const;
+  /// It holds the owner too.
+  CZulACL GetACL() const;
   CZulType GetParent() const;
   /// Its values are kept in the objects' own rows.
   bool IsNative() const;
@@ -68,7 +71,11 @@ class CZulType : public CZulOID {
   bool IsConflictFree() const;
 
   void SetName(const CZulString& name) const;
-  /// The effective user becomes the owner; that takes the rights to protect types and to take ownership.
+  /// The owner stays, whatever the list says. It takes the right to protect types, and to be the owner or to be
+  /// allowed by the type's list to change it.
+  void SetACL(const CZulACL& acl) const;
+  /// The effective user becomes the owner; that takes the right to protect types, and to take ownership in general or
+  /// by the type's list.
   void TakeOwnership() const;
   void SetLocal(bool isLocal) const;
   /// A parent that stands below the type, or is the type, raises InvalidType.

@@ -18,9 +18,7 @@ namespace {
 
 CZulUser EffectiveUser(LID lid) { return CZulSession::GetEffectiveUser(lid); }
 
-bool IsOwner(const CZulUser& user, const CZulType& type) {
-  return !user.IsNull() && user == CZulTypeOIDRepAccessor(type)->m_Owner;
-}
+bool IsOwner(const CZulUser& user, const CZulType& type) { return !user.IsNull() && user == type.GetOwner(); }
 
 CZulType KnownType(LID lid, DID did) {
   const CZulType type = CZulTypeTable::FindByOID(lid, did);
@@ -51,8 +49,9 @@ CZulODBCTypeRecord zul::RowOf(const CZulType& type) {
   const CZulTypeOIDRepAccessor data(type);
   CZulODBCTypeRecord row;
   row.oid = {type.GetScope(), type.GetLocationID(), type.GetDataID()};
-  row.acl = std::string(data->m_ACLText.View());
-  row.ownerDID = data->m_Owner.IsNull() ? 0 : data->m_Owner.GetDataID();
+  row.acl = data->m_ACL.Encode();
+  const CZulUser owner = data->m_ACL.GetOwner();
+  row.ownerDID = owner.IsNull() ? 0 : owner.GetDataID();
   if (const CZulType& parent = data->m_Parent; !parent.IsNull()) {
     row.parent = {parent.GetScope(), parent.GetLocationID(), parent.GetDataID()};
   }
@@ -71,8 +70,8 @@ void zul::CacheRow(const CZulType& type, const CZulODBCTypeRecord& row) {
   auto* data = new CZulTypeRep;
   data->m_Name = row.name;
   data->m_InternalName = row.internalName;
-  if (row.ownerDID != 0) data->m_Owner.Rebind(CZulUser(row.oid.lid, row.ownerDID));
-  data->m_ACLText.SetData(row.acl.data(), static_cast<uint32_t>(row.acl.size()));
+  const CZulUser owner = row.ownerDID == 0 ? CZulUser::Nobody : CZulUser(row.oid.lid, row.ownerDID);
+  data->m_ACL = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
   if (row.parent.did != 0) data->m_Parent = CZulType(row.parent.lid, row.parent.did, row.parent.scope);
   data->m_IsNative = row.isNative;
   data->m_IsPrivate = row.isPrivate;
@@ -151,22 +150,51 @@ CZulTypeSetOwnerCmdRep::CZulTypeSetOwnerCmdRep(const CZulType& type, const CZulU
                                                const CZulDateTime& timestamp)
     : CZulCmdRepT(type, timestamp), m_Owner(owner) {}
 
-void CZulTypeSetOwnerCmdRep::Check(const CZulType& /*type*/) const {
+void CZulTypeSetOwnerCmdRep::Check(const CZulType& type) const {
   const CZulUser user = EffectiveUser(m_LID);
-  if (!user.CanProtectType() || !user.CanTakeOwnership()) throw CZulSecurityException(Error::CannotChangeTypeSecurity);
+  if (!user.CanProtectType() || !(user.CanTakeOwnership() || type.GetACL().CanTakeOwnership(user))) {
+    throw CZulSecurityException(Error::CannotChangeTypeSecurity);
+  }
 }
 
-bool CZulTypeSetOwnerCmdRep::Changes(const CZulType& type) const {
-  return !(CZulTypeOIDRepAccessor(type)->m_Owner == m_Owner);
-}
+bool CZulTypeSetOwnerCmdRep::Changes(const CZulType& type) const { return !(type.GetOwner() == m_Owner); }
 
 void CZulTypeSetOwnerCmdRep::Execute(CZulODBCConnection& database) {
   Store<CZulODBCTypeSetOwnerStatement>(database, m_Owner.IsNull() ? 0 : m_Owner.GetDataID());
 }
 
-void CZulTypeSetOwnerCmdRep::Apply(CZulTypeRep& data) const { data.m_Owner.Rebind(m_Owner); }
+void CZulTypeSetOwnerCmdRep::Apply(CZulTypeRep& data) const { data.m_ACL.SetOwner(m_Owner); }
 
 void CZulTypeSetOwnerCmdRep::Mirror() const { CZulTypeSetOwnerCmd(Type(), m_Owner, m_Timestamp).SendLocal(); }
+
+CZulTypeSetACLCmdRep::CZulTypeSetACLCmdRep(const CZulType& type, const CZulACL& acl, const CZulDateTime& timestamp)
+    : CZulCmdRepT(type, timestamp), m_ACL(acl) {}
+
+void CZulTypeSetACLCmdRep::Check(const CZulType& type) const {
+  const CZulUser user = EffectiveUser(m_LID);
+  if (!user.CanProtectType() || !(IsOwner(user, type) || type.GetACL().CanModifyAccess(user))) {
+    throw CZulSecurityException(Error::CannotChangeTypeSecurity);
+  }
+}
+
+// The owner has a column of its own, which this leaves alone.
+bool CZulTypeSetACLCmdRep::Changes(const CZulType& type) const { return type.GetACL().Encode() != m_ACL.Encode(); }
+
+void CZulTypeSetACLCmdRep::Execute(CZulODBCConnection& database) {
+  Store<CZulODBCTypeSetACLStatement>(database, m_ACL.Encode());
+}
+
+void CZulTypeSetACLCmdRep::Apply(CZulTypeRep& data) const {
+  const CZulUser owner = data.m_ACL.GetOwner();
+  data.m_ACL = m_ACL;
+  data.m_ACL.SetOwner(owner);
+}
+
+void CZulTypeSetACLCmdRep::Mirror() const { CZulTypeSetACLCmd(Type(), m_ACL, m_Timestamp).SendLocal(); }
+
+CZulLogEntry CZulTypeSetACLCmdRep::MakeLogEntry() const {
+  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetACL{m_ACL});
+}
 
 CZulTypeSetLocalCmdRep::CZulTypeSetLocalCmdRep(const CZulType& type, bool isLocal, const CZulDateTime& timestamp)
     : CZulCmdRepT(type, timestamp), m_IsLocal(isLocal) {}

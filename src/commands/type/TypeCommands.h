@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/servers/Notification.h>
 #include <zul/types/CZulType.h>
@@ -114,6 +115,29 @@ class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, 
   CZulUser m_Owner;
 };
 using CZulTypeSetOwnerCmd = CZulCmdT<CZulTypeSetOwnerCmdRep>;
+
+/// Gives a type another access list. The owner stays.
+class CZulTypeSetACLCmdRep final : public CZulCmdRepT<CZulTypeSetACLCmdRep, CZulTypeChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetACLCmdRep");
+
+  CZulTypeSetACLCmdRep() = default;
+  CZulTypeSetACLCmdRep(const CZulType& type, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_ACL); }
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void Check(const CZulType& type) const override;
+  bool Changes(const CZulType& type) const override;
+  void Apply(CZulTypeRep& data) const override;
+  void Mirror() const override;
+  zul::Notification Announcement() const override { return zul::Notification::TypeAclChanged; }
+
+  CZulACL m_ACL;
+};
+using CZulTypeSetACLCmd = CZulCmdT<CZulTypeSetACLCmdRep>;
 
 class CZulTypeSetLocalCmdRep final : public CZulCmdRepT<CZulTypeSetLocalCmdRep, CZulTypeChangeCmdRep> {
  public:
