@@ -34,9 +34,7 @@ Value EmptyValue() {
   }
 }
 
-CZulString SortString(Scope kind, const CZulString& text) {
-  return kind == Scope::StringType || FamilyOf(kind) == Scope::StringType ? text : CZulString();
-}
+CZulString SortString(Scope /*kind*/, const CZulString& text) { return text; }
 CZulString SortString(Scope /*kind*/, const CZulOID& oid) { return oid.GetDecoratedName(); }
 CZulString SortString(Scope kind, const CZulDateTime& time) {
   if (kind == Scope::DateType) return time.GetDateSortString();
