@@ -58,7 +58,7 @@ bool IsStored(const CZulType& type) { return type.GetDataID() != 0; }
 /// `name` followed by `suffix`, cut so that the suffix stays whole and the name fits its column.
 CZulString WithSuffix(const CZulString& name, const CZulString& suffix) {
   const auto room = static_cast<size_t>(std::max(0, kMaxName - suffix.len()));
-  return CZulString(CutToCharacters(name.View(), room)) + suffix;
+  return TypeNameOf(CZulString(CutToCharacters(name.View(), room)) + suffix);
 }
 
 CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OIDKey>& mapping);
@@ -175,7 +175,7 @@ void CZulType::SetName(const CZulString& name) const {
     CZulTypeSetNameCmd(*this, name).Send(GetLocationID());
     return;
   }
-  data->m_Name = name;
+  data->m_Name = TypeNameOf(name);
   data->m_InternalName = MakeInternalName(name);
   StoreNew(*this);
 }

@@ -15,7 +15,6 @@
 
 #include "commands/type/TypeCommands.h"
 #include "foundation/SharedObject.h"
-#include "foundation/Text.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerTable.h"
 #include "types/CZulTypeRep.h"
@@ -119,8 +118,6 @@ CZulIString NameKey(LID lid, const CZulString& internalName) {
 }
 
 bool ServerIsKnown(LID lid) { return !CZulServerTable::FindServer(lid).IsNull(); }
-
-constexpr int kMaxName = 80;
 
 CZulUser OwnerOrEffectiveUser(const CZulUser& owner, const CZulServer& server) {
   if (!owner.IsNull()) return owner;
@@ -229,7 +226,7 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
   if (server.IsNull() || !IsTypeScope(scope)) throw CZulException(Error::InvalidType);
   if (CZulTypeOIDRep* found = FindByName(internalName, server.GetServerLID())) return CZulType(CZulOID(found));
   auto* data = new CZulTypeRep;
-  data->m_Name = CZulString(CutToCharacters(name.View(), kMaxName));
+  data->m_Name = TypeNameOf(name);
   data->m_InternalName = internalName;
   data->m_ACL = AccessListFor(OwnerOrEffectiveUser(owner, server));
   data->m_Parent = parent;

@@ -13,6 +13,7 @@
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
@@ -142,6 +143,29 @@ TEST_F(Types, AUsedTypeRefusesDeletionAndStaysUsable) {
   });
 }
 
+TEST_F(Types, TellTheListenersOfEachChange) {
+  InClient([] {
+    const LoggedIn administrator;
+    constexpr auto kTypes = Notification::TypeInserted | Notification::TypeDeleted | Notification::TypeChanged |
+                            Notification::TypeAclChanged;
+    Listener listener(kTypes, /*polled=*/true);
+    const CZulType type = Make("Mood", StringType);
+    type.SetName("Mood");
+    type.SetName("Temper");
+    CZulACL acl = type.GetACL();
+    acl.PermitRead(Ben());
+    type.SetACL(acl);
+    type.SetACL(acl);
+    type.Delete();
+    const std::string did = " " + std::to_string(type.GetOriginalDataID());
+    EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did,
+                                                      "TypeDeleted" + did));
+    EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
+    type.Undelete();
+    EXPECT_EQ(ErrorOf([&] { type.Undelete(); }), Error::InvalidType);
+  });
+}
+
 TEST_F(Types, PredefinedOnesCannotBeRenamedMovedOrDeleted) {
   InClient([] {
     const LoggedIn administrator;
@@ -262,22 +286,20 @@ TEST_F(Types, ChangesThatWereLoggedAreMadeAgainWithTheRecordedUser) {
 }
 
 TEST_F(Types, NamesAreStoredWholeUpToTheirColumns) {
-  const std::string longName(150, 'x');
-  InClient(
-      [](const std::string& name) {
-        const LoggedIn administrator;
-        Make(name, StringType);
-      },
-      longName);
+  InClient([] {
+    const LoggedIn administrator;
+    Make(std::string(150, 'x'), StringType);
+    Make("Short", StringType).SetName(std::string(150, 'y'));
+  });
   RestartServer();
-  InClient(
-      [](const std::string& name) {
-        const CZulType type = Find(name);
-        ASSERT_FALSE(type.IsNull());
-        EXPECT_EQ(type.GetInternalName(), CZulString("_X" + std::string(97, 'x')));
-        EXPECT_EQ(type.GetName(), CZulString(std::string(80, 'x')));
-      },
-      longName);
+  InClient([] {
+    for (const char letter : {'x', 'y'}) {
+      const CZulType type = Find(std::string(150, letter));
+      ASSERT_FALSE(type.IsNull()) << letter;
+      EXPECT_EQ(type.GetInternalName().ToUtf8(), "_" + std::string(1, letter - 0x20) + std::string(97, letter));
+      EXPECT_EQ(type.GetName().ToUtf8(), std::string(80, letter));
+    }
+  });
 }
 
 TEST_F(Types, AreDumpedWithTheirKind) {

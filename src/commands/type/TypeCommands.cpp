@@ -8,6 +8,7 @@
 #include "commands/value/TypeValueCommands.h"
 #include "database/statements/TableStatements.h"
 #include "database/statements/TypeStatements.h"
+#include "foundation/Text.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 #include "types/TypeLogEntries.h"
@@ -44,6 +45,8 @@ CZulDateTime NowUnless(const CZulDateTime& timestamp) {
 }
 
 }  // namespace
+
+CZulString zul::TypeNameOf(const CZulString& name) { return CZulString(CutToCharacters(name.View(), 80)); }
 
 CZulODBCTypeRecord zul::RowOf(const CZulType& type) {
   const CZulTypeOIDRepAccessor data(type);
@@ -133,14 +136,14 @@ void CZulTypeSetNameCmdRep::Check(const CZulType& type) const {
   throw CZulException(found->GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
 }
 
-bool CZulTypeSetNameCmdRep::Changes(const CZulType& type) const { return type.GetName() != m_Name; }
+bool CZulTypeSetNameCmdRep::Changes(const CZulType& type) const { return type.GetName() != TypeNameOf(m_Name); }
 
 void CZulTypeSetNameCmdRep::Execute(CZulODBCConnection& database) {
   Store<CZulODBCTypeSetNameStatement>(database, m_Name, CZulType::MakeInternalName(m_Name));
 }
 
 void CZulTypeSetNameCmdRep::Apply(CZulTypeRep& data) const {
-  data.m_Name = m_Name;
+  data.m_Name = TypeNameOf(m_Name);
   data.m_InternalName = CZulType::MakeInternalName(m_Name);
 }
 

@@ -18,6 +18,9 @@ namespace zul {
 /// The traits of a change to a type, which users ask the type's server for.
 constexpr CommandTraits TypeChangeTraits(const char* name) { return {.name = name, .login = true, .fromPeers = true}; }
 
+/// The name as its column keeps it: 80 characters.
+CZulString TypeNameOf(const CZulString& name);
+
 /// The row of a type as its cached data says.
 CZulODBCTypeRecord RowOf(const CZulType& type);
 /// Caches the row as the type's data, replacing what was there.
