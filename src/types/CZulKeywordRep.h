@@ -72,7 +72,6 @@ class CZulMultivaluedKeywordRep : public CZulRepT<CZulMultivaluedKeywordRep, CZu
 
   bool IsMultivalued() const override { return true; }
   int GetSequence() const override { return m_Sequence; }
-  void SetSequenceInPlace(int sequence) { m_Sequence = sequence; }
   CZulKeyword SetSequence(int sequence) override;
   void Dump(CZulDump& dump) const override;
 

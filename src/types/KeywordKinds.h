@@ -102,7 +102,6 @@ class CZulValueKeywordRep : public CZulKeywordRep {
 
   const Value& GetValue() const { return m_Value; }
   void SetValueInPlace(const Value& value) { m_Value = value; }
-  int32_t& Sequence() { return m_Sequence; }
 
  protected:
   Value m_Value;

@@ -34,9 +34,7 @@ Value EmptyValue() {
   }
 }
 
-CZulString SortString(Scope kind, const CZulString& text) {
-  return kind == Scope::StringType || FamilyOf(kind) == Scope::StringType ? text : CZulString();
-}
+CZulString SortString(Scope /*kind*/, const CZulString& text) { return text; }
 CZulString SortString(Scope /*kind*/, const CZulOID& oid) { return oid.GetDecoratedName(); }
 CZulString SortString(Scope kind, const CZulDateTime& time) {
   if (kind == Scope::DateType) return time.GetDateSortString();
@@ -219,7 +217,7 @@ CZulKeyword MakeKeyword(Scope kind, TypeIndex index, const Value& value, int seq
   CZulKeyword result;
   const auto make = [&]<Scope kKind>(std::integral_constant<Scope, kKind>) {
     if constexpr (std::is_same_v<FamilyValue<kKind>, Value>) {
-      if (kind == kKind) result = MakeKindKeyword<kKind>(index, value, sequence);
+      if (kind == kKind) result.Rebind(MakeKindKeyword<kKind>(index, value, sequence));
     }
   };
   [&]<size_t... kRow>(std::index_sequence<kRow...>) {

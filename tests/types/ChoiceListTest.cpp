@@ -77,6 +77,11 @@ TEST_F(ChoiceLists, AddOnceRemoveByDIDAndStampTheType) {
     size.RemoveValue(CZulValue(CZulIntKeyword(size, 2), 424242));
     EXPECT_EQ(size.GetValueList().size(), 1);
     EXPECT_EQ(CZulTypeCountValuesCmd(size).Send(size.GetLocationID())->Count(), 0);
+    EXPECT_EQ(
+        ErrorOf([&] { size.AddValue(CZulValue(CZulStringKeyword(CZulKeyword::Title, "x", CZulServer::LocalServer))); }),
+        Error::WrongDataType);
+    EXPECT_EQ(ErrorOf([&] { size.AddValue(CZulValue(CZulIntKeyword())); }), Error::InvalidType);
+    EXPECT_EQ(size.GetValueList().size(), 1);
   });
   RestartServer();
   InClient([] {

@@ -23,6 +23,12 @@ bool HoldsValue(const CZulList<CZulValue>& choices, const CZulKeyword& keyword) 
                              [&](const CZulValue& choice) { return choice.GetKeyword().IsValueEqual(keyword); });
 }
 
+/// A choice holds a value of the type's kind, on a type.
+void RequireChoice(const CZulValue& choice, const CZulType& type) {
+  RequireStorable(choice.GetKeyword(), type.GetScope());
+  if (choice.GetKeyword().GetType().IsNull()) throw CZulException(Error::InvalidType);
+}
+
 CZulList<CZulValue> ChoicesOf(const CZulType& type) { return CZulTypeOIDRepReadAccessor(type)->m_Values; }
 
 }  // namespace
@@ -79,7 +85,7 @@ CZulTypeAddValueCmdRep::CZulTypeAddValueCmdRep(const CZulType& type, const CZulV
 
 void CZulTypeAddValueCmdRep::Check(const CZulType& type) const {
   RequireModifyRight(type, /*predefinedToo=*/true);
-  RequireStorable(m_Value.GetKeyword(), type.GetScope());
+  RequireChoice(m_Value, type);
 }
 
 bool CZulTypeAddValueCmdRep::Changes(const CZulType& type) const {
@@ -134,7 +140,7 @@ CZulTypeSetValuesCmdRep::CZulTypeSetValuesCmdRep(const CZulType& type, const CZu
 
 void CZulTypeSetValuesCmdRep::Check(const CZulType& type) const {
   RequireModifyRight(type, /*predefinedToo=*/false);
-  for (const CZulValue& value : m_Values) RequireStorable(value.GetKeyword(), type.GetScope());
+  for (const CZulValue& value : m_Values) RequireChoice(value, type);
 }
 
 void CZulTypeSetValuesCmdRep::GiveDIDs() {
