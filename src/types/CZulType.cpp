@@ -103,25 +103,21 @@ CZulType::CZulType(const CZulString& name, Scope scope, const CZulServer& server
 CZulType::CZulType(const CZulString& name, const CZulString& internalName, Scope scope, const CZulServer& server,
                    const CZulType& parent, const CZulUser& owner, bool isInternal, bool isLocal, bool isPrivate,
                    bool isConflictFree)
-    : CZulOID(CZulTypeTable::MakeType(name, internalName, scope, server, parent, owner, isInternal, isLocal, isPrivate,
-                                      isConflictFree)) {
-  if (IsStored(*this)) return;
-  const CZulWriteLock lock(*this);
-  StoreNew(*this);
-}
+    : CZulOID(CZulTypeTable::MakeNewType(name, internalName, scope, server, parent, owner, isInternal, isLocal,
+                                         isPrivate, isConflictFree, CZulTypeTable::Taken::Any)) {}
 
 CZulType CZulType::MakeNewType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
                                const CZulUser& owner, bool isInternal, bool isLocal, bool isPrivate,
                                bool isConflictFree) {
   return CZulTypeTable::MakeNewType(name, MakeInternalName(name), scope, server, parent, owner, isInternal, isLocal,
-                                    isPrivate, isConflictFree, /*orMatching=*/false);
+                                    isPrivate, isConflictFree, CZulTypeTable::Taken::Raises);
 }
 
 CZulType CZulType::MakeMatchingType(const CZulString& name, Scope scope, const CZulServer& server,
                                     const CZulType& parent, const CZulUser& owner, bool isInternal, bool isLocal,
                                     bool isPrivate, bool isConflictFree) {
   return CZulTypeTable::MakeNewType(name, MakeInternalName(name), scope, server, parent, owner, isInternal, isLocal,
-                                    isPrivate, isConflictFree, /*orMatching=*/true);
+                                    isPrivate, isConflictFree, CZulTypeTable::Taken::SameScope);
 }
 
 CZulType CZulType::FindType(const CZulString& internalName, const CZulServer& server) {

@@ -241,15 +241,14 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
 
 CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& internalName, Scope scope,
                                     const CZulServer& server, const CZulType& parent, const CZulUser& owner,
-                                    bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree,
-                                    bool orMatching) {
+                                    bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree, Taken taken) {
   if (server.IsNull()) throw CZulException(Error::InvalidType);
   LoadTypes();
   // Held through the insert, so that no two callers create one name.
   const CZulWriteLock creating(table.Mutex());
   if (const CZulTypeOIDRep* found = FindByName(internalName, server.GetServerLID())) {
     const CZulType existing{CZulOID(const_cast<CZulTypeOIDRep*>(found))};
-    if (orMatching && existing.GetScope() == scope) return existing;
+    if (taken == Taken::Any || (taken == Taken::SameScope && existing.GetScope() == scope)) return existing;
     throw CZulException(existing.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
   }
   const CZulType type =

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include <zul/types/CZulType.h>
 
 class CZulEntity;
@@ -50,9 +52,12 @@ class CZulTypeTable {
   static CZulType MakeType(const CZulString& name, const CZulString& internalName, zul::Scope scope,
                            const CZulServer& server, const CZulType& parent, const CZulUser& owner, bool isInternal,
                            bool isLocal, bool isPrivate, bool isConflictFree);
-  /// Creates and stores the type under the table's lock, so that no two callers create one name. A taken name raises
-  /// DuplicateField or DuplicateCategory, unless `orMatching` and the type found has the scope asked for.
+  /// What a name that is taken gives.
+  enum class Taken : uint8_t { Raises, SameScope, Any };
+  /// Creates and stores the type under the table's lock, so that no two callers create one name. A taken name gives
+  /// the type found, whatever its scope with Any and of the same scope with SameScope; else it raises DuplicateField or
+  /// DuplicateCategory.
   static CZulType MakeNewType(const CZulString& name, const CZulString& internalName, zul::Scope scope,
                               const CZulServer& server, const CZulType& parent, const CZulUser& owner, bool isInternal,
-                              bool isLocal, bool isPrivate, bool isConflictFree, bool orMatching);
+                              bool isLocal, bool isPrivate, bool isConflictFree, Taken taken);
 };

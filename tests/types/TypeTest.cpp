@@ -206,6 +206,21 @@ TEST_F(Types, ANameIsTakenOnceOnAServerWhateverItsCase) {
   });
 }
 
+TEST_F(Types, TwoProcessesThatCreateOneNameGetOneType) {
+  const auto createAll = [] {
+    const LoggedIn administrator;
+    std::vector<DID> dids;
+    for (int n = 0; n < 30; ++n) {
+      dids.push_back(CZulType("Race " + std::to_string(n), StringType, local, {}, {}).GetDataID());
+    }
+    return dids;
+  };
+  auto first = SpawnClient(createAll);
+  auto second = SpawnClient(createAll);
+  EXPECT_EQ(first.Wait(), second.Wait());
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Race %'"), Rows{"30"});
+}
+
 TEST_F(Types, AParentCannotStandBelowItsChild) {
   InClient([] {
     const LoggedIn administrator;
