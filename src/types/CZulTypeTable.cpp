@@ -225,10 +225,11 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
                                  bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree) {
   if (server.IsNull() || !IsTypeScope(scope)) throw CZulException(Error::InvalidType);
   if (CZulTypeOIDRep* found = FindByName(internalName, server.GetServerLID())) return CZulType(CZulOID(found));
+  const CZulACL acl = AccessListFor(OwnerOrEffectiveUser(owner, server));
   auto* data = new CZulTypeRep;
   data->m_Name = TypeNameOf(name);
   data->m_InternalName = internalName;
-  data->m_ACL = AccessListFor(OwnerOrEffectiveUser(owner, server));
+  data->m_ACL = acl;
   data->m_Parent = parent;
   data->m_IsInternal = isInternal;
   data->m_IsLocal = isLocal;

@@ -70,12 +70,16 @@ CZulODBCTypeRecord zul::RowOf(const CZulType& type) {
 }
 
 void zul::CacheRow(const CZulType& type, const CZulODBCTypeRecord& row) {
+  // What may raise comes first, so that nothing is left half made.
+  const CZulUser owner = row.ownerDID == 0 ? CZulUser::Nobody : CZulUser(row.oid.lid, row.ownerDID);
+  const CZulACL acl = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
+  const CZulType parent =
+      row.parent.did == 0 ? CZulType::NoType : CZulType(row.parent.lid, row.parent.did, row.parent.scope);
   auto* data = new CZulTypeRep;
   data->m_Name = row.name;
   data->m_InternalName = row.internalName;
-  const CZulUser owner = row.ownerDID == 0 ? CZulUser::Nobody : CZulUser(row.oid.lid, row.ownerDID);
-  data->m_ACL = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
-  if (row.parent.did != 0) data->m_Parent = CZulType(row.parent.lid, row.parent.did, row.parent.scope);
+  data->m_ACL = acl;
+  data->m_Parent = parent;
   data->m_IsNative = row.isNative;
   data->m_IsPrivate = row.isPrivate;
   data->m_IsInternal = row.isInternal;
