@@ -203,6 +203,10 @@ TEST_F(Types, ANameIsTakenOnceOnAServerWhateverItsCase) {
     EXPECT_TRUE(CZulType::MakeMatchingType("Budget", CurrencyType, local, {}, {}) == field);
     const CZulType existing("budget", StringType, local, CZulType::NoType, CZulUser::Nobody);
     EXPECT_TRUE(existing == field && existing.GetScope() == CurrencyType);
+    EXPECT_EQ(CZulType::FindType("_PROJECT"), CZulOIDListT<CZulType>{category});
+    const CZulOIDListT<CZulType> all = CZulType::GetTypes(local);
+    EXPECT_TRUE(all.contains(field) && all.contains(Find("_Company")));
+    EXPECT_EQ(CZulType::GetTypes().size(), all.size());
   });
 }
 
