@@ -35,7 +35,11 @@ class Indexes {
     for (std::atomic<Chunk*>& chunk : m_Chunks) {
       if (Chunk* taken = chunk.load()) {
         for (std::atomic<CZulOIDRep*>& place : taken->reps) {
-          if (CZulOIDRep* rep = place.load()) rep->RemoveReference();
+          CZulOIDRep* rep = place.load();
+          if (!rep) continue;
+          // A type that outlives the table gets a new index from the next one.
+          static_cast<CZulTypeOIDRep*>(rep)->m_Index = 0;
+          rep->RemoveReference();
         }
         delete taken;
       }
@@ -84,7 +88,7 @@ class Indexes {
     std::array<std::atomic<CZulOIDRep*>, kChunkSize> reps{};
   };
 
-  void Put(TypeIndex index, CZulOIDRep& rep) {
+  void Put(TypeIndex index, CZulTypeOIDRep& rep) {
     std::atomic<Chunk*>& chunk = m_Chunks[index / kChunkSize];
     if (!chunk.load()) chunk.store(new Chunk, std::memory_order_release);
     std::atomic<CZulOIDRep*>& place = chunk.load()->reps[index % kChunkSize];
