@@ -49,9 +49,10 @@ TEST_F(ChoiceLists, AmountsAreStoredAsNumbers) {
                         CZulValue(CZulCurrencyKeyword(price, CZulCurrency("-0.25 EUR"))),
                         CZulValue(CZulCurrencyKeyword(price, CZulCurrency("free")))});
   });
-  EXPECT_EQ(Query("select coalesce(cast(MoneyValue as varchar), 'NULL') from ZULValues where Column_Type = 36 "
-                  "order by Column_DID"),
-            Rows({"1234.5", "-0.25", "NULL"}));
+  // In cents, since the engines print decimals with different numbers of places.
+  EXPECT_EQ(Query("select coalesce(cast(cast(MoneyValue * 100 as integer) as varchar), 'NULL') from ZULValues "
+                  "where Column_Type = 36 order by Column_DID"),
+            Rows({"123450", "-25", "NULL"}));
 }
 
 TEST_F(ChoiceLists, AddOnceRemoveByDIDAndStampTheType) {

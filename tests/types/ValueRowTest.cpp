@@ -79,7 +79,7 @@ TEST_F(ValueRows, ARangeWithoutAnEndIsNone) {
   const std::vector<CZulKeyword> read = WrittenAndRead(m_Database, {open});
   ASSERT_EQ(read.size(), 1U);
   EXPECT_TRUE(CZulDateTimeRangeKeyword(read[0]).GetValue().IsNull());
-  EXPECT_EQ(Column("select coalesce(DateStartValue, 'NULL') from ZULValues"), (std::vector<std::string>{"NULL"}));
+  EXPECT_EQ(Column("select count(*) from ZULValues where DateStartValue is null"), (std::vector<std::string>{"1"}));
 }
 
 }  // namespace
