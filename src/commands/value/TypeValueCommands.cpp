@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulServer.h>
 
 #include "database/statements/TypeStatements.h"
@@ -84,7 +84,9 @@ CZulTypeAddValueCmdRep::CZulTypeAddValueCmdRep(const CZulType& type, const CZulV
     : CZulCmdRepT(type, timestamp), m_Value(value) {}
 
 void CZulTypeAddValueCmdRep::Check(const CZulType& type) const {
-  RequireModifyRight(type, /*predefinedToo=*/true);
+  RequireModifyRight(type, /*predefinedToo=*/false);
+  // Nobody may add to what every server offers alike.
+  if (type.IsPredefined()) throw CZulSecurityException(Error::CannotModifyTypes);
   RequireChoice(m_Value, type);
 }
 
