@@ -159,6 +159,8 @@ class InternTable {
     const std::scoped_lock lock(m_Mutex);
     const auto [entry, added] = m_Entries.try_emplace(key, keyword);
     if (added && m_Entries.size() >= 2 * m_LastLive) Sweep();
+    // DeleteType takes the type from an entry's keywords; an undeleted type gets a new entry.
+    if (!added && entry->second.Rep().GetIndex() != key.index) entry->second.Rebind(keyword);
     return entry->second;
   }
 
@@ -344,6 +346,7 @@ void CZulKindKeywordRep<kKind>::Dump(CZulDump& dump) const {
   this->DumpType(dump, DescribeKind(kKind).label);
   dump << " = ";
   DumpValue(dump, this->m_Value);
+  if constexpr (kKind == Scope::FileBlobType) dump << zul::endl;
 }
 
 template <Scope kKind>

@@ -219,10 +219,21 @@ TEST_F(KeywordKinds, DeletingTheTypeLeavesItsKeywordsWithoutOneOnlyWhenItIsGone)
     shelf.GetType().AddObject({CZulServer::LocalServer.GetServerLID(), 4711});
     EXPECT_EQ(ErrorOf([&] { shelf.DeleteType(); }), Error::TypeInUse);
     EXPECT_EQ(copy.GetType().GetName(), "Shelf");
-    shelf.GetType().RemoveObject({CZulServer::LocalServer.GetServerLID(), 4711});
+    const CZulType type = shelf.GetType();
+    type.RemoveObject({CZulServer::LocalServer.GetServerLID(), 4711});
     shelf.DeleteType();
     EXPECT_TRUE(copy.GetType().IsNull());
     EXPECT_EQ(copy.GetValue(), 3);
+    // Those made after the type has come back have it, though the deleted ones were shared.
+    type.Undelete();
+    EXPECT_TRUE(CZulIntKeyword(type, 3).GetType() == type);
+
+    const CZulType category = LocalType("Archive", Scope::AttributeType);
+    CZulAttribute archived(category);
+    archived.DeleteType();
+    EXPECT_TRUE(archived.GetType().IsNull());
+    category.Undelete();
+    EXPECT_TRUE(CZulAttribute(category).GetType() == category);
   });
 }
 
