@@ -43,6 +43,16 @@ TEST_F(ChoiceLists, AreReplacedWholeAndSurviveARestart) {
   EXPECT_EQ(Query("select count(*) from ZULValues where Column_LID = 0 and Column_Type = 3"), Rows({"2"}));
 }
 
+TEST_F(ChoiceLists, AValueSetTwiceIsReadTwice) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulType tag = LocalType("Tag", Scope::StringType);
+    tag.SetValueList({Choice(tag, "x"), Choice(tag, "x")});
+  });
+  RestartServer();
+  InClient([] { EXPECT_THAT(TextsOf(LocalType("Tag", Scope::StringType)), testing::ElementsAre("x", "x")); });
+}
+
 TEST_F(ChoiceLists, AmountsAreStoredAsNumbers) {
   InClient([] {
     const AsAdministrator administrator;
