@@ -64,7 +64,8 @@ bool Same(const CZulCurrency& a, const CZulCurrency& b) { return CZulString::Com
 
 size_t Hash(const CZulString& text) { return std::hash<CZulString>{}(text); }
 size_t Hash(const CZulOID& oid) { return std::hash<OIDKey>{}(oid.IsNull() ? OIDKey{} : oid.GetKey()); }
-size_t Hash(const CZulDateTime& time) { return Hash(time.GetDateTimeSortString()); }
+/// Equal times of GMT and of local time hash alike.
+size_t Hash(const CZulDateTime& time) { return time.IsNull() ? 0 : Hash(time.GetLocalTime().GetDateTimeSortString()); }
 size_t Hash(const CZulDateTimeRange& range) { return Hash(range.GetStart()); }
 size_t Hash(int32_t number) { return std::hash<int32_t>{}(number); }
 size_t Hash(const TimeBlock& block) { return Hash(block.event); }

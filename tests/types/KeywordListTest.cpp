@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/types/CZulAttributeList.h>
@@ -44,6 +46,15 @@ TEST_F(KeywordLists, AreEqualWithTheSameValuesEquallyOften) {
     EXPECT_TRUE(both == (CZulKeywordList{stored, Title("a")}));
     const CZulAttribute unfiled(CZulKeyword::Unfiled, Local());
     EXPECT_TRUE((CZulKeywordList{unfiled, Title("a")}) == (CZulKeywordList{Title("a"), unfiled}));
+
+    // One time, once in GMT and once in local time.
+    setenv("TZ", "America/New_York", /*overwrite=*/1);
+    CZulDateTime::SetCurrentTimezone();
+    const CZulDateTime gmt(2026, 7, 1, 12, 0, 0, /*local=*/false);
+    const CZulKeywordList inGMT{CZulDateTimeKeyword(CZulKeyword::Reminder, gmt, Local())};
+    const CZulKeywordList inLocalTime{CZulDateTimeKeyword(CZulKeyword::Reminder, gmt.GetLocalTime(), Local())};
+    EXPECT_TRUE(inGMT == inLocalTime);
+    EXPECT_TRUE((inGMT - inLocalTime).empty());
   });
 }
 
