@@ -73,6 +73,9 @@ TEST_F(KeywordLists, UnfiledIsAddedAndRemovedAsTheOtherCategoriesSay) {
   InClient([] {
     const CZulAttribute unfiled(CZulKeyword::Unfiled, Local());
     const CZulAttribute work(CZulType(LocalType("Work", Scope::AttributeType)));
+    const AsAdministrator administrator;
+    const CZulAttribute hidden(CZulType("Hidden", Scope::AttributeType, Local(), CZulType::NoType, CZulUser::Nobody,
+                                        /*isInternal=*/true));
     const CZulAttribute again(work.GetType());
     EXPECT_EQ(&again.Rep(), &work.Rep());
     EXPECT_NE(&CZulAttribute().Rep(), &CZulAttribute().Rep());
@@ -81,10 +84,9 @@ TEST_F(KeywordLists, UnfiledIsAddedAndRemovedAsTheOtherCategoriesSay) {
       CZulAttributeList list;
       CZulAttributeList::UnfiledStatus status;
     } cases[] = {
-        {{}, CZulAttributeList::UnfiledAdd},
-        {{unfiled}, CZulAttributeList::UnfiledNoChange},
-        {{work}, CZulAttributeList::UnfiledNoChange},
-        {{unfiled, work}, CZulAttributeList::UnfiledRemove},
+        {{}, CZulAttributeList::UnfiledAdd},          {{unfiled}, CZulAttributeList::UnfiledNoChange},
+        {{work}, CZulAttributeList::UnfiledNoChange}, {{unfiled, work}, CZulAttributeList::UnfiledRemove},
+        {{hidden}, CZulAttributeList::UnfiledAdd},    {{unfiled, hidden}, CZulAttributeList::UnfiledNoChange},
     };
     for (const auto& [list, status] : cases) EXPECT_EQ(list.CheckUnfiled(Local()), status) << list.size();
     EXPECT_EQ(ErrorOf([] { CZulAttribute(CZulStringKeyword(CZulKeyword::Title, "", Local()).GetType()); }),
