@@ -128,8 +128,14 @@ void Dispatch::RunPhases(const CZulConnection& straight) {
   Guarded(
       [&] {
         if (!m_Command.Rep().BeforeExecute(m_FirstHop, m_Direct)) return;
-        m_Transport.Rep().m_Copies.Install();
-        m_Direct ? Execute(straight) : Forward(straight);
+        // What a peer claims is believed only where its command has passed the checks. On the way there, what the
+        // server that it is for replies refreshes the cache instead.
+        if (m_Direct) {
+          m_Transport.Rep().m_Copies.Install();
+          Execute(straight);
+        } else {
+          Forward(straight);
+        }
         FollowUp(/*done=*/true);
       },
       [this](const CZulException& failure) { FollowUpFailure(failure); });

@@ -25,18 +25,19 @@ CZulString AccessName(CZulACE::AccessType type) {
 
 /// The text with each "%s" replaced by the next argument. Names may hold any character, so no printf is involved.
 CZulString Fill(StringId id, std::initializer_list<CZulString> arguments) {
-  const std::u16string_view format = CZulString(id).View();
-  std::u16string text;
+  const CZulString text(id);
+  const std::u16string_view format = text.View();
+  std::u16string filled;
   auto argument = arguments.begin();
   for (size_t i = 0; i < format.size(); ++i) {
     if (format[i] == u'%' && i + 1 < format.size() && format[i + 1] == u's' && argument != arguments.end()) {
-      text += (argument++)->View();
+      filled += (argument++)->View();
       ++i;
     } else {
-      text += format[i];
+      filled += format[i];
     }
   }
-  return CZulString(text);
+  return CZulString(filled);
 }
 
 CZulString Join(const std::vector<CZulString>& names) {

@@ -101,7 +101,7 @@ CZulDump& operator<<(CZulDump& dump, const CZulACE& entry) {
 
 CZulACLRep::CZulACLRep() = default;
 
-CZulACLRep::CZulACLRep(const CZulACLRep& other) : CZulRepT(), m_Owner(other.m_Owner), m_Entries(other.m_Entries) {}
+CZulACLRep::CZulACLRep(const CZulACLRep& other) : CZulRepT(other), m_Owner(other.m_Owner), m_Entries(other.m_Entries) {}
 
 CZulACLRep::~CZulACLRep() = default;
 

@@ -33,9 +33,6 @@ constexpr DID kEveryone = 173;
 constexpr int32_t kMadeUserRights =
     CZulEntity::kAllRights & ~(CZulEntity::TakeOwnership | CZulEntity::AdministrateEntities);
 
-/// A bit of the rights word, beside the rights.
-constexpr int32_t kPromptForVerification = 0x1000;
-
 const OIDKind kUsers = OIDKind::Of<CZulUserOIDRep>({Scope::User}, &CZulEntity::Verify);
 
 CZulUser HandleOn(CZulUserOIDRep& rep) { return CZulUser(CZulOID(&rep)); }
@@ -60,12 +57,21 @@ CZulACL OwnDefaultACL(const CZulUser& user, const CZulACL& given) {
   return acl;
 }
 
-CZulUser Insert(CZulUserRep* data, const CZulServer& server) {
-  const LID lid = server.GetServerLID();
+/// A new user, with its DID, so that its default list can name it.
+CZulUser NewUser(CZulUserRep* data, const CZulServer& server) {
   const CZulUser user(CZulOID(new CZulUserOIDRep(server, Scope::User, data)));
-  data->m_DefaultACL = OwnDefaultACL(user, data->m_DefaultACL);
-  CZulUserInsertCmd(user).Send(lid);
+  user.AssignNextDID();
   return user;
+}
+
+/// A user whom the server refuses is left without a DID.
+void Insert(const CZulUser& user) {
+  try {
+    CZulUserInsertCmd(user).Send(user.GetLocationID());
+  } catch (...) {
+    user.SetDataID(0);
+    throw;
+  }
 }
 
 }  // namespace
@@ -140,8 +146,10 @@ CZulUser::CZulUser(const CZulServer& server, const CZulString& name, int32_t rig
   }
   auto* data = new CZulUserRep(name, rights, OIDKey{lid, contact.IsNull() ? 0 : contact.GetDataID()});
   data->m_DefaultRemoteServer.Rebind(defaultRemoteServer);
-  data->m_DefaultACL = defaultACL;
-  Rebind(Insert(data, server));
+  const CZulUser user = NewUser(data, server);
+  data->m_DefaultACL = OwnDefaultACL(user, defaultACL);
+  Insert(user);
+  Rebind(user);
 }
 
 CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bool orExisting) {
@@ -152,12 +160,12 @@ CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bo
   }
   auto* data = new CZulUserRep(name, kMadeUserRights, OIDKey{lid, 0});
   data->m_RemoteLoginAllowed = true;
-  const CZulUser user(CZulOID(new CZulUserOIDRep(server, Scope::User, data)));
+  const CZulUser user = NewUser(data, server);
   CZulACL acl(user, nullptr, /*intern=*/false);
   acl.PermitRead(CZulGroup::Everyone(server));
   acl.SetAccess(user, /*permit=*/true, CZulACE::kAllAccess);
   data->m_DefaultACL = acl;
-  CZulUserInsertCmd(user).Send(lid);
+  Insert(user);
   return user;
 }
 
@@ -263,7 +271,7 @@ bool CZulUser::IsVerified() const {
   if (IsNull()) return false;
   const CZulUserOIDRep& rep = CZulUserOIDRep::Of(*this);
   if (rep.m_Verified.load()) return true;
-  return rep.m_SessionReferences.load() != 0 && (GetRights() & kPromptForVerification) == 0;
+  return rep.m_SessionReferences.load() != 0 && !GetPromptForVerification();
 }
 
 void CZulUser::AddSessionRef() const {

@@ -5,6 +5,7 @@
 #include "commands/entity/EntityCommands.h"
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/UserCommands.h"
+#include "commands/login/UserLoginCommands.h"
 #include "servers/CZulLogEntryRepT.h"
 
 namespace zul {
@@ -25,8 +26,9 @@ class CZulGroupLogEntryRep final : public CZulLogEntryRepT<CZulGroupLogEntryRep,
 };
 
 class CZulUserLogEntryRep final
-    : public CZulLogEntryRepT<CZulUserLogEntryRep, EntityHead<UserOp>, LoggedAddProxy, LoggedRemoveProxy,
-                              LoggedPrepareForDelete, LoggedUserDelete, LoggedUserInsert> {
+    : public CZulLogEntryRepT<CZulUserLogEntryRep, EntityHead<UserOp>, LoggedSetDefaultACL,
+                              LoggedSetDefaultRemoteServer, LoggedSetRemoteLoginAllowed, LoggedAddProxy,
+                              LoggedRemoveProxy, LoggedPrepareForDelete, LoggedUserDelete, LoggedUserInsert> {
  public:
   static constexpr const char* kClassName = "CZulUserLogEntryRep";
   ~CZulUserLogEntryRep() override;
@@ -100,6 +102,25 @@ void LoggedGroupInsert::Replay(const Head& head) const {
 }
 
 template <>
+void LoggedSetDefaultACL::Replay(const Head& head) const {
+  CZulUserSetDefaultACLCmd(Named<CZulUser>(head.entity), value).Send(head.destination);
+}
+
+/// The record names the server's record; the command, the server's own LID.
+template <>
+void LoggedSetDefaultRemoteServer::Replay(const Head& head) const {
+  const CZulServer server =
+      value.lid == 0 ? CZulServer::NoServer : CZulServer::FindServer(value.lid, value.did, /*throwIfMissing=*/false);
+  const LID lid = server.IsNull() ? 0 : server.GetServerLID();
+  CZulUserSetDefaultRemoteServerCmd(Named<CZulUser>(head.entity), lid).Send(head.destination);
+}
+
+template <>
+void LoggedSetRemoteLoginAllowed::Replay(const Head& head) const {
+  CZulUserSetRemoteLoginAllowedCmd(Named<CZulUser>(head.entity), value).Send(head.destination);
+}
+
+template <>
 void LoggedAddProxy::Replay(const Head& head) const {
   CZulUserAddProxyCmd(Named<CZulUser>(head.entity), Named<CZulUser>(value)).Send(head.destination);
 }
@@ -130,6 +151,9 @@ template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedAddUser&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedRemoveUser&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedGroupDelete&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedGroupInsert&);
+template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedSetDefaultACL&);
+template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedSetDefaultRemoteServer&);
+template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedSetRemoteLoginAllowed&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedAddProxy&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedRemoveProxy&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedPrepareForDelete&);

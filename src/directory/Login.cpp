@@ -232,7 +232,7 @@ CZulUser CZulSession::AddServer(const CZulServer& server) {
 
 CZulUser CZulSession::AddServer(const CZulServer& server, const CZulIString& name, const CZulString& password) {
   RequireRemote(server);
-  const CZulUser user = CZulUser::FindUser(name, server);
+  CZulUser user = CZulUser::FindUser(name, server);
   if (user.IsNull() || !user.GetRemoteLoginAllowed() || !HasCredentials(user, password)) return CZulUser::Nobody;
   SessionStore::SetUsers(server.GetServerLID(), SessionUsers{user, user});
   return user;
@@ -242,7 +242,7 @@ CZulUser CZulSession::AddServer(const CZulServer& server, const CZulIString& rea
                                 const CZulString& password) {
   RequireRemote(server);
   const CZulUser realUser = CZulUser::FindUser(real, server);
-  const CZulUser effectiveUser = IsProxy() ? CZulUser::FindUser(effective, server) : realUser;
+  CZulUser effectiveUser = IsProxy() ? CZulUser::FindUser(effective, server) : realUser;
   if (realUser.IsNull() || effectiveUser.IsNull() || !effectiveUser.CanProxy(realUser)) return CZulUser::Nobody;
   if (!realUser.GetRemoteLoginAllowed() || !effectiveUser.GetRemoteLoginAllowed()) return CZulUser::Nobody;
   if (!HasCredentials(realUser, password)) return CZulUser::Nobody;

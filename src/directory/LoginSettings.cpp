@@ -4,6 +4,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulSession.h>
 
+#include "commands/entity/UserCommands.h"
 #include "commands/login/UserLoginCommands.h"
 #include "directory/CZulUserRep.h"
 
@@ -14,9 +15,10 @@ namespace {
 /// A bit of the rights word, above the rights.
 constexpr int32_t kPromptForVerification = 0x1000;
 
-/// The commands change a stored user; one that is not stored yet has nothing to change.
+/// The commands change a stored user, so one that is not stored yet is stored first.
 void RequireStored(const CZulUser& user) {
-  if (user.IsNull() || user.GetDataID() == 0) throw CZulException(Error::InvalidUser);
+  if (user.IsNull()) throw CZulException(Error::InvalidUser);
+  if (user.GetDataID() == 0) CZulUserInsertCmd(user).Send(user.GetLocationID());
 }
 
 }  // namespace
@@ -42,7 +44,7 @@ void CZulUser::SetPassword(const CZulString& password) const {
 }
 
 bool CZulUser::CheckPassword(const CZulString& password) const {
-  RequireStored(*this);
+  if (IsNull() || GetDataID() == 0) throw CZulException(Error::InvalidUser);
   CZulUserCheckPasswordCmd(*this, password).Send(GetLocationID());
   // Set where the command began, which is what counts on this machine.
   return CZulUserOIDRep::Of(*this).m_Verified.load();

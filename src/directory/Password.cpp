@@ -13,7 +13,7 @@ constexpr size_t kMaxLength = 255;
 
 }  // namespace
 
-CZulString EncodePassword(CZulString password) {
+CZulString EncodePassword(const CZulString& password) {
   std::string narrow = password.ToUtf8();
   if (narrow.size() > kMaxLength) narrow.resize(kMaxLength);
   const size_t n = narrow.size();

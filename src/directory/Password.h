@@ -8,7 +8,7 @@ namespace zul {
 
 /// The form in which a password travels between servers: the same for the same text, as long as the text (at most 255
 /// characters), and free of zero bytes. It is no secret's protection: anyone can undo it.
-CZulString EncodePassword(CZulString password);
+CZulString EncodePassword(const CZulString& password);
 
 /// What the database keeps of an encoded password: a salted hash, new for every call.
 std::string HashPassword(const CZulString& encoded);

@@ -25,7 +25,7 @@ class Index {
   }
 
   /// The oldest of those that match.
-  CZulServer Find(auto matches) const {
+  const CZulServer& Find(auto matches) const {
     const Entry* found = nullptr;
     for (const Entry* entry = m_First; entry; entry = entry->next) {
       if (entry->listed && matches(entry->rep)) found = entry;
@@ -89,7 +89,9 @@ void CZulServerTable::Remove(const CZulServer& server) {
   table->servers.remove(server);
 }
 
-CZulServer CZulServerTable::FindServer(LID lid) {
+CZulServer CZulServerTable::FindServer(LID lid) { return FindListed(lid); }
+
+const CZulServer& CZulServerTable::FindListed(LID lid) {
   if (lid == 0) return CZulServer::NoServer;
   return table->index.Find([lid](const CZulServerOIDRep& server) { return server.GetServerLID() == lid; });
 }

@@ -21,6 +21,9 @@ class CZulServerTable {
 
   /// Takes no lock and sends nothing. A server whose LID is not known yet cannot be found.
   static CZulServer FindServer(zul::LID lid);
+  /// The same, without counting a reference, which all threads would contend for. For the look-ups on every path: the
+  /// handle stays valid as long as this process uses the table.
+  static const CZulServer& FindListed(zul::LID lid);
   /// By the identifier of its record; takes no lock either.
   static CZulServer FindServer(zul::OIDKey record);
   static CZulOIDListT<CZulServer> FindServer(const CZulString& name);

@@ -1,7 +1,5 @@
 #include "servers/IdentifierMap.h"
 
-#include <zul/foundation/CZulLock.h>
-
 #include "values/CZulOIDRep.h"
 
 // Freeing an identifier frees its data, whose handles may come back to this map. So what leaves the map is held in a
@@ -17,21 +15,21 @@ constexpr int kBytesPerEntry = 32;
 void IdentifierMap::Release::operator()(CZulOIDRep* rep) const { rep->RemoveReference(); }
 
 IdentifierMap::Entry IdentifierMap::Find(DID did) const {
-  const CZulReadLock lock(m_Mutex);
+  const ReadMostlyMutex::ReadLock lock(m_Mutex);
   CZulOIDRep* rep = Lookup(did);
   return {CZulOID(rep), (rep && rep->HasData()) || m_Verified.FindDID(did)};
 }
 
 CZulOID IdentifierMap::Make(LID lid, DID did, Scope scope, DID originalDID) {
   {
-    const CZulReadLock lock(m_Mutex);
+    const ReadMostlyMutex::ReadLock lock(m_Mutex);
     if (CZulOIDRep* known = LookupFor(did, scope)) return CZulOID(known);
   }
   CZulOID made(CZulOIDRep::CreateOIDRep(lid, did, scope, originalDID));
   if (made.IsNull()) return made;
 
   Reference replaced;
-  const CZulWriteLock lock(m_Mutex);
+  const ReadMostlyMutex::WriteLock lock(m_Mutex);
   if (CZulOIDRep* known = LookupFor(did, scope)) return CZulOID(known);
   if (!m_Verified.FindDID(did)) replaced = Enter(did, made.GetOIDRep());
   return made;
@@ -41,7 +39,7 @@ void IdentifierMap::Add(const CZulOID& oid) {
   const DID did = oid.GetOriginalDataID();
   if (did == 0) return;
   Reference replaced;
-  const CZulWriteLock lock(m_Mutex);
+  const ReadMostlyMutex::WriteLock lock(m_Mutex);
   const CZulOIDRep* known = Lookup(did);
   const bool revived = known && known->IsDeleted() && !oid.IsDeleted();
   if (!known || revived || IsPlaceholder(did, *known)) replaced = Enter(did, oid.GetOIDRep());
@@ -49,7 +47,7 @@ void IdentifierMap::Add(const CZulOID& oid) {
 
 void IdentifierMap::RemoveIfUnused(DID did, const CZulOIDRep* rep) {
   Reference removed;
-  const CZulWriteLock lock(m_Mutex);
+  const ReadMostlyMutex::WriteLock lock(m_Mutex);
   CZulOIDRep* known = Lookup(did);
   if (!known || known != rep || known->ReferenceCount() != 1 || !known->IsDeleted()) return;
   m_Verified.RemoveDID(did);
@@ -58,23 +56,23 @@ void IdentifierMap::RemoveIfUnused(DID did, const CZulOIDRep* rep) {
 
 void IdentifierMap::SetVerified(DID did, bool verified) {
   {
-    const CZulReadLock lock(m_Mutex);
+    const ReadMostlyMutex::ReadLock lock(m_Mutex);
     if (m_Verified.FindDID(did) == verified) return;
   }
-  const CZulWriteLock lock(m_Mutex);
+  const ReadMostlyMutex::WriteLock lock(m_Mutex);
   verified ? m_Verified.AddDID(did) : m_Verified.RemoveDID(did);
 }
 
 std::vector<CZulOID> IdentifierMap::Snapshot() const {
   std::vector<CZulOID> all;
-  const CZulReadLock lock(m_Mutex);
+  const ReadMostlyMutex::ReadLock lock(m_Mutex);
   all.reserve(m_Reps.size());
   for (const auto& [did, rep] : m_Reps) all.emplace_back(rep.get());
   return all;
 }
 
 int IdentifierMap::get_size() const {
-  const CZulReadLock lock(m_Mutex);
+  const ReadMostlyMutex::ReadLock lock(m_Mutex);
   return static_cast<int>(m_Reps.size()) * kBytesPerEntry + m_Verified.get_size();
 }
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include <zul/foundation/CZulMutex.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulOID.h>
 
+#include "foundation/ReadMostlyMutex.h"
 #include "foundation/SharedContainers.h"
 
 namespace zul {
@@ -48,7 +48,7 @@ class IdentifierMap {
   /// Returns what was there before.
   Reference Enter(DID did, CZulOIDRep& rep);
 
-  CZulMutex m_Mutex;
+  ReadMostlyMutex m_Mutex;
   SharedHashMap<DID, Reference> m_Reps;
   CZulDIDMap m_Verified;
 };

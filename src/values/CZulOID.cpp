@@ -2,6 +2,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/values/CZulOID.h>
 
+#include "servers/CZulServerTable.h"
 #include "values/CZulOIDRepT.h"
 #include "values/OIDTemplates.h"
 
@@ -19,14 +20,16 @@ CZulOID::CZulOID(CZulOIDRep* rep) : CZulHandle(rep) {}
 
 CZulOID::CZulOID(LID lid, DID did, Scope scope) : CZulOID(MakeOID(lid, did, scope)) {}
 
+// These two are on every path, so they leave the server's count alone.
+
 CZulOID CZulOID::MakeOID(LID lid, DID did, Scope scope, DID originalDID) {
-  const CZulServer server = CZulServer::FindServer(lid);
+  const CZulServer& server = CZulServerTable::FindListed(lid);
   if (server.IsNull()) return CZulOID(CZulOIDRep::CreateOIDRep(lid, did, scope, originalDID));
   return server.MakeOID(did, scope, originalDID);
 }
 
 CZulOID CZulOID::FindOID(LID lid, DID did, Scope scope, bool mustExist) {
-  const CZulServer server = CZulServer::FindServer(lid);
+  const CZulServer& server = CZulServerTable::FindListed(lid);
   return server.IsNull() ? CZulOID() : server.FindOID(did, scope, mustExist);
 }
 

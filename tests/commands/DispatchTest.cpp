@@ -9,11 +9,44 @@
 
 #include "commands/Probe.h"
 #include "database/CZulODBCStaticEnv.h"
+#include "servers/CZulLogEntryRepT.h"
+#include "support/Note.h"
 
 namespace zul::test {
 namespace {
 
 using testing::ElementsAre;
+
+/// Carries a note in its full form. The server that it is for refuses it.
+struct CZulNoteProbeCmdRep final : CZulCmdRepT<CZulNoteProbeCmdRep> {
+  static constexpr CommandTraits kTraits{.name = "CZulNoteProbeCmdRep", .fromPeers = true};
+
+  CZulNoteProbeCmdRep() = default;
+  explicit CZulNoteProbeCmdRep(const CZulOID& note) { m_Note.Rebind(note); }
+
+  void Request(auto& wire) { wire(m_Note); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+
+  CZulOID m_Note;
+};
+
+bool CZulNoteProbeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (direct) throw CZulException(Error::NoModifyAccess);
+  return true;
+}
+
+/// A probe whose change is kept for a server that is off line.
+struct CZulLoggedProbeCmdRep final : CZulCmdRepT<CZulLoggedProbeCmdRep, ProbeRep> {
+  static constexpr CommandTraits kTraits{.name = "CZulLoggedProbeCmdRep", .logged = true, .fromPeers = true};
+  using CZulCmdRepT::CZulCmdRepT;
+
+  CZulLogEntry MakeLogEntry() const override;
+};
+
+CZulLogEntry CZulLoggedProbeCmdRep::MakeLogEntry() const {
+  return CZulLogEntry::OfKind(CZulLogEntryRep::kClassInfo, "Logged");
+}
 
 class Dispatch : public ProbeTest {
  protected:
@@ -88,6 +121,35 @@ TEST_F(Dispatch, WhenTheConnectionBreaksTheCommandRunsOnTheLocalCopyAndIsLogged)
   Probe fromPeer(4);
   SendAsPeer(fromPeer, kRemote, /*hops=*/1);
   EXPECT_EQ(Phases().back(), "after done first direct");
+}
+
+TEST_F(Dispatch, APeersClaimsInARequestThatPassesThroughAreNotBelieved) {
+  const CZulOID note = Note(5);
+  const CZulOID claim(static_cast<CZulOIDRep*>(note.GetOIDRep().Clone()));
+  claim.SetDataID(5);
+  WriteAccessor<NoteData>(claim)->number = 99;
+
+  RemoteAnswers(AsRemote);
+  CZulCmdT<CZulNoteProbeCmdRep> command(claim);
+  EXPECT_EQ(ErrorOf([&] { SendAsPeer(command, kRemote, /*hops=*/1); }), Error::NoModifyAccess);
+  EXPECT_EQ(NumberOf(note), 50);
+}
+
+TEST_F(Dispatch, TheFirstServerSendsTheLogEntryOnWithACommandThatIsLogged) {
+  std::vector<std::string> sent;
+  const auto passOn = [&](const std::string& request) {
+    sent.push_back(Hex(request));
+    return AsRemote(request);
+  };
+  RemoteAnswers(passOn);
+  CZulCmdT<CZulLoggedProbeCmdRep>(4).Send(kRemote);
+  RemoteAnswers(passOn);
+  Probe(4).Send(kRemote);
+
+  const std::string entry = Hex("Logged");
+  ASSERT_EQ(sent.size(), 2U);
+  EXPECT_NE(sent[0].find(entry), std::string::npos);
+  EXPECT_EQ(sent[1].find(entry), std::string::npos);
 }
 
 TEST_F(Dispatch, ARelayReportsABrokenConnectionAsUnreachable) {

@@ -6,6 +6,7 @@
 #include <zul/servers/CZulServer.h>
 
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 
 namespace zul::test {
 namespace {
@@ -95,8 +96,9 @@ TEST_F(Access, ListsOf127EntriesAreKept) {
   });
   RestartServer();
   InClient([] {
-    const CZulACL acl = Ann().GetDefaultACL();
+    CZulACL acl = Ann().GetDefaultACL();
     EXPECT_EQ(acl.GetACEs().size(), 127u);
+    EXPECT_EQ(ErrorOf([&] { acl.PermitRead(Ben()); }), Error::ACLFull);
     EXPECT_EQ(acl.Encode().substr(0, 26), "7F410000000001410000000002");
     EXPECT_TRUE(acl.GetOwner() == Ann());
   });
@@ -114,6 +116,16 @@ TEST_F(Access, EqualListsOfOneOwnerShareTheirStorage) {
     EXPECT_TRUE(same(first, second));
     EXPECT_FALSE(same(first, other));
     EXPECT_TRUE(first == second && !(first == other));
+  });
+}
+
+TEST_F(Access, ADumpNamesTheOwner) {
+  InClient([] {
+    MakeAnnAndStaff();
+    CZulACL acl;
+    acl.SetOwner(Ann());
+    const std::string expected = Ann().GetDecoratedName().ToUtf8() + " (\"Ann\")\n";
+    EXPECT_THAT(Dumped(acl), testing::HasSubstr("[Owner]: " + expected + "\t[ACEList]:\n"));
   });
 }
 

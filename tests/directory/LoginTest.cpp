@@ -6,7 +6,10 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
 
+#include "commands/login/UserLoginCommands.h"
+#include "commands/server/SettingCommands.h"
 #include "directory/Password.h"
 #include "platform/File.h"
 #include "platform/Instance.h"
@@ -75,6 +78,7 @@ TEST_F(Login, KeepsNoPasswordInAnyFileOfTheInstance) {
   EXPECT_NE(hashes[0], hashes[1]);
   for (const std::string& hash : hashes) EXPECT_THAT(hash, testing::MatchesRegex("\\$y\\$.{70}"));
   EXPECT_EQ(Query("select Password from ZULEntities where Name = 'Administrator'"), Rows{"NULL"}) << "none built in";
+  RestartServer();
   InClient([] { EXPECT_TRUE(CZulSession::Login("Ben", kPassword) == Ben()); });
   StopServer();
 
@@ -157,6 +161,95 @@ TEST_F(Login, AsksThroughTheCallbackUntilItIsRightOrCancelled) {
     EXPECT_TRUE(CZulSession::ReplaceLogin().IsNull()) << "cancelled";
     EXPECT_TRUE(CZulSession::GetEffectiveUser(CZulServer::LocalServer) == Ann()) << "the login stays";
     EXPECT_EQ(CZulSession::SetLoginCallback(nullptr), &Answers::Give);
+  });
+}
+
+/// Cancels every prompt, and counts them.
+struct Refusals {
+  static inline int asked = 0;
+
+  static bool Give(const CZulServer& /*server*/, CZulIString& /*name*/, CZulIString& /*proxyName*/,
+                   CZulString& /*password*/, bool& /*proxy*/, bool localLogin, bool /*retry*/) {
+    EXPECT_FALSE(localLogin);
+    ++asked;
+    return false;
+  }
+};
+
+constexpr LID kAnnex = 7;
+
+/// A server that is never reached.
+CZulTCPIPServer AddAnnex() {
+  const CZulSystemUserScope systemUser;
+  const CZulTCPIPServer server("Annex", "annex.example", 40000);
+  CZulServerSetOffLineCmd(server, true).SendLocal();
+  server.SetServerLID(kAnnex);
+  return server;
+}
+
+TEST_F(Login, ARemoteServerWhoseLoginWasCancelledIsNotAskedForAgain) {
+  InClient([] {
+    MakeAnnAndBen();
+    const CZulTCPIPServer annex = AddAnnex();
+    ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
+    CZulSession::SetLoginCallback(&Refusals::Give);
+
+    EXPECT_TRUE(CZulSession::AddServer(annex).IsNull());
+    EXPECT_EQ(Refusals::asked, 1);
+    EXPECT_TRUE(CZulSession::ServerIsCancelled(annex));
+    EXPECT_TRUE(CZulSession::AddServer(annex).IsNull());
+    EXPECT_EQ(Refusals::asked, 1) << "a cancelled server is not asked for";
+
+    CZulSession::EnableCallback(annex, true);
+    EXPECT_FALSE(CZulSession::ServerIsCancelled(annex));
+    EXPECT_TRUE(CZulSession::AddServer(annex).IsNull());
+    EXPECT_EQ(Refusals::asked, 2);
+    CZulSession::EnableCallback(annex, false);
+    EXPECT_TRUE(CZulSession::ServerIsCancelled(annex));
+  });
+}
+
+TEST_F(Login, WhileItsServerIsOffLineARemoteUserPassesOnlyWithAStoredLogin) {
+  InClient([] {
+    MakeAnnAndBen();
+    AddAnnex();
+  });
+  Query(
+      "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, RemoteLoginAllowed, DefaultACL, "
+      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000')");
+  RestartServer();
+  InClient([] {
+    ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
+    const CZulUser far = CZulUser::FindUser("Far", CZulServer::FindServer(kAnnex));
+    ASSERT_FALSE(far.IsNull());
+    EXPECT_FALSE(far.CheckPassword("anything"));
+    CZulSession::SetUser(far, far);
+    EXPECT_TRUE(far.CheckPassword("anything")) << "the session has logged in there before";
+    const CZulSystemUserScope systemUser;
+    EXPECT_EQ(ErrorOf([&] { far.SetPassword("new"); }), Error::NotWhileOffLine);
+  });
+}
+
+TEST_F(Login, AUserAskedToVerifyIsVerifiedOnlyByThePassword) {
+  InClient([] {
+    MakeAnnAndBen();
+    {
+      const CZulSystemUserScope systemUser;
+      Ben().SetPromptForVerification(true);
+      EXPECT_TRUE(Ben().GetPromptForVerification() && !Ann().GetPromptForVerification());
+      EXPECT_TRUE(CZulSession::Login("Ann") == Ann());
+      EXPECT_TRUE(CZulSession::Login("Ben") == Ben());
+    }
+    EXPECT_FALSE(Ben().IsVerified()) << "logged in, but not by the password";
+    EXPECT_TRUE(Ann().IsVerified());
+    EXPECT_TRUE(Ben().CheckPassword(kPassword) && Ben().IsVerified());
+  });
+}
+
+TEST_F(Login, TheServerCountsItsOwnUsers) {
+  InClient([] {
+    MakeAnnAndBen();
+    EXPECT_EQ(CZulUserCountLocalUsersCmd().SendLocal()->Count(), 3u) << "Administrator, Ann and Ben";
   });
 }
 

@@ -1,7 +1,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/servers/CZulServer.h>
 
-#include "Note.h"
+#include "support/Note.h"
 #include "support/ServerTest.h"
 #include "support/Streams.h"
 #include "values/DetachedCopies.h"

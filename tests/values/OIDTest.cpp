@@ -7,7 +7,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulOIDException.h>
 
-#include "Note.h"
+#include "support/Note.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 

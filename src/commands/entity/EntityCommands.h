@@ -39,11 +39,11 @@ class CZulEntitySetRightsCmdRep final
 };
 using CZulEntitySetRightsCmd = CZulCmdT<CZulEntitySetRightsCmdRep>;
 
-/// Stamps an entity's row and its cached time with the executing server's clock, or the time given.
+/// Stamps an entity's row and its cached time with the executing server's clock, or the time given. It checks no
+/// right, so no peer may send it.
 class CZulEntitySetTimestampCmdRep final : public CZulCmdRepT<CZulEntitySetTimestampCmdRep, CZulEntityCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulEntitySetTimestampCmdRep", .fromPeers = true, .afterQueue = false};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulEntitySetTimestampCmdRep", .afterQueue = false};
 
   using CZulCmdRepT::CZulCmdRepT;
 

@@ -46,9 +46,10 @@ void CZulGroupInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCr
 
 bool CZulGroupInsertCmdRep::Prepare() {
   if (m_Group.IsNull()) throw CZulException(Error::InvalidGroup);
+  // Also a group that comes with its DID may not take the name of another.
+  const CZulGroup namesake = CZulGroupTable::FindByName(m_Group.GetName(), m_Group.GetLocationID());
+  if (!namesake.IsNull() && namesake != m_Group) throw CZulException(Error::InvalidGroupName);
   if (m_Group.GetDataID() == 0) {
-    if (!CZulGroupTable::FindByName(m_Group.GetName(), m_Group.GetLocationID()).IsNull())
-      throw CZulException(Error::InvalidGroupName);
     if (const DID original = m_Group.GetOriginalDataID(); original != 0) {
       m_Group.SetDataID(original);
     } else {

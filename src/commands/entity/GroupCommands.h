@@ -125,6 +125,9 @@ class CZulGroupMemberCmdRepT final : public CZulCmdRepT<CZulGroupMemberCmdRepT<k
  private:
   zul::RecordedOID m_User;
 };
+// Constructed in the library only, so that every process finds the library's dispatch table.
+extern template class CZulGroupMemberCmdRepT<true>;
+extern template class CZulGroupMemberCmdRepT<false>;
 using CZulGroupAddUserCmdRep = CZulGroupMemberCmdRepT<true>;
 using CZulGroupRemoveUserCmdRep = CZulGroupMemberCmdRepT<false>;
 using CZulGroupAddUserCmd = CZulCmdT<CZulGroupAddUserCmdRep>;

@@ -45,10 +45,7 @@ void Install(const std::vector<OIDKey>& order, PendingMap<Entity, Data>& pending
   }
 }
 
-}  // namespace
-
-template <>
-void CZulTableLoadCmdRepT<true>::Execute(CZulODBCConnection& database) {
+void LoadUsers(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded) {
   using Entry = Pending<CZulUser, CZulUserRep>;
   PendingMap<CZulUser, CZulUserRep> pending;
   std::vector<OIDKey> order;
@@ -75,11 +72,10 @@ void CZulTableLoadCmdRepT<true>::Execute(CZulODBCConnection& database) {
       user->second.data->m_Proxies.Add(CZulUser(row.second.lid, row.second.did));
     }
   });
-  Install(order, pending, m_Loaded);
+  Install(order, pending, loaded);
 }
 
-template <>
-void CZulTableLoadCmdRepT<false>::Execute(CZulODBCConnection& database) {
+void LoadGroups(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded) {
   using Entry = Pending<CZulGroup, CZulGroupRep>;
   PendingMap<CZulGroup, CZulGroupRep> pending;
   std::vector<OIDKey> order;
@@ -94,7 +90,18 @@ void CZulTableLoadCmdRepT<false>::Execute(CZulODBCConnection& database) {
       if (row.first.lid == row.second.lid) group->second.data->m_Users.Append(row.second.did);
     }
   });
-  Install(order, pending, m_Loaded);
+  Install(order, pending, loaded);
+}
+
+}  // namespace
+
+template <bool kUsers>
+void CZulTableLoadCmdRepT<kUsers>::Execute(CZulODBCConnection& database) {
+  if constexpr (kUsers) {
+    LoadUsers(database, m_Loaded);
+  } else {
+    LoadGroups(database, m_Loaded);
+  }
 }
 
 template class CZulTableLoadCmdRepT<true>;

@@ -32,6 +32,9 @@ class CZulTableLoadCmdRepT final : public CZulCmdRepT<CZulTableLoadCmdRepT<kUser
 
   zul::SharedVector<zul::RecordedOID> m_Loaded;
 };
+// Constructed in the library only, so that every process finds the library's dispatch table.
+extern template class CZulTableLoadCmdRepT<true>;
+extern template class CZulTableLoadCmdRepT<false>;
 using CZulUserTableLoadCmdRep = CZulTableLoadCmdRepT<true>;
 using CZulGroupTableLoadCmdRep = CZulTableLoadCmdRepT<false>;
 using CZulUserTableLoadCmd = CZulCmdT<CZulUserTableLoadCmdRep>;

@@ -71,10 +71,10 @@ void CZulUserInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCre
 
 bool CZulUserInsertCmdRep::Prepare() {
   if (m_User.IsNull()) throw CZulException(Error::InvalidUser);
-  m_IsNew = m_User.GetDataID() == 0;
-  if (m_IsNew) {
-    if (!CZulUserTable::FindByName(m_User.GetName(), m_User.GetLocationID()).IsNull())
-      throw CZulException(Error::InvalidUserName);
+  // Also a user that comes with its DID may not take the name of another.
+  const CZulUser namesake = CZulUserTable::FindByName(m_User.GetName(), m_User.GetLocationID());
+  if (!namesake.IsNull() && namesake != m_User) throw CZulException(Error::InvalidUserName);
+  if (m_User.GetDataID() == 0) {
     if (const DID original = m_User.GetOriginalDataID(); original != 0) {
       m_User.SetDataID(original);
     } else {

@@ -34,7 +34,6 @@ class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZul
   void Learn();
 
   CZulUser m_User;
-  bool m_IsNew = false;
 };
 using CZulUserInsertCmd = CZulCmdT<CZulUserInsertCmdRep>;
 
@@ -151,6 +150,9 @@ class CZulUserProxyCmdRepT final : public CZulCmdRepT<CZulUserProxyCmdRepT<kAdd>
  private:
   zul::RecordedOID m_Proxy;
 };
+// Constructed in the library only, so that every process finds the library's dispatch table.
+extern template class CZulUserProxyCmdRepT<true>;
+extern template class CZulUserProxyCmdRepT<false>;
 using CZulUserAddProxyCmdRep = CZulUserProxyCmdRepT<true>;
 using CZulUserRemoveProxyCmdRep = CZulUserProxyCmdRepT<false>;
 using CZulUserAddProxyCmd = CZulCmdT<CZulUserAddProxyCmdRep>;

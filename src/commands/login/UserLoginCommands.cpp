@@ -17,7 +17,7 @@ using namespace zul;
 namespace {
 
 CZulUser StoredUser(const RecordedOID& target) {
-  const CZulUser user(CZulOID::FindOID(target.lid, target.did, Scope::User, /*mustExist=*/true));
+  CZulUser user(CZulOID::FindOID(target.lid, target.did, Scope::User, /*mustExist=*/true));
   if (user.IsNull()) throw CZulException(Error::InvalidUser);
   return user;
 }
@@ -30,6 +30,12 @@ void RequireSelfOrAdministrator(const RecordedOID& target, Error refusal) {
   const CZulUser effective = CZulSession::GetEffectiveUser(target.lid);
   const bool self = !effective.IsNull() && effective.GetDataID() == target.did;
   if (!self && !effective.CanAdministrateEntities()) throw CZulSecurityException(refusal);
+}
+
+/// The flag is in the user's identifier, which this machine has when somebody here asked for the check.
+void MarkVerified(const RecordedOID& target, bool verified) {
+  const CZulUser user(CZulOID::FindOID(target.lid, target.did, Scope::User, /*mustExist=*/false));
+  if (!user.IsNull()) CZulUserOIDRep::Of(user).m_Verified.store(verified);
 }
 
 bool IsOwnUser(const RecordedOID& target) { return target.lid == CZulServer::GetLocalLID(); }
@@ -93,7 +99,7 @@ bool CZulUserCheckPasswordCmdRep::BeforeExecute(bool firstHop, bool direct) {
   // before, and stored, stands in for it.
   const SessionUsers held = SessionStore::GetUsers(m_Target.lid);
   m_Accepted = !held.real.IsNull() && held.real.GetDataID() == m_Target.did;
-  CZulUserOIDRep::Of(StoredUser(m_Target)).m_Verified.store(m_Accepted);
+  MarkVerified(m_Target, m_Accepted);
   return false;
 }
 
@@ -104,7 +110,7 @@ void CZulUserCheckPasswordCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 bool CZulUserCheckPasswordCmdRep::AfterExecute(bool done, bool firstHop, bool /*direct*/) {
-  if (firstHop && !IsFromPeer()) CZulUserOIDRep::Of(StoredUser(m_Target)).m_Verified.store(done && m_Accepted);
+  if (firstHop && !IsFromPeer()) MarkVerified(m_Target, done && m_Accepted);
   return done;
 }
 

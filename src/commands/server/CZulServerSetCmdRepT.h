@@ -45,14 +45,15 @@ class CZulServerChangeCmdRep : public CZulServerCmdRep {
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
 };
 
-/// Sets one column of a server record. `Derived` adds its traits and says where the value is cached.
-template <class Derived, class Value, class Statement>
-class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, CZulServerChangeCmdRep> {
+/// Sets one column of a server record. `Derived` adds its traits and says where the value is cached; `Base` is for
+/// what some of these have in common.
+template <class Derived, class Value, class Statement, class Base = CZulServerChangeCmdRep>
+class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, Base> {
  public:
   CZulServerSetCmdRepT() = default;
   CZulServerSetCmdRepT(const CZulServer& server, const Value& value,
                        const CZulDateTime& timestamp = CZulDateTime::NoDate)
-      : CZulCmdRepT<Derived, CZulServerChangeCmdRep>(server, timestamp), m_Value(value) {}
+      : CZulCmdRepT<Derived, Base>(server, timestamp), m_Value(value) {}
 
   void Request(auto& wire) { wire(this->m_RecordLID, this->m_RecordDID, m_Value, this->m_Timestamp); }
 

@@ -4,47 +4,30 @@
 
 using namespace zul;
 
-namespace {
-
-void RequireTCPIP(const CZulServer& server) {
-  if (server.GetScope() != Scope::TCPIPServer) throw CZulException(Error::InvalidServer);
-}
-
-/// The connections that are kept lead to where the server was.
-void AnnounceMove(const CZulServer& server) {
-  if (server.GetServerLID(/*fetch=*/false) != 0) server.TimeOutOldConnections(/*seconds=*/0);
-  server.NotifyChanged();
-}
-
-}  // namespace
-
 CZulString& CZulServerSetNameCmdRep::Cached(CZulServerRep& data) const { return data.m_Name; }
 
 void CZulServerSetNameCmdRep::Check() const {
   if (Record() == CZulServer::LocalServer) RequireServerRight(m_RecordLID);
 }
 
+void CZulServerMoveCmdRep::Check() const {
+  RequireServerRight(m_RecordLID);
+  if (Record().GetScope() != Scope::TCPIPServer) throw CZulException(Error::InvalidServer);
+}
+
+/// The connections that are kept lead to where the server was.
+void CZulServerMoveCmdRep::Announce(const CZulServer& server) const {
+  if (server.GetServerLID(/*fetch=*/false) != 0) server.TimeOutOldConnections(/*seconds=*/0);
+  server.NotifyChanged();
+}
+
 CZulString& CZulServerSetAddressCmdRep::Cached(CZulServerRep& data) const {
   return CheckedCast<CZulTCPIPServerRep>(data).m_Address;
 }
 
-void CZulServerSetAddressCmdRep::Check() const {
-  RequireServerRight(m_RecordLID);
-  RequireTCPIP(Record());
-}
-
-void CZulServerSetAddressCmdRep::Announce(const CZulServer& server) const { AnnounceMove(server); }
-
 Atomic<uint16_t>& CZulServerSetPortCmdRep::Cached(CZulServerRep& data) const {
   return CheckedCast<CZulTCPIPServerRep>(data).m_Port;
 }
-
-void CZulServerSetPortCmdRep::Check() const {
-  RequireServerRight(m_RecordLID);
-  RequireTCPIP(Record());
-}
-
-void CZulServerSetPortCmdRep::Announce(const CZulServer& server) const { AnnounceMove(server); }
 
 Atomic<int32_t>& CZulServerSetSyncIntervalCmdRep::Cached(CZulServerRep& data) const { return data.m_SyncInterval; }
 

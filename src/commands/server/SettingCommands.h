@@ -18,9 +18,19 @@ class CZulServerSetNameCmdRep final
 };
 using CZulServerSetNameCmd = CZulCmdT<CZulServerSetNameCmdRep>;
 
-/// Only for a TCP/IP server. Closes the idle connections to it.
+/// A change to where a TCP/IP server is found, which only such a server has. It closes the idle connections to it.
+class CZulServerMoveCmdRep : public CZulServerChangeCmdRep {
+ public:
+  using CZulServerChangeCmdRep::CZulServerChangeCmdRep;
+
+ protected:
+  void Check() const override;
+  void Announce(const CZulServer& server) const override;
+};
+
 class CZulServerSetAddressCmdRep final
-    : public CZulServerSetCmdRepT<CZulServerSetAddressCmdRep, CZulString, CZulODBCServerSetAddressStatement> {
+    : public CZulServerSetCmdRepT<CZulServerSetAddressCmdRep, CZulString, CZulODBCServerSetAddressStatement,
+                                  CZulServerMoveCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
       .name = "CZulServerSetAddressCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
@@ -29,14 +39,12 @@ class CZulServerSetAddressCmdRep final
 
  private:
   CZulString& Cached(CZulServerRep& data) const override;
-  void Check() const override;
-  void Announce(const CZulServer& server) const override;
 };
 using CZulServerSetAddressCmd = CZulCmdT<CZulServerSetAddressCmdRep>;
 
-/// Only for a TCP/IP server. Closes the idle connections to it.
 class CZulServerSetPortCmdRep final
-    : public CZulServerSetCmdRepT<CZulServerSetPortCmdRep, uint16_t, CZulODBCServerSetPortStatement> {
+    : public CZulServerSetCmdRepT<CZulServerSetPortCmdRep, uint16_t, CZulODBCServerSetPortStatement,
+                                  CZulServerMoveCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
       .name = "CZulServerSetPortCmdRep", .login = true, .fromPeers = true, .afterQueue = false};
@@ -45,8 +53,6 @@ class CZulServerSetPortCmdRep final
 
  private:
   zul::Atomic<uint16_t>& Cached(CZulServerRep& data) const override;
-  void Check() const override;
-  void Announce(const CZulServer& server) const override;
 };
 using CZulServerSetPortCmd = CZulCmdT<CZulServerSetPortCmdRep>;
 
