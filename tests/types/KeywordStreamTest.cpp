@@ -25,7 +25,12 @@ TEST_F(KeywordStreams, ABooleanHasNoSequenceAndAFloatAllItsDigits) {
     EXPECT_EQ(Streamed(required), "9B C6 E2 24 01 00 00 00 B2 00 00 00 1E 00 00 00 01");
     const CZulFloatKeyword weight(LocalType("Weight", Scope::FloatType), 1234567.89);
     // Seventeen digits, the most that a double needs to come back exactly.
-    EXPECT_THAT(Streamed(weight), testing::EndsWith(Hex("1.2345678899999999e+06") + " 00"));
+    const std::string text = Hex("1.2345678899999999e+06") + " 00";
+    EXPECT_THAT(Streamed(weight), testing::EndsWith(text));
+    // The reader takes 255 characters at most.
+    std::string tooLong = Streamed(weight);
+    tooLong.replace(tooLong.size() - text.size(), text.size(), Hex(std::string(256, '1')) + " 00");
+    EXPECT_EQ(ErrorOf([&] { Received<CZulKeyword>(tooLong); }), Error::StreamRead);
   });
 }
 
