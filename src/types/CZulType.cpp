@@ -16,6 +16,7 @@
 
 #include "commands/type/TypeCommands.h"
 #include "foundation/Text.h"
+#include "servers/ServerTables.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 #include "values/OIDTemplates.h"
@@ -124,6 +125,7 @@ CZulType CZulType::FindType(const CZulString& internalName, const CZulServer& se
   if (server.IsNull()) return NoType;
   const LID lid = server.GetServerLID();
   if (lid == 0) return NoType;
+  CopyTablesOf(server);
   CZulTypeOIDRep* found = CZulTypeTable::FindByName(internalName, lid);
   return found ? CZulType(CZulOID(found)) : NoType;
 }
@@ -136,7 +138,10 @@ CZulOIDListT<CZulType> CZulType::FindType(const CZulString& internalName) {
   return found;
 }
 
-CZulOIDListT<CZulType> CZulType::GetTypes(const CZulServer& server) { return CZulTypeTable::GetTypes(server); }
+CZulOIDListT<CZulType> CZulType::GetTypes(const CZulServer& server) {
+  CopyTablesOf(server);
+  return CZulTypeTable::GetTypes(server);
+}
 
 CZulOIDListT<CZulType> CZulType::GetTypes() {
   CZulOIDListT<CZulType> types;

@@ -1,0 +1,111 @@
+#include <string>
+
+#include <zul/directory/CZulGroup.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
+#include <zul/types/Keywords.h>
+
+#include "support/PeerServers.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using TableSync = PeerServerTest;
+
+constexpr const char* kLoopback = "127.0.0.1";
+constexpr const char* kPassword = "Nine Lighthouses";
+
+CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
+
+CZulValue Choice(const CZulType& type, const std::string& text) { return CZulValue(CZulStringKeyword(type, text)); }
+
+/// On B: Ingrid, who may log in from elsewhere, and Olaf, both in the crew, and a shade with one choice.
+void MakeBergen() {
+  const AsAdministrator administrator;
+  CZulServer::LocalServer.SetName("Bergen");
+  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
+  ingrid.SetPassword(kPassword);
+  ingrid.SetRemoteLoginAllowed(true);
+  const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
+  const CZulGroup crew(CZulServer::LocalServer, "Crew", CZulEntity::kAllRights, CZulContact());
+  crew.AddUser(ingrid);
+  crew.AddUser(olaf);
+  const CZulType shade = LocalType("Shade", Scope::StringType);
+  shade.SetValueList({Choice(shade, "red")});
+}
+
+/// Ingrid becomes Inga, Olaf leaves and the shade gets a second choice.
+void ChangeBergen() {
+  const AsAdministrator administrator;
+  CZulUser::FindUser("Ingrid", CZulServer::LocalServer).SetName("Inga");
+  CZulUser::FindUser("Olaf", CZulServer::LocalServer).Delete();
+  const CZulType shade = LocalType("Shade", Scope::StringType);
+  shade.SetValueList({Choice(shade, "red"), Choice(shade, "blue")});
+}
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+std::string Names(const CZulOIDListT<CZulUser>& users) {
+  std::string names;
+  for (const CZulUser& user : users) names += user.GetName().ToUtf8() + " ";
+  return names;
+}
+
+/// How many choices the server's shade has; 0 when it has no shade.
+size_t ChoicesOfShade(LID lid) {
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    if (type.GetName() == CZulString("Shade")) return type.GetValueList().size();
+  }
+  return 0;
+}
+
+TEST_F(TableSync, AServerCopiesAnothersTablesLogsInThereAndKeepsTheCopyInStep) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        const CZulServer bergen = Server(lid);
+        EXPECT_EQ(Names(CZulUser::GetUsers(bergen)), "Administrator Ingrid Olaf ");
+        EXPECT_EQ(bergen.GetName().ToUtf8(), "Bergen");
+        EXPECT_EQ(CZulGroup::FindGroup("Crew", bergen).GetUsers().size(), 2u);
+        EXPECT_EQ(ChoicesOfShade(lid), 1u);
+        const CZulUser ingrid = CZulSession::AddServer(bergen, "Ingrid", kPassword);
+        ASSERT_FALSE(ingrid.IsNull());
+        EXPECT_EQ(ingrid.GetLocationID(), lid);
+        EXPECT_TRUE(CZulSession::AddServer(bergen, "Ingrid", "wrong").IsNull());
+      },
+      m_B.Lid());
+
+  m_B.InClient(ChangeBergen);
+  m_A.InClient(
+      [](LID lid) {
+        Server(lid).LoadRemoteTables(/*force=*/true);
+        EXPECT_EQ(Names(CZulUser::GetUsers(Server(lid))), "Administrator Inga ");
+        EXPECT_EQ(CZulGroup::FindGroup("Crew", Server(lid)).GetUsers().size(), 1u);
+        EXPECT_EQ(ChoicesOfShade(lid), 2u);
+      },
+      m_B.Lid());
+
+  // What A has now is its own copy.
+  m_B.Stop();
+  m_A.Stop();
+  m_A.Start();
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_EQ(Names(CZulUser::GetUsers(Server(lid))), "Administrator Inga ");
+        EXPECT_TRUE(Server(lid).OffLine());
+        EXPECT_EQ(ChoicesOfShade(lid), 2u);
+      },
+      m_B.Lid());
+}
+
+}  // namespace
+}  // namespace zul::test
