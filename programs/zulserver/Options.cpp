@@ -5,16 +5,21 @@
 
 #include <zul/servers/CZulAPI.h>
 
+#include "AdminPassword.h"
+
 namespace zul {
 namespace {
 
 constexpr int kExitUsage = 2;
 
-constexpr const char* kHelp = R"(Usage: zulserver [--help | --version]
+constexpr const char* kHelp = R"(Usage: zulserver [--help | --version | --set-admin-password]
 
 Serves the instance in $ZUL_HOME (by default ~/.local/share/zul), whose settings file says
 all else. It runs in the foreground and logs to standard error; SIGTERM or SIGINT stops it.
 Applications start it themselves unless the setting "Run As Service" is on.
+
+--set-admin-password asks for the password of the user Administrator, who has none at
+first, or reads it as a line of standard input, and sets it.
 )";
 
 void PrintVersion() {
@@ -31,6 +36,8 @@ std::optional<int> AnswerOptions(const std::vector<std::string_view>& options) {
     std::cout << kHelp;
   } else if (options.front() == "--version") {
     PrintVersion();
+  } else if (options.front() == "--set-admin-password") {
+    return SetAdministratorPassword();
   } else {
     std::cerr << "zulserver: unknown option " << options.front() << "\n" << kHelp;
     return kExitUsage;

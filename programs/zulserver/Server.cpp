@@ -16,6 +16,7 @@
 #include "SlotService.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "directory/EntityTable.h"
 #include "foundation/HeapLifetime.h"
 #include "platform/Event.h"
 #include "platform/Instance.h"
@@ -91,6 +92,9 @@ class Server {
     m_Session.emplace();
     WriteSavedCommands();
     CommandQueue::StartWriter();
+    // The rights of users come from their groups.
+    CZulGroupTable::Load();
+    CZulUserTable::Load();
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();

@@ -39,6 +39,10 @@ Binding BindingOf(FieldType type) {
   return {SQL_C_BINARY, SQL_VARBINARY};
 }
 
+bool HasBinary(const std::vector<FieldType>& types) {
+  return std::ranges::find(types, FieldKind::Binary, &FieldType::kind) != types.end();
+}
+
 bool HasLongValue(const std::vector<FieldType>& types) {
   return std::ranges::find(types, FieldKind::Long, &FieldType::kind) != types.end();
 }
@@ -216,7 +220,11 @@ void CZulODBCStatement::Attempt(std::string_view directSQL) {
   const bool writes = m_Rows.Types().empty();
   const DriverConnection::Use use(m_Connection, writes, m_Where);
   try {
-    if (!m_Handle) Prepare();
+    if (!m_Handle) {
+      Prepare();
+    } else if (HasBinary(m_Parameters.Types())) {
+      BindParameters();  // SQLite's driver takes a binary value's length when it is bound, not when it is executed
+    }
     const SQLRETURN result =
         directSQL.empty() ? SQLExecute(m_Handle)
                           : SQLExecDirect(m_Handle, OdbcText(directSQL), static_cast<SQLINTEGER>(directSQL.size()));

@@ -20,6 +20,7 @@ class CZulProxySet final : public CZulStreamable, public CZulDiagObject {
   bool Contains(const CZulUser& user) const;
   void Add(const CZulUser& user);
   void Remove(const CZulUser& user);
+  void Clear();
 
   int get_size() const;
   void Dump(CZulDump& dump) const override;

@@ -28,6 +28,10 @@ class EntityTable {
   static CZulOIDListT<Entity> GetAll(const CZulServer& server);
   static CZulList<DID> GetDIDs(const CZulServer& server);
 
+  /// Fills the table from the local database, unless that has been done for the instance. The server program does it
+  /// at its start; a look-up does it when it must.
+  static void Load();
+
   /// Ends this process's use of the table.
   static void Destroy();
 };

@@ -61,6 +61,7 @@ class Launcher {
     m_EnvironmentPointers = PointersTo(m_Environment);
     if (launch.detached) m_Nothing = File("/dev/null", File::Mode::Update, Access::Default);
     if (!launch.outputFile.empty()) m_Output = File(launch.outputFile, File::Mode::Append);
+    if (!launch.inputFile.empty() && !launch.detached) m_Input = File(launch.inputFile, File::Mode::Read);
   }
 
   uint32_t Start() {
@@ -102,6 +103,7 @@ class Launcher {
   [[noreturn]] void BecomeProgram() const {
     if (m_Launch.detached) Detach();
     if (m_Output.IsOpen()) Redirect(m_Output, {STDOUT_FILENO, STDERR_FILENO});
+    if (m_Input.IsOpen()) Redirect(m_Input, {STDIN_FILENO});
     close_range(STDERR_FILENO + 1, UINT_MAX, CLOSE_RANGE_CLOEXEC);
     ResetSignals();
     Send(0);
@@ -138,6 +140,7 @@ class Launcher {
   std::vector<char*> m_ArgumentPointers;
   std::vector<char*> m_EnvironmentPointers;
   File m_Nothing;
+  File m_Input;
   File m_Output;
   Descriptor m_Reports;
 };

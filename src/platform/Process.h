@@ -39,6 +39,8 @@ struct Launch {
   Environment environment = {};
   /// Receives standard output and standard error, appended. When empty they are the caller's, or, if detached, dropped.
   std::string outputFile = {};
+  /// Gives standard input, unless the process is detached. When empty it is the caller's.
+  std::string inputFile = {};
   /// A detached process is not the caller's child, has no terminal and no input, and needs nobody to wait for it.
   bool detached = false;
 };

@@ -8,11 +8,14 @@
 
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "directory/EntityTable.h"
 #include "foundation/CZulStreamInfo.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CZulSlotConnection.h"
 #include "servers/ConnectionTable.h"
+#include "types/CZulTypeTable.h"
+#include "types/KeywordKinds.h"
 
 using namespace zul;
 
@@ -53,6 +56,10 @@ void CZulAPI::EnsureLocalServerStarted() {
 }
 
 void CZulAPI::DestroySharedTables() {
+  zul::ReleaseInternedKeywords();
+  CZulTypeTable::Destroy();
+  CZulUserTable::Destroy();
+  CZulGroupTable::Destroy();
   CZulServerTable::Destroy();
   CZulGlobalData::Destroy();
 }

@@ -26,6 +26,8 @@ CZulMutex& CZulGlobalData::TypeMutex() { return shared->m_Types.mutex; }
 
 CZulNotifySet& CZulGlobalData::NotifyReps() { return shared->m_Listeners; }
 
+int32_t CZulGlobalData::NextSID() { return shared->m_NextSID++; }
+
 CZulProcessInfo* CZulGlobalData::GetProcessInfo() { return &processInfo; }
 
 void CZulGlobalData::Destroy() { shared.Close(); }

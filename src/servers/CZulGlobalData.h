@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include <zul/foundation/CZulMutex.h>
 
@@ -21,6 +22,9 @@ class CZulGlobalData {
 
   static CZulNotifySet& NotifyReps();
 
+  /// A number that no user of the instance has had, for the privilege caches of access lists.
+  static int32_t NextSID();
+
   /// Not shared: that of the calling process, also on a thread that works for a client.
   static CZulProcessInfo* GetProcessInfo();
 
@@ -37,4 +41,5 @@ class CZulGlobalData {
   Table m_Groups;
   Table m_Types;
   CZulNotifySet m_Listeners;
+  std::atomic<int32_t> m_NextSID = 0;
 };

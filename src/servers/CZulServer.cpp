@@ -8,6 +8,7 @@
 
 #include "commands/server/LIDCommands.h"
 #include "commands/server/RecordCommands.h"
+#include "servers/CZulGlobalData.h"
 #include "servers/CZulServerOIDRep.h"
 #include "servers/CZulServerTable.h"
 #include "values/OIDTemplates.h"
@@ -161,8 +162,8 @@ void CZulServer::SetReady() const {
 
 bool CZulServer::ObjectsValid() const { return Rep().m_ObjectsValid; }
 void CZulServer::SetObjectsValid(bool valid) const { Rep().m_ObjectsValid = valid; }
-int CZulServer::GetSID() const { return Rep().m_NextSID; }
-int CZulServer::GetNextSID() const { return Rep().m_NextSID++; }
+// One counter serves all servers, since the users of two servers may meet in one access list.
+int CZulServer::GetNextSID() const { return CZulGlobalData::NextSID(); }
 
 bool CZulServer::HasService() const { return Rep().m_Service != nullptr; }
 void CZulServer::SetServicePtr(CZulServerService* service) const { Rep().m_Service = service; }

@@ -66,7 +66,6 @@ class CZulServerOIDRep : public CZulOIDRep {
 
   /// In the memory of the server program.
   std::atomic<CZulServerService*> m_Service = nullptr;
-  std::atomic<int32_t> m_NextSID = 0;
   std::atomic<bool> m_InfoFetched = false;
   std::atomic<bool> m_AcceptsSubqueries = GetScope() == zul::Scope::ODBCServer;
 

@@ -83,10 +83,10 @@ void CZulSession::RemoveServer(LID lid) { SessionStore::SetUsers(lid, std::nullo
 
 void CZulSession::RemoveServer(const CZulServer& server) { RemoveServer(server.GetServerLID()); }
 
-bool CZulSession::IsServer() { return CZulGlobalData::GetProcessInfo()->isServer; }
+bool CZulSession::IsServer() { return CZulGlobalData::GetProcessInfo()->sessions.isServer; }
 
 void CZulSession::InitializeServer() {
-  const bool wasServer = CZulGlobalData::GetProcessInfo()->isServer.exchange(true);
+  const bool wasServer = CZulGlobalData::GetProcessInfo()->sessions.isServer.exchange(true);
   if (!wasServer) CZulGlobalData::NotifyReps().SetServerProcess(CurrentProcessId());
   CZulAPI::EnsureLocalServerStarted();
 }

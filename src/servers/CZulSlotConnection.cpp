@@ -219,10 +219,10 @@ class ServerEnd final : public SlotRep {
 
 CZulSlotConnection::CreateServiceCallback CZulSlotConnection::m_pCreateNewService = nullptr;
 
-CZulSlotConnection::CZulSlotConnection(const CZulServer& server) : CZulConnection(Register(server)) {}
+CZulSlotConnection::CZulSlotConnection(const CZulServer& server) : CZulLocalServerConnection(Register(server)) {}
 
 CZulSlotConnection::CZulSlotConnection(const CZulString& slotName, uint32_t clientProcess)
-    : CZulConnection(new ServerEnd(slotName, /*worksAsCaller=*/clientProcess != 0)) {}
+    : CZulLocalServerConnection(new ServerEnd(slotName, /*worksAsCaller=*/clientProcess != 0)) {}
 
 CZulConnectionRep* CZulSlotConnection::Register(const CZulServer& server) {
   const auto open = [](const std::string& name) {

@@ -8,10 +8,16 @@
 class CZulServer;
 class CZulThreadData;
 
+/// To the server program of this instance, whatever carries the commands.
+class CZulLocalServerConnection : public CZulConnection {
+ protected:
+  using CZulConnection::CZulConnection;
+};
+
 /// Between a client and the server program of its instance. Nothing is copied: both work on the same command in the
 /// shared heap, and the server does so with the waiting thread's data, so with its session, scopes and locks.
 /// Once either end has gone, everything raises LocalConnectionBroken.
-class CZulSlotConnection : public CZulConnection {
+class CZulSlotConnection : public CZulLocalServerConnection {
  public:
   /// The slot on which clients ask for slots of their own.
   static constexpr const char* kRegistrationSlot = "LOCAL_SERVER";

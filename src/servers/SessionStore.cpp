@@ -20,7 +20,7 @@ using Link = CZulSessionLinkRep;
 
 constinit std::atomic<SessionStore::Prompt> loginPrompt = nullptr;
 
-CZulProcessInfo& ThisProcess() { return *CZulGlobalData::GetProcessInfo(); }
+CZulSessionContext& ThisProcess() { return CZulGlobalData::GetProcessInfo()->sessions; }
 
 void AnnounceLoginChange() {
   if (!ThisProcess().isServer) PostQuietly([] { CZulNotifyData::NotifyEveryone(Notification::LoginChanged); });

@@ -142,6 +142,12 @@ TEST_F(KnownServers, DescribeThemselves) {
     EXPECT_EQ(Dumped(far),
               "CZulTCPServer:\n\tName: Far\n\tLID: 7\n\tDID: current 1, max 0\n\tAddress: far.invalid\n\tPort: 1492\n"
               "\tIPAddress: 192.0.2.1\n");
+
+    using testing::MatchesRegex;
+    EXPECT_THAT(Dumped(brief, CZulServer::LocalServer),
+                MatchesRegex("Local ServerLID: 1  DID: current [0-9]+, max [0-9]+"));
+    EXPECT_THAT(Dumped(CZulServer::LocalServer),
+                MatchesRegex("CZulODBCServer:  Local ServerLID: 1  DID: current [0-9]+, max [0-9]+"));
   });
 }
 

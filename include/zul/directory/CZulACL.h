@@ -1,16 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include <zul/directory/CZulACE.h>
 #include <zul/foundation/CZulHandle.h>
 
+class CZulACL;
 class CZulACLRep;
 class CZulGroup;
 class CZulString;
 class CZulUser;
+
+namespace zul {
+void GatherMasks(const CZulACL& acl, DID user, std::span<const DID> groups, uint8_t& permit, uint8_t& deny);
+}
 
 /// An access list: an owner, and entries that permit and deny kinds of access to users and groups of one server.
 ///
@@ -126,6 +132,9 @@ class CZulACL : public CZulHandle {
   bool CanHold(const CZulRep& rep) const override;
 
  private:
+  friend void zul::GatherMasks(const CZulACL& acl, zul::DID user, std::span<const zul::DID> groups, uint8_t& permit,
+                               uint8_t& deny);
+
   void Create();
   const CZulACLRep& Rep() const;
   /// The representation, for a change: this handle's own, and with its cache cleared.

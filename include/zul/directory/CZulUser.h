@@ -54,9 +54,25 @@ class CZulUser : public CZulEntity {
   /// NoServer when there is none, or it has been deleted.
   CZulServer GetDefaultRemoteServer() const;
   bool GetRemoteLoginAllowed() const;
+  /// These three take the user or an administrator of entities, and each raises its own code otherwise:
+  /// CannotChangeDefaultACL, CannotChangeDefaultServer, CannotAlterEntity.
+  void SetDefaultACL(const CZulACL& acl) const;
+  void SetDefaultRemoteServer(const CZulServer& server) const;
+  void SetRemoteLoginAllowed(bool allowed) const;
 
+  /// The user's server keeps only a salted hash of the password; the text goes there inside the command and nowhere
+  /// else. The user or an administrator of entities may set it (CannotChangePassword), never while the server is off
+  /// line.
+  void SetPassword(const CZulString& password) const;
+  /// Asks the user's server, and on success the user counts as verified on this machine until its last session ends.
+  /// Raises InvalidUser for Nobody.
+  bool CheckPassword(const CZulString& password) const;
   /// Whether the user may log in without giving the password again.
   bool IsVerified() const;
+  /// Whether a logged-in user must still give the password to count as verified. Only an administrator of entities
+  /// may change it (CannotChangeVerification).
+  bool GetPromptForVerification() const;
+  void SetPromptForVerification(bool prompt) const;
 
   void NotifyChanged() const;
   CZulString GetDecoratedName() const override;

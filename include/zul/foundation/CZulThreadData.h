@@ -4,10 +4,18 @@
 
 #include <zul/foundation/CZulSharedHeap.h>
 
-class CZulLoginCallback;
+class CZulIString;
 class CZulLongOperationRep;
 class CZulODBCConnectionRep;
+class CZulServer;
 class CZulSessionLinkRep;
+class CZulString;
+
+/// Asks a person for a login on `server`: the user name, the proxy's name, the password and whether to act as the
+/// proxy. The strings and `proxy` come with proposals. False when the person cancelled. `localLogin` says that the
+/// login is to the local server; `retry` that the last answer was refused.
+using CZulLoginCallback = bool(const CZulServer& server, CZulIString& userName, CZulIString& proxyName,
+                               CZulString& password, bool& proxy, bool localLogin, bool retry);
 
 namespace zul {
 class LockTable;
@@ -45,6 +53,7 @@ class CZulThreadData : public zul::InSharedHeap {
   /// The innermost one.
   CZulLongOperationRep*& LongOperation() { return m_LongOperation; }
   CZulSessionLinkRep*& Session() { return m_Session; }
+  /// A function of the process that made the data, which no other process may call.
   CZulLoginCallback*& LoginCallback() { return m_LoginCallback; }
   /// The database connection that the thread has borrowed.
   CZulODBCConnectionRep*& ODBCConnection() { return m_ODBCConnection; }

@@ -23,6 +23,10 @@ struct Notice;
 ///
 /// Equal notifications that wait together are delivered once, in the place of the first; a merged ObjectChanged has
 /// NoType. Progress is never merged.
+///
+/// Callbacks by thread may begin as soon as this class's constructor has returned, before a derived class's has ended.
+/// A callback in that time may be lost, or meet members that are not made yet; a derived class that cannot allow
+/// either listens polled.
 class CZulNotify {
  public:
   /// A filter lets only notifications about these things, or these fields, pass. An empty list lets all pass.

@@ -146,8 +146,7 @@ class CZulServer : public CZulOID {
   void SaveCommandLog() const;
 
   zul::DID GetNextDID() const;
-  /// The counter that numbers this server's users and groups within the instance.
-  int GetSID() const;
+  /// A number for the privilege caches that no user of the instance has had.
   int GetNextSID() const;
 
   /// Makes `oid` the shared identifier of its DID, unless a stored one is in use already.

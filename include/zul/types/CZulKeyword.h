@@ -6,6 +6,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Predefined.h>
 
+class CZulACL;
 class CZulKeywordRep;
 
 /// One value of a type, as objects carry it. This handle holds a keyword of any kind; those of <zul/types/Keywords.h>

@@ -10,7 +10,8 @@
 
 /// A change to one user or group. Where it executes, it runs Check, Prepare, Execute and Finish; on the way to another
 /// server it runs Mirror once that has accepted it. Finish and Mirror act as the system user, because nothing may be
-/// refused any more.
+/// refused any more, and the repeat on our copy skips Check. A server that is off line refuses with NotWhileOffLine:
+/// nothing about users and groups is logged for later.
 ///
 /// All this happens under the tables lock of the entity's server. So the changes to one server's entities, which often
 /// touch several of them, run one at a time and reach our copy in their order. An entity's own lock is only taken for

@@ -1,0 +1,125 @@
+#include "commands/entity/EntityCommands.h"
+
+#include <zul/directory/CZulGroup.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulSession.h>
+
+#include "directory/CZulEntityRep.h"
+#include "directory/EntityLogEntries.h"
+#include "directory/EntityTable.h"
+
+using namespace zul;
+
+namespace {
+
+constexpr DID kAdministrator = 37;
+constexpr DID kEveryone = 173;
+
+/// Another entity of the same kind and server that has the name.
+CZulEntity Namesake(const CZulEntity& entity, const CZulString& name) {
+  if (entity.GetScope() == Scope::Group) return CZulGroupTable::FindByName(name, entity.GetLocationID());
+  return CZulUserTable::FindByName(name, entity.GetLocationID());
+}
+
+}  // namespace
+
+void CZulEntitySetNameCmdRep::Check() const { RequireAdministrator(Error::CannotChangePrivileges); }
+
+bool CZulEntitySetNameCmdRep::Prepare() {
+  m_Value = CutEntityName(m_Value);
+  const CZulEntity entity = Entity();
+  if (entity.GetName() == m_Value) return false;
+  if (const CZulEntity other = Namesake(entity, m_Value); !other.IsNull() && other != entity) {
+    throw CZulException(entity.GetScope() == Scope::Group ? Error::InvalidGroupName : Error::InvalidUserName);
+  }
+  return true;
+}
+
+void CZulEntitySetNameCmdRep::Finish() {
+  const CZulEntity entity = Entity();
+  CZulEntityOIDRepWriteAccessor(entity)->m_Name = m_Value;
+  if (entity.GetScope() == Scope::Group) {
+    CZulGroupTable::Update(CZulGroup(entity));
+  } else {
+    CZulUserTable::Update(CZulUser(entity));
+  }
+  AnnounceChanged(entity);
+}
+
+CZulLogEntry CZulEntitySetNameCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedSetName{m_Value}); }
+
+void CZulEntitySetRightsCmdRep::Check() const { RequireAdministrator(Error::CannotChangePrivileges); }
+
+bool CZulEntitySetRightsCmdRep::Prepare() { return Entity().GetRights() != m_Value; }
+
+void CZulEntitySetRightsCmdRep::Finish() {
+  const CZulEntity entity = Entity();
+  CZulEntityOIDRepWriteAccessor(entity)->m_Rights = m_Value;
+  if (entity.GetScope() == Scope::Group) {
+    CZulGroup(entity).UpdateSIDs();
+  } else {
+    CZulUser(entity).UpdateSID();
+  }
+  AnnounceChanged(entity);
+}
+
+CZulLogEntry CZulEntitySetRightsCmdRep::MakeLogEntry() const {
+  return EntityLogEntry(m_Target, LoggedSetRights{m_Value});
+}
+
+void CZulEntitySetTimestampCmdRep::Execute(CZulODBCConnection& database) {
+  Store<CZulODBCEntitySetTimestampStatement>(database);
+}
+
+void CZulEntitySetTimestampCmdRep::Finish() { Entity().SetLastModified(m_Timestamp); }
+
+void CZulEntitySetTimestampCmdRep::Mirror() { CZulEntitySetTimestampCmd(Entity(), m_Timestamp).SendLocal(); }
+
+CZulEntityVerifyCmdRep::CZulEntityVerifyCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
+
+bool CZulEntityVerifyCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  const CZulOID known = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
+  if (known.IsNull()) return true;
+  m_Exists = known.GetDataID() != 0;
+  m_Scope = known.GetScope();
+  m_LastModified = known.GetLastModified(/*fetch=*/false);
+  return false;
+}
+
+void CZulEntityVerifyCmdRep::Execute(CZulODBCConnection& database) {
+  const auto row = database.Borrow<CZulODBCEntityVerifyStatement>().Fetch(m_LID, m_DID);
+  m_Exists = row && IsEntityScope(row->scope);
+  m_Scope = m_Exists ? row->scope : Scope::NoScope;
+  m_LastModified = m_Exists ? row->timestamp : CZulDateTime::NoDate;
+}
+
+bool CZulEntityVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {
+  if (!done || !direct) return done;
+  const CZulServer server = CZulServer::FindServer(m_LID);
+  if (server.IsNull()) return done;
+  if (m_Exists) {
+    CZulOID::MakeOID(m_LID, m_DID, m_Scope).SetLastModified(m_LastModified);
+  } else {
+    server.RemoveOID(m_DID);
+  }
+  return done;
+}
+
+CZulEntityDeleteLocalCmdRep::CZulEntityDeleteLocalCmdRep(const CZulEntity& entity)
+    : m_LID(entity.GetLocationID()), m_DID(entity.GetDataID()) {}
+
+// Nothing of the library sends it, but a peer may: it needs the same right as any deletion.
+bool CZulEntityDeleteLocalCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  if (m_DID == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);
+  if (m_DID == kEveryone) throw CZulException(Error::CannotDeleteEveryone);
+  if (!CZulSession::GetEffectiveUser(m_LID).CanAdministrateEntities())
+    throw CZulSecurityException(Error::CannotDeleteEntity);
+  return true;
+}
+
+void CZulEntityDeleteLocalCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCEntityDeleteLocalStatement>().Execute(m_LID, m_DID);
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <zul/foundation/CZulString.h>
+
+#include "commands/entity/CZulEntityCmdRep.h"
+#include "database/statements/EntityStatements.h"
+
+/// Renames a user or a group. Among the users of a server, and among its groups, names differ in more than case.
+class CZulEntitySetNameCmdRep final
+    : public CZulEntitySetCmdRepT<CZulEntitySetNameCmdRep, CZulString, CZulODBCEntitySetNameStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulEntitySetNameCmdRep");
+
+  using CZulEntitySetCmdRepT::CZulEntitySetCmdRepT;
+
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+};
+using CZulEntitySetNameCmd = CZulCmdT<CZulEntitySetNameCmdRep>;
+
+/// Sets the rights of a user or a group. A group's change reaches its members at once.
+class CZulEntitySetRightsCmdRep final
+    : public CZulEntitySetCmdRepT<CZulEntitySetRightsCmdRep, int32_t, CZulODBCEntitySetRightsStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulEntitySetRightsCmdRep");
+
+  using CZulEntitySetCmdRepT::CZulEntitySetCmdRepT;
+
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+};
+using CZulEntitySetRightsCmd = CZulCmdT<CZulEntitySetRightsCmdRep>;
+
+/// Stamps an entity's row and its cached time with the executing server's clock, or the time given. It checks no
+/// right, so no peer may send it.
+class CZulEntitySetTimestampCmdRep final : public CZulCmdRepT<CZulEntitySetTimestampCmdRep, CZulEntityCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulEntitySetTimestampCmdRep", .afterQueue = false};
+
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Request(auto& wire) { wire(m_Target, m_Timestamp); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ protected:
+  void Check() const override {}
+  bool Prepare() override { return true; }
+  void Finish() override;
+  void Mirror() override;
+};
+using CZulEntitySetTimestampCmd = CZulCmdT<CZulEntitySetTimestampCmdRep>;
+
+/// Asks a server whether it has a user or group of that DID. What is cached answers without the database.
+class CZulEntityVerifyCmdRep final : public CZulCmdRepT<CZulEntityVerifyCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulEntityVerifyCmdRep", .fromPeers = true, .afterQueue = false};
+
+  CZulEntityVerifyCmdRep() = default;
+  CZulEntityVerifyCmdRep(zul::LID lid, zul::DID did);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+  void Reply(auto& wire) {
+    wire(m_Exists);
+    if (m_Exists) wire(m_Scope, m_LastModified);
+  }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+  bool Exists() const { return m_Exists; }
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::Scope m_Scope = zul::Scope::NoScope;
+  CZulDateTime m_LastModified = CZulDateTime::NoDate;
+  bool m_Exists = false;
+};
+using CZulEntityVerifyCmd = CZulCmdT<CZulEntityVerifyCmdRep>;
+
+/// Deletes the row of a user or group, and nothing else. Only the entity's server accepts it, from an administrator.
+class CZulEntityDeleteLocalCmdRep final : public CZulCmdRepT<CZulEntityDeleteLocalCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulEntityDeleteLocalCmdRep", .login = true, .fromPeers = true};
+
+  CZulEntityDeleteLocalCmdRep() = default;
+  explicit CZulEntityDeleteLocalCmdRep(const CZulEntity& entity);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+};
+using CZulEntityDeleteLocalCmd = CZulCmdT<CZulEntityDeleteLocalCmdRep>;

@@ -1,0 +1,210 @@
+#include "commands/entity/GroupCommands.h"
+
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSecurityException.h>
+
+#include "database/statements/EntityStatements.h"
+#include "directory/CZulGroupRep.h"
+#include "directory/CZulUserRep.h"
+#include "directory/EntityLogEntries.h"
+#include "directory/EntityTable.h"
+
+using namespace zul;
+
+namespace {
+
+constexpr DID kEveryone = 173;
+
+CZulODBCEntityRecord RowOf(const CZulGroup& group, const CZulDateTime& timestamp) {
+  const CZulGroupOIDRepReadAccessor data(group);
+  CZulODBCEntityRecord row;
+  row.oid = {Scope::Group, group.GetLocationID(), group.GetDataID()};
+  row.name = data->m_Name;
+  row.rights = data->m_Rights;
+  row.contactDID = data->m_Contact.did;
+  row.timestamp = timestamp;
+  return row;
+}
+
+CZulODBCMembershipRecord Membership(const RecordedOID& group, DID user) {
+  return {{group.lid, group.did}, {group.lid, user}};
+}
+
+void InsertRows(CZulODBCConnection& database, const CZulGroup& group, const CZulDateTime& timestamp) {
+  database.Borrow<CZulODBCGroupInsertStatement>().TryInsert(RowOf(group, timestamp));
+  const RecordedOID key = RecordedOID::Of(group);
+  const auto insert = database.Borrow<CZulODBCGroupAddUserStatement>();
+  for (const DID user : ListedUsers(group)) insert.TryInsert(Membership(key, user));
+}
+
+}  // namespace
+
+CZulGroupInsertCmdRep::CZulGroupInsertCmdRep(const CZulGroup& group, const CZulDateTime& timestamp)
+    : CZulCmdRepT(group, timestamp), m_Group(group) {}
+
+void CZulGroupInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCreateEntity); }
+
+bool CZulGroupInsertCmdRep::Prepare() {
+  if (m_Group.IsNull()) throw CZulException(Error::InvalidGroup);
+  // Also a group that comes with its DID may not take the name of another.
+  const CZulGroup namesake = CZulGroupTable::FindByName(m_Group.GetName(), m_Group.GetLocationID());
+  if (!namesake.IsNull() && namesake != m_Group) throw CZulException(Error::InvalidGroupName);
+  if (m_Group.GetDataID() == 0) {
+    if (const DID original = m_Group.GetOriginalDataID(); original != 0) {
+      m_Group.SetDataID(original);
+    } else {
+      m_Group.AssignNextDID();
+    }
+  }
+  m_Target = RecordedOID::Of(m_Group);
+  return true;
+}
+
+void CZulGroupInsertCmdRep::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  InsertRows(database, m_Group, m_Timestamp);
+  transaction.Commit();
+}
+
+void CZulGroupInsertCmdRep::Finish() {
+  CZulGroupTable::Add(m_Group);
+  AnnounceInserted(m_Group);
+}
+
+void CZulGroupInsertCmdRep::Mirror() { CZulGroupInsertCmd(m_Group, m_Timestamp).SendLocal(); }
+
+void CZulGroupInsertCmdRep::Learn() {
+  if (m_Group.IsNull() || m_Target.did == 0) return;
+  m_Group.SetDataID(m_Target.did);
+  m_Group.SetLastModified(m_Timestamp);
+}
+
+CZulLogEntry CZulGroupInsertCmdRep::MakeLogEntry() const {
+  return EntityLogEntry(m_Target, LoggedGroupInsert{m_Group});
+}
+
+CZulGroupReplaceCmdRep::CZulGroupReplaceCmdRep(const CZulGroup& group, const CZulDateTime& timestamp)
+    : CZulCmdRepT(group, timestamp), m_Group(group) {}
+
+void CZulGroupReplaceCmdRep::Check() const { RequireAdministrator(Error::CannotAlterEntity); }
+
+void CZulGroupReplaceCmdRep::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  database.Borrow<CZulODBCGroupRemoveUsersStatement>().Execute(m_Target.lid, m_Target.did);
+  database.Borrow<CZulODBCGroupDeleteStatement>().Execute(m_Target.lid, m_Target.did);
+  InsertRows(database, m_Group, m_Timestamp);
+  transaction.Commit();
+}
+
+void CZulGroupReplaceCmdRep::Finish() {
+  CZulGroupTable::Update(m_Group);
+  AnnounceChanged(m_Group);
+}
+
+void CZulGroupReplaceCmdRep::Mirror() { CZulGroupReplaceCmd(m_Group, m_Timestamp).SendLocal(); }
+
+CZulGroupFetchCmdRep::CZulGroupFetchCmdRep(const CZulGroup& group) : m_Group(group) {}
+
+void CZulGroupFetchCmdRep::Execute(CZulODBCConnection& database) {
+  const LID lid = m_Group.GetLocationID();
+  const DID did = m_Group.GetDataID();
+  const auto row = database.Borrow<CZulODBCGroupFetchStatement>().Fetch(lid, did);
+  if (!row || row->oid.scope != Scope::Group) throw CZulException(Error::InvalidGroup);
+  auto* data = new CZulGroupRep(row->name, row->rights, OIDKey{lid, row->contactDID});
+  database.Borrow<CZulODBCGroupGetUsersStatement>().ForEachRow(
+      lid, did, [data](const StoredKey& user) { data->m_Users.Add(user.did); });
+  CZulGroupOIDRepWriteAccessor(m_Group, /*fetch=*/false).SetDataRep(data);
+  m_Group.SetLastModified(row->timestamp);
+}
+
+void CZulGroupDeleteCmdRep::Check() const { RequireAdministrator(Error::CannotDeleteEntity); }
+
+bool CZulGroupDeleteCmdRep::Prepare() {
+  if (m_Target.did == kEveryone) throw CZulException(Error::CannotDeleteEveryone);
+  Group();
+  return true;
+}
+
+void CZulGroupDeleteCmdRep::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  database.Borrow<CZulODBCGroupRemoveUsersStatement>().Execute(m_Target.lid, m_Target.did);
+  database.Borrow<CZulODBCGroupDeleteStatement>().Execute(m_Target.lid, m_Target.did);
+  transaction.Commit();
+}
+
+void CZulGroupDeleteCmdRep::Finish() {
+  const CZulGroup group = Group();
+  CZulGroupTable::Remove(group);
+  for (const DID did : ListedUsers(group)) {
+    if (const CZulUser user = CZulUserTable::FindByOID(m_Target.lid, did); !user.IsNull()) {
+      UncacheMembership(group, user);
+    }
+  }
+  CZulGroupOIDRepWriteAccessor(group)->m_Users.Clear();
+  group.SetDataID(0);
+  AnnounceDeleted(group);
+}
+
+void CZulGroupDeleteCmdRep::Mirror() { CZulGroupDeleteCmd(Group()).SendLocal(); }
+
+CZulLogEntry CZulGroupDeleteCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedGroupDelete{}); }
+
+template <bool kAdd>
+CZulGroupMemberCmdRepT<kAdd>::CZulGroupMemberCmdRepT(const CZulGroup& group, const CZulUser& user)
+    : CZulCmdRepT<CZulGroupMemberCmdRepT<kAdd>, CZulEntityCmdRep>(group), m_User(RecordedOID::Of(user)) {}
+
+template <bool kAdd>
+void CZulGroupMemberCmdRepT<kAdd>::Check() const {
+  this->RequireAdministrator(kAdd ? Error::CannotAddToGroup : Error::CannotRemoveFromGroup);
+  if (m_User.lid != this->m_Target.lid) throw CZulSecurityException(Error::ForeignSecurity);
+}
+
+template <bool kAdd>
+bool CZulGroupMemberCmdRepT<kAdd>::Prepare() {
+  const CZulGroup group = this->Group();
+  if (CZulUserTable::FindByOID(m_User.lid, m_User.did).IsNull()) throw CZulException(Error::InvalidUser);
+  if (group.GetDataID() == kEveryone) return false;
+  return ListedUsers(group).Contains(m_User.did) != kAdd;
+}
+
+template <bool kAdd>
+void CZulGroupMemberCmdRepT<kAdd>::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  const CZulODBCMembershipRecord row = Membership(this->m_Target, m_User.did);
+  if constexpr (kAdd) {
+    database.Borrow<CZulODBCGroupAddUserStatement>().TryInsert(row);
+  } else {
+    database.Borrow<CZulODBCGroupRemoveUserStatement>().Execute(row);
+  }
+  this->template Store<CZulODBCEntitySetTimestampStatement>(database);
+  transaction.Commit();
+}
+
+template <bool kAdd>
+void CZulGroupMemberCmdRepT<kAdd>::Finish() {
+  const CZulGroup group = this->Group();
+  const CZulUser user = CZulUserTable::FindByOID(m_User.lid, m_User.did);
+  if constexpr (kAdd) {
+    CacheMembership(group, user);
+  } else {
+    UncacheMembership(group, user);
+  }
+  this->AnnounceChanged(group);
+}
+
+template <bool kAdd>
+void CZulGroupMemberCmdRepT<kAdd>::Mirror() {
+  CZulCmdT<CZulGroupMemberCmdRepT>(this->Group(), CZulUser(m_User.MakeOID())).SendLocal();
+}
+
+template <bool kAdd>
+CZulLogEntry CZulGroupMemberCmdRepT<kAdd>::MakeLogEntry() const {
+  if constexpr (kAdd) {
+    return EntityLogEntry(this->m_Target, LoggedAddUser{m_User});
+  } else {
+    return EntityLogEntry(this->m_Target, LoggedRemoveUser{m_User});
+  }
+}
+
+template class CZulGroupMemberCmdRepT<true>;
+template class CZulGroupMemberCmdRepT<false>;

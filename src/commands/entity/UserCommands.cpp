@@ -1,0 +1,305 @@
+#include "commands/entity/UserCommands.h"
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
+#include <zul/foundation/CZulSecurityException.h>
+
+#include "database/statements/EntityStatements.h"
+#include "directory/CZulGroupRep.h"
+#include "directory/CZulUserRep.h"
+#include "directory/EntityLogEntries.h"
+#include "directory/EntityTable.h"
+
+using namespace zul;
+
+namespace {
+
+constexpr DID kAdministrator = 37;
+
+CZulODBCUserRecord RowOf(const CZulUser& user, const CZulDateTime& timestamp) {
+  const CZulUserOIDRepReadAccessor data(user);
+  CZulODBCUserRecord row;
+  row.oid = {Scope::User, user.GetLocationID(), user.GetDataID()};
+  row.name = data->m_Name;
+  row.rights = data->m_Rights;
+  row.contactDID = data->m_Contact.did;
+  row.timestamp = timestamp;
+  row.defaultACL = data->m_DefaultACL.Encode();
+  if (const CZulServer& server = data->m_DefaultRemoteServer; !server.IsNull()) {
+    row.defaultServer = {server.GetLocationID(), server.GetDataID()};
+  }
+  row.remoteLoginAllowed = data->m_RemoteLoginAllowed;
+  return row;
+}
+
+CZulODBCMembershipRecord Pair(const RecordedOID& user, const RecordedOID& other) {
+  return {{user.lid, user.did}, {other.lid, other.did}};
+}
+
+void InsertProxies(CZulODBCConnection& database, const CZulUser& user) {
+  const RecordedOID key = RecordedOID::Of(user);
+  const auto insert = database.Borrow<CZulODBCUserAddProxyStatement>();
+  for (const CZulUser& proxy : user.GetProxies()) insert.TryInsert(Pair(key, RecordedOID::Of(proxy)));
+}
+
+/// The user even after it has left the user table.
+CZulUser Stored(const RecordedOID& user) { return CZulUser(CZulOID::MakeOID(user.lid, user.did, Scope::User)); }
+
+void RefuseAdministrator(const RecordedOID& user) {
+  if (user.did == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);
+}
+
+/// The other users of the server whose default list has an entry of `user`.
+CZulOIDListT<CZulUser> ListingUsers(const RecordedOID& user) {
+  CZulOIDListT<CZulUser> listing;
+  for (const CZulUser& other : CZulUserTable::GetAll(CZulServer::FindServer(user.lid))) {
+    if (other.GetDataID() == user.did) continue;
+    if (other.GetDefaultACL().GetAccess(CZulUser(user.MakeOID()), /*permit=*/true) != 0 ||
+        other.GetDefaultACL().GetAccess(CZulUser(user.MakeOID()), /*permit=*/false) != 0) {
+      listing.push_back(other);
+    }
+  }
+  return listing;
+}
+
+}  // namespace
+
+CZulUserInsertCmdRep::CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp)
+    : CZulCmdRepT(user, timestamp), m_User(user) {}
+
+void CZulUserInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCreateEntity); }
+
+bool CZulUserInsertCmdRep::Prepare() {
+  if (m_User.IsNull()) throw CZulException(Error::InvalidUser);
+  // Also a user that comes with its DID may not take the name of another.
+  const CZulUser namesake = CZulUserTable::FindByName(m_User.GetName(), m_User.GetLocationID());
+  if (!namesake.IsNull() && namesake != m_User) throw CZulException(Error::InvalidUserName);
+  if (m_User.GetDataID() == 0) {
+    if (const DID original = m_User.GetOriginalDataID(); original != 0) {
+      m_User.SetDataID(original);
+    } else {
+      m_User.AssignNextDID();
+    }
+  }
+  m_Target = RecordedOID::Of(m_User);
+  m_User.UpdateSID();
+  return true;
+}
+
+void CZulUserInsertCmdRep::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  database.Borrow<CZulODBCUserInsertStatement>().TryInsert(RowOf(m_User, m_Timestamp));
+  InsertProxies(database, m_User);
+  transaction.Commit();
+}
+
+void CZulUserInsertCmdRep::Finish() {
+  CZulUserTable::Add(m_User);
+  AnnounceInserted(m_User);
+}
+
+void CZulUserInsertCmdRep::Mirror() { CZulUserInsertCmd(m_User, m_Timestamp).SendLocal(); }
+
+void CZulUserInsertCmdRep::Learn() {
+  if (m_User.IsNull() || m_Target.did == 0) return;
+  m_User.SetDataID(m_Target.did);
+  m_User.SetLastModified(m_Timestamp);
+}
+
+CZulLogEntry CZulUserInsertCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedUserInsert{m_User}); }
+
+CZulUserReplaceCmdRep::CZulUserReplaceCmdRep(const CZulUser& user, const CZulDateTime& timestamp)
+    : CZulCmdRepT(user, timestamp), m_User(user) {}
+
+void CZulUserReplaceCmdRep::Check() const { RequireAdministrator(Error::CannotAlterEntity); }
+
+// The row is updated, not written anew, so that the password stays.
+void CZulUserReplaceCmdRep::Execute(CZulODBCConnection& database) {
+  const CZulODBCUserRecord row = RowOf(m_User, m_Timestamp);
+  Transaction transaction(database);
+  const auto update = database.Borrow<CZulODBCUserReplaceStatement>();
+  update.Execute(row.name, row.rights, row.contactDID, row.defaultACL, row.defaultServer, row.remoteLoginAllowed,
+                 m_Timestamp, m_Target.lid, m_Target.did);
+  if (update.RowCount() == 0) database.Borrow<CZulODBCUserInsertStatement>().Execute(row);
+  database.Borrow<CZulODBCUserRemoveUserProxiesStatement>().Execute(m_Target.lid, m_Target.did);
+  InsertProxies(database, m_User);
+  transaction.Commit();
+}
+
+void CZulUserReplaceCmdRep::Finish() {
+  CZulUserTable::Update(m_User);
+  m_User.UpdateSID();
+  AnnounceChanged(m_User);
+}
+
+void CZulUserReplaceCmdRep::Mirror() { CZulUserReplaceCmd(m_User, m_Timestamp).SendLocal(); }
+
+CZulUserFetchCmdRep::CZulUserFetchCmdRep(const CZulUser& user) : m_User(user) {}
+
+void CZulUserFetchCmdRep::Execute(CZulODBCConnection& database) {
+  const LID lid = m_User.GetLocationID();
+  const DID did = m_User.GetDataID();
+  const auto row = database.Borrow<CZulODBCUserFetchStatement>().Fetch(lid, did);
+  if (!row || row->oid.scope != Scope::User) throw CZulException(Error::InvalidUser);
+  auto* data = new CZulUserRep(row->name, row->rights, OIDKey{lid, row->contactDID});
+  CZulUserOIDRepWriteAccessor access(m_User, /*fetch=*/false);
+  access.SetDataRep(data);
+  data->m_DefaultACL = CZulACL::MakeACL(m_User, row->defaultACL, /*intern=*/true);
+  if (row->defaultServer.lid != 0) {
+    data->m_DefaultRemoteServer.Rebind(
+        CZulServer::FindServer(row->defaultServer.lid, row->defaultServer.did, /*throwIfMissing=*/false));
+  }
+  data->m_RemoteLoginAllowed = row->remoteLoginAllowed;
+  database.Borrow<CZulODBCUserGetGroupsStatement>().ForEachRow(
+      lid, did, [data](const StoredKey& group) { data->m_Groups.Add(group.did); });
+  database.Borrow<CZulODBCUserGetProxiesStatement>().ForEachRow(
+      lid, did, [data](const StoredKey& proxy) { data->m_Proxies.Add(CZulUser(proxy.lid, proxy.did)); });
+  m_User.SetLastModified(row->timestamp);
+}
+
+CZulUserPrepareForDeleteCmdRep::CZulUserPrepareForDeleteCmdRep(const CZulUser& user, DID successor,
+                                                               const CZulDateTime& timestamp)
+    : CZulCmdRepT(user, timestamp), m_Successor(successor) {
+  m_Target.scope = Scope::User;
+}
+
+void CZulUserPrepareForDeleteCmdRep::Check() const { RequireAdministrator(Error::CannotDeleteEntity); }
+
+bool CZulUserPrepareForDeleteCmdRep::Prepare() {
+  m_Target.scope = Scope::User;
+  RefuseAdministrator(m_Target);
+  User();
+  if (CZulUserTable::FindByOID(m_Target.lid, m_Successor).IsNull()) throw CZulException(Error::InvalidUser);
+  if (m_Successor == m_Target.did) throw CZulSecurityException(Error::CannotDeleteEntity);
+  return true;
+}
+
+// The rows of all that refers to the user go together.
+void CZulUserPrepareForDeleteCmdRep::Execute(CZulODBCConnection& database) {
+  const CZulUser gone = User();
+  Transaction transaction(database);
+  database.Borrow<CZulODBCUserRemoveProxiesStatement>().Execute(Pair(m_Target, m_Target));
+  database.Borrow<CZulODBCUserRemoveFromGroupsStatement>().Execute(m_Target.lid, m_Target.did);
+  const auto store = database.Borrow<CZulODBCUserSetDefaultACLStatement>();
+  for (const CZulUser& other : ListingUsers(m_Target)) {
+    CZulACL acl = other.GetDefaultACL();
+    acl.RemoveACE(m_Target.did);
+    store.Execute(acl.Encode(), m_Timestamp, other.GetLocationID(), other.GetDataID());
+  }
+  transaction.Commit();
+}
+
+void CZulUserPrepareForDeleteCmdRep::Finish() {
+  const CZulUser gone = User();
+  const CZulOIDListT<CZulUser> listing = ListingUsers(m_Target);
+  for (const CZulGroup& group : gone.GetGroups()) UncacheMembership(group, gone);
+  CZulUserTable::Remove(gone);
+  for (const CZulUser& other : CZulUserTable::GetAll(CZulServer::FindServer(m_Target.lid))) {
+    CZulUserOIDRepWriteAccessor(other)->m_Proxies.Remove(gone);
+  }
+  for (const CZulUser& other : listing) {
+    other.RemoveFromDefaultACL(gone);
+    other.SetLastModified(m_Timestamp);
+  }
+  AnnounceChanged(gone);
+}
+
+void CZulUserPrepareForDeleteCmdRep::Mirror() {
+  CZulUserPrepareForDeleteCmd(User(), m_Successor, m_Timestamp).SendLocal();
+}
+
+CZulLogEntry CZulUserPrepareForDeleteCmdRep::MakeLogEntry() const {
+  return EntityLogEntry(m_Target, LoggedPrepareForDelete{m_Successor});
+}
+
+void CZulUserDeleteCmdRep::Check() const { RequireAdministrator(Error::CannotDeleteEntity); }
+
+bool CZulUserDeleteCmdRep::Prepare() {
+  m_Target.scope = Scope::User;
+  RefuseAdministrator(m_Target);
+  return !Stored(m_Target).IsNull();
+}
+
+void CZulUserDeleteCmdRep::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  database.Borrow<CZulODBCUserDeleteStatement>().Execute(m_Target.lid, m_Target.did);
+  database.Borrow<CZulODBCUserRemoveProxiesStatement>().Execute(Pair(m_Target, m_Target));
+  database.Borrow<CZulODBCUserRemoveFromGroupsStatement>().Execute(m_Target.lid, m_Target.did);
+  transaction.Commit();
+}
+
+void CZulUserDeleteCmdRep::Finish() {
+  const CZulUser gone = Stored(m_Target);
+  CZulUserTable::Remove(gone);
+  gone.SetDataID(0);
+  CZulUserOIDRep::Of(gone).ReleaseACLs();
+  AnnounceDeleted(gone);
+}
+
+void CZulUserDeleteCmdRep::Mirror() { CZulUserDeleteCmd(Stored(m_Target)).SendLocal(); }
+
+CZulLogEntry CZulUserDeleteCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedUserDelete{}); }
+
+template <bool kAdd>
+CZulUserProxyCmdRepT<kAdd>::CZulUserProxyCmdRepT(const CZulUser& user, const CZulUser& proxy,
+                                                 const CZulDateTime& timestamp)
+    : CZulCmdRepT<CZulUserProxyCmdRepT<kAdd>, CZulEntityCmdRep>(user, timestamp), m_Proxy(RecordedOID::Of(proxy)) {}
+
+template <bool kAdd>
+void CZulUserProxyCmdRepT<kAdd>::Check() const {
+  this->RequireSelfOrAdministrator(Error::CannotChangeProxies);
+  if (m_Proxy.lid != this->m_Target.lid) throw CZulSecurityException(Error::ForeignSecurity);
+}
+
+template <bool kAdd>
+bool CZulUserProxyCmdRepT<kAdd>::Prepare() {
+  const CZulUser user = this->User();
+  const CZulUser proxy = CZulUserTable::FindByOID(m_Proxy.lid, m_Proxy.did);
+  if (proxy.IsNull()) throw CZulException(Error::InvalidUser);
+  return user.GetProxies().contains(proxy) != kAdd;
+}
+
+template <bool kAdd>
+void CZulUserProxyCmdRepT<kAdd>::Execute(CZulODBCConnection& database) {
+  Transaction transaction(database);
+  const CZulODBCMembershipRecord row = Pair(this->m_Target, m_Proxy);
+  if constexpr (kAdd) {
+    database.Borrow<CZulODBCUserAddProxyStatement>().TryInsert(row);
+  } else {
+    database.Borrow<CZulODBCUserRemoveProxyStatement>().Execute(row);
+  }
+  this->template Store<CZulODBCEntitySetTimestampStatement>(database);
+  transaction.Commit();
+}
+
+template <bool kAdd>
+void CZulUserProxyCmdRepT<kAdd>::Finish() {
+  const CZulUser user = this->User();
+  const CZulUser proxy(m_Proxy.MakeOID());
+  {
+    const CZulUserOIDRepWriteAccessor data(user);
+    if constexpr (kAdd) {
+      data->m_Proxies.Add(proxy);
+    } else {
+      data->m_Proxies.Remove(proxy);
+    }
+  }
+  this->AnnounceChanged(user);
+}
+
+template <bool kAdd>
+void CZulUserProxyCmdRepT<kAdd>::Mirror() {
+  CZulCmdT<CZulUserProxyCmdRepT>(this->User(), CZulUser(m_Proxy.MakeOID()), this->m_Timestamp).SendLocal();
+}
+
+template <bool kAdd>
+CZulLogEntry CZulUserProxyCmdRepT<kAdd>::MakeLogEntry() const {
+  if constexpr (kAdd) {
+    return EntityLogEntry(this->m_Target, LoggedAddProxy{m_Proxy});
+  } else {
+    return EntityLogEntry(this->m_Target, LoggedRemoveProxy{m_Proxy});
+  }
+}
+
+template class CZulUserProxyCmdRepT<true>;
+template class CZulUserProxyCmdRepT<false>;

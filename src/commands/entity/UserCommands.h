@@ -1,0 +1,159 @@
+#pragma once
+
+#include <zul/directory/CZulUser.h>
+
+#include "commands/entity/CZulEntityCmdRep.h"
+#include "values/OIDWire.h"
+
+/// Stores a new user, or one of another server's again under its DID, with its proxies. A new user is given a DID and
+/// a name that no other user of the server has. The password is not touched.
+class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZulEntityCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserInsertCmdRep");
+
+  CZulUserInsertCmdRep() = default;
+  explicit CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_User, m_Timestamp); }
+  void Reply(auto& wire) {
+    int32_t sid = m_User.IsNull() ? -1 : m_User.GetSID();
+    wire(m_Target.did, sid, m_Timestamp);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) Learn();
+  }
+
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+  void Mirror() override;
+
+ private:
+  void Learn();
+
+  CZulUser m_User;
+};
+using CZulUserInsertCmd = CZulCmdT<CZulUserInsertCmdRep>;
+
+/// Writes a user's row, but for the password, and its proxies anew from the user carried.
+class CZulUserReplaceCmdRep final : public CZulCmdRepT<CZulUserReplaceCmdRep, CZulEntityCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserReplaceCmdRep");
+
+  CZulUserReplaceCmdRep() = default;
+  explicit CZulUserReplaceCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_User, m_Timestamp); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override { return true; }
+  void Finish() override;
+  void Mirror() override;
+
+ private:
+  CZulUser m_User;
+};
+using CZulUserReplaceCmd = CZulCmdT<CZulUserReplaceCmdRep>;
+
+/// Caches a user's row, groups and proxies from the local database.
+class CZulUserFetchCmdRep final : public CZulCmdRepT<CZulUserFetchCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulUserFetchCmdRep", .fromPeers = true, .afterQueue = false};
+
+  CZulUserFetchCmdRep() = default;
+  explicit CZulUserFetchCmdRep(const CZulUser& user);
+
+  void Request(auto& wire) { wire(zul::ById(m_User)); }
+  void Reply(auto& wire) { wire(m_User); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  CZulUser m_User;
+};
+using CZulUserFetchCmd = CZulCmdT<CZulUserFetchCmdRep>;
+
+/// The first step of deleting a user: it leaves its groups, the proxies, the default lists and the user table, and
+/// what it owned passes to the successor.
+class CZulUserPrepareForDeleteCmdRep final : public CZulCmdRepT<CZulUserPrepareForDeleteCmdRep, CZulEntityCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserPrepareForDeleteCmdRep");
+
+  CZulUserPrepareForDeleteCmdRep() = default;
+  CZulUserPrepareForDeleteCmdRep(const CZulUser& user, zul::DID successor,
+                                 const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_Target.lid, m_Target.did, m_Successor, m_Timestamp); }
+
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+  void Mirror() override;
+
+ private:
+  zul::DID m_Successor = 0;
+};
+using CZulUserPrepareForDeleteCmd = CZulCmdT<CZulUserPrepareForDeleteCmdRep>;
+
+/// Deletes a user's row, once it has been prepared for that.
+class CZulUserDeleteCmdRep final : public CZulCmdRepT<CZulUserDeleteCmdRep, CZulEntityCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserDeleteCmdRep");
+
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Request(auto& wire) { wire(m_Target.lid, m_Target.did); }
+  void Reply(auto& /*wire*/) {}
+
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+  void Mirror() override;
+};
+using CZulUserDeleteCmd = CZulCmdT<CZulUserDeleteCmdRep>;
+
+/// Lets a user of the same server act as the user, or with `kAdd` false no longer. Users may choose their own.
+template <bool kAdd>
+class CZulUserProxyCmdRepT final : public CZulCmdRepT<CZulUserProxyCmdRepT<kAdd>, CZulEntityCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits =
+      CZulEntityCmdRep::ChangeTraits(kAdd ? "CZulUserAddProxyCmdRep" : "CZulUserRemoveProxyCmdRep");
+
+  CZulUserProxyCmdRepT() = default;
+  CZulUserProxyCmdRepT(const CZulUser& user, const CZulUser& proxy,
+                       const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_Proxy, this->m_Target, this->m_Timestamp); }
+
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+  void Mirror() override;
+
+ private:
+  zul::RecordedOID m_Proxy;
+};
+// Constructed in the library only, so that every process finds the library's dispatch table.
+extern template class CZulUserProxyCmdRepT<true>;
+extern template class CZulUserProxyCmdRepT<false>;
+using CZulUserAddProxyCmdRep = CZulUserProxyCmdRepT<true>;
+using CZulUserRemoveProxyCmdRep = CZulUserProxyCmdRepT<false>;
+using CZulUserAddProxyCmd = CZulCmdT<CZulUserAddProxyCmdRep>;
+using CZulUserRemoveProxyCmd = CZulCmdT<CZulUserRemoveProxyCmdRep>;

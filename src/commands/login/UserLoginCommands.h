@@ -1,0 +1,152 @@
+#pragma once
+
+#include <array>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+
+#include "commands/entity/CZulEntityCmdRep.h"
+#include "database/statements/EntityStatements.h"
+
+// What governs a user's login and defaults. The password commands are never logged for a server that is off line, and
+// their dumps leave the password out.
+
+/// Sets a user's password. The text travels in the wire form of EncodePassword, made at the first server; the user's
+/// server stores a salted hash of that, worked out before any lock or transaction is taken.
+class CZulUserSetPasswordCmdRep final : public CZulCmdRepT<CZulUserSetPasswordCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulUserSetPasswordCmdRep", .login = true, .logged = false, .fromPeers = true, .afterQueue = false};
+
+  CZulUserSetPasswordCmdRep() = default;
+  CZulUserSetPasswordCmdRep(const CZulUser& user, const CZulString& password);
+  ~CZulUserSetPasswordCmdRep() override;
+
+  void Request(auto& wire) { wire(m_Target, m_Timestamp, m_Password); }
+  void Reply(auto& wire) { wire(m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::RecordedOID m_Target;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+  CZulString m_Password;
+  /// Only where it is stored, and never on the wire. The command is in the shared heap, so this holds its bytes itself.
+  std::array<char, 128> m_Hash{};
+};
+using CZulUserSetPasswordCmd = CZulCmdT<CZulUserSetPasswordCmdRep>;
+
+/// Checks a password at the user's server, which answers only whether it matches. At the first server a match marks
+/// the user as verified on this machine; a request from another server marks nobody.
+class CZulUserCheckPasswordCmdRep final : public CZulCmdRepT<CZulUserCheckPasswordCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulUserCheckPasswordCmdRep", .login = false, .logged = false, .fromPeers = true, .afterQueue = false};
+
+  CZulUserCheckPasswordCmdRep() = default;
+  CZulUserCheckPasswordCmdRep(const CZulUser& user, const CZulString& password);
+  ~CZulUserCheckPasswordCmdRep() override;
+
+  void Request(auto& wire) { wire(m_Target, m_Password); }
+  void Reply(auto& wire) { wire(m_Accepted); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+  bool Accepted() const { return m_Accepted; }
+
+ private:
+  zul::RecordedOID m_Target;
+  CZulString m_Password;
+  bool m_Accepted = false;
+};
+using CZulUserCheckPasswordCmd = CZulCmdT<CZulUserCheckPasswordCmdRep>;
+
+/// Sets one of a user's defaults. `Derived` adds its traits, its statement and the steps but Mirror.
+template <class Derived, class Value>
+class CZulUserSettingCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
+ public:
+  CZulUserSettingCmdRepT() = default;
+  CZulUserSettingCmdRepT(const CZulUser& user, const Value& value, const CZulDateTime& timestamp = CZulDateTime::NoDate)
+      : CZulCmdRepT<Derived, CZulEntityCmdRep>(user, timestamp), m_Value(value) {}
+
+  void Request(auto& wire) { wire(this->m_Target, this->m_Timestamp, m_Value); }
+
+ protected:
+  void Mirror() override { CZulCmdT<Derived>(this->User(), m_Value, this->m_Timestamp).SendLocal(); }
+
+  Value m_Value{};
+};
+
+/// The user's new objects get this list. The user or an administrator may set it.
+class CZulUserSetDefaultACLCmdRep final : public CZulUserSettingCmdRepT<CZulUserSetDefaultACLCmdRep, CZulACL> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserSetDefaultACLCmdRep");
+
+  using CZulUserSettingCmdRepT::CZulUserSettingCmdRepT;
+
+  void Execute(CZulODBCConnection& database) override;
+
+ protected:
+  void Check() const override { RequireSelfOrAdministrator(zul::Error::CannotChangeDefaultACL); }
+  bool Prepare() override;
+  void Finish() override;
+};
+using CZulUserSetDefaultACLCmd = CZulCmdT<CZulUserSetDefaultACLCmdRep>;
+
+/// Whether the user may log in from other servers. Setting what is set already does nothing.
+class CZulUserSetRemoteLoginAllowedCmdRep final
+    : public CZulUserSettingCmdRepT<CZulUserSetRemoteLoginAllowedCmdRep, bool> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserSetRemoteLoginAllowedCmdRep");
+
+  using CZulUserSettingCmdRepT::CZulUserSettingCmdRepT;
+
+  void Execute(CZulODBCConnection& database) override;
+
+ protected:
+  void Check() const override { RequireSelfOrAdministrator(zul::Error::CannotAlterEntity); }
+  bool Prepare() override;
+  void Finish() override;
+};
+using CZulUserSetRemoteLoginAllowedCmd = CZulCmdT<CZulUserSetRemoteLoginAllowedCmdRep>;
+
+/// The remote server that the user works with by default, named by its own LID; 0 for none. Setting what is set
+/// already does nothing.
+class CZulUserSetDefaultRemoteServerCmdRep final
+    : public CZulUserSettingCmdRepT<CZulUserSetDefaultRemoteServerCmdRep, zul::LID> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserSetDefaultRemoteServerCmdRep");
+
+  using CZulUserSettingCmdRepT::CZulUserSettingCmdRepT;
+
+  void Execute(CZulODBCConnection& database) override;
+
+ protected:
+  void Check() const override { RequireSelfOrAdministrator(zul::Error::CannotChangeDefaultServer); }
+  bool Prepare() override;
+  void Finish() override;
+};
+using CZulUserSetDefaultRemoteServerCmd = CZulCmdT<CZulUserSetDefaultRemoteServerCmdRep>;
+
+/// How many users the executing server has of its own. The library does not ask it; other programs may.
+class CZulUserCountLocalUsersCmdRep final : public CZulCmdRepT<CZulUserCountLocalUsersCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulUserCountLocalUsersCmdRep", .afterQueue = true};
+
+  CZulUserCountLocalUsersCmdRep() = default;
+
+  void Request(auto& /*wire*/) {}
+  void Reply(auto& wire) { wire(m_Count); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+  uint32_t Count() const { return m_Count; }
+
+ private:
+  uint32_t m_Count = 0;
+};
+using CZulUserCountLocalUsersCmd = CZulCmdT<CZulUserCountLocalUsersCmdRep>;

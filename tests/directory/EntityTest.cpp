@@ -1,0 +1,371 @@
+#include <functional>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+
+#include "commands/entity/EntityCommands.h"
+#include "commands/entity/GroupCommands.h"
+#include "commands/entity/TableLoadCommands.h"
+#include "commands/entity/UserCommands.h"
+#include "commands/server/SettingCommands.h"
+#include "database/FirstRows.h"
+#include "directory/CZulUserRep.h"
+#include "directory/EntityLogEntries.h"
+#include "servers/SessionStore.h"
+#include "support/ServerTest.h"
+#include "support/StringDump.h"
+
+namespace zul::test {
+namespace {
+
+using Entities = ServerTest;
+
+const CZulServer& local = CZulServer::LocalServer;
+
+void LogIn(const CZulUser& user) {
+  const CZulSystemUserScope systemUser;
+  SessionStore::Open({{user, user}});
+}
+
+void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
+
+CZulUser Named(const char* name) { return CZulUser::FindUser(name, local); }
+CZulGroup Group(const char* name) { return CZulGroup::FindGroup(name, local); }
+
+CZulGroup MakeGroup(const char* name, int32_t rights = 0) { return CZulGroup(local, name, rights, CZulContact()); }
+
+/// Ann and Ben may do what made users may, Sales holds Ben, and Ben may act as Ann.
+void MakeAnnBenAndSales() {
+  LogInAsAdministrator();
+  const CZulUser ann = CZulUser::MakeUser(local, "Ann Smith", /*orExisting=*/false);
+  const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+  MakeGroup("Sales", CZulEntity::TakeOwnership).AddUser(ben);
+  ann.AddProxy(ben);
+}
+
+std::vector<std::string> Names(const auto& entities) {
+  std::vector<std::string> names;
+  for (const CZulEntity& entity : entities) names.push_back(entity.GetName().ToUtf8());
+  return names;
+}
+
+constexpr const char* kEntityRows = "select OID_Type, OID_DID, Name, Rights from ZULEntities order by OID_DID";
+constexpr const char* kLinkRows =
+    "select 'g', Group_DID, User_DID from ZULGrpXUser union all select 'p', User_DID, Proxy_DID from ZULUserXProxy "
+    "order by 1, 2, 3";
+
+TEST_F(Entities, EveryServerHasItsAdministratorAndEveryone) {
+  InClient([] {
+    const CZulUser administrator = Named("ADMINISTRATOR");
+    EXPECT_EQ(administrator.GetDataID(), kAdministratorDID);
+    EXPECT_EQ(administrator.GetRights(), CZulEntity::kAllRights);
+    EXPECT_EQ(Group("everyone").GetDataID(), kEveryoneDID);
+    EXPECT_EQ(Names(administrator.GetGroups()), std::vector<std::string>{"Everyone"});
+    EXPECT_EQ(Names(CZulUser::FindUser("Nobody here")), std::vector<std::string>{""});
+    EXPECT_TRUE(CZulGroup::FindGroup("Nobody here") == CZulOIDListT<CZulGroup>{CZulGroup::NoGroup});
+    EXPECT_EQ(Dumped(Group("Everyone")),
+              "CZulGroup: [Name]: Everyone [Rights]: 0 [Contact LID]: 1 [Contact DID]: 0\n\tUser list: ");
+    EXPECT_TRUE(CZulEntity::Verify(local.GetServerLID(), kAdministratorDID));
+    EXPECT_FALSE(CZulEntity::Verify(local.GetServerLID(), 99999));
+  });
+}
+
+TEST_F(Entities, UsersGroupsMembershipsAndProxiesSurviveARestart) {
+  InClient(MakeAnnBenAndSales);
+  RestartServer();
+  InClient([] {
+    const CZulUser ann = Named("ann smith");
+    const CZulUser ben = Named("Ben");
+    const CZulGroup sales = Group("SALES");
+    EXPECT_EQ(ann.GetRights(), 0xF5F);
+    EXPECT_TRUE(ann.GetRemoteLoginAllowed());
+    EXPECT_EQ(Names(ben.GetGroups()), (std::vector<std::string>{"Sales", "Everyone"}));
+    EXPECT_EQ(Names(sales.GetUsers()), std::vector<std::string>{"Ben"});
+    EXPECT_EQ(Names(CZulGroup::Everyone(local).GetUsers()),
+              (std::vector<std::string>{"Administrator", "Ann Smith", "Ben"}));
+    EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
+    EXPECT_TRUE(ann.CanProxy(ben) && ann.CanProxy(ann) && !ben.CanProxy(ann));
+    EXPECT_EQ(Names(ben.GetProxiableUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
+    EXPECT_TRUE(ben.CanTakeOwnership() && !ann.CanTakeOwnership());
+    EXPECT_EQ(ann.GetDefaultACL().GetOwner(), ann);
+    EXPECT_EQ(ann.GetDefaultACL().GetAccess(ann, /*permit=*/true), CZulACE::kAllAccess);
+    EXPECT_EQ(ann.GetDefaultACL().GetAccess(CZulGroup::Everyone(local), /*permit=*/true), CZulACE::Read);
+  });
+}
+
+TEST_F(Entities, CollapsedDataIsFetchedAgain) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulGroup sales = Group("Sales");
+    const CZulDateTime stamped = ann.GetLastModified();
+    ann.Collapse();
+    sales.Collapse();
+    EXPECT_EQ(ann.GetName(), "Ann Smith");
+    EXPECT_EQ(ann.GetLastModified(), stamped);
+    EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
+    EXPECT_EQ(ann.GetDefaultACL().GetAccess(ann, /*permit=*/true), CZulACE::kAllAccess);
+    EXPECT_EQ(sales.GetRights(), CZulEntity::TakeOwnership);
+    EXPECT_EQ(Names(sales.GetUsers()), std::vector<std::string>{"Ben"});
+    const CZulUser ben = Named("Ben");
+    ben.Collapse();
+    EXPECT_EQ(Names(ben.GetGroups()), (std::vector<std::string>{"Sales", "Everyone"}));
+  });
+}
+
+TEST_F(Entities, AReplacedUserKeepsItsPasswordAndGetsItsProxiesAnew) {
+  InClient(MakeAnnBenAndSales);
+  Query("update ZULEntities set Password = 'kept' where Name = 'Ann Smith'");
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = Named("Ann Smith");
+    CZulUserOIDRepWriteAccessor(ann)->m_Proxies.Clear();
+    CZulUserOIDRepWriteAccessor(ann)->m_Rights = CZulEntity::ReadObject;
+    CZulUserReplaceCmd(ann).SendLocal();
+  });
+  EXPECT_EQ(Query("select Rights, Password from ZULEntities where Name = 'Ann Smith'"), Rows{"2|kept"});
+  EXPECT_EQ(Query("select count(*) from ZULUserXProxy"), Rows{"0"});
+}
+
+TEST_F(Entities, NamesDifferInMoreThanCase) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    EXPECT_EQ(CZulUser::MakeUser(local, "ANN SMITH", /*orExisting=*/true), ann);
+    EXPECT_EQ(ErrorOf([] { CZulUser::MakeUser(local, "ann smith", /*orExisting=*/false); }), Error::InvalidUserName);
+    EXPECT_EQ(CZulUser(local, "ann SMITH", 0, CZulContact(), CZulServer::NoServer, CZulACL::NoACL), ann);
+    EXPECT_EQ(MakeGroup("sales"), Group("Sales"));
+
+    EXPECT_EQ(ErrorOf([&] { ann.SetName("BEN"); }), Error::InvalidUserName);
+    EXPECT_EQ(ErrorOf([] { MakeGroup("Staff").SetName("SALES"); }), Error::InvalidGroupName);
+    const CZulDateTime stamped = ann.GetLastModified();
+    ann.SetName("Ann Smith");
+    EXPECT_EQ(ann.GetLastModified(), stamped) << "nothing to change";
+    ann.SetName("Ann Jones");
+    EXPECT_TRUE(Named("Ann Smith").IsNull());
+    EXPECT_EQ(Named("ANN JONES"), ann);
+  });
+  EXPECT_EQ(Query("select Name from ZULEntities where Name like 'Ann%'"), Rows{"Ann Jones"});
+}
+
+TEST_F(Entities, AnOrdinaryUserIsRefusedEveryAdministrativeChangeWithItsOwnCode) {
+  InClient(MakeAnnBenAndSales);
+  const Rows entities = Query(kEntityRows);
+  const Rows links = Query(kLinkRows);
+  InClient([] {
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    const CZulGroup sales = Group("Sales");
+    LogIn(ann);
+    const struct {
+      Error code;
+      std::function<void()> change;
+    } refusals[] = {
+        {Error::CannotChangePrivileges, [&] { ben.SetName("Bert"); }},
+        {Error::CannotChangePrivileges, [&] { ann.SetRights(CZulEntity::kAllRights); }},
+        {Error::CannotChangePrivileges, [&] { sales.PermitAdministrateEntities(); }},
+        {Error::CannotCreateEntity, [] { MakeGroup("Staff"); }},
+        {Error::CannotCreateEntity, [] { CZulUser::MakeUser(local, "Carl", /*orExisting=*/false); }},
+        {Error::CannotCreateEntity, [&] { CZulUserInsertCmd(ben).SendLocal(); }},
+        {Error::CannotCreateEntity, [&] { CZulGroupInsertCmd(sales).SendLocal(); }},
+        {Error::CannotAddToGroup, [&] { sales.AddUser(ann); }},
+        {Error::CannotRemoveFromGroup, [&] { sales.RemoveUser(ben); }},
+        {Error::CannotChangeProxies, [&] { ben.AddProxy(ann); }},
+        {Error::CannotDeleteEntity, [&] { sales.Delete(); }},
+        {Error::CannotDeleteEntity, [&] { ben.Delete(); }},
+        {Error::CannotDeleteEntity, [&] { CZulGroupDeleteCmd(sales).SendLocal(); }},
+        {Error::CannotDeleteEntity, [&] { CZulUserPrepareForDeleteCmd(ben, ann.GetDataID()).SendLocal(); }},
+        {Error::CannotDeleteEntity, [&] { CZulUserDeleteCmd(ben).SendLocal(); }},
+        {Error::CannotDeleteEntity, [&] { CZulEntityDeleteLocalCmd(ben).SendLocal(); }},
+        {Error::CannotAlterEntity, [&] { CZulUserReplaceCmd(ben).SendLocal(); }},
+        {Error::CannotAlterEntity, [&] { CZulGroupReplaceCmd(sales).SendLocal(); }},
+    };
+    for (const auto& [code, change] : refusals) EXPECT_EQ(ErrorOf(change), code) << &change - &refusals[0].change;
+    EXPECT_EQ(Names(sales.GetUsers()), std::vector<std::string>{"Ben"});
+    EXPECT_EQ(ann.GetRights(), 0xF5F);
+  });
+  EXPECT_EQ(Query(kEntityRows), entities);
+  EXPECT_EQ(Query(kLinkRows), links);
+}
+
+TEST_F(Entities, UsersChooseTheirOwnProxiesOnTheirOwnServer) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    LogIn(ben);
+    ben.AddProxy(ann);
+    EXPECT_EQ(ErrorOf([&] { ann.RemoveProxy(ben); }), Error::CannotChangeProxies);
+    EXPECT_EQ(ErrorOf([&] { ben.AddProxy(CZulUser(7, 5000)); }), Error::ForeignSecurity);
+    EXPECT_EQ(ErrorOf([&] { CZulUserAddProxyCmd(ben, CZulUser(7, 5000)).SendLocal(); }), Error::ForeignSecurity);
+    EXPECT_TRUE(ben.CanProxy(ann) && ann.CanProxy(ben));
+  });
+  EXPECT_EQ(Query("select u.Name, p.Name from ZULUserXProxy x, ZULEntities u, ZULEntities p "
+                  "where u.OID_DID = x.User_DID and p.OID_DID = x.Proxy_DID order by 1"),
+            (Rows{"Ann Smith|Ben", "Ben|Ann Smith"}));
+}
+
+TEST_F(Entities, DeletingAUserTakesItOutOfGroupsProxiesAndDefaultListsAlsoAfterARestart) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    ben.AddProxy(ann);
+    CZulACL readable;
+    readable.PermitRead(ben);
+    readable.PermitRead(ann);
+    const CZulUser carl(local, "Carl", 0, CZulContact(), CZulServer::NoServer, readable);
+    ASSERT_EQ(carl.GetDefaultACL().GetACEs().size(), 2u);
+    ben.Delete();
+    EXPECT_TRUE(Named("Ben").IsNull());
+    EXPECT_TRUE(ben.IsDeleted());
+    EXPECT_TRUE(Group("Sales").GetUsers().empty());
+    EXPECT_TRUE(ann.GetProxies().empty());
+    EXPECT_EQ(carl.GetDefaultACL().GetAccess(ben, /*permit=*/true), 0);
+  });
+  EXPECT_EQ(Query(kLinkRows), Rows{});
+  RestartServer();
+  InClient([] {
+    EXPECT_TRUE(Named("Ben").IsNull());
+    EXPECT_TRUE(Group("Sales").GetUsers().empty());
+    EXPECT_TRUE(Named("Ann Smith").GetProxies().empty());
+    const CZulACL left = Named("Carl").GetDefaultACL();
+    ASSERT_EQ(left.GetACEs().size(), 1u);
+    EXPECT_EQ(left.GetAccess(Named("Ann Smith"), /*permit=*/true), CZulACE::Read);
+  });
+}
+
+TEST_F(Entities, TheAdministratorEveryoneAndOneselfCannotBeDeleted) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser administrator = CZulUser::Administrator(local);
+    const CZulGroup everyone = CZulGroup::Everyone(local);
+    EXPECT_EQ(ErrorOf([&] { administrator.Delete(); }), Error::CannotDeleteAdministrator);
+    EXPECT_EQ(ErrorOf([&] { everyone.Delete(); }), Error::CannotDeleteEveryone);
+    EXPECT_EQ(ErrorOf([&] { CZulUserPrepareForDeleteCmd(administrator, Named("Ben").GetDataID()).SendLocal(); }),
+              Error::CannotDeleteAdministrator);
+    EXPECT_EQ(ErrorOf([&] { CZulUserDeleteCmd(administrator).SendLocal(); }), Error::CannotDeleteAdministrator);
+    EXPECT_EQ(ErrorOf([&] { CZulGroupDeleteCmd(everyone).SendLocal(); }), Error::CannotDeleteEveryone);
+    EXPECT_EQ(ErrorOf([&] { CZulEntityDeleteLocalCmd(everyone).SendLocal(); }), Error::CannotDeleteEveryone);
+
+    const CZulUser ann = Named("Ann Smith");
+    ann.PermitAdministrateEntities();
+    LogIn(ann);
+    EXPECT_EQ(ErrorOf([&] { ann.Delete(); }), Error::CannotDeleteEntity);
+    EXPECT_TRUE(ann.CanAdministrateEntities()) << "the refusal comes before the rights go";
+    EXPECT_EQ(ErrorOf([&] { CZulUserPrepareForDeleteCmd(ann, ann.GetDataID()).SendLocal(); }),
+              Error::CannotDeleteEntity);
+  });
+  EXPECT_EQ(Query("select count(*) from ZULEntities"), Rows{"5"});
+}
+
+TEST_F(Entities, DeletingAGroupLeavesItsMembersAndTheOtherGroups) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulGroup staff = MakeGroup("Staff");
+    const CZulUser ben = Named("Ben");
+    staff.AddUser(ben);
+    staff.AddUser(ben);
+    const CZulGroup sales = Group("Sales");
+    sales.Delete();
+    EXPECT_EQ(sales.GetDataID(), 0u);
+    EXPECT_TRUE(Group("Sales").IsNull());
+    EXPECT_EQ(Names(ben.GetGroups()), (std::vector<std::string>{"Staff", "Everyone"}));
+    EXPECT_FALSE(ben.CanTakeOwnership()) << "the group's rights have gone";
+    EXPECT_EQ(ErrorOf([&] { sales.Undelete(); }), Error::InvalidGroup);
+  });
+  EXPECT_EQ(Query("select g.Name, u.Name from ZULGrpXUser x, ZULEntities g, ZULEntities u "
+                  "where g.OID_DID = x.Group_DID and u.OID_DID = x.User_DID"),
+            Rows{"Staff|Ben"});
+}
+
+TEST_F(Entities, AGroupLetsGoOfAllItsMembersAndAUserOfAllItsGroups) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    const CZulGroup sales = Group("Sales");
+    const CZulGroup staff = MakeGroup("Staff");
+    sales.AddUser(ann);
+    staff.AddUser(ann);
+    staff.AddUser(ben);
+    sales.RemoveFromUsers();
+    EXPECT_TRUE(sales.GetUsers().empty());
+    ben.RemoveFromGroups();
+    EXPECT_EQ(Names(ben.GetGroups()), std::vector<std::string>{"Everyone"});
+    EXPECT_EQ(Names(ann.GetGroups()), (std::vector<std::string>{"Staff", "Everyone"}));
+  });
+  EXPECT_EQ(Query("select g.Name, u.Name from ZULGrpXUser x, ZULEntities g, ZULEntities u "
+                  "where g.OID_DID = x.Group_DID and u.OID_DID = x.User_DID"),
+            Rows{"Staff|Ann Smith"});
+}
+
+TEST_F(Entities, ChangesToAnotherServersEntitiesAreRefusedWhileItIsOffLine) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulSystemUserScope systemUser;
+    const CZulTCPIPServer annex("Annex", "annex.example", 40000);
+    CZulServerSetOffLineCmd(annex, true).SendLocal();
+    annex.SetServerLID(7);
+    const CZulUser stranger(7, 5000);
+    EXPECT_EQ(ErrorOf([&] { CZulEntitySetNameCmd(stranger, "Zed").Send(7); }), Error::NotWhileOffLine);
+    EXPECT_EQ(ErrorOf([&] { CZulUserDeleteCmd(stranger).Send(7); }), Error::NotWhileOffLine);
+    EXPECT_EQ(ErrorOf([&] { Group("Everyone").AddUser(stranger); }), std::nullopt) << "Everyone lists nobody";
+    EXPECT_EQ(ErrorOf([&] { MakeGroup("Sales").AddUser(stranger); }), Error::ForeignSecurity);
+  });
+}
+
+TEST_F(Entities, AGroupsRightsReachItsMembersInEveryProcess) {
+  InClient(MakeAnnBenAndSales);
+  InClient([] {
+    LogInAsAdministrator();
+    Group("Sales").AddUser(Named("Ann Smith"));
+  });
+  InClient([] { EXPECT_TRUE(Named("Ann Smith").CanTakeOwnership()); });
+  InClient([] {
+    LogInAsAdministrator();
+    Group("Sales").SetRights(0);
+  });
+  InClient([] { EXPECT_FALSE(Named("Ann Smith").CanTakeOwnership()); });
+}
+
+TEST_F(Entities, AReloadReadsMembershipsAndProxiesAnew) {
+  InClient(MakeAnnBenAndSales);
+  Query("delete from ZULGrpXUser");
+  Query("delete from ZULUserXProxy");
+  InClient([] {
+    const CZulUser ben = Named("Ben");
+    const int sid = ben.GetSID();
+    CZulUserTableLoadCmd().SendLocal();
+    CZulGroupTableLoadCmd().SendLocal();
+    EXPECT_EQ(Names(ben.GetGroups()), std::vector<std::string>{"Everyone"});
+    EXPECT_TRUE(Group("Sales").GetUsers().empty());
+    EXPECT_TRUE(Named("Ann Smith").GetProxies().empty());
+    EXPECT_NE(ben.GetSID(), sid);
+  });
+}
+
+TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulGroup sales = Group("Sales");
+    CZulGroupAddUserCmdRep(sales, ann).MakeLogEntry().Replay();
+    EXPECT_EQ(Names(sales.GetUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
+    CZulUserRemoveProxyCmdRep(ann, Named("Ben")).MakeLogEntry().Replay();
+    EXPECT_TRUE(ann.GetProxies().empty());
+    EntityLogEntry(RecordedOID::Of(ann), LoggedSetRemoteLoginAllowed{false}).Replay();
+    EXPECT_FALSE(ann.GetRemoteLoginAllowed());
+    CZulEntitySetNameCmdRep(sales, CZulString("Sales and Marketing")).MakeLogEntry().Replay();
+    EXPECT_EQ(sales.GetName(), "Sales and Marketing");
+  });
+  EXPECT_EQ(Query("select count(*) from ZULGrpXUser"), Rows{"2"});
+}
+
+}  // namespace
+}  // namespace zul::test
