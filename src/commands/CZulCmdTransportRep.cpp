@@ -22,17 +22,18 @@ bool AdmitFromPeer(const CZulStreamable& object, const void* /*context*/) {
 }
 
 /// A peer may name no users, and then its request runs as nobody. Users that it names must exist and may log in
-/// remotely. A proxy is refused: whether the real user may act as the effective one is not known here.
+/// remotely, and the real one must be allowed to act as the effective one.
 void CheckPeerUsers(const CZulUser& real, const CZulUser& effective) {
   if (real == CZulUser::Nobody && effective == CZulUser::Nobody) return;
   const auto mayLogIn = [](const CZulUser& user) {
-    try {
-      return user != CZulUser::Nobody && user.GetRemoteLoginAllowed();
-    } catch (const CZulException&) {
-      return false;
-    }
+    return user != CZulUser::Nobody && !user.IsDeleted() && user.GetRemoteLoginAllowed();
   };
-  if (real != effective || !mayLogIn(real)) throw CZulException(Error::InvalidUser);
+  try {
+    if (mayLogIn(real) && mayLogIn(effective) && effective.CanProxy(real)) return;
+  } catch (const CZulException&) {
+    // Whoever cannot be found does not exist.
+  }
+  throw CZulException(Error::InvalidUser);
 }
 
 }  // namespace

@@ -51,11 +51,9 @@ Socket ConnectWithRetries(const CZulServer& server, const std::string& host, uin
   }
 }
 
-class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
+/// Carries transports on a stream, whatever moves its bytes.
+class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
  public:
-  TCPIPRep(const CZulServer& server, Socket socket, End end)
-      : CZulConnectionRep(server, end), CZulStreamRep(InOut), m_Socket(std::move(socket)) {}
-
   /// Raises what the constructor of a connection must raise.
   void Handshake() {
     if (Initialize() || GetLocalMajorVersion() == GetRemoteMajorVersion()) return;
@@ -83,26 +81,47 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
     if (transport.IsNull()) m_Broken = true;
   }
 
-  CZulConnection::ClientConnectionType GetType() const override { return CZulConnection::TCPIP; }
   bool IsBroken() const override { return m_Broken; }
-  /// For example when the other server has been restarted meanwhile.
-  bool IsStale() const override { return m_Broken || m_Socket.IsClosedByPeer(); }
   void Dump(CZulDump& /*dump*/) const override {}
 
-  void Send() {
-    if (m_Closed) Fail(SocketFailure{SocketFailure::Step::Transfer, 0});
-    if (m_Waiting == 0) return;
-    SendAll(m_Output.data(), std::exchange(m_Waiting, 0));
-  }
+  /// Sends what waits.
+  virtual void Send() = 0;
+  virtual void Interrupt() const = 0;
+  virtual std::string PeerAddress() const = 0;
 
-  void Interrupt() const { m_Socket.ShutDown(); }
-  std::string PeerAddress() const { return m_Socket.PeerAddress(); }
+ protected:
+  RemoteServerRep(const CZulServer& server, End end) : CZulConnectionRep(server, end), CZulStreamRep(InOut) {}
+
+  /// It carries no further request. A reply may still go out.
+  bool m_Broken = false;
+  /// What the rest of the request may still hold.
+  uint64_t m_Allowance = std::numeric_limits<uint64_t>::max();
 
  private:
   static uint64_t RequestAllowance() {
     return uint64_t{CZulServer::LocalServer.GetMaxBlobSize()} + CZulTCPIPConnection::kRequestOverhead;
   }
+};
 
+class TCPIPRep final : public RemoteServerRep {
+ public:
+  TCPIPRep(const CZulServer& server, Socket socket, End end)
+      : RemoteServerRep(server, end), m_Socket(std::move(socket)) {}
+
+  CZulConnection::ClientConnectionType GetType() const override { return CZulConnection::TCPIP; }
+  /// For example when the other server has been restarted meanwhile.
+  bool IsStale() const override { return m_Broken || m_Socket.IsClosedByPeer(); }
+
+  void Send() override {
+    if (m_Closed) Fail(SocketFailure{SocketFailure::Step::Transfer, 0});
+    if (m_Waiting == 0) return;
+    SendAll(m_Output.data(), std::exchange(m_Waiting, 0));
+  }
+
+  void Interrupt() const override { m_Socket.ShutDown(); }
+  std::string PeerAddress() const override { return m_Socket.PeerAddress(); }
+
+ private:
   size_t WriteBytes(const void* data, size_t count) override {
     if (m_Closed) Fail(SocketFailure{SocketFailure::Step::Transfer, 0});
     if (count > m_Output.size() - m_Waiting) Send();
@@ -156,32 +175,30 @@ class TCPIPRep final : public CZulConnectionRep, public CZulStreamRep {
   }
 
   Socket m_Socket;
-  /// It carries no further request. A reply may still go out, unless it is also closed: a transfer has failed.
-  bool m_Broken = false;
+  /// A transfer has failed, so that not even a reply can go out.
   bool m_Closed = false;
   std::array<char, CZulTCPIPConnection::kBufferSize> m_Output{};
   size_t m_Waiting = 0;
   std::array<char, kInputSize> m_Input{};
   size_t m_Next = 0;
   size_t m_End = 0;
-  /// What the rest of the request may still hold.
-  uint64_t m_Allowance = std::numeric_limits<uint64_t>::max();
 };
 
 }  // namespace
 
-CZulTCPIPConnection::CZulTCPIPConnection(const CZulServer& server, const CZulString& address, uint16_t port)
-    : CZulConnection(new TCPIPRep(server, ConnectWithRetries(server, address.ToUtf8(), port), TCPIPRep::End::Client)) {
-  RepAs<TCPIPRep>()->Handshake();
+CZulRemoteServerConnection::CZulRemoteServerConnection(CZulConnectionRep* rep) : CZulConnection(rep) {
+  RepAs<RemoteServerRep>()->Handshake();
 }
+
+void CZulRemoteServerConnection::Flush() const { RepAs<RemoteServerRep>()->Send(); }
+
+void CZulRemoteServerConnection::Interrupt() const { RepAs<RemoteServerRep>()->Interrupt(); }
+
+std::string CZulRemoteServerConnection::PeerAddress() const { return RepAs<RemoteServerRep>()->PeerAddress(); }
+
+CZulTCPIPConnection::CZulTCPIPConnection(const CZulServer& server, const CZulString& address, uint16_t port)
+    : CZulRemoteServerConnection(
+          new TCPIPRep(server, ConnectWithRetries(server, address.ToUtf8(), port), TCPIPRep::End::Client)) {}
 
 CZulTCPIPConnection::CZulTCPIPConnection(Socket socket)
-    : CZulConnection(new TCPIPRep(CZulServer::NoServer, std::move(socket), TCPIPRep::End::Server)) {
-  RepAs<TCPIPRep>()->Handshake();
-}
-
-void CZulTCPIPConnection::Flush() const { RepAs<TCPIPRep>()->Send(); }
-
-void CZulTCPIPConnection::Interrupt() const { RepAs<TCPIPRep>()->Interrupt(); }
-
-std::string CZulTCPIPConnection::PeerAddress() const { return RepAs<TCPIPRep>()->PeerAddress(); }
+    : CZulRemoteServerConnection(new TCPIPRep(CZulServer::NoServer, std::move(socket), TCPIPRep::End::Server)) {}

@@ -1,4 +1,7 @@
+#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
 
 #include "foundation/Crc32.h"
 #include "servers/PeerAdmission.h"
@@ -110,6 +113,43 @@ TEST_F(PeerRequests, AreCutOffBeyondTheLargestBlobAndAMegabyte) {
   }
   EXPECT_TRUE(peer.IsClosedByServer());
   ExpectServing(m_B);
+}
+
+struct Users {
+  DID remote;
+  DID local;
+  DID proxied;
+  DID unrelated;
+};
+
+Users MakeUsers() {
+  const CZulSystemUserScope systemUser;
+  const CZulServer& here = CZulServer::LocalServer;
+  const CZulUser remote = CZulUser::MakeUser(here, "Remote", /*orExisting=*/false);
+  const CZulUser local = CZulUser::MakeUser(here, "Local", /*orExisting=*/false);
+  local.SetRemoteLoginAllowed(false);
+  const CZulUser proxied = CZulUser::MakeUser(here, "Proxied", /*orExisting=*/false);
+  proxied.AddProxy(remote);
+  const CZulUser unrelated = CZulUser::MakeUser(here, "Unrelated", /*orExisting=*/false);
+  return {remote.GetDataID(), local.GetDataID(), proxied.GetDataID(), unrelated.GetDataID()};
+}
+
+TEST_F(PeerRequests, NameUsersWhoMayLogInRemotelyAndActAsTheEffectiveOne) {
+  const Users users = m_B.InClient(MakeUsers);
+  const auto answer = [&](DID real, DID effective, bool systemUser = false) {
+    const RawPeer peer(m_B.Port());
+    const std::string named = UserReference(m_B.Lid(), real) + UserReference(m_B.Lid(), effective);
+    peer.Send(Request(kIntroduction, RequestBlock(kIntroduction, Little(10), systemUser, named)));
+    const std::optional<RawReply> reply = peer.Answer();
+    return reply ? reply->failure : 0xFFFFFFFF;
+  };
+  EXPECT_EQ(answer(users.remote, users.remote), 0u);
+  EXPECT_EQ(answer(users.remote, users.proxied), 0u);
+  EXPECT_EQ(answer(users.local, users.local), kInvalidUser);
+  EXPECT_EQ(answer(users.remote, users.unrelated), kInvalidUser);
+  EXPECT_EQ(answer(users.proxied, users.remote), kInvalidUser) << "the other way round";
+  EXPECT_EQ(answer(users.unrelated + 1000, users.unrelated + 1000), kInvalidUser) << "nobody has that DID";
+  EXPECT_EQ(answer(users.local, users.local, /*systemUser=*/true), 0u);
 }
 
 TEST_F(PeerRequests, ComeOnlyFromAdmittedAddresses) {
