@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -9,7 +12,9 @@
 #include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
 
+#include "servers/Journal.h"
 #include "support/PeerServers.h"
+#include "support/Wait.h"
 #include "types/Types.h"
 
 namespace zul::test {
@@ -19,6 +24,8 @@ using TableSync = PeerServerTest;
 
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kPassword = "Nine Lighthouses";
+/// A command log without entries.
+constexpr uintmax_t kEmptyLogBytes = 21;
 
 CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
 
@@ -105,6 +112,50 @@ TEST_F(TableSync, AServerCopiesAnothersTablesLogsInThereAndKeepsTheCopyInStep) {
         EXPECT_EQ(ChoicesOfShade(lid), 2u);
       },
       m_B.Lid());
+}
+
+/// The name of the server's first type that has one of these names; empty when it has none.
+std::string TypeNamed(LID lid, std::vector<std::string> names) {
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    const std::string name = type.GetName().ToUtf8();
+    if (std::ranges::find(names, name) != names.end()) return name;
+  }
+  return "";
+}
+
+TEST_F(TableSync, AChangeMadeWhileTheOtherServerIsDownArrivesOnceAfterBothRestarted) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const std::string log = m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        // The service then tries every second to reach B.
+        Server(lid).SetSyncInterval(1);
+        EXPECT_EQ(TypeNamed(lid, {"Shade"}), "Shade");
+        return Journal::PathFor(JournalKind::Log, lid);
+      },
+      m_B.Lid());
+
+  m_B.Stop();
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+          if (type.GetName() == CZulString("Shade")) type.SetName("Tint");
+        }
+        EXPECT_TRUE(Server(lid).OffLine());
+        EXPECT_EQ(TypeNamed(lid, {"Shade", "Tint"}), "Tint");
+      },
+      m_B.Lid());
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+  m_A.Kill();
+  m_A.Start();
+  m_B.Start();
+
+  WaitUntil([&] { return m_B.InClient(TypeNamed, m_B.Lid(), std::vector<std::string>{"Shade", "Tint"}) == "Tint"; });
+  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+  EXPECT_EQ(m_B.Query("select count(*) from ZULTypes where Name = 'Tint'"), Rows{"1"});
+  EXPECT_EQ(m_A.InClient(TypeNamed, m_B.Lid(), std::vector<std::string>{"Shade", "Tint"}), "Tint");
 }
 
 }  // namespace
