@@ -46,10 +46,13 @@ void MakeBergen() {
   shade.SetValueList({Choice(shade, "red")});
 }
 
-/// Ingrid becomes Inga, Olaf leaves and the shade gets a second choice.
+/// Ingrid becomes Inga, Olaf leaves, the administrator joins the deck and the shade gets a second choice.
 void ChangeBergen() {
   const AsAdministrator administrator;
-  CZulUser::FindUser("Ingrid", CZulServer::LocalServer).SetName("Inga");
+  const CZulUser ingrid = CZulUser::FindUser("Ingrid", CZulServer::LocalServer);
+  ingrid.SetName("Inga");
+  CZulGroup(CZulServer::LocalServer, "Deck", CZulEntity::kAllRights, CZulContact())
+      .AddUser(CZulUser::FindUser("Administrator", CZulServer::LocalServer));
   CZulUser::FindUser("Olaf", CZulServer::LocalServer).Delete();
   const CZulType shade = LocalType("Shade", Scope::StringType);
   shade.SetValueList({Choice(shade, "red"), Choice(shade, "blue")});
@@ -97,6 +100,8 @@ TEST_F(TableSync, AServerCopiesAnothersTablesLogsInThereAndKeepsTheCopyInStep) {
         Server(lid).LoadRemoteTables(/*force=*/true);
         EXPECT_EQ(Names(CZulUser::GetUsers(Server(lid))), "Administrator Inga ");
         EXPECT_EQ(CZulGroup::FindGroup("Crew", Server(lid)).GetUsers().size(), 1u);
+        const CZulUser administrator = CZulUser::FindUser("Administrator", Server(lid));
+        EXPECT_TRUE(administrator.GetGroups().contains(CZulGroup::FindGroup("Deck", Server(lid))));
         EXPECT_EQ(ChoicesOfShade(lid), 2u);
       },
       m_B.Lid());

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include <zul/foundation/CZulSystemUserScope.h>
 
@@ -10,6 +12,9 @@
 #include "commands/server/CZulServerCmdRep.h"
 #include "commands/server/LimitCommands.h"
 #include "commands/type/TypeCommands.h"
+#include "database/FirstRows.h"
+#include "directory/CZulGroupRep.h"
+#include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
 #include "types/CZulTypeTable.h"
 
@@ -58,6 +63,28 @@ void Attempt(bool& allApplied, Step step) {
     step();
   } catch (const CZulException&) {
     allApplied = false;
+  }
+}
+
+/// A user's own list of groups follows the lists of members of the groups that came, and of those that are gone.
+void FollowMembers(LID lid, const CZulOIDListT<CZulGroup>& changed, const CZulList<DID>& deleted) {
+  std::vector<std::pair<DID, DIDSet>> members;
+  for (const CZulGroup& group : changed) {
+    if (group.IsNull() || group.GetLocationID() != lid || group.GetDataID() == kEveryoneDID) continue;
+    const CZulGroupOIDRepReadAccessor data(group);
+    members.emplace_back(group.GetDataID(), DIDSet(data->m_Users.begin(), data->m_Users.end()));
+  }
+  for (const DID did : deleted) members.emplace_back(did, DIDSet{});
+  if (members.empty()) return;
+  for (const CZulUser& user : CZulUserTable::GetAll(ServerOf(lid))) {
+    bool moved = false;
+    {
+      const CZulUserOIDRepWriteAccessor data(user);
+      for (const auto& [group, users] : members) {
+        moved = (users.contains(user.GetDataID()) ? data->m_Groups.Add(group) : data->m_Groups.Remove(group)) || moved;
+      }
+    }
+    if (moved) user.UpdateSID();
   }
 }
 
@@ -162,5 +189,6 @@ bool CZulServerLoadTablesCmdRep::Apply() const {
       }
     });
   }
+  Attempt(allApplied, [&] { FollowMembers(m_ServerLID, m_Groups, m_DeletedGroupDIDs); });
   return allApplied;
 }
