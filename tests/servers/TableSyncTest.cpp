@@ -12,6 +12,8 @@
 #include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/server/PurgeCommands.h"
+#include "directory/EntityTable.h"
 #include "servers/Journal.h"
 #include "support/PeerServers.h"
 #include "support/Wait.h"
@@ -161,6 +163,31 @@ TEST_F(TableSync, AChangeMadeWhileTheOtherServerIsDownArrivesOnceAfterBothRestar
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
   EXPECT_EQ(m_B.Query("select count(*) from ZULTypes where Name = 'Tint'"), Rows{"1"});
   EXPECT_EQ(m_A.InClient(TypeNamed, m_B.Lid(), std::vector<std::string>{"Shade", "Tint"}), "Tint");
+}
+
+TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesButNothingOfOurOwn) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const std::string ofB = " where OID_LID = " + std::to_string(m_B.Lid());
+  const std::string ofA = " where OID_LID = " + std::to_string(m_A.Lid());
+  const Rows ownEntities = m_A.Query("select count(*) from ZULEntities" + ofA);
+  const Rows ownTypes = m_A.Query("select count(*) from ZULTypes" + ofA);
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        ASSERT_EQ(Names(CZulUser::GetUsers(Server(lid))), "Administrator Ingrid Olaf ");
+        EXPECT_EQ(ErrorOf([] { CZulServerDeleteAllUsersCmd(CZulServer::GetLocalLID()).SendLocal(); }),
+                  Error::InvalidLocalServerUse);
+        Server(lid).Delete();
+        EXPECT_TRUE(CZulUserTable::FindByName("Ingrid", lid).IsNull());
+        EXPECT_TRUE(CZulGroupTable::FindByName("Crew", lid).IsNull());
+      },
+      m_B.Lid());
+  EXPECT_EQ(m_A.Query("select count(*) from ZULEntities" + ofB), Rows{"0"});
+  EXPECT_EQ(m_A.Query("select count(*) from ZULTypes" + ofB), Rows{"0"});
+  EXPECT_EQ(m_A.Query("select count(*) from ZULGrpXUser where User_LID = " + std::to_string(m_B.Lid())), Rows{"0"});
+  EXPECT_EQ(m_A.Query("select count(*) from ZULEntities" + ofA), ownEntities);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULTypes" + ofA), ownTypes);
 }
 
 }  // namespace
