@@ -350,6 +350,25 @@ TEST_F(Entities, AReloadReadsMembershipsAndProxiesAnew) {
   });
 }
 
+TEST_F(Entities, ADamagedDefaultListIsLoggedAndReadAsEmptyWithTheRestOfItsRow) {
+  InClient(MakeAnnBenAndSales);
+  Query("update ZULEntities set DefaultACL = '01zz' where Name = 'Ann Smith'");
+  RestartServer();
+  EXPECT_NE(ServerLog().find("The stored default access list of the user Ann Smith (DID "), std::string::npos);
+  InClient([] {
+    const CZulUser ann = Named("Ann Smith");
+    for (const bool fetched : {false, true}) {
+      if (fetched) ann.Collapse();
+      EXPECT_EQ(ann.GetRights(), 0xF5F);
+      EXPECT_TRUE(ann.GetRemoteLoginAllowed());
+      EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
+      EXPECT_TRUE(ann.GetDefaultACL().GetACEs().empty()) << fetched;
+      EXPECT_EQ(ann.GetDefaultACL().GetOwner(), ann);
+    }
+    EXPECT_EQ(Names(Named("Ben").GetGroups()), (std::vector<std::string>{"Sales", "Everyone"}));
+  });
+}
+
 TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
   InClient([] {
     MakeAnnBenAndSales();

@@ -54,7 +54,7 @@ void LoadUsers(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded) 
     const CZulUser user(key.lid, key.did);
     auto* data = new CZulUserRep(row.name, row.rights, OIDKey{key.lid, row.contactDID});
     Entry& entry = pending.insert_or_assign(key, Entry{user, CZulRepHandle(data), data, row.timestamp}).first->second;
-    entry.data->m_DefaultACL = CZulACL::MakeACL(user, row.defaultACL, /*intern=*/false);
+    entry.data->m_DefaultACL = StoredDefaultACL(user, entry.data->m_Name, row.defaultACL, /*intern=*/false);
     if (row.defaultServer.lid != 0) {
       entry.data->m_DefaultRemoteServer.Rebind(
           CZulServer::FindServer(row.defaultServer.lid, row.defaultServer.did, /*throwIfMissing=*/false));

@@ -144,7 +144,7 @@ void CZulUserFetchCmdRep::Execute(CZulODBCConnection& database) {
   auto* data = new CZulUserRep(row->name, row->rights, OIDKey{lid, row->contactDID});
   CZulUserOIDRepWriteAccessor access(m_User, /*fetch=*/false);
   access.SetDataRep(data);
-  data->m_DefaultACL = CZulACL::MakeACL(m_User, row->defaultACL, /*intern=*/true);
+  data->m_DefaultACL = StoredDefaultACL(m_User, data->m_Name, row->defaultACL, /*intern=*/true);
   if (row->defaultServer.lid != 0) {
     data->m_DefaultRemoteServer.Rebind(
         CZulServer::FindServer(row->defaultServer.lid, row->defaultServer.did, /*throwIfMissing=*/false));
