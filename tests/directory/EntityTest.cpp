@@ -284,6 +284,21 @@ TEST_F(Entities, DeletingAGroupLeavesItsMembersAndTheOtherGroups) {
             Rows{"Staff|Ben"});
 }
 
+TEST_F(Entities, AGroupThatGivesTheRightToDeleteItCanBeDeletedByItsMember) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulGroup admins = MakeGroup("Admins", CZulEntity::AdministrateEntities);
+    admins.AddUser(ann);
+    LogIn(ann);
+    ASSERT_TRUE(ann.CanAdministrateEntities());
+    admins.Delete();
+    EXPECT_TRUE(Group("Admins").IsNull());
+    EXPECT_FALSE(ann.CanAdministrateEntities());
+  });
+  EXPECT_EQ(Query("select count(*) from ZULEntities where Name = 'Admins'"), Rows{"0"});
+}
+
 TEST_F(Entities, AGroupLetsGoOfAllItsMembersAndAUserOfAllItsGroups) {
   InClient([] {
     MakeAnnBenAndSales();
