@@ -72,6 +72,7 @@ TEST_F(Entities, EveryServerHasItsAdministratorAndEveryone) {
               "CZulGroup: [Name]: Everyone [Rights]: 0 [Contact LID]: 1 [Contact DID]: 0\n\tUser list: ");
     EXPECT_TRUE(CZulEntity::Verify(local.GetServerLID(), kAdministratorDID));
     EXPECT_FALSE(CZulEntity::Verify(local.GetServerLID(), 99999));
+    EXPECT_FALSE(CZulEntity::Verify(local.GetServerLID(), local.GetDataID())) << "a server is no entity";
   });
 }
 
