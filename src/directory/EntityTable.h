@@ -15,8 +15,9 @@ class EntityTable {
 
   /// False when the entity or its name is there already. One that is not stored raises InvalidUser or InvalidGroup.
   static bool Add(const Entity& entity);
-  /// Adds the entity, or moves it to the name that it has now. Nobody misses it meanwhile.
-  static void Update(const Entity& entity);
+  /// Adds the entity, or moves it to the name that it has now. Nobody misses it meanwhile. False, changing nothing,
+  /// when another entity of the server has that name.
+  static bool Update(const Entity& entity);
   static void Remove(const Entity& entity);
   static void RemoveServer(LID lid);
 

@@ -14,6 +14,7 @@
 #include "commands/entity/UserCommands.h"
 #include "commands/server/SettingCommands.h"
 #include "database/FirstRows.h"
+#include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "servers/SessionStore.h"
@@ -152,6 +153,30 @@ TEST_F(Entities, NamesDifferInMoreThanCase) {
     EXPECT_EQ(Named("ANN JONES"), ann);
   });
   EXPECT_EQ(Query("select Name from ZULEntities where Name like 'Ann%'"), Rows{"Ann Jones"});
+}
+
+TEST_F(Entities, NoTwoOfAServerAreListedUnderOneNameWhateverTheRowsSay) {
+  InClient(MakeAnnBenAndSales);
+  const Rows ben = Query("select OID_DID from ZULEntities where Name = 'Ben'");
+  ASSERT_EQ(ben.size(), 1u);
+  Query("update ZULEntities set Name = 'BEN' where Name = 'Ann Smith'");
+  RestartServer();
+  EXPECT_NE(
+      ServerLog().find("The user Ben (DID " + ben[0] + ") has the name of another of its server and is left out."),
+      std::string::npos);
+  InClient(
+      [](DID benDID) {
+        EXPECT_EQ(Names(CZulGroup::Everyone(local).GetUsers()), (std::vector<std::string>{"Administrator", "BEN"}));
+        EXPECT_TRUE(CZulUser::FindUser(local.GetServerLID(), benDID).IsNull()) << "not the other user";
+
+        LogInAsAdministrator();
+        const CZulGroup sales = Group("Sales");
+        CZulGroupOIDRepWriteAccessor(sales)->m_Name = "everyone";
+        EXPECT_EQ(ErrorOf([&] { CZulGroupReplaceCmd(sales).SendLocal(); }), Error::InvalidGroupName);
+        CZulGroupOIDRepWriteAccessor(sales)->m_Name = "Sales";
+      },
+      static_cast<DID>(std::stoul(ben[0])));
+  EXPECT_EQ(Query("select count(*) from ZULEntities where Name = 'Sales'"), Rows{"1"});
 }
 
 TEST_F(Entities, AnOrdinaryUserIsRefusedEveryAdministrativeChangeWithItsOwnCode) {

@@ -1,11 +1,13 @@
 #include "commands/entity/TableLoadCommands.h"
 
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulManagerClientDump.h>
 
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EntityStatements.h"
@@ -17,6 +19,9 @@
 using namespace zul;
 
 namespace {
+
+template <class Entity>
+constexpr bool kIsUser = std::is_same_v<Entity, CZulUser>;
 
 /// An entity whose new data is being gathered.
 template <class Entity, class Data>
@@ -40,7 +45,12 @@ void Install(const std::vector<OIDKey>& order, PendingMap<Entity, Data>& pending
   }
   for (const OIDKey& key : order) {
     const Entity& entity = pending.at(key).entity;
-    EntityTable<Entity>::Update(entity);
+    if (!EntityTable<Entity>::Update(entity)) {
+      CZulManagerClientDump() << brief << "The " << (kIsUser<Entity> ? "user " : "group ") << entity.GetName().View()
+                              << " (DID " << key.did << ") has the name of another of its server and is left out."
+                              << endl;
+      continue;
+    }
     loaded.push_back(RecordedOID::Of(entity));
   }
 }

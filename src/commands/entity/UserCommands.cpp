@@ -62,6 +62,13 @@ CZulOIDListT<CZulUser> ListingUsers(const RecordedOID& user) {
   return listing;
 }
 
+/// Also a user that comes with its DID may not take the name of another.
+void RefuseNamesake(const CZulUser& user) {
+  if (user.IsNull()) throw CZulException(Error::InvalidUser);
+  const CZulUser namesake = CZulUserTable::FindByName(user.GetName(), user.GetLocationID());
+  if (!namesake.IsNull() && namesake != user) throw CZulException(Error::InvalidUserName);
+}
+
 }  // namespace
 
 CZulUserInsertCmdRep::CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp)
@@ -70,10 +77,7 @@ CZulUserInsertCmdRep::CZulUserInsertCmdRep(const CZulUser& user, const CZulDateT
 void CZulUserInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCreateEntity); }
 
 bool CZulUserInsertCmdRep::Prepare() {
-  if (m_User.IsNull()) throw CZulException(Error::InvalidUser);
-  // Also a user that comes with its DID may not take the name of another.
-  const CZulUser namesake = CZulUserTable::FindByName(m_User.GetName(), m_User.GetLocationID());
-  if (!namesake.IsNull() && namesake != m_User) throw CZulException(Error::InvalidUserName);
+  RefuseNamesake(m_User);
   if (m_User.GetDataID() == 0) {
     if (const DID original = m_User.GetOriginalDataID(); original != 0) {
       m_User.SetDataID(original);
@@ -112,6 +116,11 @@ CZulUserReplaceCmdRep::CZulUserReplaceCmdRep(const CZulUser& user, const CZulDat
     : CZulCmdRepT(user, timestamp), m_User(user) {}
 
 void CZulUserReplaceCmdRep::Check() const { RequireAdministrator(Error::CannotAlterEntity); }
+
+bool CZulUserReplaceCmdRep::Prepare() {
+  RefuseNamesake(m_User);
+  return true;
+}
 
 // The row is updated, not written anew, so that the password stays.
 void CZulUserReplaceCmdRep::Execute(CZulODBCConnection& database) {
