@@ -427,5 +427,42 @@ TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
   EXPECT_EQ(Query("select count(*) from ZULGrpXUser"), Rows{"2"});
 }
 
+TEST_F(Entities, EveryOtherKindOfLoggedChangeReplaysAsItsCommand) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    const CZulGroup sales = Group("Sales");
+    CZulEntitySetRightsCmdRep(ben, int32_t{CZulEntity::ReadObject}).MakeLogEntry().Replay();
+    EXPECT_EQ(ben.GetRights(), CZulEntity::ReadObject);
+    CZulGroupRemoveUserCmdRep(sales, ben).MakeLogEntry().Replay();
+    EXPECT_TRUE(sales.GetUsers().empty());
+    CZulUserAddProxyCmdRep(ben, ann).MakeLogEntry().Replay();
+    EXPECT_EQ(Names(ben.GetProxies()), std::vector<std::string>{"Ann Smith"});
+    CZulACL readable;
+    readable.PermitRead(ben);
+    EntityLogEntry(RecordedOID::Of(ann), LoggedSetDefaultACL{readable}).Replay();
+    EXPECT_EQ(ann.GetDefaultACL().GetAccess(ben, /*permit=*/true), CZulACE::Read);
+
+    const CZulGroup staff(CZulOID(new CZulGroupOIDRep(local, Scope::Group, new CZulGroupRep("Staff", 0, {}))));
+    CZulGroupInsertCmdRep(staff).MakeLogEntry().Replay();
+    EXPECT_FALSE(Group("Staff").IsNull());
+    CZulGroupDeleteCmdRep(Group("Staff")).MakeLogEntry().Replay();
+    EXPECT_TRUE(Group("Staff").IsNull());
+
+    const CZulUser carl(CZulOID(new CZulUserOIDRep(local, Scope::User, new CZulUserRep("Carl", 0, {}))));
+    CZulUserInsertCmdRep(carl).MakeLogEntry().Replay();
+    const CZulUser stored = Named("Carl");
+    ASSERT_FALSE(stored.IsNull());
+    CZulUserPrepareForDeleteCmdRep(stored, kAdministratorDID).MakeLogEntry().Replay();
+    EXPECT_TRUE(Named("Carl").IsNull());
+    CZulUserDeleteCmdRep(stored).MakeLogEntry().Replay();
+    EXPECT_TRUE(stored.IsDeleted());
+  });
+  EXPECT_EQ(Query("select Name, Rights from ZULEntities order by Name"),
+            (Rows{"Administrator|4095", "Ann Smith|3935", "Ben|2", "Everyone|0", "Sales|32"}));
+  EXPECT_EQ(Query("select count(*) from ZULGrpXUser union all select count(*) from ZULUserXProxy"), (Rows{"0", "2"}));
+}
+
 }  // namespace
 }  // namespace zul::test
