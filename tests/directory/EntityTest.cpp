@@ -155,12 +155,16 @@ TEST_F(Entities, NamesDifferInMoreThanCase) {
   EXPECT_EQ(Query("select Name from ZULEntities where Name like 'Ann%'"), Rows{"Ann Jones"});
 }
 
-TEST_F(Entities, NoTwoOfAServerAreListedUnderOneNameWhateverTheRowsSay) {
+TEST_F(Entities, RowsThatNameNothingOrANameTakenAreLeftOutOfTheTables) {
   InClient(MakeAnnBenAndSales);
   const Rows ben = Query("select OID_DID from ZULEntities where Name = 'Ben'");
   ASSERT_EQ(ben.size(), 1u);
   Query("update ZULEntities set Name = 'BEN' where Name = 'Ann Smith'");
+  Query("insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name) values (9, 1, 0, 'Zero'), (10, 0, 5000, 'Nought')");
   RestartServer();
+  EXPECT_NE(ServerLog().find("The user Zero (LID 1, DID 0) has no identifier and is left out."), std::string::npos);
+  EXPECT_NE(ServerLog().find("The group Nought (LID 0, DID 5000) has no identifier and is left out."),
+            std::string::npos);
   EXPECT_NE(
       ServerLog().find("The user Ben (DID " + ben[0] + ") has the name of another of its server and is left out."),
       std::string::npos);

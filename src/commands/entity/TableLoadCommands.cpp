@@ -21,7 +21,16 @@ using namespace zul;
 namespace {
 
 template <class Entity>
-constexpr bool kIsUser = std::is_same_v<Entity, CZulUser>;
+constexpr const char* kKind = std::is_same_v<Entity, CZulUser> ? "user " : "group ";
+
+/// A row without its LID or DID names nothing that could be found, and is left out.
+template <class Entity>
+bool IsIdentified(const OIDKey& key, const CZulString& name) {
+  if (key.lid != 0 && key.did != 0) return true;
+  CZulManagerClientDump() << brief << "The " << kKind<Entity> << name.View() << " (LID " << key.lid << ", DID "
+                          << key.did << ") has no identifier and is left out." << endl;
+  return false;
+}
 
 /// An entity whose new data is being gathered.
 template <class Entity, class Data>
@@ -46,9 +55,8 @@ void Install(const std::vector<OIDKey>& order, PendingMap<Entity, Data>& pending
   for (const OIDKey& key : order) {
     const Entity& entity = pending.at(key).entity;
     if (!EntityTable<Entity>::Update(entity)) {
-      CZulManagerClientDump() << brief << "The " << (kIsUser<Entity> ? "user " : "group ") << entity.GetName().View()
-                              << " (DID " << key.did << ") has the name of another of its server and is left out."
-                              << endl;
+      CZulManagerClientDump() << brief << "The " << kKind<Entity> << entity.GetName().View() << " (DID " << key.did
+                              << ") has the name of another of its server and is left out." << endl;
       continue;
     }
     loaded.push_back(RecordedOID::Of(entity));
@@ -61,6 +69,7 @@ void LoadUsers(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded) 
   std::vector<OIDKey> order;
   database.Borrow<CZulODBCUserTableLoadAllStatement>().ForEachRow([&](const CZulODBCUserRecord& row) {
     const OIDKey key{row.oid.lid, row.oid.did};
+    if (!IsIdentified<CZulUser>(key, row.name)) return;
     const CZulUser user(key.lid, key.did);
     auto* data = new CZulUserRep(row.name, row.rights, OIDKey{key.lid, row.contactDID});
     Entry& entry = pending.insert_or_assign(key, Entry{user, CZulRepHandle(data), data, row.timestamp}).first->second;
@@ -91,6 +100,7 @@ void LoadGroups(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded)
   std::vector<OIDKey> order;
   database.Borrow<CZulODBCGroupTableLoadAllStatement>().ForEachRow([&](const CZulODBCEntityRecord& row) {
     const OIDKey key{row.oid.lid, row.oid.did};
+    if (!IsIdentified<CZulGroup>(key, row.name)) return;
     auto* data = new CZulGroupRep(row.name, row.rights, OIDKey{key.lid, row.contactDID});
     pending.insert_or_assign(key, Entry{CZulGroup(key.lid, key.did), CZulRepHandle(data), data, row.timestamp});
     order.push_back(key);
