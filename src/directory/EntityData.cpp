@@ -104,9 +104,11 @@ void CZulProxySet::Add(const CZulUser& user) {
   m_Users.insert(place, user);
 }
 
-void CZulProxySet::Remove(const CZulUser& user) {
+bool CZulProxySet::Remove(const CZulUser& user) {
   const auto found = std::ranges::find(m_Users, user);
-  if (found != m_Users.end()) m_Users.erase(found);
+  if (found == m_Users.end()) return false;
+  m_Users.erase(found);
+  return true;
 }
 
 void CZulProxySet::Clear() { m_Users.clear(); }

@@ -18,6 +18,7 @@
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "servers/SessionStore.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 
@@ -466,6 +467,31 @@ TEST_F(Entities, EveryOtherKindOfLoggedChangeReplaysAsItsCommand) {
   EXPECT_EQ(Query("select Name, Rights from ZULEntities order by Name"),
             (Rows{"Administrator|4095", "Ann Smith|3935", "Ben|2", "Everyone|0", "Sales|32"}));
   EXPECT_EQ(Query("select count(*) from ZULGrpXUser union all select count(*) from ZULUserXProxy"), (Rows{"0", "2"}));
+}
+
+TEST_F(Entities, ListenersHearOfEachChangeOnce) {
+  InClient([] {
+    using enum Notification;
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    Listener listener(UserInserted | UserDeleted | UserChanged | GroupInserted | GroupDeleted | GroupChanged,
+                      /*polled=*/true);
+    const auto heard = [](const char* what, const CZulEntity& entity) {
+      return std::string(what) + " " + std::to_string(entity.GetOriginalDataID());
+    };
+
+    const CZulGroup staff = MakeGroup("Staff");
+    staff.AddUser(ann);
+    ann.SetName("Ann Jones");
+    EXPECT_EQ(listener.Poll(),
+              (Heard{heard("GroupInserted", staff), heard("GroupChanged", staff), heard("UserChanged", ann)}));
+    ben.Delete();
+    EXPECT_EQ(listener.Poll(), (Heard{heard("UserChanged", ben), heard("UserChanged", ann), heard("UserDeleted", ben)}))
+        << "Ann had Ben as proxy";
+    staff.Delete();
+    EXPECT_EQ(listener.Poll(), Heard{heard("GroupDeleted", staff)}) << "its rights were 0 already";
+  });
 }
 
 }  // namespace

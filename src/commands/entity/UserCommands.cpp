@@ -3,6 +3,7 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulNotifyData.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
@@ -198,19 +199,21 @@ void CZulUserPrepareForDeleteCmdRep::Execute(CZulODBCConnection& database) {
   transaction.Commit();
 }
 
+// The others who lose the user as their proxy, or from their default list, are told too.
 void CZulUserPrepareForDeleteCmdRep::Finish() {
   const CZulUser gone = User();
   const CZulOIDListT<CZulUser> listing = ListingUsers(m_Target);
   for (const CZulGroup& group : gone.GetGroups()) UncacheMembership(group, gone);
   CZulUserTable::Remove(gone);
+  AnnounceChanged(gone);
   for (const CZulUser& other : CZulUserTable::GetAll(CZulServer::FindServer(m_Target.lid))) {
-    CZulUserOIDRepWriteAccessor(other)->m_Proxies.Remove(gone);
+    const bool lost = CZulUserOIDRepWriteAccessor(other)->m_Proxies.Remove(gone);
+    if (lost && !listing.contains(other)) CZulNotifyOIDData::NotifyEveryone(Notification::UserChanged, other);
   }
   for (const CZulUser& other : listing) {
     other.RemoveFromDefaultACL(gone);
-    other.SetLastModified(m_Timestamp);
+    AnnounceChanged(other);
   }
-  AnnounceChanged(gone);
 }
 
 void CZulUserPrepareForDeleteCmdRep::Mirror() {
