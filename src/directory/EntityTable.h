@@ -6,8 +6,8 @@
 namespace zul {
 
 /// The users, or the groups, of all known servers, by name and by identifier. All processes share it. A look-up first
-/// has the table loaded, and a remote server's part of it brought here. Its lock is never held while anything else is
-/// waited for.
+/// has the table loaded from the local database, which also keeps the copies of other servers' users and groups. Its
+/// lock is never held while anything else is waited for.
 template <class Entity>
 class EntityTable {
  public:
