@@ -7,12 +7,14 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulType.h>
 
 #include "commands/entity/EntityCommands.h"
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/TableLoadCommands.h"
 #include "commands/entity/UserCommands.h"
 #include "commands/server/SettingCommands.h"
+#include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
@@ -269,6 +271,31 @@ TEST_F(Entities, DeletingAUserTakesItOutOfGroupsProxiesAndDefaultListsAlsoAfterA
     ASSERT_EQ(left.GetACEs().size(), 1u);
     EXPECT_EQ(left.GetAccess(Named("Ann Smith"), /*permit=*/true), CZulACE::Read);
   });
+}
+
+TEST_F(Entities, TheTypesOfADeletedUserPassToWhoDeletesItAndTheirListsLoseDeletedEntities) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ben = Named("Ben");
+    LogInAsAdministrator();
+    const CZulType errand = [&] {
+      const CZulSystemUserScope systemUser;
+      return CZulType::MakeNewType("Errand", Scope::StringType, local, CZulType::NoType, CZulUser::Nobody);
+    }();
+    CZulACL acl = errand.GetACL();
+    acl.PermitRead(ben);
+    acl.PermitRead(Group("Sales"));
+    errand.SetACL(acl);
+    CZulTypeSetOwnerCmd(errand, ben).SendLocal();
+    ASSERT_EQ(errand.GetOwner(), ben);
+    const size_t entries = errand.GetACL().GetACEs().size();
+    ben.Delete();
+    EXPECT_EQ(errand.GetOwner().GetDataID(), kAdministratorDID);
+    EXPECT_EQ(errand.GetACL().GetACEs().size(), entries - 1);
+    Group("Sales").Delete();
+    EXPECT_EQ(errand.GetACL().GetACEs().size(), entries - 2);
+  });
+  EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name = 'Errand'"), Rows{"37"});
 }
 
 TEST_F(Entities, TheAdministratorEveryoneAndOneselfCannotBeDeleted) {

@@ -96,6 +96,7 @@ class CZulGroupDeleteCmdRep final : public CZulCmdRepT<CZulGroupDeleteCmdRep, CZ
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
   void Mirror() override;
 };
 using CZulGroupDeleteCmd = CZulCmdT<CZulGroupDeleteCmdRep>;

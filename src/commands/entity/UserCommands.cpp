@@ -10,6 +10,7 @@
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "types/CZulTypeTable.h"
 
 using namespace zul;
 
@@ -214,6 +215,11 @@ void CZulUserPrepareForDeleteCmdRep::Finish() {
     other.RemoveFromDefaultACL(gone);
     AnnounceChanged(other);
   }
+}
+
+// What the user owned passes to the successor.
+void CZulUserPrepareForDeleteCmdRep::Propagate() {
+  if (IsOwn()) CZulTypeTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
 }
 
 void CZulUserPrepareForDeleteCmdRep::Mirror() {

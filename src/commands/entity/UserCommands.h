@@ -98,6 +98,7 @@ class CZulUserPrepareForDeleteCmdRep final : public CZulCmdRepT<CZulUserPrepareF
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
   void Mirror() override;
 
  private:
