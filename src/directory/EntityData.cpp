@@ -116,7 +116,7 @@ void CZulProxySet::Clear() { m_Users.clear(); }
 int CZulProxySet::get_size() const { return static_cast<int>(8 * m_Users.size()); }
 
 void CZulProxySet::Dump(CZulDump& dump) const {
-  for (const CZulUser& user : m_Users) dump << user.GetName();
+  for (const CZulUser& user : m_Users) dump << user.GetName().View();
 }
 
 const CZulClassInfo* CZulProxySet::GetClassInfo() const { return &classCZulProxySet; }

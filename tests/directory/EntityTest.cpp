@@ -17,6 +17,7 @@
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "directory/CZulGroupRep.h"
+#include "directory/CZulProxySet.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "servers/SessionStore.h"
@@ -95,6 +96,10 @@ TEST_F(Entities, UsersGroupsMembershipsAndProxiesSurviveARestart) {
               (std::vector<std::string>{"Administrator", "Ann Smith", "Ben"}));
     EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
     EXPECT_TRUE(ann.CanProxy(ben) && ann.CanProxy(ann) && !ben.CanProxy(ann));
+    CZulProxySet proxies;
+    proxies.Add(ben);
+    proxies.Add(ann);
+    EXPECT_EQ(Dumped(proxies), "Ann SmithBen");
     EXPECT_EQ(Names(ben.GetProxiableUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
     EXPECT_TRUE(ben.CanTakeOwnership() && !ann.CanTakeOwnership());
     EXPECT_EQ(ann.GetDefaultACL().GetOwner(), ann);
