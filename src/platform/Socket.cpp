@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 
 #include "platform/SystemError.h"
 
@@ -73,15 +74,19 @@ Socket::Socket(Descriptor descriptor) : m_Descriptor(std::move(descriptor)) {
   if (m_Descriptor) SetNoDelay(m_Descriptor.Get());
 }
 
+/// Each address of the host in turn, as a name may stand for both an IPv6 and an IPv4 address.
 Socket Socket::Connect(const std::string& host, uint16_t port) {
   AddressList addresses;
   Resolve(host, port, 0, addresses);
-  Descriptor socket = NewSocket(*addresses.first);
-  if (RetryInterrupted(
-          [&] { return ::connect(socket.Get(), addresses.first->ai_addr, addresses.first->ai_addrlen); }) != 0) {
-    Fail(errno == ECONNREFUSED ? Step::Refused : Step::Connect);
+  std::optional<SocketFailure> failure;
+  for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
+    Descriptor socket = NewSocket(*address);
+    if (RetryInterrupted([&] { return ::connect(socket.Get(), address->ai_addr, address->ai_addrlen); }) == 0) {
+      return Socket(std::move(socket));
+    }
+    failure = SocketFailure{errno == ECONNREFUSED ? Step::Refused : Step::Connect, errno};
   }
-  return Socket(std::move(socket));
+  throw failure.value();
 }
 
 Socket Socket::Duplicate() const {

@@ -70,6 +70,8 @@ TEST_F(PeerRequests, AreRefusedWithoutChangeWhenTheyAreNotForPeersOrNotWhole) {
       {"one whose envelope names another class",
        Request(kIntroduction, RequestBlock("CZulServerSetReservesCmdRep", reserves)), kInvalidCommand},
       {"an unknown class", Command("CZulNoSuchCmdRep", reserves), kInvalidCommand},
+      {"the deletion of a row alone", Command("CZulEntityDeleteLocalCmdRep", Little(m_B.Lid()) + Little(3)),
+       kInvalidCommand},
       {"one that names a user who may not log in",
        Request(kIntroduction, RequestBlock(kIntroduction, Little(10), /*systemUser=*/false, someone)), kInvalidUser},
       {"a length of 4 GB", Request(kIntroduction, RequestBlock(kIntroduction, Little(10)), 0xFFFFFFFF), 0},
@@ -78,6 +80,7 @@ TEST_F(PeerRequests, AreRefusedWithoutChangeWhenTheyAreNotForPeersOrNotWhole) {
   };
   m_B.Start();
   const Rows servers = m_B.Query("select * from ZULServers");
+  const Rows entities = m_B.Query("select * from ZULEntities");
   const RawPeer stalled(m_B.Port());
   stalled.Send(askLID.substr(0, askLID.size() / 2));
   for (const Refused& refused : cases) {
@@ -98,6 +101,7 @@ TEST_F(PeerRequests, AreRefusedWithoutChangeWhenTheyAreNotForPeersOrNotWhole) {
     ExpectServing(m_B);
   }
   EXPECT_EQ(m_B.Query("select * from ZULServers"), servers);
+  EXPECT_EQ(m_B.Query("select * from ZULEntities"), entities);
 }
 
 TEST_F(PeerRequests, AreCutOffBeyondTheLargestBlobAndAMegabyte) {

@@ -56,20 +56,22 @@ TEST_F(Remote, ACommandIsRelayedUnreadThroughAThirdServer) {
   EXPECT_EQ(m_A.InClient(Answerer, m_C.Lid()), m_C.Lid());
 }
 
-TEST_F(Remote, AServerThatDiesIsOffLineAtTheNextRequest) {
+TEST_F(Remote, AServerThatDiesIsOffLineUntilItIsBack) {
   m_B.Start();
   ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
-  m_A.InClient(
-      [](LID lid) {
-        Answerer(lid);
-        EXPECT_FALSE(IsOffLine(lid));
-      },
-      m_B.Lid());
+  m_A.InClient([](LID lid) { Answerer(lid); }, m_B.Lid());
   m_B.Kill();
   m_A.InClient(
       [](LID lid) {
         EXPECT_EQ(Answerer(lid), CZulServer::GetLocalLID()) << "the local copy answers";
         EXPECT_TRUE(IsOffLine(lid));
+      },
+      m_B.Lid());
+  m_B.Start();
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_TRUE(CZulServer::FindServer(lid).AttemptToGoOnline());
+        EXPECT_EQ(Answerer(lid), lid);
       },
       m_B.Lid());
 }
