@@ -165,6 +165,42 @@ TEST_F(TableSync, AChangeMadeWhileTheOtherServerIsDownArrivesOnceAfterBothRestar
   EXPECT_EQ(m_A.InClient(TypeNamed, m_B.Lid(), std::vector<std::string>{"Shade", "Tint"}), "Tint");
 }
 
+std::string EntityNames(LID lid, const std::string& kind) {
+  std::string names;
+  for (const CZulUser& user : CZulUser::GetUsers(Server(lid)))
+    names += kind == "users" ? user.GetName().ToUtf8() + " " : "";
+  for (const CZulGroup& group : CZulGroup::GetGroups(Server(lid))) {
+    names += kind == "groups" ? group.GetName().ToUtf8() + " " : "";
+  }
+  return names;
+}
+
+TEST_F(TableSync, ChangesToAnotherServersUsersAndGroupsReachItAndOurCopyButAreRefusedWhileItIsDown) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const auto renameCrew = [](LID lid) {
+    const CZulSystemUserScope systemUser;
+    return ErrorOf([&] { CZulGroup::FindGroup("Crew", Server(lid)).SetName("Team"); });
+  };
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        CZulUser::FindUser("Ingrid", Server(lid)).SetName("Inga");
+        EXPECT_EQ(EntityNames(lid, "users"), "Administrator Inga Olaf ");
+      },
+      m_B.Lid());
+  EXPECT_EQ(m_B.InClient(EntityNames, m_B.Lid(), std::string("users")), "Administrator Inga Olaf ");
+
+  m_B.Stop();
+  EXPECT_EQ(m_A.InClient(renameCrew, m_B.Lid()), Error::NotWhileOffLine);
+  EXPECT_EQ(m_A.InClient(EntityNames, m_B.Lid(), std::string("groups")), "Crew Everyone ");
+  m_B.Start();
+  m_A.InClient([](LID lid) { EXPECT_TRUE(Server(lid).AttemptToGoOnline()); }, m_B.Lid());
+  EXPECT_EQ(m_A.InClient(renameCrew, m_B.Lid()), std::nullopt);
+  EXPECT_EQ(m_B.InClient(EntityNames, m_B.Lid(), std::string("groups")), "Everyone Team ");
+  EXPECT_EQ(m_A.InClient(EntityNames, m_B.Lid(), std::string("groups")), "Everyone Team ");
+}
+
 TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesButNothingOfOurOwn) {
   m_B.InClient(MakeBergen);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
