@@ -201,6 +201,23 @@ TEST_F(TableSync, ChangesToAnotherServersUsersAndGroupsReachItAndOurCopyButAreRe
   EXPECT_EQ(m_A.InClient(EntityNames, m_B.Lid(), std::string("groups")), "Everyone Team ");
 }
 
+TEST_F(TableSync, AUserThatTheOtherServerNoLongerHasIsDroppedFromOurCopyAtTheFirstRefusal) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  EXPECT_EQ(m_A.InClient(EntityNames, m_B.Lid(), std::string("users")), "Administrator Ingrid Olaf ");
+  m_B.InClient([] {
+    const AsAdministrator administrator;
+    CZulUser::FindUser("Olaf", CZulServer::LocalServer).Delete();
+  });
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        EXPECT_EQ(ErrorOf([&] { CZulUser::FindUser("Olaf", Server(lid)).SetName("Ole"); }), Error::InvalidUser);
+        EXPECT_EQ(EntityNames(lid, "users"), "Administrator Ingrid ");
+      },
+      m_B.Lid());
+}
+
 TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesButNothingOfOurOwn) {
   m_B.InClient(MakeBergen);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
