@@ -201,6 +201,33 @@ TEST_F(TableSync, ChangesToAnotherServersUsersAndGroupsReachItAndOurCopyButAreRe
   EXPECT_EQ(m_A.InClient(EntityNames, m_B.Lid(), std::string("groups")), "Everyone Team ");
 }
 
+TEST_F(TableSync, ChangesToAnotherServersTypesReachItAndOurCopy) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+          if (type.GetName() != CZulString("Shade")) continue;
+          type.SetName("Tint");
+          type.SetValueList({Choice(type, "red"), Choice(type, "green"), Choice(type, "blue")});
+        }
+      },
+      m_B.Lid());
+  for (TestServer* server : {static_cast<TestServer*>(&m_A), static_cast<TestServer*>(&m_B)}) {
+    server->InClient(
+        [](LID lid) {
+          EXPECT_EQ(TypeNamed(lid, {"Shade", "Tint"}), "Tint");
+          for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+            if (type.GetName() == CZulString("Tint")) {
+              EXPECT_EQ(type.GetValueList().size(), 3u);
+            }
+          }
+        },
+        m_B.Lid());
+  }
+}
+
 TEST_F(TableSync, AUserThatTheOtherServerNoLongerHasIsDroppedFromOurCopyAtTheFirstRefusal) {
   m_B.InClient(MakeBergen);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
