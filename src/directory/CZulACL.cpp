@@ -69,8 +69,9 @@ CZulEntity CZulACE::GetEntity(LID lid) const {
 }
 
 void CZulACE::Encode(unsigned char* out) const {
-  PutHex(out, m_Permit | (IsUser() ? kUserMark : 0), 2);
-  PutHex(out + 2, m_Deny, 2);
+  // The mark of a user takes a bit that no access has, so a stray bit of a mask must not reach the text.
+  PutHex(out, (m_Permit & kAllAccess) | (IsUser() ? kUserMark : 0), 2);
+  PutHex(out + 2, m_Deny & kAllAccess, 2);
   PutHex(out + 4, GetDataID(), 8);
 }
 
@@ -338,10 +339,15 @@ CZulACE::AccessState CZulACL::Test(const CZulGroup& group, AccessType type) cons
   return CheckEntityIterator(group, type) == CZulACE::Permitted ? CZulACE::Permitted : CZulACE::Denied;
 }
 
+/// A list without an owner is nobody's, not that of a user without a number.
+bool CZulACL::IsOwnedBy(const CZulUser& user) const {
+  const CZulUser& owner = Rep().m_Owner;
+  return !owner.IsNull() && !user.IsNull() && owner.GetKey() == user.GetKey();
+}
+
 CZulACE::AccessState CZulACL::Test(const CZulUser& user, AccessType type) const {
-  const Asker asker{.systemUser = CZulSystemUserScope::IsSystemUser(),
-                    .nobody = user.IsNull(),
-                    .owner = !user.IsNull() && Rep().m_Owner.GetKey() == user.GetKey()};
+  const Asker asker{
+      .systemUser = CZulSystemUserScope::IsSystemUser(), .nobody = user.IsNull(), .owner = IsOwnedBy(user)};
   if (asker.systemUser || asker.nobody || asker.owner) return Decide(asker, 0, type);
   return Decide(asker, GetEffectivePrivileges(user), type);
 }
@@ -410,7 +416,7 @@ CZulString CZulACL::ExplainPermission(AccessType type, const CZulEntity& entity)
   }
   facts.name = entity.GetName();
   facts.serverName = CZulServer::FindServer(entity.GetLocationID()).GetName();
-  facts.isOwner = facts.isUser && Rep().m_Owner.GetKey() == entity.GetKey();
+  facts.isOwner = facts.isUser && IsOwnedBy(CZulUser(entity));
   if (facts.isOwner) return Explain(facts);
 
   const int32_t right = ObjectRightFor(type);

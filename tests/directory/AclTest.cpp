@@ -56,6 +56,9 @@ TEST(AccessList, EncodesGroupsFirstThenUsersByNumber) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), sizeof(entry)), "410000000005");
   GroupEntry(5, CZulACE::Read, 0).Encode(entry);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), sizeof(entry)), "010000000005");
+  GroupEntry(5, CZulACE::Read | 0x40, 0x80).Encode(entry);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), sizeof(entry)), "010000000005")
+      << "bits beyond the kinds of access do not make a group a user";
 }
 
 TEST(AccessList, DecodesWhatItEncodes) {
