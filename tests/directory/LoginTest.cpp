@@ -123,6 +123,12 @@ TEST_F(Login, AsTheUnixUserMakesThatUserOnce) {
   const DID again = InClient(+[] { return CZulSession::LoginWin32().GetDataID(); });
   EXPECT_EQ(again, made);
   InClient([] {
+    const CZulUser user = CZulUser::FindUser(EffectiveAccount().value().name, CZulServer::LocalServer);
+    const CZulSystemUserScope systemUser;
+    user.SetPromptForVerification(true);
+  });
+  InClient([] { EXPECT_TRUE(CZulSession::LoginWin32().IsNull()) << "one who must verify is asked"; });
+  InClient([] {
     CZulRegistry::Set(CZulRegistry::UseWindowsUserName, false);
     EXPECT_TRUE(CZulSession::LoginWin32().IsNull()) << "there is nobody to ask";
   });
@@ -161,6 +167,30 @@ TEST_F(Login, AsksThroughTheCallbackUntilItIsRightOrCancelled) {
     EXPECT_TRUE(CZulSession::ReplaceLogin().IsNull()) << "cancelled";
     EXPECT_TRUE(CZulSession::GetEffectiveUser(CZulServer::LocalServer) == Ann()) << "the login stays";
     EXPECT_EQ(CZulSession::SetLoginCallback(nullptr), &Answers::Give);
+  });
+}
+
+/// Answers every prompt as Ben.
+bool AsBen(const CZulServer& /*server*/, CZulIString& name, CZulIString& /*proxyName*/, CZulString& password,
+           bool& proxy, bool /*localLogin*/, bool /*retry*/) {
+  name = "Ben";
+  password = kPassword;
+  proxy = false;
+  return true;
+}
+
+TEST_F(Login, ReplacedByTheSameUserStaysVerified) {
+  InClient([] {
+    MakeAnnAndBen();
+    {
+      const CZulSystemUserScope systemUser;
+      Ben().SetPromptForVerification(true);
+    }
+    ASSERT_TRUE(CZulSession::Login("Ben", kPassword) == Ben());
+    CZulSession::SetLoginCallback(&AsBen);
+    EXPECT_TRUE(CZulSession::ReplaceLogin() == Ben());
+    EXPECT_TRUE(Ben().IsVerified()) << "the password was given again";
+    EXPECT_TRUE(CZulSession::Login("Ben") == Ben());
   });
 }
 
