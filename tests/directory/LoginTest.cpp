@@ -246,15 +246,25 @@ TEST_F(Login, WhileItsServerIsOffLineARemoteUserPassesOnlyWithAStoredLogin) {
   });
   Query(
       "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, RemoteLoginAllowed, DefaultACL, "
-      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000')");
+      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000'), "
+      "(9, 7, 5001, 'Near', 4095, 0, '00', '2026-01-01 00:00:00.000')");
   RestartServer();
   InClient([] {
     ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
-    const CZulUser far = CZulUser::FindUser("Far", CZulServer::FindServer(kAnnex));
-    ASSERT_FALSE(far.IsNull());
+    const CZulServer annex = CZulServer::FindServer(kAnnex);
+    const CZulUser far = CZulUser::FindUser("Far", annex);
+    const CZulUser near = CZulUser::FindUser("Near", annex);
+    ASSERT_FALSE(far.IsNull() || near.IsNull());
     EXPECT_FALSE(far.CheckPassword("anything"));
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Far", "anything").IsNull());
     CZulSession::SetUser(far, far);
     EXPECT_TRUE(far.CheckPassword("anything")) << "the session has logged in there before";
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Far", "anything") == far);
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Far", "Near", "anything") == far) << "the session acts for nobody";
+
+    CZulSession::SetUser(near, near);
+    EXPECT_FALSE(near.CheckPassword("anything")) << "a user who may not log in remotely is held nowhere";
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Near", "anything").IsNull());
     const CZulSystemUserScope systemUser;
     EXPECT_EQ(ErrorOf([&] { far.SetPassword("new"); }), Error::NotWhileOffLine);
   });
