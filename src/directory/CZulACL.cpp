@@ -271,6 +271,7 @@ void CZulACL::SetACEs(const CZulList<CZulACE>& entries) {
   CZulACLRep& rep = Edit();
   rep.m_Entries.assign(entries.begin(), entries.end());
   rep.Sort();
+  Intern();
 }
 
 void CZulACL::ClearACEList() { Edit().m_Entries.clear(); }

@@ -120,6 +120,10 @@ TEST_F(Access, EqualListsOfOneOwnerShareTheirStorage) {
     };
     EXPECT_TRUE(same(first, second));
     EXPECT_FALSE(same(first, other));
+    CZulACL set;
+    set.SetOwner(Ann());
+    set.SetACEs(first.GetACEs());
+    EXPECT_TRUE(same(set, first)) << "so do lists that are set entry by entry";
     EXPECT_TRUE(first == second && !(first == other));
   });
 }
