@@ -14,6 +14,8 @@
 #include "servers/CZulServerTable.h"
 #include "servers/CZulSlotConnection.h"
 #include "servers/ConnectionTable.h"
+#include "types/CZulTypeTable.h"
+#include "types/KeywordKinds.h"
 
 using namespace zul;
 
@@ -54,6 +56,8 @@ void CZulAPI::EnsureLocalServerStarted() {
 }
 
 void CZulAPI::DestroySharedTables() {
+  zul::ReleaseInternedKeywords();
+  CZulTypeTable::Destroy();
   CZulUserTable::Destroy();
   CZulGroupTable::Destroy();
   CZulServerTable::Destroy();

@@ -18,8 +18,8 @@ void RequireStorable(const CZulKeyword& keyword, Scope kind);
 void InsertValueRow(CZulODBCConnection& database, StoredKey object, StoredOID type, const CZulKeyword& keyword,
                     Locality locality);
 
-/// The keyword or attribute of an object's row, with its sequence; NoKeyword for a kind that is none. Booleans come as
-/// integers, and dates and times as date-times. What the row refers to may be asked for at its server.
+/// The keyword or attribute of an object's row, with its sequence, in the kind of the row; NoKeyword for a kind that is
+/// none. What the row refers to may be asked for at its server.
 CZulKeyword ReadValueRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type);
 /// Whether it is an identifier or blob keyword that names nothing, as it is read when its target is gone.
 bool IsDangling(const CZulKeyword& keyword);
@@ -27,7 +27,7 @@ bool IsDangling(const CZulKeyword& keyword);
 /// Attributes, blobs and time blocks get no row.
 void InsertChoiceRow(CZulODBCConnection& database, StoredOID type, const CZulValue& choice);
 void DeleteChoiceRow(CZulODBCConnection& database, StoredKey type, DID choice);
-/// NoValue for a kind that choice lists do not store. All four texts come as strings.
+/// NoValue for a kind that choice lists do not store.
 CZulValue ReadChoiceRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type);
 
 }  // namespace zul

@@ -8,7 +8,7 @@
 class CZulACL;
 class CZulDateTimeRange;
 class CZulDIDMap;
-class CZulObject;
+class CZulUser;
 class CZulTypeOIDRep;
 class CZulValue;
 
@@ -27,23 +27,25 @@ class CZulType : public CZulOID {
   explicit CZulType(const CZulOID& oid) : CZulOID(oid) {}
   CZulType(zul::LID lid, zul::DID did, Scope scope) : CZulOID(lid, did, scope) {}
 
-  /// The server's type of that internal name, whatever its scope and flags, or else a new one. NoACL stands for the
-  /// effective user's default ACL.
-  CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent, const CZulACL& acl,
+  /// The server's type of that internal name, whatever its scope and flags, or else a new one, stored before this
+  /// returns, with the owner's default access list. Nobody as the owner stands for the effective user, and raises
+  /// InvalidUser when that is Nobody too.
+  CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent, const CZulUser& owner,
            bool isInternal = false, bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
   CZulType(const CZulString& name, const CZulString& internalName, Scope scope, const CZulServer& server,
-           const CZulType& parent, const CZulACL& acl, bool isInternal = false, bool isLocal = false,
+           const CZulType& parent, const CZulUser& owner, bool isInternal = false, bool isLocal = false,
            bool isPrivate = false, bool isConflictFree = false);
   /// A name that is taken raises DuplicateField or DuplicateCategory.
   static CZulType MakeNewType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
-                              const CZulACL& acl, bool isInternal = false, bool isLocal = false, bool isPrivate = false,
-                              bool isConflictFree = false);
+                              const CZulUser& owner, bool isInternal = false, bool isLocal = false,
+                              bool isPrivate = false, bool isConflictFree = false);
   /// The same, but an existing type of that scope is returned.
   static CZulType MakeMatchingType(const CZulString& name, Scope scope, const CZulServer& server,
-                                   const CZulType& parent, const CZulACL& acl, bool isInternal = false,
+                                   const CZulType& parent, const CZulUser& owner, bool isInternal = false,
                                    bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
 
-  /// "Due date" becomes "_Due_Date"; at most 99 characters.
+  /// "Due date" becomes "_Due_Date"; at most 99 characters. Whatever is not a letter or a digit becomes "_", and the
+  /// letter after one is upper case, the others lower case. Letters beyond ASCII count as letters, whatever the locale.
   static CZulString MakeInternalName(const CZulString& name);
   /// Without regard to case; NoType when there is none.
   static CZulType FindType(const CZulString& internalName, const CZulServer& server);
@@ -55,6 +57,8 @@ class CZulType : public CZulOID {
 
   CZulString GetName() const;
   CZulString GetInternalName() const;
+  CZulUser GetOwner() const;
+  /// It holds the owner too.
   CZulACL GetACL() const;
   CZulType GetParent() const;
   /// Its values are kept in the objects' own rows.
@@ -66,10 +70,17 @@ class CZulType : public CZulOID {
   bool IsLocal() const;
   bool IsConflictFree() const;
 
+  /// The name keeps 80 characters; the internal name is made from all of it. A predefined type keeps its name, and
+  /// raises TypeInUse.
   void SetName(const CZulString& name) const;
+  /// The owner stays, whatever the list says. It takes the right to protect types, and to be the owner or to be
+  /// allowed by the type's list to change it.
   void SetACL(const CZulACL& acl) const;
+  /// The effective user becomes the owner; that takes the right to protect types, and to take ownership in general or
+  /// by the type's list.
   void TakeOwnership() const;
   void SetLocal(bool isLocal) const;
+  /// A parent that stands below the type, or is the type, raises InvalidType.
   void SetParent(const CZulType& parent) const;
 
   /// The choices that are offered for the type. Adding one that is there, or removing one that is not, does nothing.
@@ -78,7 +89,8 @@ class CZulType : public CZulOID {
   void AddValue(const CZulValue& value) const;
   void RemoveValue(const CZulValue& value) const;
 
-  /// The type that stands for this one on `server`, found or created there.
+  /// The type that stands for this one on `server`, found or created there, with its parents. A name that another kind
+  /// of type has there gets ".copy", and then a number.
   CZulType MapTypeToServer(const CZulServer& server) const;
 
   /// These answer from memory which objects carry the types.
@@ -99,13 +111,14 @@ class CZulType : public CZulOID {
   /// 0 until the table has given it one. Takes no lock.
   zul::TypeIndex GetIndex() const;
 
-  /// The object commands keep the indexes with these. NoRange and NoDate change nothing.
-  void AddObject(const CZulObject& object) const;
-  void RemoveObject(const CZulObject& object) const;
-  void AddRange(const CZulObject& object, const CZulDateTimeRange& range) const;
-  void RemoveRange(const CZulObject& object, const CZulDateTimeRange& range) const;
-  void AddDate(const CZulObject& object, const CZulDateTime& date) const;
-  void RemoveDate(const CZulObject& object, const CZulDateTime& date) const;
+  /// The object commands keep the indexes with these. NoRange and NoDate change nothing. An object is filed under one
+  /// date and one range at most, the last that it was given, so a removal takes it away whatever it names.
+  void AddObject(zul::OIDKey object) const;
+  void RemoveObject(zul::OIDKey object) const;
+  void AddRange(zul::OIDKey object, const CZulDateTimeRange& range) const;
+  void RemoveRange(zul::OIDKey object, const CZulDateTimeRange& range) const;
+  void AddDate(zul::OIDKey object, const CZulDateTime& date) const;
+  void RemoveDate(zul::OIDKey object, const CZulDateTime& date) const;
 
  protected:
   bool CanName(Scope scope) const override;

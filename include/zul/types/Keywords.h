@@ -1,13 +1,11 @@
 #pragma once
 
+#include <compare>
+
 #include <zul/types/CZulKeyword.h>
 #include <zul/values/CZulCurrency.h>
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulDateTimeRange.h>
-
-class CZulEvent;
-class CZulFileBlob;
-class CZulMemoryBlob;
 
 namespace zul {
 
@@ -36,13 +34,14 @@ constexpr bool IsOrderedKind(Scope kind) {
 template <zul::Scope kKind, class Value, class Base = CZulKeyword>
 class CZulKeywordT : public Base {
  public:
-  /// An empty value without a type.
+  /// An empty value without a type. The by-type constructors take NoType too.
   CZulKeywordT();
   CZulKeywordT(const CZulKeyword& other);
   CZulKeywordT(const CZulKeywordT& other);
-  /// Creates the type on the server if there is none of that name.
+  /// Creates the type on the server, owned by `owner`, if there is none of that name; Nobody stands for the effective
+  /// user. A type of that name and another scope raises WrongDataType.
   CZulKeywordT(const CZulString& name, const Value& value, const CZulServer& server, const CZulType& parent,
-               const CZulACL& acl);
+               const CZulUser& owner);
   CZulKeywordT(zul::Predefined id, const Value& value, const CZulServer& server);
   CZulKeywordT(const CZulType& type, const Value& value);
   ~CZulKeywordT() override;
@@ -68,6 +67,9 @@ class CZulKeywordT : public Base {
 
   /// Loads the blob anew.
   void Fetch() const requires(kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType);
+
+ private:
+  std::partial_ordering Compare(const CZulKeyword& other) const;
 };
 
 using CZulStringKeyword = CZulKeywordT<zul::Scope::StringType, CZulString>;
@@ -81,8 +83,9 @@ using CZulTimeKeyword = CZulKeywordT<zul::Scope::TimeType, CZulDateTime, CZulDat
 using CZulDateTimeRangeKeyword = CZulKeywordT<zul::Scope::DateTimeRangeType, CZulDateTimeRange>;
 using CZulIntKeyword = CZulKeywordT<zul::Scope::IntegerType, int>;
 using CZulBooleanKeyword = CZulKeywordT<zul::Scope::BooleanType, bool>;
-using CZulMemoryBlobKeyword = CZulKeywordT<zul::Scope::MemoryBlobType, CZulMemoryBlob>;
-using CZulFileBlobKeyword = CZulKeywordT<zul::Scope::FileBlobType, CZulFileBlob>;
+/// The blob kinds and the time block hold plain identifiers of their blobs and events.
+using CZulMemoryBlobKeyword = CZulKeywordT<zul::Scope::MemoryBlobType, CZulOID>;
+using CZulFileBlobKeyword = CZulKeywordT<zul::Scope::FileBlobType, CZulOID>;
 using CZulFloatKeyword = CZulKeywordT<zul::Scope::FloatType, double>;
 /// Its comparisons go by the amount, but IsValueEqual by the text.
 using CZulCurrencyKeyword = CZulKeywordT<zul::Scope::CurrencyType, CZulCurrency>;
@@ -98,22 +101,19 @@ extern template class CZulKeywordT<zul::Scope::TimeType, CZulDateTime, CZulDateT
 extern template class CZulKeywordT<zul::Scope::DateTimeRangeType, CZulDateTimeRange>;
 extern template class CZulKeywordT<zul::Scope::IntegerType, int>;
 extern template class CZulKeywordT<zul::Scope::BooleanType, bool>;
-extern template class CZulKeywordT<zul::Scope::MemoryBlobType, CZulMemoryBlob>;
-extern template class CZulKeywordT<zul::Scope::FileBlobType, CZulFileBlob>;
-extern template class CZulKeywordT<zul::Scope::TimeBlockType, CZulEvent>;
+extern template class CZulKeywordT<zul::Scope::MemoryBlobType, CZulOID>;
+extern template class CZulKeywordT<zul::Scope::FileBlobType, CZulOID>;
+extern template class CZulKeywordT<zul::Scope::TimeBlockType, CZulOID>;
 extern template class CZulKeywordT<zul::Scope::FloatType, double>;
 extern template class CZulKeywordT<zul::Scope::CurrencyType, CZulCurrency>;
 
-/// An event and the time that it blocks. Unless a range is given, that is the time which the event has at this moment.
-class CZulTimeBlockKeyword : public CZulKeywordT<zul::Scope::TimeBlockType, CZulEvent> {
+/// An event and the time that it blocks. Two blocks of one event are equal whatever their ranges.
+class CZulTimeBlockKeyword : public CZulKeywordT<zul::Scope::TimeBlockType, CZulOID> {
  public:
   using CZulKeywordT::CZulKeywordT;
   using CZulKeywordT::operator=;
-  CZulTimeBlockKeyword(const CZulType& type, const CZulEvent& event, const CZulDateTimeRange& range);
+  CZulTimeBlockKeyword(const CZulType& type, const CZulOID& event, const CZulDateTimeRange& range);
 
-  CZulEvent GetEvent() const;
+  CZulOID GetEvent() const;
   CZulDateTimeRange GetTimeBlock() const;
-
- protected:
-  bool CanHold(const CZulRep& rep) const override;
 };

@@ -90,3 +90,15 @@ struct CZulODBCObjectFetchLongStringStatement : zul::Statement<zul::ValueKey> {
 struct CZulODBCObjectSaveLongStringStatement : zul::Statement<zul::LongValue, zul::ValueKey> {
   static constexpr zul::SQL kSQL{"update ZULValues set LongStringValue = ?", zul::ValueKey::kCondition};
 };
+
+/// Takes the time of a change to the type's choice list, and the type's LID and DID.
+struct CZulODBCTypeSetTimestampStatement : zul::Statement<CZulDateTime, zul::LID, zul::DID> {
+  static constexpr zul::SQL kSQL = "update ZULTypes set xTimestamp = ? where OID_LID = ? and OID_DID = ?";
+};
+
+/// The choice lists of all types, whose rows are the only ones with the column LID 0.
+struct CZulODBCTypeFetchAllChoicesStatement : zul::Statement<> {
+  using Row = CZulODBCValueRecord;
+  static constexpr zul::SQL kSQL{"select ", Row::kExactColumns,
+                                 " from ZULValues where Column_LID = 0 order by Record_LID, Record_DID, Column_DID"};
+};

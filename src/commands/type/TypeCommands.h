@@ -1,0 +1,359 @@
+#pragma once
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/servers/Notification.h>
+#include <zul/types/CZulType.h>
+#include <zul/types/CZulValue.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "database/CZulODBCConnection.h"
+#include "database/Records.h"
+#include "values/OIDWire.h"
+
+class CZulTypeRep;
+
+namespace zul {
+
+/// The traits of a change to a type, which users ask the type's server for.
+constexpr CommandTraits TypeChangeTraits(const char* name) {
+  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+}
+
+/// The name as its column keeps it: 80 characters.
+CZulString TypeNameOf(const CZulString& name);
+
+/// The row of a type as its cached data says.
+CZulODBCTypeRecord RowOf(const CZulType& type);
+/// Caches the row as the type's data, replacing what was there.
+void CacheRow(const CZulType& type, const CZulODBCTypeRecord& row);
+
+}  // namespace zul
+
+/// A change to one stored type, which ends where the type's server is reached: the row first, then the cached data,
+/// the server's type change mark and the listeners. The first server on the way repeats it on its local copy.
+///
+/// A change to what is there already does nothing.
+class CZulTypeChangeCmdRep : public CZulCmdRep {
+ public:
+  CZulTypeChangeCmdRep() = default;
+  /// With NoDate for `timestamp`, the time of the change, the executing server reads its own clock.
+  CZulTypeChangeCmdRep(const CZulType& type, const CZulDateTime& timestamp);
+
+  void Reply(auto& wire) { wire(m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) final;
+  bool AfterExecute(bool done, bool firstHop, bool direct) final;
+
+ protected:
+  /// Raises unless the effective user may make the change.
+  virtual void Check(const CZulType& type) const = 0;
+  virtual bool Changes(const CZulType& type) const = 0;
+  virtual void Apply(CZulTypeRep& data) const = 0;
+  /// Repeats the change on the local copy, with the time that it got.
+  virtual void Mirror() const = 0;
+  virtual zul::Notification Announcement() const { return zul::Notification::TypeChanged; }
+  /// Whether the change moves the type to another name in the table.
+  virtual bool Renames() const { return false; }
+
+  /// Raises InvalidType when the type is unknown on its server.
+  CZulType Type() const;
+  /// Raises CannotModifyTypes unless the effective user may modify types or owns this one; and TypeInUse for a
+  /// predefined type, when `predefined` says so.
+  void RequireModifyRight(const CZulType& type, bool predefinedToo) const;
+
+  /// Runs a zul::TypeUpdate on the type's row.
+  template <class Statement>
+  void Store(CZulODBCConnection& database, const auto&... values) const {
+    database.Borrow<Statement>().Execute(values..., m_Timestamp, m_LID, m_DID);
+  }
+
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+};
+
+/// Renames a type and gives it the internal name of the new name. A predefined type keeps its name.
+class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZulTypeChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetNameCmdRep");
+
+  CZulTypeSetNameCmdRep() = default;
+  CZulTypeSetNameCmdRep(const CZulType& type, const CZulString& name,
+                        const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Name); }
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void Check(const CZulType& type) const override;
+  bool Changes(const CZulType& type) const override;
+  void Apply(CZulTypeRep& data) const override;
+  void Mirror() const override;
+  bool Renames() const override { return true; }
+
+  CZulString m_Name;
+};
+using CZulTypeSetNameCmd = CZulCmdT<CZulTypeSetNameCmdRep>;
+
+/// Gives a type to another owner.
+class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, CZulTypeChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetOwnerCmdRep");
+
+  CZulTypeSetOwnerCmdRep() = default;
+  CZulTypeSetOwnerCmdRep(const CZulType& type, const CZulUser& owner,
+                         const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, zul::ById(m_Owner)); }
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void Check(const CZulType& type) const override;
+  bool Changes(const CZulType& type) const override;
+  void Apply(CZulTypeRep& data) const override;
+  void Mirror() const override;
+  zul::Notification Announcement() const override { return zul::Notification::TypeAclChanged; }
+
+  CZulUser m_Owner;
+};
+using CZulTypeSetOwnerCmd = CZulCmdT<CZulTypeSetOwnerCmdRep>;
+
+/// Gives a type another access list. The owner stays.
+class CZulTypeSetACLCmdRep final : public CZulCmdRepT<CZulTypeSetACLCmdRep, CZulTypeChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetACLCmdRep");
+
+  CZulTypeSetACLCmdRep() = default;
+  CZulTypeSetACLCmdRep(const CZulType& type, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_ACL); }
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void Check(const CZulType& type) const override;
+  bool Changes(const CZulType& type) const override;
+  void Apply(CZulTypeRep& data) const override;
+  void Mirror() const override;
+  zul::Notification Announcement() const override { return zul::Notification::TypeAclChanged; }
+
+  CZulACL m_ACL;
+};
+using CZulTypeSetACLCmd = CZulCmdT<CZulTypeSetACLCmdRep>;
+
+class CZulTypeSetLocalCmdRep final : public CZulCmdRepT<CZulTypeSetLocalCmdRep, CZulTypeChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetLocalCmdRep");
+
+  CZulTypeSetLocalCmdRep() = default;
+  CZulTypeSetLocalCmdRep(const CZulType& type, bool isLocal, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_IsLocal); }
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void Check(const CZulType& type) const override;
+  bool Changes(const CZulType& type) const override;
+  void Apply(CZulTypeRep& data) const override;
+  void Mirror() const override;
+
+  bool m_IsLocal = false;
+};
+using CZulTypeSetLocalCmd = CZulCmdT<CZulTypeSetLocalCmdRep>;
+
+/// Files a type under another; NoType for none. A parent of its own descendants raises InvalidType.
+class CZulTypeSetParentCmdRep final : public CZulCmdRepT<CZulTypeSetParentCmdRep, CZulTypeChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetParentCmdRep");
+
+  CZulTypeSetParentCmdRep() = default;
+  CZulTypeSetParentCmdRep(const CZulType& type, const CZulType& parent,
+                          const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Parent); }
+  void Execute(CZulODBCConnection& database) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void Check(const CZulType& type) const override;
+  bool Changes(const CZulType& type) const override;
+  void Apply(CZulTypeRep& data) const override;
+  void Mirror() const override;
+
+  /// The parent's LID and DID, both 0 for none.
+  zul::OIDKey m_Parent;
+};
+using CZulTypeSetParentCmd = CZulCmdT<CZulTypeSetParentCmdRep>;
+
+/// Stores a new type, or a deleted one again under the DID that it had. The choice list is not stored with it.
+class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeInsertCmdRep");
+
+  CZulTypeInsertCmdRep() = default;
+  explicit CZulTypeInsertCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_Type, m_Timestamp); }
+  void Reply(auto& wire) { wire(m_DID, m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  CZulType m_Type;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+  zul::DID m_DID = 0;
+  CZulODBCTypeRecord m_Row;
+};
+using CZulTypeInsertCmd = CZulCmdT<CZulTypeInsertCmdRep>;
+
+/// Deletes a type and its choice list. One that objects carry, or a predefined one, raises TypeInUse.
+class CZulTypeDeleteCmdRep final : public CZulCmdRepT<CZulTypeDeleteCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeDeleteCmdRep");
+
+  CZulTypeDeleteCmdRep() = default;
+  explicit CZulTypeDeleteCmdRep(const CZulType& type);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+};
+using CZulTypeDeleteCmd = CZulCmdT<CZulTypeDeleteCmdRep>;
+
+/// Deletes our copy of a type that its server has deleted, with every value that objects have of it. Nothing is
+/// checked.
+class CZulTypeDeleteLocalCmdRep final : public CZulCmdRepT<CZulTypeDeleteLocalCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeDeleteLocalCmdRep"};
+
+  CZulTypeDeleteLocalCmdRep() = default;
+  explicit CZulTypeDeleteLocalCmdRep(const CZulType& type);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+};
+using CZulTypeDeleteLocalCmd = CZulCmdT<CZulTypeDeleteLocalCmdRep>;
+
+/// Caches a type's row as its data. The choice list comes with a command of its own.
+class CZulTypeFetchCmdRep final : public CZulCmdRepT<CZulTypeFetchCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeFetchCmdRep", .fromPeers = true};
+
+  CZulTypeFetchCmdRep() = default;
+  explicit CZulTypeFetchCmdRep(const CZulType& type);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+  void Reply(auto& wire) { wire(m_Type); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  CZulType m_Type;
+};
+using CZulTypeFetchCmd = CZulCmdT<CZulTypeFetchCmdRep>;
+
+/// Whether a type exists, and when it last changed. What this process knows already is answered from memory.
+class CZulTypeVerifyCmdRep final : public CZulCmdRepT<CZulTypeVerifyCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeVerifyCmdRep", .fromPeers = true};
+
+  CZulTypeVerifyCmdRep() = default;
+  CZulTypeVerifyCmdRep(zul::LID lid, zul::DID did);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+  void Reply(auto& wire) { wire(m_Exists, m_Scope, m_LastModified); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+  bool Exists() const { return m_Exists; }
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::Scope m_Scope = zul::Scope::NoScope;
+  CZulDateTime m_LastModified = CZulDateTime::NoDate;
+  bool m_Exists = false;
+};
+using CZulTypeVerifyCmd = CZulCmdT<CZulTypeVerifyCmdRep>;
+
+/// Fills the type table with the types of every server that the local database holds.
+class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeTableLoadCmdRep"};
+
+  void Reply(auto& wire) { wire(m_Types); }
+
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  CZulOIDListT<CZulType> m_Types;
+};
+using CZulTypeTableLoadCmd = CZulCmdT<CZulTypeTableLoadCmdRep>;
+
+/// Rewrites a type's row from the type that it carries, which has the data that its server is to keep.
+class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeReplaceCmdRep");
+
+  CZulTypeReplaceCmdRep() = default;
+  explicit CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  void Request(auto& wire) { wire(m_Type, m_Timestamp); }
+  void Reply(auto& wire) { wire(m_Timestamp); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  CZulType m_Type;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+  CZulODBCTypeRecord m_Row;
+  CZulList<CZulValue> m_Choices;
+};
+using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
+
+/// Deletes all types of one server, with their choice lists, from the local database and the table.
+class CZulTypeTableDeleteAllCmdRep final : public CZulCmdRepT<CZulTypeTableDeleteAllCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeTableDeleteAllCmdRep"};
+
+  CZulTypeTableDeleteAllCmdRep() = default;
+  explicit CZulTypeTableDeleteAllCmdRep(zul::LID lid) : m_LID(lid) {}
+
+  void Request(auto& wire) { wire(m_LID); }
+
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::LID m_LID = 0;
+};
+using CZulTypeTableDeleteAllCmd = CZulCmdT<CZulTypeTableDeleteAllCmdRep>;

@@ -1,0 +1,153 @@
+#include "types/ValueRows.h"
+
+#include <zul/foundation/CZulException.h>
+#include <zul/types/CZulAttribute.h>
+
+#include "commands/value/LongStringCommands.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ValueStatements.h"
+#include "types/CZulTypeTable.h"
+#include "types/KeywordKinds.h"
+
+namespace zul {
+namespace {
+
+/// From this length on, a text is kept whole in LongStringValue, and StringValue holds its start.
+constexpr int kLongText = 250;
+
+StoredOID Stored(const CZulOID& oid) {
+  if (oid.IsNull()) return {};
+  return {oid.GetScope(), oid.GetLocationID(), oid.GetDataID()};
+}
+
+void PutRange(CZulODBCValueRecord& row, const CZulDateTimeRange& range) {
+  if (range.IsNull()) return;
+  row.start = range.GetStart();
+  row.finish = range.GetEnd();
+}
+
+CZulDateTimeRange RangeOf(const CZulODBCValueRecord& row) {
+  if (row.start.IsNull() || row.finish.IsNull()) return CZulDateTimeRange::NoRange;
+  return {row.start, row.finish};
+}
+
+// The columns of each family.
+void Put(CZulODBCValueRecord& row, const CZulString& text) {
+  row.text = text;
+  row.number = text.len() >= kLongText ? 1 : 0;
+}
+void Put(CZulODBCValueRecord& row, const CZulOID& oid) { row.reference = Stored(oid); }
+void Put(CZulODBCValueRecord& row, const CZulDateTime& time) { row.date = time; }
+void Put(CZulODBCValueRecord& row, const CZulDateTimeRange& range) { PutRange(row, range); }
+void Put(CZulODBCValueRecord& row, int32_t number) { row.number = number; }
+void Put(CZulODBCValueRecord& row, const TimeBlock& block) {
+  row.reference = Stored(block.event);
+  PutRange(row, block.range);
+}
+void Put(CZulODBCValueRecord& row, double number) { row.real = number; }
+/// The amount alone: the database takes no currency signs or separators, and NULL stands for a text without digits.
+void Put(CZulODBCValueRecord& row, const CZulCurrency& money) { row.money.text = money.GetDecimalText().value_or(""); }
+
+/// The blob kinds and a time block must not be stored in a choice list.
+bool HasChoiceRow(Scope kind) {
+  return kind != Scope::AttributeType && kind != Scope::MemoryBlobType && kind != Scope::FileBlobType &&
+         kind != Scope::TimeBlockType;
+}
+
+CZulODBCValueRecord RowOf(StoredKey record, StoredOID column, const CZulKeyword& keyword, int16_t sequence) {
+  CZulODBCValueRecord row;
+  row.record = record;
+  row.column = column;
+  row.sequence = sequence;
+  VisitValue(keyword.Rep(), [&](Scope /*kind*/, const auto& value) { Put(row, value); });
+  return row;
+}
+
+void InsertRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulKeyword& keyword,
+               Locality locality) {
+  database.Borrow<CZulODBCObjectInsertValueStatement>().Execute(row, locality);
+  if (row.number != 1 || FamilyOf(row.column.scope) != Scope::StringType) return;
+  const ValueKey key{row.record, {row.column.lid, row.column.did}, row.sequence};
+  CZulObjectSaveLongStringCmd(ValueOf<Scope::StringType>(keyword.Rep()), key).RunOn(database);
+}
+
+/// What an identifier column names. Repeat specifications and events are made when they are not known here; anything
+/// else is looked for, and is NoOID when it is gone.
+CZulOID Referenced(const StoredOID& stored, bool make) {
+  if (stored.scope == Scope::NoScope) return CZulOID::NoOID;
+  if (make || stored.scope == Scope::EventRepeat) return CZulOID::MakeOID(stored.lid, stored.did, stored.scope);
+  try {
+    return CZulOID::FindOID(stored.lid, stored.did, stored.scope, false);
+  } catch (const CZulException&) {
+    return CZulOID::NoOID;
+  }
+}
+
+/// The keyword of a row, in the row's own kind; NoKeyword for a kind that is no value.
+CZulKeyword KeywordOf(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type,
+                      bool makeReferences) {
+  const Scope kind = row.column.scope;
+  const TypeIndex index = CZulTypeTable::ReserveIndex(type);
+  switch (FamilyOf(kind)) {
+    case Scope::AttributeType: return CZulAttribute(type);
+    case Scope::StringType: {
+      if (row.number.value_or(0) == 0) return MakeKeyword(kind, index, static_cast<const CZulString&>(row.text));
+      const ValueKey key{row.record, {row.column.lid, row.column.did}, row.sequence};
+      return MakeKeyword(kind, index, CZulObjectFetchLongStringCmd(key).RunOn(database)->Text());
+    }
+    case Scope::OIDType:
+    case Scope::MemoryBlobType:
+    case Scope::FileBlobType: return MakeKeyword(kind, index, Referenced(row.reference, makeReferences));
+    case Scope::DateTimeType: return MakeKeyword(kind, index, row.date);
+    case Scope::DateTimeRangeType: return MakeKeyword(kind, index, RangeOf(row));
+    case Scope::IntegerType: return MakeKeyword(kind, index, row.number.value_or(0));
+    case Scope::TimeBlockType:
+      return MakeKeyword(kind, index, TimeBlock{Referenced(row.reference, /*make=*/true), RangeOf(row)});
+    case Scope::FloatType: return MakeKeyword(kind, index, row.real.value_or(0.0));
+    case Scope::CurrencyType: return MakeKeyword(kind, index, CZulCurrency(CZulString(row.money.text)));
+    default: return CZulKeyword::NoKeyword;
+  }
+}
+
+}  // namespace
+
+void RequireStorable(const CZulKeyword& keyword, Scope kind) {
+  if (FamilyOf(keyword.Rep().GetKind()) != FamilyOf(kind)) ThrowWrongDataType();
+}
+
+void InsertValueRow(CZulODBCConnection& database, StoredKey object, StoredOID type, const CZulKeyword& keyword,
+                    Locality locality) {
+  const auto sequence = static_cast<int16_t>(keyword.GetSequence());
+  InsertRow(database, RowOf(object, type, keyword, sequence), keyword, locality);
+}
+
+CZulKeyword ReadValueRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type) {
+  CZulKeyword keyword = KeywordOf(database, row, type, /*makeReferences=*/false);
+  if (!keyword.IsNull()) keyword.SetSequence(row.sequence);
+  return keyword;
+}
+
+bool IsDangling(const CZulKeyword& keyword) {
+  const Scope family = FamilyOf(keyword.Rep().GetKind());
+  if (family != Scope::OIDType && family != Scope::MemoryBlobType && family != Scope::FileBlobType) return false;
+  return static_cast<const CZulValueKeywordRep<CZulOID>&>(keyword.Rep()).GetValue().IsNull();
+}
+
+void InsertChoiceRow(CZulODBCConnection& database, StoredOID type, const CZulValue& choice) {
+  if (!HasChoiceRow(type.scope)) return;
+  const StoredOID column{type.scope, 0, choice.GetDID()};
+  InsertRow(database, RowOf({type.lid, type.did}, column, choice.GetKeyword(), 0), choice.GetKeyword(),
+            Locality::Local);
+}
+
+void DeleteChoiceRow(CZulODBCConnection& database, StoredKey type, DID choice) {
+  database.Borrow<CZulODBCObjectDeleteValueStatement>().Execute(ValueKey{type, {0, choice}, 0});
+}
+
+CZulValue ReadChoiceRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulType& type) {
+  if (!HasChoiceRow(row.column.scope)) return CZulValue::NoValue;
+  const CZulKeyword keyword = KeywordOf(database, row, type, /*makeReferences=*/true);
+  return keyword.IsNull() ? CZulValue::NoValue : CZulValue(keyword, row.column.did);
+}
+
+}  // namespace zul
