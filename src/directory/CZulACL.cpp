@@ -1,16 +1,19 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
 
 #include "directory/AccessRules.h"
 #include "directory/CZulACLRep.h"
+#include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
 #include "foundation/CZulListRep.h"
 
@@ -23,6 +26,8 @@ template class CZulList<CZulACE>;
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
+/// An owner's set of lists is never swept below twice this size.
+constexpr size_t kFewLists = 8;
 constexpr uint8_t kUserMark = 0x40;
 
 void PutHex(unsigned char* out, uint32_t value, int digits) {
@@ -204,15 +209,32 @@ CZulACLRep& CZulACL::Edit() {
   return rep;
 }
 
+/// Finds and adds under one lock. A list that only the owner's set still holds leaves it whenever the set has doubled,
+/// so that a list edited step by step does not keep every step. Handles are let go outside the lock: the last one of a
+/// list lets go of its owner too.
 void CZulACL::Intern() {
   const CZulUser owner = GetOwner();
   if (owner.IsNull()) return;
-  const CZulACL found = owner.FindACL(*this);
-  if (found.IsNull()) {
-    owner.AddACL(*this);
-  } else {
-    Rebind(found);
+  CZulUserOIDRep& rep = CZulUserOIDRep::Of(owner);
+  CZulACL registered = NoACL;
+  std::vector<CZulACL> unused;
+  {
+    const CZulWriteLock lock(rep.m_ACLMutex);
+    if (const auto found = rep.m_ACLs.find(*this); found != rep.m_ACLs.end()) {
+      registered = *found;
+    } else {
+      rep.m_ACLs.insert(*this);
+      if (rep.m_ACLs.size() >= 2 * std::max<size_t>(rep.m_ACLsKept, kFewLists)) {
+        std::erase_if(rep.m_ACLs, [&](const CZulACL& acl) {
+          if (acl.RepAs<CZulACLRep>()->ReferenceCount() > 1) return false;
+          unused.push_back(acl);
+          return true;
+        });
+        rep.m_ACLsKept = rep.m_ACLs.size();
+      }
+    }
   }
+  if (!registered.IsNull()) Rebind(registered);
 }
 
 CZulACL CZulACL::MakeACL(const CZulUser& owner, std::string_view text, bool intern) {

@@ -5,6 +5,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
 
+#include "directory/CZulUserRep.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 
@@ -124,6 +125,13 @@ TEST_F(Access, EqualListsOfOneOwnerShareTheirStorage) {
     set.SetOwner(Ann());
     set.SetACEs(first.GetACEs());
     EXPECT_TRUE(same(set, first)) << "so do lists that are set entry by entry";
+
+    CZulACL grown;
+    grown.SetOwner(Ann());
+    for (DID did = 1; did <= 127; ++did) grown.AddACE(did, CZulACE(CZulACE::kUserBit | did, CZulACE::Read, 0));
+    EXPECT_LE(CZulUserOIDRep::Of(Ann()).m_ACLs.size(), 16u) << "the steps on the way are not all kept";
+    EXPECT_TRUE(same(CZulACL::MakeACL(Ann(), grown.Encode(), /*intern=*/true), grown));
+    EXPECT_TRUE(same(CZulACL::MakeACL(Ann(), "01410000000005", /*intern=*/true), first)) << "lists in use stay";
     EXPECT_TRUE(first == second && !(first == other));
   });
 }
