@@ -382,6 +382,8 @@ uint8_t CZulACL::GetEffectivePrivileges(const CZulUser& user) const {
 }
 
 uint8_t CZulACL::CalculateEffectivePrivileges(const CZulUser& user) const {
+  // Nothing to find, and NoACL has no cache: neither the user nor the groups need be looked at.
+  if (Rep().m_Entries.empty()) return 0;
   const int32_t sid = user.GetSID();
   uint8_t permit = 0;
   uint8_t deny = 0;

@@ -47,9 +47,7 @@ TEST_F(Access, IsDecidedByTheUserTheGroupsAndEveryone) {
     EXPECT_FALSE(acl.CanRead(CZulUser::Nobody));
     const CZulUser unnumbered(CZulServer::GetLocalLID(), 0);
     ASSERT_FALSE(unnumbered.IsNull());
-    bool deletes = false;
-    EXPECT_EQ(ErrorOf([&] { deletes = CZulACL().CanDelete(unnumbered); }), Error::InvalidUser);
-    EXPECT_FALSE(deletes) << "a list without an owner is nobody's";
+    EXPECT_FALSE(CZulACL().CanDelete(unnumbered)) << "a list without an owner is nobody's";
 
     acl.DenyRead(Staff());
     EXPECT_FALSE(acl.CanRead(ann)) << "a group's deny beats the own permit";

@@ -146,6 +146,13 @@ TEST(AccessList, JudgesAnEntityByItsOwnFirstEntry) {
   }
 }
 
+TEST(AccessList, WithoutEntriesPermitsNothingAndLooksUpNobody) {
+  // The server of these users is unknown, so any look-up of their groups would raise.
+  EXPECT_FALSE(CZulACL().CanRead(User(5)));
+  EXPECT_FALSE(CZulACL::NoACL.CanModify(User(5)));
+  EXPECT_EQ(CZulACL::NoACL.GetEffectivePrivileges(User(5)), 0);
+}
+
 TEST(AccessList, ChangesNoOtherCopy) {
   const CZulACL original = ThreeEntries();
   CZulACL copy = original;
