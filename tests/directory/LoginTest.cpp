@@ -15,6 +15,7 @@
 #include "platform/Instance.h"
 #include "platform/Process.h"
 #include "platform/Secrets.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -267,6 +268,35 @@ TEST_F(Login, WhileItsServerIsOffLineARemoteUserPassesOnlyWithAStoredLogin) {
     EXPECT_TRUE(CZulSession::AddServer(annex, "Near", "anything").IsNull());
     const CZulSystemUserScope systemUser;
     EXPECT_EQ(ErrorOf([&] { far.SetPassword("new"); }), Error::NotWhileOffLine);
+  });
+}
+
+TEST_F(Login, SettingsAreKeptAndOneSetAlreadyIsNotAnnounced) {
+  InClient([] {
+    MakeAnnAndBen();
+    const CZulTCPIPServer annex = AddAnnex();
+    ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
+    Listener listener(Notification::UserChanged, /*polled=*/true);
+    const CZulUser ann = Ann();
+    const Heard changed{"UserChanged " + std::to_string(ann.GetDataID())};
+    // Equal notices that wait are merged, so each change is heard before the next.
+    ann.SetRemoteLoginAllowed(false);
+    EXPECT_EQ(listener.Poll(), changed);
+    ann.SetRemoteLoginAllowed(false);
+    EXPECT_EQ(listener.Poll(), Heard{}) << "set already";
+    ann.SetDefaultRemoteServer(annex);
+    EXPECT_EQ(listener.Poll(), changed);
+    ann.SetDefaultRemoteServer(annex);
+    EXPECT_EQ(listener.Poll(), Heard{}) << "set already";
+    ann.SetPassword(kPassword);
+    EXPECT_EQ(listener.Poll(), changed);
+  });
+  RestartServer();
+  InClient([] {
+    EXPECT_FALSE(Ann().GetRemoteLoginAllowed());
+    EXPECT_EQ(Ann().GetDefaultRemoteServer().GetServerLID(), kAnnex);
+    EXPECT_TRUE(Ben().GetRemoteLoginAllowed());
+    EXPECT_TRUE(Ben().GetDefaultRemoteServer().IsNull());
   });
 }
 
