@@ -47,11 +47,8 @@ void AppendEscaped(std::string& section, const CZulString& name) {
 CZulAttribute::CZulAttribute() : CZulKeyword(new CZulAttributeRep) {}
 
 CZulAttribute::CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent,
-                             const CZulUser& owner) {
-  if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  const CZulType type(name, Scope::AttributeType, server, parent, owner);
-  if (type.GetScope() != Scope::AttributeType) ThrowWrongDataType();
-  Rebind(InternedAttribute(type));
+                             const CZulACL& acl) {
+  Rebind(InternedAttribute(TypeByName(name, Scope::AttributeType, server, parent, acl)));
 }
 
 CZulAttribute::CZulAttribute(Predefined id, const CZulServer& server) {

@@ -40,8 +40,8 @@ class CZulAttribute : public CZulKeyword {
   /// Without a type, but not NoKeyword.
   CZulAttribute();
   CZulAttribute(const CZulKeyword& other) : CZulKeyword(other) {}
-  /// Creates the category on the server, owned by `owner`, if there is none of that name.
-  CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent, const CZulUser& owner);
+  /// Creates the category on the server if there is none of that name, as the keywords' constructors by name do.
+  CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent, const CZulACL& acl);
   CZulAttribute(Predefined id, const CZulServer& server);
   explicit CZulAttribute(const CZulType& type);
 
