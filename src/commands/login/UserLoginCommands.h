@@ -135,10 +135,11 @@ class CZulUserSetDefaultRemoteServerCmdRep final
 };
 using CZulUserSetDefaultRemoteServerCmd = CZulCmdT<CZulUserSetDefaultRemoteServerCmdRep>;
 
-/// How many users the executing server has of its own. The library does not ask it; other programs may.
+/// How many users the executing server has of its own. The library does not ask it; other programs and servers may.
 class CZulUserCountLocalUsersCmdRep final : public CZulCmdRepT<CZulUserCountLocalUsersCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulUserCountLocalUsersCmdRep", .afterQueue = true};
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulUserCountLocalUsersCmdRep", .fromPeers = true, .afterQueue = true};
 
   CZulUserCountLocalUsersCmdRep() = default;
 
