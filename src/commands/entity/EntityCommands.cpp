@@ -111,7 +111,7 @@ bool CZulEntityVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool dir
 CZulEntityDeleteLocalCmdRep::CZulEntityDeleteLocalCmdRep(const CZulEntity& entity)
     : m_LID(entity.GetLocationID()), m_DID(entity.GetDataID()) {}
 
-// Nothing of the library sends it, but a peer may: it needs the same right as any deletion.
+// It needs the same right as any deletion.
 bool CZulEntityDeleteLocalCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_DID == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);
