@@ -73,8 +73,15 @@ void PeerService::AcceptAll() {
     const std::lock_guard lock(m_Mutex);
     if (m_Closing) return;
     Peer& peer = m_Peers.emplace_back();
-    peer.handle = socket.Duplicate();
-    peer.thread = std::thread([this, &peer, socket = std::move(socket)]() mutable { Serve(peer, std::move(socket)); });
+    try {
+      peer.handle = socket.Duplicate();
+      peer.thread =
+          std::thread([this, &peer, socket = std::move(socket)]() mutable { Serve(peer, std::move(socket)); });
+    } catch (const std::exception& failure) {
+      // Out of descriptors or threads: this peer is turned away, and the next may find some.
+      Log("A connection was refused: " + Describe(failure));
+      m_Peers.pop_back();
+    }
   }
 }
 

@@ -60,6 +60,8 @@ class CZulUserOIDRep final : public CZulOIDRepT<CZulUserOIDRep, CZulUserRep, CZu
 
   CZulMutex m_ACLMutex;
   zul::SharedSet<CZulACL> m_ACLs;
+  /// How many lists the last sweep of m_ACLs left.
+  size_t m_ACLsKept = 0;
 
  protected:
   void Fetch() override;

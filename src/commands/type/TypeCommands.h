@@ -210,7 +210,6 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
-  CZulODBCTypeRecord m_Row;
 };
 using CZulTypeInsertCmd = CZulCmdT<CZulTypeInsertCmdRep>;
 
@@ -335,7 +334,6 @@ class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
  private:
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
-  CZulODBCTypeRecord m_Row;
   CZulList<CZulValue> m_Choices;
 };
 using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
