@@ -13,6 +13,7 @@
 #include <zul/types/Keywords.h>
 
 #include "commands/server/PurgeCommands.h"
+#include "commands/server/TableSyncCommands.h"
 #include "directory/EntityTable.h"
 #include "servers/Journal.h"
 #include "support/PeerServers.h"
@@ -243,6 +244,20 @@ TEST_F(TableSync, AUserThatTheOtherServerNoLongerHasIsDroppedFromOurCopyAtTheFir
         EXPECT_EQ(EntityNames(lid, "users"), "Administrator Ingrid ");
       },
       m_B.Lid());
+}
+
+TEST_F(TableSync, AServerAnswersOnlyForItsOwnTables) {
+  m_B.InClient(MakeBergen);
+  m_C.Start();
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid, uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        const LID chur = CZulTCPIPServer("C", kLoopback, port).GetServerLID();
+        EXPECT_EQ(ErrorOf([&] { CZulServerLoadTablesCmd(Server(lid)).Send(chur); }), Error::InvalidServer);
+        EXPECT_EQ(Names(CZulUser::GetUsers(Server(lid))), "Administrator Ingrid Olaf ");
+      },
+      m_B.Lid(), m_C.Port());
 }
 
 TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesButNothingOfOurOwn) {
