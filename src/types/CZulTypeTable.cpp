@@ -10,6 +10,7 @@
 #include <zul/foundation/CZulIString.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
@@ -146,7 +147,13 @@ void CZulTypeTable::LoadTypes() {
   if (CZulGlobalData::TypesLoaded().load(std::memory_order_acquire)) return;
   const CZulWriteLock lock(CZulGlobalData::TypeMutex());
   if (CZulGlobalData::TypesLoaded()) return;
-  CZulTypeTableLoadCmd().Send(CZulServer::GetLocalLID());
+  if (CZulSession::IsServer()) {
+    CZulTypeTableLoadCmd load;
+    CZulServer::CreateBootConnection().Execute(load);
+    load->EnterLoaded();
+  } else {
+    CZulTypeTableLoadCmd().Send(CZulServer::GetLocalLID());
+  }
   CZulGlobalData::TypesLoaded().store(true, std::memory_order_release);
 }
 

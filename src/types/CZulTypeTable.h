@@ -11,8 +11,9 @@ class CZulUser;
 /// The types of all known servers, shared by all processes: by name, by identifier and by index. The index is how a
 /// keyword names its type, and it stays the type's for the life of the table, also after the type has left it.
 ///
-/// The local server's database fills the table once per heap, at the first look-up. Look-ups never raise, except for
-/// what that load raises.
+/// The local server's database fills the table once per heap: the server loads it as it starts, after the saved
+/// commands are written, and a look-up that finds it empty loads it. Look-ups never raise, except for what that load
+/// raises.
 class CZulTypeTable {
  public:
   CZulTypeTable() = delete;

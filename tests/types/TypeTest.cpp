@@ -19,6 +19,7 @@
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "platform/File.h"
+#include "servers/CZulGlobalData.h"
 #include "servers/Journal.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
@@ -495,6 +496,16 @@ TEST_F(Types, TheDateIndexCountsADateFromTheStartToBeforeTheEnd) {
     due.AddDate(task, CZulDateTime::NoDate);
     EXPECT_TRUE(found("2026-03-05 00:00", "2026-03-06 00:00"));
   });
+}
+
+TEST_F(Types, AreLoadedByTheServerAsItStarts) {
+  const auto loadedBeforeAnyLookUp = [] {
+    EXPECT_TRUE(CZulGlobalData::TypesLoaded());
+    EXPECT_FALSE(CZulTypeTable::FindByIndex(1).IsNull());
+  };
+  InClient(loadedBeforeAnyLookUp);
+  RestartServer();
+  InClient(loadedBeforeAnyLookUp);
 }
 
 TEST_F(Types, KeepTheirIndexForKeywordsAfterLeavingTheTable) {

@@ -395,10 +395,12 @@ void CZulTypeTableLoadCmdRep::Execute(CZulODBCConnection& database) {
 
 bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*direct*/) {
   if (!done) return false;
-  if (firstHop) {
-    for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
-  }
+  if (firstHop) EnterLoaded();
   return true;
+}
+
+void CZulTypeTableLoadCmdRep::EnterLoaded() const {
+  for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
 }
 
 // A change that is made while the type's server is off line is repeated from these.

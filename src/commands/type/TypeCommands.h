@@ -310,6 +310,8 @@ class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  /// Puts the loaded types into the table of types; the server calls it when it loads them straight from the database.
+  void EnterLoaded() const;
 
  private:
   CZulOIDListT<CZulType> m_Types;
