@@ -47,9 +47,9 @@ void AppendEscaped(std::string& section, const CZulString& name) {
 CZulAttribute::CZulAttribute() : CZulKeyword(new CZulAttributeRep) {}
 
 CZulAttribute::CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent,
-                             const CZulUser& owner) {
+                             const CZulACL& acl) {
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  const CZulType type(name, Scope::AttributeType, server, parent, owner);
+  const CZulType type(name, Scope::AttributeType, server, parent, acl);
   if (type.GetScope() != Scope::AttributeType) ThrowWrongDataType();
   Rebind(InternedAttribute(type));
 }

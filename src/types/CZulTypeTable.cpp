@@ -124,18 +124,18 @@ CZulIString NameKey(LID lid, const CZulString& internalName) {
 
 bool ServerIsKnown(LID lid) { return !CZulServerTable::FindServer(lid).IsNull(); }
 
-CZulUser OwnerOrEffectiveUser(const CZulUser& owner, const CZulServer& server) {
-  if (!owner.IsNull()) return owner;
+/// NoACL is the effective user's list for new things, which names the user as its owner.
+CZulACL AccessListFor(const CZulACL& given, const CZulServer& server) {
   const CZulUser user = CZulSession::GetEffectiveUser(server.GetServerLID());
-  if (user.IsNull()) throw CZulException(Error::InvalidUser);
-  return user;
-}
-
-/// The owner's list for new things, with the owner.
-CZulACL AccessListFor(const CZulUser& owner) {
-  CZulACL acl = owner.GetDefaultACL();
-  if (acl.IsNull()) acl = CZulACL();
-  acl.SetOwner(owner);
+  if (given == CZulACL::NoACL) {
+    if (user.IsNull()) throw CZulException(Error::InvalidUser);
+    CZulACL acl = user.GetDefaultACL();
+    if (acl == CZulACL::NoACL) acl = CZulACL();
+    acl.SetOwner(user);
+    return acl;
+  }
+  CZulACL acl = given;
+  if (acl.GetOwner().IsNull()) acl.SetOwner(user);
   return acl;
 }
 
@@ -232,11 +232,11 @@ TypeIndex CZulTypeTable::ReserveIndex(const CZulType& type) {
 }
 
 CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& internalName, Scope scope,
-                                 const CZulServer& server, const CZulType& parent, const CZulUser& owner,
+                                 const CZulServer& server, const CZulType& parent, const CZulACL& given,
                                  bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree) {
   if (server.IsNull() || !IsTypeScope(scope)) throw CZulException(Error::InvalidType);
   if (CZulTypeOIDRep* found = FindByName(internalName, server.GetServerLID())) return CZulType(CZulOID(found));
-  const CZulACL acl = AccessListFor(OwnerOrEffectiveUser(owner, server));
+  const CZulACL acl = AccessListFor(given, server);
   auto* data = new CZulTypeRep;
   data->m_Name = TypeNameOf(name);
   data->m_InternalName = internalName;
@@ -252,7 +252,7 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
 }
 
 CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& internalName, Scope scope,
-                                    const CZulServer& server, const CZulType& parent, const CZulUser& owner,
+                                    const CZulServer& server, const CZulType& parent, const CZulACL& acl,
                                     bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree, Taken taken) {
   if (server.IsNull()) throw CZulException(Error::InvalidType);
   LoadTypes();
@@ -264,7 +264,7 @@ CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& in
     throw CZulException(existing.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
   }
   const CZulType type =
-      MakeType(name, internalName, scope, server, parent, owner, isInternal, isLocal, isPrivate, isConflictFree);
+      MakeType(name, internalName, scope, server, parent, acl, isInternal, isLocal, isPrivate, isConflictFree);
   const CZulWriteLock lock(type);
   StoreNew(type);
   return type;

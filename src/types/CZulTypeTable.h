@@ -4,6 +4,7 @@
 
 #include <zul/types/CZulType.h>
 
+class CZulACL;
 class CZulEntity;
 class CZulTypeOIDRep;
 class CZulUser;
@@ -51,7 +52,7 @@ class CZulTypeTable {
 
   /// The server's type of that internal name, or a new one that is not stored yet; see the constructors of CZulType.
   static CZulType MakeType(const CZulString& name, const CZulString& internalName, zul::Scope scope,
-                           const CZulServer& server, const CZulType& parent, const CZulUser& owner, bool isInternal,
+                           const CZulServer& server, const CZulType& parent, const CZulACL& acl, bool isInternal,
                            bool isLocal, bool isPrivate, bool isConflictFree);
   /// What a name that is taken gives.
   enum class Taken : uint8_t { Raises, SameScope, Any };
@@ -59,6 +60,6 @@ class CZulTypeTable {
   /// the type found, whatever its scope with Any and of the same scope with SameScope; else it raises DuplicateField or
   /// DuplicateCategory.
   static CZulType MakeNewType(const CZulString& name, const CZulString& internalName, zul::Scope scope,
-                              const CZulServer& server, const CZulType& parent, const CZulUser& owner, bool isInternal,
+                              const CZulServer& server, const CZulType& parent, const CZulACL& acl, bool isInternal,
                               bool isLocal, bool isPrivate, bool isConflictFree, Taken taken);
 };

@@ -1,3 +1,4 @@
+#include <zul/directory/CZulACL.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
@@ -83,7 +84,7 @@ TEST_F(KeywordKinds, BindOnlyToTypesOfTheirScopes) {
     EXPECT_EQ(ErrorOf([&] { CZulIntKeyword(static_cast<Predefined>(132), 1, Local()); }),
               Error::InvalidPredefinedKeyword);
     // A name that another kind of type has already.
-    EXPECT_EQ(ErrorOf([&] { CZulIntKeyword("Title", 1, Local(), CZulType::NoType, CZulUser::Nobody); }),
+    EXPECT_EQ(ErrorOf([&] { CZulIntKeyword("Title", 1, Local(), CZulType::NoType, CZulACL::NoACL); }),
               Error::WrongDataType);
   });
 }

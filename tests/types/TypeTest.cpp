@@ -68,8 +68,11 @@ std::string NameOf(Scope kind, const char* what) {
 }
 
 CZulType Make(const std::string& name, Scope kind, const CZulType& parent = CZulType::NoType) {
-  return CZulType::MakeNewType(name, kind, local, parent, CZulUser::Nobody);
+  return CZulType::MakeNewType(name, kind, local, parent, CZulACL::NoACL);
 }
+
+/// An empty list of that owner.
+CZulACL OwnedBy(const CZulUser& owner) { return CZulACL(owner, nullptr, /*intern=*/false); }
 
 CZulType Find(const std::string& name) { return CZulType::FindType(CZulType::MakeInternalName(name), local); }
 
@@ -200,9 +203,10 @@ TEST_F(Types, ANameIsTakenOnceOnAServerWhateverItsCase) {
     EXPECT_EQ(ErrorOf([] { Make("PROJECT", StringType); }), Error::DuplicateCategory);
     EXPECT_EQ(ErrorOf([] { Make("budget", CurrencyType); }), Error::DuplicateField);
     EXPECT_EQ(ErrorOf([&] { field.SetName("project"); }), Error::DuplicateCategory);
-    EXPECT_EQ(ErrorOf([] { CZulType::MakeMatchingType("Budget", IntegerType, local, {}, {}); }), Error::DuplicateField);
-    EXPECT_TRUE(CZulType::MakeMatchingType("Budget", CurrencyType, local, {}, {}) == field);
-    const CZulType existing("budget", StringType, local, CZulType::NoType, CZulUser::Nobody);
+    EXPECT_EQ(ErrorOf([] { CZulType::MakeMatchingType("Budget", IntegerType, local, {}, CZulACL::NoACL); }),
+              Error::DuplicateField);
+    EXPECT_TRUE(CZulType::MakeMatchingType("Budget", CurrencyType, local, {}, CZulACL::NoACL) == field);
+    const CZulType existing("budget", StringType, local, CZulType::NoType, CZulACL::NoACL);
     EXPECT_TRUE(existing == field && existing.GetScope() == CurrencyType);
     EXPECT_EQ(CZulType::FindType("_PROJECT"), CZulOIDListT<CZulType>{category});
     const CZulOIDListT<CZulType> all = CZulType::GetTypes(local);
@@ -216,7 +220,7 @@ TEST_F(Types, TwoProcessesThatCreateOneNameGetOneType) {
     const LoggedIn administrator;
     std::vector<DID> dids;
     for (int n = 0; n < 30; ++n) {
-      dids.push_back(CZulType("Race " + std::to_string(n), StringType, local, {}, {}).GetDataID());
+      dids.push_back(CZulType("Race " + std::to_string(n), StringType, local, {}, CZulACL::NoACL).GetDataID());
     }
     return dids;
   };
@@ -264,7 +268,7 @@ TEST_F(Types, OnTheirOwnServerOrPrivateOnesMapToThemselves) {
     const LoggedIn administrator;
     const CZulType type = Make("Region", StringType);
     EXPECT_TRUE(type.MapTypeToServer(local) == type);
-    const CZulType secret = CZulType::MakeNewType("Secret", StringType, local, {}, {}, /*isInternal=*/false,
+    const CZulType secret = CZulType::MakeNewType("Secret", StringType, local, {}, CZulACL::NoACL, /*isInternal=*/false,
                                                   /*isLocal=*/false, /*isPrivate=*/true);
     EXPECT_TRUE(secret.IsPrivate() && secret.MapTypeToServer(CZulServer::NoServer) == secret);
   });
@@ -338,7 +342,7 @@ TEST_F(TypesAndAnnex, OfAServerThatIsOffLineAreChangedOnOurCopyAndLoggedForIt) {
   InClient([] {
     const LoggedIn administrator;
     const CZulServer annex = CZulServer::FindServer(kAnnexLID);
-    const CZulType type = CZulType::MakeNewType("Crop", StringType, annex, {}, CZulUser(kAnnexLID, 50));
+    const CZulType type = CZulType::MakeNewType("Crop", StringType, annex, {}, OwnedBy(CZulUser(kAnnexLID, 50)));
     type.SetName("Harvest");
     EXPECT_EQ(type.GetLocationID(), kAnnexLID);
     EXPECT_TRUE(CZulType::FindType("_Harvest", annex) == type && Find("Harvest").IsNull());
@@ -357,7 +361,7 @@ TEST_F(TypesAndAnnex, MapToAnotherServerWithTheirParentsAndAFreeName) {
     const CZulServer annex = CZulServer::FindServer(kAnnexLID);
     const CZulUser ann(kAnnexLID, 50);
     CZulSession::SetUser(ann, ann);
-    const CZulType taken = CZulType::MakeNewType("Crop", AttributeType, annex, {}, ann);
+    const CZulType taken = CZulType::MakeNewType("Crop", AttributeType, annex, {}, OwnedBy(ann));
     const CZulType farm = Make("Farm", AttributeType);
     const CZulType crop = Make("Crop", StringType, farm);
 
@@ -374,7 +378,7 @@ TEST_F(TypesAndAnnex, MapToAnotherServerWithTheirParentsAndAFreeName) {
     const CZulType clash = Make("Crop.copy", IntegerType);
     EXPECT_EQ(clash.MapTypeToServer(annex).GetName(), CZulString("Crop.copy.copy"));
     const CZulType longName = Make(std::string(78, 'c'), AttributeType);
-    CZulType::MakeNewType(std::string(78, 'c'), StringType, annex, {}, ann);
+    CZulType::MakeNewType(std::string(78, 'c'), StringType, annex, {}, OwnedBy(ann));
     const CZulString mappedLong = longName.MapTypeToServer(annex).GetName();
     EXPECT_EQ(mappedLong.ToUtf8(), std::string(75, 'c') + ".copy");
   });

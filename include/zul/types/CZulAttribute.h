@@ -40,8 +40,9 @@ class CZulAttribute : public CZulKeyword {
   /// Without a type, but not NoKeyword.
   CZulAttribute();
   CZulAttribute(const CZulKeyword& other) : CZulKeyword(other) {}
-  /// Creates the category on the server, owned by `owner`, if there is none of that name.
-  CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent, const CZulUser& owner);
+  /// Creates the category on the server with that access list, if there is none of that name; NoACL stands for the
+  /// effective user's default list.
+  CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent, const CZulACL& acl);
   CZulAttribute(Predefined id, const CZulServer& server);
   explicit CZulAttribute(const CZulType& type);
 

@@ -38,10 +38,10 @@ class CZulKeywordT : public Base {
   CZulKeywordT();
   CZulKeywordT(const CZulKeyword& other);
   CZulKeywordT(const CZulKeywordT& other);
-  /// Creates the type on the server, owned by `owner`, if there is none of that name; Nobody stands for the effective
-  /// user. A type of that name and another scope raises WrongDataType.
+  /// Creates the type on the server with that access list, if there is none of that name; NoACL stands for the
+  /// effective user's default list. A type of that name and another scope raises WrongDataType.
   CZulKeywordT(const CZulString& name, const Value& value, const CZulServer& server, const CZulType& parent,
-               const CZulUser& owner);
+               const CZulACL& acl);
   CZulKeywordT(zul::Predefined id, const Value& value, const CZulServer& server);
   CZulKeywordT(const CZulType& type, const Value& value);
   ~CZulKeywordT() override;
