@@ -180,6 +180,21 @@ void CZulTypeTable::RemoveType(const CZulType& type) {
   table->byOID.erase(key);
 }
 
+CZulType CZulTypeTable::ReserveName(const CZulType& type, const CZulString& internalName) {
+  const CZulIString key = NameKey(type.GetLocationID(), internalName);
+  const CZulWriteLock lock(table.Mutex());
+  return table->byName.emplace(key, type).first->second;
+}
+
+void CZulTypeTable::DropName(const CZulType& type, const CZulString& internalName) {
+  const CZulIString key = NameKey(type.GetLocationID(), internalName);
+  if (key == NameKey(type.GetLocationID(), type.GetInternalName())) return;
+  const CZulWriteLock lock(table.Mutex());
+  if (const auto found = table->byName.find(key); found != table->byName.end() && found->second == type) {
+    table->byName.erase(found);
+  }
+}
+
 void CZulTypeTable::RemoveServerTypes(LID lid) {
   if (!ServerIsKnown(lid)) return;
   const CZulWriteLock lock(table.Mutex());

@@ -30,6 +30,11 @@ class CZulTypeTable {
   static bool AddType(const CZulType& type);
   /// The type keeps its index.
   static void RemoveType(const CZulType& type);
+  /// Has the type hold a second name while it is being renamed, so that no other type takes that name meanwhile: the
+  /// type that holds the name already, or `type`. The rename ends with DropName of the name that it leaves.
+  static CZulType ReserveName(const CZulType& type, const CZulString& internalName);
+  /// The type no longer holds that name, unless it is the type's own internal name.
+  static void DropName(const CZulType& type, const CZulString& internalName);
   static void RemoveServerTypes(zul::LID lid);
 
   /// Null when the server or the type is unknown. Case is ignored.

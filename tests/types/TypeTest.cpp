@@ -230,6 +230,41 @@ TEST_F(Types, TwoProcessesThatCreateOneNameGetOneType) {
   EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Race %'"), Rows{"30"});
 }
 
+TEST_F(Types, TwoProcessesThatRenameTwoTypesToOneNameLeaveBothFound) {
+  static constexpr int kCount = 30;
+  InClient([] {
+    const LoggedIn administrator;
+    for (int n = 0; n < kCount; ++n) {
+      Make(std::string("First ") + std::to_string(n), StringType);
+      Make(std::string("Second ") + std::to_string(n), StringType);
+    }
+  });
+  const auto renameAll = [](std::string from) {
+    const LoggedIn administrator;
+    int renamed = 0;
+    for (int n = 0; n < kCount; ++n) {
+      const auto failure = ErrorOf([&] { Find(from + " " + std::to_string(n)).SetName("Both " + std::to_string(n)); });
+      if (!failure) ++renamed;
+      EXPECT_TRUE(!failure || failure == Error::DuplicateField);
+    }
+    return renamed;
+  };
+  auto first = SpawnClient(renameAll, std::string("First"));
+  auto second = SpawnClient(renameAll, std::string("Second"));
+  EXPECT_EQ(first.Wait() + second.Wait(), kCount);
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Both %'"), Rows{std::to_string(kCount)});
+  InClient([] {
+    const auto named = [](const char* what, int n) { return std::string(what) + " " + std::to_string(n); };
+    for (int n = 0; n < kCount; ++n) {
+      const CZulType both = Find(named("Both", n));
+      ASSERT_FALSE(both.IsNull()) << n;
+      const CZulType stayed = Find(named("First", n)).IsNull() ? Find(named("Second", n)) : Find(named("First", n));
+      EXPECT_FALSE(stayed.IsNull()) << n;
+      EXPECT_TRUE(both.GetName() == CZulString(named("Both", n)) && both != stayed);
+    }
+  });
+}
+
 TEST_F(Types, AParentCannotStandBelowItsChild) {
   InClient([] {
     const LoggedIn administrator;

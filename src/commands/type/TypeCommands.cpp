@@ -111,18 +111,24 @@ bool CZulTypeChangeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulTypeChangeCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (!done) return false;
+  if (!done) {
+    // A check that failed before it reserved a name leaves nothing to drop.
+    if (const CZulType type = CZulTypeTable::FindByOID(m_LID, m_DID); direct && !type.IsNull()) {
+      Release(type, type.GetInternalName(), /*done=*/false);
+    }
+    return false;
+  }
   if (!direct) {
     if (firstHop) Mirror();
     return true;
   }
   const CZulType type = Type();
+  const CZulString formerInternalName = type.GetInternalName();
   {
     const CZulTypeOIDRepWriteAccessor data(type);
-    if (Renames()) CZulTypeTable::RemoveType(type);
     Apply(*data);
   }
-  if (Renames()) CZulTypeTable::AddType(type);
+  Release(type, formerInternalName, /*done=*/true);
   type.SetLastModified(m_Timestamp);
   Announce(Announcement(), type);
   return true;
@@ -135,9 +141,14 @@ CZulTypeSetNameCmdRep::CZulTypeSetNameCmdRep(const CZulType& type, const CZulStr
 void CZulTypeSetNameCmdRep::Check(const CZulType& type) const {
   RequireModifyRight(type, /*predefinedToo=*/true);
   if (!Changes(type)) return;
-  const CZulTypeOIDRep* found = CZulTypeTable::FindByName(CZulType::MakeInternalName(m_Name), m_LID);
-  if (!found || found == &TypeRepOf(type)) return;
-  throw CZulException(found->GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
+  // Taken at once, so that a rename to the same name that runs meanwhile is refused.
+  const CZulType holder = CZulTypeTable::ReserveName(type, CZulType::MakeInternalName(m_Name));
+  if (holder == type) return;
+  throw CZulException(holder.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
+}
+
+void CZulTypeSetNameCmdRep::Release(const CZulType& type, const CZulString& formerInternalName, bool done) const {
+  CZulTypeTable::DropName(type, done ? formerInternalName : CZulType::MakeInternalName(m_Name));
 }
 
 bool CZulTypeSetNameCmdRep::Changes(const CZulType& type) const { return type.GetName() != TypeNameOf(m_Name); }

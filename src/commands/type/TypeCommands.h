@@ -54,8 +54,9 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
   /// Repeats the change on the local copy, with the time that it got.
   virtual void Mirror() const = 0;
   virtual zul::Notification Announcement() const { return zul::Notification::TypeChanged; }
-  /// Whether the change moves the type to another name in the table.
-  virtual bool Renames() const { return false; }
+  /// Ends what Check reserved in the table: the name that the type left, or when the change failed the one that it
+  /// did not get.
+  virtual void Release(const CZulType& /*type*/, const CZulString& /*formerInternalName*/, bool /*done*/) const {}
 
   /// Raises InvalidType when the type is unknown on its server.
   CZulType Type() const;
@@ -92,7 +93,7 @@ class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZ
   bool Changes(const CZulType& type) const override;
   void Apply(CZulTypeRep& data) const override;
   void Mirror() const override;
-  bool Renames() const override { return true; }
+  void Release(const CZulType& type, const CZulString& formerInternalName, bool done) const override;
 
   CZulString m_Name;
 };
