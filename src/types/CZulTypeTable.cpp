@@ -164,8 +164,13 @@ bool CZulTypeTable::AddType(const CZulType& type) {
   CZulTypeOIDRep& rep = TypeRepOf(type);
   const CZulIString key = NameKey(type.GetLocationID(), type.GetInternalName());
   const CZulWriteLock lock(table.Mutex());
-  if (!table->byName.emplace(key, type).second) return false;
-  table->byOID.emplace(OIDKey{type.GetLocationID(), type.GetDataID()}, type);
+  const OIDKey oid{type.GetLocationID(), type.GetDataID()};
+  // A name that was reserved for the type while it was being stored is its own.
+  if (const auto [entry, added] = table->byName.emplace(key, type);
+      !added && (entry->second != type || table->byOID.contains(oid))) {
+    return false;
+  }
+  table->byOID.emplace(oid, type);
   table->indexes.Reserve(rep);
   table->indexes.Remember(rep);
   return true;
@@ -180,19 +185,28 @@ void CZulTypeTable::RemoveType(const CZulType& type) {
   table->byOID.erase(key);
 }
 
-CZulType CZulTypeTable::ReserveName(const CZulType& type, const CZulString& internalName) {
+bool CZulTypeTable::ReserveName(const CZulType& type, const CZulString& internalName) {
   const CZulIString key = NameKey(type.GetLocationID(), internalName);
   const CZulWriteLock lock(table.Mutex());
-  return table->byName.emplace(key, type).first->second;
+  const auto [entry, added] = table->byName.emplace(key, type);
+  if (entry->second == type) return added;
+  throw CZulException(entry->second.GetScope() == Scope::AttributeType ? Error::DuplicateCategory
+                                                                       : Error::DuplicateField);
 }
 
 void CZulTypeTable::DropName(const CZulType& type, const CZulString& internalName) {
   const CZulIString key = NameKey(type.GetLocationID(), internalName);
-  if (key == NameKey(type.GetLocationID(), type.GetInternalName())) return;
   const CZulWriteLock lock(table.Mutex());
   if (const auto found = table->byName.find(key); found != table->byName.end() && found->second == type) {
     table->byName.erase(found);
   }
+}
+
+void CZulTypeTable::SettleName(const CZulType& type) {
+  AddType(type);
+  const CZulIString key = NameKey(type.GetLocationID(), type.GetInternalName());
+  const CZulWriteLock lock(table.Mutex());
+  std::erase_if(table->byName, [&](const auto& entry) { return entry.second == type && !(entry.first == key); });
 }
 
 void CZulTypeTable::RemoveServerTypes(LID lid) {

@@ -25,16 +25,18 @@ class CZulTypeTable {
   /// Ends this process's use of the table; the last process frees it.
   static void Destroy();
 
-  /// False, and no index, when the server has a type of that internal name, in any case. A type that is not stored
-  /// raises InvalidType.
+  /// False, and no index, when the server has another type of that internal name, in any case, or has this one
+  /// already. A type that is not stored raises InvalidType.
   static bool AddType(const CZulType& type);
   /// The type keeps its index.
   static void RemoveType(const CZulType& type);
-  /// Has the type hold a second name while it is being renamed, so that no other type takes that name meanwhile: the
-  /// type that holds the name already, or `type`. The rename ends with DropName of the name that it leaves.
-  static CZulType ReserveName(const CZulType& type, const CZulString& internalName);
-  /// The type no longer holds that name, unless it is the type's own internal name.
+  /// Has the type hold a name while it is being stored or renamed under it, beside any name it has, so that no other
+  /// type takes it meanwhile. A name that another type holds raises DuplicateField or DuplicateCategory. True when the
+  /// type did not hold it yet; the change ends with DropName of the name that it leaves, or of this one if it fails.
+  static bool ReserveName(const CZulType& type, const CZulString& internalName);
   static void DropName(const CZulType& type, const CZulString& internalName);
+  /// The type keeps only the name of its internal name, and is added if it was not.
+  static void SettleName(const CZulType& type);
   static void RemoveServerTypes(zul::LID lid);
 
   /// Null when the server or the type is unknown. Case is ignored.

@@ -265,6 +265,35 @@ TEST_F(Types, TwoProcessesThatRenameTwoTypesToOneNameLeaveBothFound) {
   });
 }
 
+// As replays and other servers send them, without the table's lock that creation holds.
+TEST_F(Types, TwoProcessesThatInsertOneNameStoreOneType) {
+  static constexpr int kCount = 30;
+  const auto insertAll = [] {
+    const LoggedIn administrator;
+    int inserted = 0;
+    for (int n = 0; n < kCount; ++n) {
+      const CZulString name("Insert " + std::to_string(n));
+      const CZulType type = CZulTypeTable::MakeType(name, CZulType::MakeInternalName(name), StringType, local, {},
+                                                    CZulACL::NoACL, false, false, false, false);
+      const auto failure = ErrorOf([&] { CZulTypeInsertCmd(type).Send(kLocal); });
+      if (!failure) ++inserted;
+      EXPECT_TRUE(!failure || failure == Error::DuplicateField);
+    }
+    return inserted;
+  };
+  auto first = SpawnClient(insertAll);
+  auto second = SpawnClient(insertAll);
+  EXPECT_EQ(first.Wait() + second.Wait(), kCount);
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Insert %'"), Rows{std::to_string(kCount)});
+  InClient([] {
+    for (int n = 0; n < kCount; ++n) {
+      const CZulType type = Find("Insert " + std::to_string(n));
+      ASSERT_FALSE(type.IsNull()) << n;
+      EXPECT_TRUE(CZulTypeTable::FindByOID(kLocal, type.GetDataID()) == type && type.GetIndex() != 0);
+    }
+  });
+}
+
 TEST_F(Types, AParentCannotStandBelowItsChild) {
   InClient([] {
     const LoggedIn administrator;

@@ -142,12 +142,11 @@ void CZulTypeSetNameCmdRep::Check(const CZulType& type) const {
   RequireModifyRight(type, /*predefinedToo=*/true);
   if (!Changes(type)) return;
   // Taken at once, so that a rename to the same name that runs meanwhile is refused.
-  const CZulType holder = CZulTypeTable::ReserveName(type, CZulType::MakeInternalName(m_Name));
-  if (holder == type) return;
-  throw CZulException(holder.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
+  m_Reserved = CZulTypeTable::ReserveName(type, CZulType::MakeInternalName(m_Name));
 }
 
 void CZulTypeSetNameCmdRep::Release(const CZulType& type, const CZulString& formerInternalName, bool done) const {
+  if (!m_Reserved) return;
   CZulTypeTable::DropName(type, done ? formerInternalName : CZulType::MakeInternalName(m_Name));
 }
 
@@ -264,8 +263,10 @@ bool CZulTypeInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_Type.IsNull() || !IsTypeScope(m_Type.GetScope())) throw CZulException(Error::InvalidType);
   if (!EffectiveUser(m_Type.GetLocationID()).CanCreateType()) throw CZulSecurityException(Error::CannotModifyTypes);
-  if (const CZulTypeOIDRep* found = CZulTypeTable::FindByName(m_Type.GetInternalName(), m_Type.GetLocationID())) {
-    throw CZulException(found->GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
+  // Held from here, so that nothing else takes the name before the type is in the table.
+  m_Reserved = CZulTypeTable::ReserveName(m_Type, m_Type.GetInternalName());
+  if (!m_Reserved) {
+    throw CZulException(m_Type.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
   }
   m_DID = m_Type.GetOriginalDataID();
   if (m_DID == 0) m_DID = m_Type.GetServer().GetNextDID();
@@ -281,7 +282,10 @@ void CZulTypeInsertCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (!done) return false;
+  if (!done) {
+    if (m_Reserved) CZulTypeTable::DropName(m_Type, m_Type.GetInternalName());
+    return false;
+  }
   m_Type.SetDataID(m_DID);
   m_Type.SetLastModified(m_Timestamp);
   if (direct) {
@@ -447,6 +451,8 @@ bool CZulTypeReplaceCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_Type.IsNull() || m_Type.GetDataID() == 0) throw CZulException(Error::InvalidType);
   if (!EffectiveUser(m_Type.GetLocationID()).CanModifyType()) throw CZulSecurityException(Error::CannotModifyTypes);
+  // The carried type may have another name now, which it takes at once.
+  m_Reserved = CZulTypeTable::ReserveName(m_Type, m_Type.GetInternalName());
   m_Timestamp = NowUnless(m_Timestamp);
   m_Row = RowOf(m_Type);
   m_Row.timestamp = m_Timestamp;
@@ -465,12 +471,13 @@ void CZulTypeReplaceCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 bool CZulTypeReplaceCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (!done) return false;
+  if (!done) {
+    if (m_Reserved) CZulTypeTable::DropName(m_Type, m_Type.GetInternalName());
+    return false;
+  }
   if (direct) {
     m_Type.SetLastModified(m_Timestamp);
-    // The carried type may have another name now.
-    CZulTypeTable::RemoveType(m_Type);
-    CZulTypeTable::AddType(m_Type);
+    CZulTypeTable::SettleName(m_Type);
     Announce(Notification::TypeChanged, m_Type);
   } else if (firstHop) {
     CZulTypeReplaceCmd(m_Type, m_Timestamp).SendLocal();

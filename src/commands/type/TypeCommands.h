@@ -57,6 +57,8 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
   /// Ends what Check reserved in the table: the name that the type left, or when the change failed the one that it
   /// did not get.
   virtual void Release(const CZulType& /*type*/, const CZulString& /*formerInternalName*/, bool /*done*/) const {}
+  /// Set by a Check that reserved a name.
+  mutable bool m_Reserved = false;
 
   /// Raises InvalidType when the type is unknown on its server.
   CZulType Type() const;
@@ -212,6 +214,7 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
   CZulODBCTypeRecord m_Row;
+  bool m_Reserved = false;
 };
 using CZulTypeInsertCmd = CZulCmdT<CZulTypeInsertCmdRep>;
 
@@ -340,6 +343,7 @@ class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   CZulODBCTypeRecord m_Row;
   CZulList<CZulValue> m_Choices;
+  bool m_Reserved = false;
 };
 using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
 
