@@ -163,17 +163,20 @@ TEST_F(Types, TellTheListenersOfEachChange) {
     constexpr auto kTypes = Notification::TypeInserted | Notification::TypeDeleted | Notification::TypeChanged |
                             Notification::TypeAclChanged;
     Listener listener(kTypes, /*polled=*/true);
-    const CZulType type = Make("Mood", StringType);
+    const CZulType type = CZulType::MakeNewType("Mood", StringType, local, {}, OwnedBy(Ben()));
     type.SetName("Mood");
     type.SetName("Temper");
     CZulACL acl = type.GetACL();
     acl.PermitRead(Ben());
     type.SetACL(acl);
     type.SetACL(acl);
+    const std::string did = " " + std::to_string(type.GetDataID());
+    EXPECT_THAT(listener.Poll(),
+                testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did));
+    type.TakeOwnership();
+    type.TakeOwnership();
     type.Delete();
-    const std::string did = " " + std::to_string(type.GetOriginalDataID());
-    EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did,
-                                                      "TypeDeleted" + did));
+    EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeChanged" + did, "TypeDeleted" + did));
     EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
     EXPECT_EQ(ErrorOf([&] { type.SetName("Humour"); }), Error::InvalidType);
     type.Undelete();

@@ -119,7 +119,6 @@ class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, 
   bool Changes(const CZulType& type) const override;
   void Apply(CZulTypeRep& data) const override;
   void Mirror() const override;
-  zul::Notification Announcement() const override { return zul::Notification::TypeAclChanged; }
 
   CZulUser m_Owner;
 };
