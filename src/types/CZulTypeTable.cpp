@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>
@@ -239,8 +240,12 @@ CZulOIDListT<CZulType> CZulTypeTable::GetTypes(const CZulServer& server) {
   if (lid == 0) return types;
   LoadTypes();
   const CZulReadLock lock(table.Mutex());
+  // A type that is being stored or renamed holds a second name for a while.
+  std::unordered_set<const CZulOIDRep*> listed;
   for (const auto& [key, type] : table->byName) {
-    if (type.GetLocationID() == lid) types.push_back(type);
+    if (type.GetLocationID() == lid && type.GetDataID() != 0 && listed.insert(&type.GetOIDRep()).second) {
+      types.push_back(type);
+    }
   }
   return types;
 }

@@ -346,9 +346,10 @@ void CZulTypeDeleteLocalCmdRep::Execute(CZulODBCConnection& database) {
 bool CZulTypeDeleteLocalCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   if (!done) return false;
   if (!firstHop && !direct) return true;
-  const CZulType type = CZulTypeTable::FindByOID(m_LID, m_DID);
+  CZulTypeTable::RemoveType(CZulTypeTable::FindByOID(m_LID, m_DID));
+  // A copy that this process knows but the table does not is deleted too.
+  const CZulType type(CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false));
   if (type.IsNull()) return true;
-  CZulTypeTable::RemoveType(type);
   type.SetDataID(0);
   CZulNotifyOIDData::NotifyEveryone(Notification::TypeDeleted, type);
   return true;
