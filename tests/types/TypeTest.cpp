@@ -18,6 +18,7 @@
 #include "commands/server/SettingCommands.h"
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
+#include "foundation/Wire.h"
 #include "platform/File.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/Journal.h"
@@ -25,6 +26,7 @@
 #include "support/Dates.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
+#include "support/Streams.h"
 #include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
@@ -612,6 +614,20 @@ TEST_F(Types, AreFetchedVerifiedAndUndeletedUnderTheirDID) {
     EXPECT_TRUE(Find("Season") == type);
   });
   EXPECT_EQ(Query("select Name, OID_Type from ZULTypes where Name = 'Season'"), Rows{"Season|6"});
+}
+
+TEST_F(Types, AVerifyRepliesWithTheScopeAndTimeOnlyForATypeThatExists) {
+  InClient([] {
+    const auto replyOf = [](const CZulTypeVerifyCmd& verify) {
+      return SentTo({}, [&](CZulStream& stream) {
+        WireWriter wire{stream};
+        verify->Reply(wire);
+      });
+    };
+    EXPECT_EQ(replyOf(CZulTypeVerifyCmd(kLocal, 77777).Send(kLocal)), "00");
+    const std::string found = replyOf(CZulTypeVerifyCmd(kLocal, Find("_Company").GetDataID()).Send(kLocal));
+    EXPECT_THAT(found, testing::StartsWith("01 03 00 00 00 "));
+  });
 }
 
 TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {

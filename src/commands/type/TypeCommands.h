@@ -287,7 +287,11 @@ class CZulTypeVerifyCmdRep final : public CZulCmdRepT<CZulTypeVerifyCmdRep> {
   CZulTypeVerifyCmdRep(zul::LID lid, zul::DID did);
 
   void Request(auto& wire) { wire(m_LID, m_DID); }
-  void Reply(auto& wire) { wire(m_Exists, m_Scope, m_LastModified); }
+  /// The scope and the time only for a type that exists.
+  void Reply(auto& wire) {
+    wire(m_Exists);
+    if (m_Exists) wire(m_Scope, m_LastModified);
+  }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
