@@ -10,6 +10,7 @@
 #include <zul/servers/CZulServer.h>
 
 #include "Log.h"
+#include "PeerService.h"
 #include "ServerSession.h"
 #include "Services.h"
 #include "SlotService.h"
@@ -103,10 +104,12 @@ class Server {
       server.StartService();
       server.SetReady();
     }
+    m_Peers.Open();
   }
 
   void ShutDown() {
     m_Slots.StopRegistration();
+    m_Peers.Close();
     TellListeners();
     m_Slots.Close();
     m_Services.StopAll();
@@ -120,6 +123,7 @@ class Server {
  private:
   Services m_Services;
   SlotService m_Slots;
+  PeerService m_Peers;
   std::optional<ServerSession> m_Session;
 };
 

@@ -21,6 +21,21 @@ bool AdmitFromPeer(const CZulStreamable& object, const void* /*context*/) {
   return true;
 }
 
+/// A peer may name no users, and then its request runs as nobody. Users that it names must exist and may log in
+/// remotely, and the real one must be allowed to act as the effective one.
+void CheckPeerUsers(const CZulUser& real, const CZulUser& effective) {
+  if (real == CZulUser::Nobody && effective == CZulUser::Nobody) return;
+  const auto mayLogIn = [](const CZulUser& user) {
+    return user != CZulUser::Nobody && !user.IsDeleted() && user.GetRemoteLoginAllowed();
+  };
+  try {
+    if (mayLogIn(real) && mayLogIn(effective) && effective.CanProxy(real)) return;
+  } catch (const CZulException&) {
+    // Whoever cannot be found does not exist.
+  }
+  throw CZulException(Error::InvalidUser);
+}
+
 }  // namespace
 
 const CZulClassInfo CZulCmdTransportRep::classCZulCmdTransportRep{
@@ -62,14 +77,21 @@ void CZulCmdTransportRep::ReadRequest(CZulStream& stream) {
   CZulUser real;
   CZulUser effective;
   WireReader{stream}(ById(real), ById(effective));
-  if (real != CZulUser::Nobody) CZulSession::SetUser(real, effective);
-
   if (!m_FromPeer) {
+    if (real != CZulUser::Nobody) CZulSession::SetUser(real, effective);
     stream >> m_Command;
-  } else if (auto* command = static_cast<CZulCmdRep*>(stream.CreateObject(AdmitFromPeer, nullptr))) {
-    command->m_FromPeer = true;
-    m_Command.SetRep(command);
+    return;
   }
+
+  auto* command = static_cast<CZulCmdRep*>(stream.CreateObject(AdmitFromPeer, nullptr));
+  if (!command) return;
+  command->m_FromPeer = true;
+  m_Command.SetRep(command);
+  if (!command->m_IsSystemUser) CheckPeerUsers(real, effective);
+  if (real == CZulUser::Nobody) return;
+  CZulSession::SetUser(real, effective);
+  command->m_RealUser.Rebind(CZulSession::GetRealUser(command->m_DestinationLID));
+  command->m_EffectiveUser.Rebind(CZulSession::GetEffectiveUser(command->m_DestinationLID));
 }
 
 CZulMemoryBlock CZulCmdTransportRep::GetMemoryBlock() {

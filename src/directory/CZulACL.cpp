@@ -1,16 +1,19 @@
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
 
 #include "directory/AccessRules.h"
 #include "directory/CZulACLRep.h"
+#include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
 #include "foundation/CZulListRep.h"
 
@@ -23,6 +26,8 @@ template class CZulList<CZulACE>;
 namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
+/// An owner's set of lists is never swept below twice this size.
+constexpr size_t kFewLists = 8;
 constexpr uint8_t kUserMark = 0x40;
 
 void PutHex(unsigned char* out, uint32_t value, int digits) {
@@ -69,8 +74,9 @@ CZulEntity CZulACE::GetEntity(LID lid) const {
 }
 
 void CZulACE::Encode(unsigned char* out) const {
-  PutHex(out, m_Permit | (IsUser() ? kUserMark : 0), 2);
-  PutHex(out + 2, m_Deny, 2);
+  // The mark of a user takes a bit that no access has, so a stray bit of a mask must not reach the text.
+  PutHex(out, (m_Permit & kAllAccess) | (IsUser() ? kUserMark : 0), 2);
+  PutHex(out + 2, m_Deny & kAllAccess, 2);
   PutHex(out + 4, GetDataID(), 8);
 }
 
@@ -203,15 +209,32 @@ CZulACLRep& CZulACL::Edit() {
   return rep;
 }
 
+/// Finds and adds under one lock. A list that only the owner's set still holds leaves it whenever the set has doubled,
+/// so that a list edited step by step does not keep every step. Handles are let go outside the lock: the last one of a
+/// list lets go of its owner too.
 void CZulACL::Intern() {
   const CZulUser owner = GetOwner();
   if (owner.IsNull()) return;
-  const CZulACL found = owner.FindACL(*this);
-  if (found.IsNull()) {
-    owner.AddACL(*this);
-  } else {
-    Rebind(found);
+  CZulUserOIDRep& rep = CZulUserOIDRep::Of(owner);
+  CZulACL registered = NoACL;
+  std::vector<CZulACL> unused;
+  {
+    const CZulWriteLock lock(rep.m_ACLMutex);
+    if (const auto found = rep.m_ACLs.find(*this); found != rep.m_ACLs.end()) {
+      registered = *found;
+    } else {
+      rep.m_ACLs.insert(*this);
+      if (rep.m_ACLs.size() >= 2 * std::max<size_t>(rep.m_ACLsKept, kFewLists)) {
+        std::erase_if(rep.m_ACLs, [&](const CZulACL& acl) {
+          if (acl.RepAs<CZulACLRep>()->ReferenceCount() > 1) return false;
+          unused.push_back(acl);
+          return true;
+        });
+        rep.m_ACLsKept = rep.m_ACLs.size();
+      }
+    }
   }
+  if (!registered.IsNull()) Rebind(registered);
 }
 
 CZulACL CZulACL::MakeACL(const CZulUser& owner, std::string_view text, bool intern) {
@@ -270,6 +293,7 @@ void CZulACL::SetACEs(const CZulList<CZulACE>& entries) {
   CZulACLRep& rep = Edit();
   rep.m_Entries.assign(entries.begin(), entries.end());
   rep.Sort();
+  Intern();
 }
 
 void CZulACL::ClearACEList() { Edit().m_Entries.clear(); }
@@ -338,10 +362,15 @@ CZulACE::AccessState CZulACL::Test(const CZulGroup& group, AccessType type) cons
   return CheckEntityIterator(group, type) == CZulACE::Permitted ? CZulACE::Permitted : CZulACE::Denied;
 }
 
+/// A list without an owner is nobody's, not that of a user without a number.
+bool CZulACL::IsOwnedBy(const CZulUser& user) const {
+  const CZulUser& owner = Rep().m_Owner;
+  return !owner.IsNull() && !user.IsNull() && owner.GetKey() == user.GetKey();
+}
+
 CZulACE::AccessState CZulACL::Test(const CZulUser& user, AccessType type) const {
-  const Asker asker{.systemUser = CZulSystemUserScope::IsSystemUser(),
-                    .nobody = user.IsNull(),
-                    .owner = !user.IsNull() && Rep().m_Owner.GetKey() == user.GetKey()};
+  const Asker asker{
+      .systemUser = CZulSystemUserScope::IsSystemUser(), .nobody = user.IsNull(), .owner = IsOwnedBy(user)};
   if (asker.systemUser || asker.nobody || asker.owner) return Decide(asker, 0, type);
   return Decide(asker, GetEffectivePrivileges(user), type);
 }
@@ -353,6 +382,8 @@ uint8_t CZulACL::GetEffectivePrivileges(const CZulUser& user) const {
 }
 
 uint8_t CZulACL::CalculateEffectivePrivileges(const CZulUser& user) const {
+  // Nothing to find, and NoACL has no cache: neither the user nor the groups need be looked at.
+  if (Rep().m_Entries.empty()) return 0;
   const int32_t sid = user.GetSID();
   uint8_t permit = 0;
   uint8_t deny = 0;
@@ -410,7 +441,7 @@ CZulString CZulACL::ExplainPermission(AccessType type, const CZulEntity& entity)
   }
   facts.name = entity.GetName();
   facts.serverName = CZulServer::FindServer(entity.GetLocationID()).GetName();
-  facts.isOwner = facts.isUser && Rep().m_Owner.GetKey() == entity.GetKey();
+  facts.isOwner = facts.isUser && IsOwnedBy(CZulUser(entity));
   if (facts.isOwner) return Explain(facts);
 
   const int32_t right = ObjectRightFor(type);

@@ -47,6 +47,8 @@ void CZulGroupOIDRep::Delete() {
   if (IsEveryone(group)) throw CZulException(Error::CannotDeleteEveryone);
   if (IsDeleted() || GetDataID() == 0) throw CZulException(Error::InvalidGroup);
   RevokeRights();
+  // The caller, who may delete it, may have had that right from this very group.
+  const CZulSystemUserScope systemUser;
   CZulGroupDeleteCmd(group).Send(GetLocationID());
 }
 

@@ -19,7 +19,8 @@ class CZulProxySet final : public CZulStreamable, public CZulDiagObject {
   auto end() const { return m_Users.end(); }
   bool Contains(const CZulUser& user) const;
   void Add(const CZulUser& user);
-  void Remove(const CZulUser& user);
+  /// Whether it was there.
+  bool Remove(const CZulUser& user);
   void Clear();
 
   int get_size() const;

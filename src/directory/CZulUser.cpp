@@ -3,6 +3,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulManagerClientDump.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/objects/CZulContact.h>
@@ -136,6 +137,17 @@ void CZulUserOIDRep::ReleaseACLs() {
 }
 
 CZulDIDArrayRep zul::ListedGroups(const CZulUser& user) { return CZulUserOIDRepReadAccessor(user)->m_Groups; }
+
+CZulACL zul::StoredDefaultACL(const CZulUser& user, const CZulString& name, std::string_view text, bool intern) {
+  try {
+    return CZulACL::MakeACL(user, text, intern);
+  } catch (const CZulException& failure) {
+    if (failure.GetType() != Error::StreamRead) throw;
+    CZulManagerClientDump() << brief << "The stored default access list of the user " << name.View() << " (DID "
+                            << user.GetDataID() << ") is damaged and is read as an empty list." << endl;
+    return CZulACL::MakeACL(user, {}, intern);
+  }
+}
 
 CZulUser::CZulUser(const CZulServer& server, const CZulString& name, int32_t rights, const CZulContact& contact,
                    const CZulServer& defaultRemoteServer, const CZulACL& defaultACL) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string_view>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
@@ -59,6 +60,8 @@ class CZulUserOIDRep final : public CZulOIDRepT<CZulUserOIDRep, CZulUserRep, CZu
 
   CZulMutex m_ACLMutex;
   zul::SharedSet<CZulACL> m_ACLs;
+  /// How many lists the last sweep of m_ACLs left.
+  size_t m_ACLsKept = 0;
 
  protected:
   void Fetch() override;
@@ -72,5 +75,10 @@ namespace zul {
 
 /// The groups that `user` lists. It is a copy, so that walking it takes no lock.
 CZulDIDArrayRep ListedGroups(const CZulUser& user);
+
+/// The default list that the row of `user`, who is called `name`, stores. One that cannot be decoded is written to the
+/// log and read as an empty list, which lets nobody but the owner at the user's new objects, so that one damaged row
+/// keeps neither the user nor the server from working.
+CZulACL StoredDefaultACL(const CZulUser& user, const CZulString& name, std::string_view text, bool intern);
 
 }  // namespace zul

@@ -104,9 +104,11 @@ void CZulProxySet::Add(const CZulUser& user) {
   m_Users.insert(place, user);
 }
 
-void CZulProxySet::Remove(const CZulUser& user) {
+bool CZulProxySet::Remove(const CZulUser& user) {
   const auto found = std::ranges::find(m_Users, user);
-  if (found != m_Users.end()) m_Users.erase(found);
+  if (found == m_Users.end()) return false;
+  m_Users.erase(found);
+  return true;
 }
 
 void CZulProxySet::Clear() { m_Users.clear(); }
@@ -114,7 +116,7 @@ void CZulProxySet::Clear() { m_Users.clear(); }
 int CZulProxySet::get_size() const { return static_cast<int>(8 * m_Users.size()); }
 
 void CZulProxySet::Dump(CZulDump& dump) const {
-  for (const CZulUser& user : m_Users) dump << user.GetName();
+  for (const CZulUser& user : m_Users) dump << user.GetName().View();
 }
 
 const CZulClassInfo* CZulProxySet::GetClassInfo() const { return &classCZulProxySet; }

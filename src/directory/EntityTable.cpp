@@ -113,15 +113,19 @@ bool EntityTable<Entity>::Add(const Entity& entity) {
 }
 
 template <class Entity>
-void EntityTable<Entity>::Update(const Entity& entity) {
+bool EntityTable<Entity>::Update(const Entity& entity) {
   if (entity.IsNull() || entity.GetDataID() == 0) throw CZulException(Kind<Entity>::kInvalid);
   NameKey key{entity.GetName(), entity.GetLocationID()};
   const OIDKey oid{entity.GetLocationID(), entity.GetDataID()};
   const CZulWriteLock lock(table<Entity>.Mutex());
   Table<Entity>& data = table<Entity>.Get();
+  if (const auto holder = data.byName.find(key); holder != data.byName.end() && holder->second.GetKey() != oid) {
+    return false;
+  }
   Erase(data, oid);
   data.byName.insert_or_assign(key, entity);
   data.byOID.insert_or_assign(oid, key);
+  return true;
 }
 
 template <class Entity>

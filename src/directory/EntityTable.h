@@ -6,8 +6,8 @@
 namespace zul {
 
 /// The users, or the groups, of all known servers, by name and by identifier. All processes share it. A look-up first
-/// has the table loaded, and a remote server's part of it brought here. Its lock is never held while anything else is
-/// waited for.
+/// has the table loaded from the local database, which also keeps the copies of other servers' users and groups. Its
+/// lock is never held while anything else is waited for.
 template <class Entity>
 class EntityTable {
  public:
@@ -15,8 +15,9 @@ class EntityTable {
 
   /// False when the entity or its name is there already. One that is not stored raises InvalidUser or InvalidGroup.
   static bool Add(const Entity& entity);
-  /// Adds the entity, or moves it to the name that it has now. Nobody misses it meanwhile.
-  static void Update(const Entity& entity);
+  /// Adds the entity, or moves it to the name that it has now. Nobody misses it meanwhile. False, changing nothing,
+  /// when another entity of the server has that name.
+  static bool Update(const Entity& entity);
   static void Remove(const Entity& entity);
   static void RemoveServer(LID lid);
 

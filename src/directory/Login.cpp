@@ -193,6 +193,7 @@ CZulUser CZulSession::ProxyLogin(const CZulIString& real, const CZulIString& eff
 // settings, proves nothing about who is at the keyboard.
 CZulUser CZulSession::LoginWin32() {
   CZulAPI::EnsureLocalServerStarted();
+  SessionUsers proposal;
   if (CZulRegistry::Get(CZulRegistry::UseWindowsUserName)) {
     if (const std::optional<Account> account = EffectiveAccount(); account && !account->name.empty()) {
       const CZulString name(account->name);
@@ -200,15 +201,20 @@ CZulUser CZulSession::LoginWin32() {
       CZulUser user = CZulUser::FindUser(name, CZulServer::LocalServer);
       if (user.IsNull()) {
         user = MakeUnixUser(name);
+      } else if (user.GetPromptForVerification()) {
+        // Such a user gives the password, whoever the system says it is.
+        proposal = {user, user};
       } else {
         MarkVerified(user);
         SessionStore::Open({{user, user}, false});
       }
-      CZulRegistry::Set(CZulRegistry::UserName, name);
-      return user;
+      if (proposal.real.IsNull()) {
+        CZulRegistry::Set(CZulRegistry::UserName, name);
+        return user;
+      }
     }
   }
-  const std::optional<Granted> login = Prompt(CZulServer::LocalServer, {}, /*proxy=*/false, /*localLogin=*/true);
+  const std::optional<Granted> login = Prompt(CZulServer::LocalServer, proposal, /*proxy=*/false, /*localLogin=*/true);
   if (!login) return CZulUser::Nobody;
   Open(*login);
   return login->users.real;
@@ -219,7 +225,10 @@ CZulUser CZulSession::ReplaceLogin() {
   const std::optional<Granted> login = Prompt(CZulServer::LocalServer, {}, /*proxy=*/false, /*localLogin=*/true);
   if (!login) return CZulUser::Nobody;
   if (!SessionStore::Close(/*notify=*/false)) return CZulUser::Nobody;
-  return Open(*login);
+  const CZulUser effective = Open(*login);
+  // Closing may have ended the new user's last session, and the verification with it.
+  MarkVerified(login->users.real);
+  return effective;
 }
 
 CZulUser CZulSession::AddServer(const CZulServer& server) {

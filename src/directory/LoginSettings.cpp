@@ -45,9 +45,10 @@ void CZulUser::SetPassword(const CZulString& password) const {
 
 bool CZulUser::CheckPassword(const CZulString& password) const {
   if (IsNull() || GetDataID() == 0) throw CZulException(Error::InvalidUser);
-  CZulUserCheckPasswordCmd(*this, password).Send(GetLocationID());
-  // Set where the command began, which is what counts on this machine.
-  return CZulUserOIDRep::Of(*this).m_Verified.load();
+  // The command also sets the user's verified flag on this machine. Its own answer is what counts here: the flag may
+  // already hold that of a check of the same user made meanwhile by another thread or process.
+  CZulUserCheckPasswordCmd check(*this, password);
+  return check.Send(GetLocationID())->Accepted();
 }
 
 bool CZulUser::GetPromptForVerification() const { return !IsNull() && (GetRights() & kPromptForVerification) != 0; }

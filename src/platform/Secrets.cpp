@@ -23,14 +23,34 @@ struct Erased {
   ~Erased() { explicit_bzero(data.get(), sizeof(crypt_data)); }
 };
 
+/// A copy of a secret with its terminator, for crypt(3), that is overwritten when it goes.
+struct ErasedCopy {
+  explicit ErasedCopy(std::string_view secret) : text(secret) {}
+  ~ErasedCopy() { EraseSecret(text); }
+  ErasedCopy(const ErasedCopy&) = delete;
+  ErasedCopy& operator=(const ErasedCopy&) = delete;
+
+  std::string text;
+};
+
+/// Room for any line that a person types, so that the line is not moved, and copied, while it grows.
+constexpr size_t kLineRoom = 1024;
+
 /// One line from `fd`, without its end; nothing at the end of the input.
 std::optional<std::string> ReadLine(int fd) {
   std::string line;
+  line.reserve(kLineRoom);
   char character = 0;
   for (;;) {
     const ssize_t count = RetryInterrupted([&] { return ::read(fd, &character, 1); });
-    if (count < 0) ThrowSystemError("read a secret");
-    if (count == 0) return line.empty() ? std::nullopt : std::optional(line);
+    if (count < 0) {
+      EraseSecret(line);
+      ThrowSystemError("read a secret");
+    }
+    if (count == 0) {
+      if (line.empty()) return std::nullopt;
+      return line;
+    }
     if (character == '\n') {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       return line;
@@ -45,8 +65,8 @@ std::string HashSecret(std::string_view secret) {
   char setting[CRYPT_GENSALT_OUTPUT_SIZE];
   if (!crypt_gensalt_rn(kMethod, 0, nullptr, 0, setting, sizeof(setting))) ThrowSystemError("make a salt");
   const Erased work;
-  const std::string text(secret);
-  const char* hash = crypt_r(text.c_str(), setting, work.data.get());
+  const ErasedCopy copy(secret);
+  const char* hash = crypt_r(copy.text.c_str(), setting, work.data.get());
   if (!hash || hash[0] == '*') ThrowSystemError("hash a secret");
   return hash;
 }
@@ -54,8 +74,8 @@ std::string HashSecret(std::string_view secret) {
 bool SecretMatches(std::string_view secret, const std::string& hash) {
   if (hash.size() < std::strlen(kMethod) || hash.compare(0, std::strlen(kMethod), kMethod) != 0) return false;
   const Erased work;
-  const std::string text(secret);
-  const char* computed = crypt_r(text.c_str(), hash.c_str(), work.data.get());
+  const ErasedCopy copy(secret);
+  const char* computed = crypt_r(copy.text.c_str(), hash.c_str(), work.data.get());
   if (!computed || computed[0] == '*' || std::strlen(computed) != hash.size()) return false;
   unsigned char difference = 0;
   for (size_t i = 0; i < hash.size(); ++i) difference |= static_cast<unsigned char>(computed[i] ^ hash[i]);

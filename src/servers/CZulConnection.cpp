@@ -70,6 +70,8 @@ CZulConnection CZulConnection::GetStraightConnection(LID lid) {
   if (lid == CZulServer::GetLocalLID() || server.OffLine()) return CZulDBConnection(server);
 
   ConnectionTable::Idle idle = ConnectionTable::Get().TakeStraight(lid);
+  // The other end of one that waited may have gone.
+  while (idle && idle->IsStale()) idle = ConnectionTable::Get().TakeStraight(lid);
   if (!idle) return server.CreateConnection();
   idle->m_Server.Rebind(server);
   return CZulConnection(idle.release());

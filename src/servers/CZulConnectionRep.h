@@ -15,6 +15,8 @@ class CZulConnectionRep : public CZulRep {
   virtual void GetTransport(CZulCmdTransport& transport) = 0;
   virtual CZulConnection::ClientConnectionType GetType() const = 0;
   virtual bool IsBroken() const { return false; }
+  /// Whether one that has waited in the table of idle ones can no longer be used, since its other end has gone.
+  virtual bool IsStale() const { return false; }
 
   /// The last one puts the connection into the table of idle ones, if it is worth keeping.
   void RemoveReference() final;
@@ -23,6 +25,8 @@ class CZulConnectionRep : public CZulRep {
   CZulConnectionRep(const CZulServer& server, End end);
 
   bool IsClient() const { return m_End == End::Client; }
+  /// NoServer while the connection is idle, and at a server's end.
+  const CZulServer& Server() const { return m_Server; }
 
   End m_End;
 

@@ -4,6 +4,7 @@
 
 #include "commands/server/RecordCommands.h"
 #include "servers/CZulServerOIDRep.h"
+#include "servers/CZulTCPIPConnection.h"
 #include "values/CZulOIDRepT.h"
 
 using namespace zul;
@@ -16,11 +17,22 @@ class CZulTCPIPServerOIDRep final : public CZulOIDRepT<CZulTCPIPServerOIDRep, CZ
 
   using CZulOIDRepT::CZulOIDRepT;
 
-  CZulConnection CreateConnection() override { throw CZulConnectionException(Error::SocketStartup, Handle()); }
+  CZulConnection CreateConnection() override;
   void Dump(CZulDump& dump) const override;
 };
 
 const OIDKind kTCPIPServers = OIDKind::Of<CZulTCPIPServerOIDRep>({Scope::TCPIPServer});
+
+CZulConnection CZulTCPIPServerOIDRep::CreateConnection() {
+  CZulString address;
+  uint16_t port = 0;
+  {
+    const CZulTCPIPServerOIDRepReadAccessor data(Self());
+    address = data->m_Address;
+    port = data->m_Port.Get();
+  }
+  return CZulTCPIPConnection(Handle(), address, port);
+}
 
 void CZulTCPIPServerOIDRep::Dump(CZulDump& dump) const {
   const CZulTCPIPServerOIDRepReadAccessor data(Self());

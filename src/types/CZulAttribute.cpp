@@ -48,10 +48,7 @@ CZulAttribute::CZulAttribute() : CZulKeyword(new CZulAttributeRep) {}
 
 CZulAttribute::CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent,
                              const CZulACL& acl) {
-  if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  const CZulType type(name, Scope::AttributeType, server, parent, acl);
-  if (type.GetScope() != Scope::AttributeType) ThrowWrongDataType();
-  Rebind(InternedAttribute(type));
+  Rebind(InternedAttribute(TypeByName(name, Scope::AttributeType, server, parent, acl)));
 }
 
 CZulAttribute::CZulAttribute(Predefined id, const CZulServer& server) {

@@ -1,3 +1,5 @@
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulKeyword.h>
@@ -14,6 +16,14 @@ const CZulClassInfo CZulListRep<CZulKeyword>::kClassInfo = Register("CZulListRep
 template class CZulList<CZulKeyword>;
 
 constinit const CZulKeyword CZulKeyword::NoKeyword;
+
+CZulType zul::TypeByName(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
+                         const CZulACL& acl) {
+  if (server.IsNull()) throw CZulException(Error::InvalidServer);
+  const CZulType type(name, scope, server, parent, acl);
+  if (type.GetScope() != scope) ThrowWrongDataType();
+  return type;
+}
 
 CZulType zul::TypeOfPredefined(const CZulServer& server, Predefined id) {
   if (server.IsNull()) throw CZulException(Error::InvalidServer);

@@ -187,6 +187,11 @@ void VisitValue(const CZulKeywordRep& rep, Visitor&& visit) {
   }
 }
 
+/// The server's type of that name, or a new one of the owner of `acl`, NoACL standing for the effective user.
+/// Raises InvalidServer, and WrongDataType when the name is taken by a type of another scope.
+CZulType TypeByName(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
+                    const CZulACL& acl);
+
 /// The server's own type of that predefined keyword; raises InvalidServer and InvalidPredefinedKeyword.
 CZulType TypeOfPredefined(const CZulServer& server, Predefined id);
 

@@ -64,7 +64,8 @@ bool Same(const CZulCurrency& a, const CZulCurrency& b) { return CZulString::Com
 
 size_t Hash(const CZulString& text) { return std::hash<CZulString>{}(text); }
 size_t Hash(const CZulOID& oid) { return std::hash<OIDKey>{}(oid.IsNull() ? OIDKey{} : oid.GetKey()); }
-size_t Hash(const CZulDateTime& time) { return Hash(time.GetDateTimeSortString()); }
+/// Equal times of GMT and of local time hash alike.
+size_t Hash(const CZulDateTime& time) { return time.IsNull() ? 0 : Hash(time.GetLocalTime().GetDateTimeSortString()); }
 size_t Hash(const CZulDateTimeRange& range) { return Hash(range.GetStart()); }
 size_t Hash(int32_t number) { return std::hash<int32_t>{}(number); }
 size_t Hash(const TimeBlock& block) { return Hash(block.event); }
@@ -159,6 +160,8 @@ class InternTable {
     const std::scoped_lock lock(m_Mutex);
     const auto [entry, added] = m_Entries.try_emplace(key, keyword);
     if (added && m_Entries.size() >= 2 * m_LastLive) Sweep();
+    // DeleteType takes the type from an entry's keywords; an undeleted type gets a new entry.
+    if (!added && entry->second.Rep().GetIndex() != key.index) entry->second.Rebind(keyword);
     return entry->second;
   }
 
@@ -344,6 +347,7 @@ void CZulKindKeywordRep<kKind>::Dump(CZulDump& dump) const {
   this->DumpType(dump, DescribeKind(kKind).label);
   dump << " = ";
   DumpValue(dump, this->m_Value);
+  if constexpr (kKind == Scope::FileBlobType) dump << zul::endl;
 }
 
 template <Scope kKind>

@@ -67,9 +67,7 @@ template <Scope kKind, class Value, class Base>
 CZulKeywordT<kKind, Value, Base>::CZulKeywordT(const CZulString& name, const Value& value, const CZulServer& server,
                                                const CZulType& parent, const CZulACL& acl)
     : Base(CZulKeyword::NoKeyword) {
-  if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  const CZulType type(name, kKind, server, parent, acl);
-  if (type.GetScope() != kKind) ThrowWrongDataType();
+  const CZulType type = TypeByName(name, kKind, server, parent, acl);
   this->Rebind(MakeKeyword(kKind, CZulTypeTable::ReserveIndex(type), ToFamily<kKind>(value)));
 }
 

@@ -5,6 +5,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
 
+#include "directory/CZulUserRep.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 
@@ -44,6 +45,9 @@ TEST_F(Access, IsDecidedByTheUserTheGroupsAndEveryone) {
     EXPECT_FALSE(acl.CanDelete(ann) || acl.CanTakeOwnership(ann));
     EXPECT_TRUE(acl.CanDelete(ben)) << "the owner beats a deny";
     EXPECT_FALSE(acl.CanRead(CZulUser::Nobody));
+    const CZulUser unnumbered(CZulServer::GetLocalLID(), 0);
+    ASSERT_FALSE(unnumbered.IsNull());
+    EXPECT_FALSE(CZulACL().CanDelete(unnumbered)) << "a list without an owner is nobody's";
 
     acl.DenyRead(Staff());
     EXPECT_FALSE(acl.CanRead(ann)) << "a group's deny beats the own permit";
@@ -115,6 +119,17 @@ TEST_F(Access, EqualListsOfOneOwnerShareTheirStorage) {
     };
     EXPECT_TRUE(same(first, second));
     EXPECT_FALSE(same(first, other));
+    CZulACL set;
+    set.SetOwner(Ann());
+    set.SetACEs(first.GetACEs());
+    EXPECT_TRUE(same(set, first)) << "so do lists that are set entry by entry";
+
+    CZulACL grown;
+    grown.SetOwner(Ann());
+    for (DID did = 1; did <= 127; ++did) grown.AddACE(did, CZulACE(CZulACE::kUserBit | did, CZulACE::Read, 0));
+    EXPECT_LE(CZulUserOIDRep::Of(Ann()).m_ACLs.size(), 16u) << "the steps on the way are not all kept";
+    EXPECT_TRUE(same(CZulACL::MakeACL(Ann(), grown.Encode(), /*intern=*/true), grown));
+    EXPECT_TRUE(same(CZulACL::MakeACL(Ann(), "01410000000005", /*intern=*/true), first)) << "lists in use stay";
     EXPECT_TRUE(first == second && !(first == other));
   });
 }

@@ -56,6 +56,9 @@ TEST(AccessList, EncodesGroupsFirstThenUsersByNumber) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), sizeof(entry)), "410000000005");
   GroupEntry(5, CZulACE::Read, 0).Encode(entry);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), sizeof(entry)), "010000000005");
+  GroupEntry(5, CZulACE::Read | 0x40, 0x80).Encode(entry);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entry), sizeof(entry)), "010000000005")
+      << "bits beyond the kinds of access do not make a group a user";
 }
 
 TEST(AccessList, DecodesWhatItEncodes) {
@@ -141,6 +144,13 @@ TEST(AccessList, JudgesAnEntityByItsOwnFirstEntry) {
                         Case{11, CZulACE::Read, CZulACE::Permitted}}) {
     EXPECT_EQ(acl.CheckEntityIterator(User(c.did), c.type), c.expected) << c.did << " " << int{c.type};
   }
+}
+
+TEST(AccessList, WithoutEntriesPermitsNothingAndLooksUpNobody) {
+  // The server of these users is unknown, so any look-up of their groups would raise.
+  EXPECT_FALSE(CZulACL().CanRead(User(5)));
+  EXPECT_FALSE(CZulACL::NoACL.CanModify(User(5)));
+  EXPECT_EQ(CZulACL::NoACL.GetEffectivePrivileges(User(5)), 0);
 }
 
 TEST(AccessList, ChangesNoOtherCopy) {

@@ -7,16 +7,21 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulType.h>
 
 #include "commands/entity/EntityCommands.h"
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/TableLoadCommands.h"
 #include "commands/entity/UserCommands.h"
 #include "commands/server/SettingCommands.h"
+#include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
+#include "directory/CZulGroupRep.h"
+#include "directory/CZulProxySet.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "servers/SessionStore.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 
@@ -72,6 +77,7 @@ TEST_F(Entities, EveryServerHasItsAdministratorAndEveryone) {
               "CZulGroup: [Name]: Everyone [Rights]: 0 [Contact LID]: 1 [Contact DID]: 0\n\tUser list: ");
     EXPECT_TRUE(CZulEntity::Verify(local.GetServerLID(), kAdministratorDID));
     EXPECT_FALSE(CZulEntity::Verify(local.GetServerLID(), 99999));
+    EXPECT_FALSE(CZulEntity::Verify(local.GetServerLID(), local.GetDataID())) << "a server is no entity";
   });
 }
 
@@ -90,6 +96,10 @@ TEST_F(Entities, UsersGroupsMembershipsAndProxiesSurviveARestart) {
               (std::vector<std::string>{"Administrator", "Ann Smith", "Ben"}));
     EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
     EXPECT_TRUE(ann.CanProxy(ben) && ann.CanProxy(ann) && !ben.CanProxy(ann));
+    CZulProxySet proxies;
+    proxies.Add(ben);
+    proxies.Add(ann);
+    EXPECT_EQ(Dumped(proxies), "Ann SmithBen");
     EXPECT_EQ(Names(ben.GetProxiableUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
     EXPECT_TRUE(ben.CanTakeOwnership() && !ann.CanTakeOwnership());
     EXPECT_EQ(ann.GetDefaultACL().GetOwner(), ann);
@@ -151,6 +161,34 @@ TEST_F(Entities, NamesDifferInMoreThanCase) {
     EXPECT_EQ(Named("ANN JONES"), ann);
   });
   EXPECT_EQ(Query("select Name from ZULEntities where Name like 'Ann%'"), Rows{"Ann Jones"});
+}
+
+TEST_F(Entities, RowsThatNameNothingOrANameTakenAreLeftOutOfTheTables) {
+  InClient(MakeAnnBenAndSales);
+  const Rows ben = Query("select OID_DID from ZULEntities where Name = 'Ben'");
+  ASSERT_EQ(ben.size(), 1u);
+  Query("update ZULEntities set Name = 'BEN' where Name = 'Ann Smith'");
+  Query("insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name) values (9, 1, 0, 'Zero'), (10, 0, 5000, 'Nought')");
+  RestartServer();
+  EXPECT_NE(ServerLog().find("The user Zero (LID 1, DID 0) has no identifier and is left out."), std::string::npos);
+  EXPECT_NE(ServerLog().find("The group Nought (LID 0, DID 5000) has no identifier and is left out."),
+            std::string::npos);
+  EXPECT_NE(
+      ServerLog().find("The user Ben (DID " + ben[0] + ") has the name of another of its server and is left out."),
+      std::string::npos);
+  InClient(
+      [](DID benDID) {
+        EXPECT_EQ(Names(CZulGroup::Everyone(local).GetUsers()), (std::vector<std::string>{"Administrator", "BEN"}));
+        EXPECT_TRUE(CZulUser::FindUser(local.GetServerLID(), benDID).IsNull()) << "not the other user";
+
+        LogInAsAdministrator();
+        const CZulGroup sales = Group("Sales");
+        CZulGroupOIDRepWriteAccessor(sales)->m_Name = "everyone";
+        EXPECT_EQ(ErrorOf([&] { CZulGroupReplaceCmd(sales).SendLocal(); }), Error::InvalidGroupName);
+        CZulGroupOIDRepWriteAccessor(sales)->m_Name = "Sales";
+      },
+      static_cast<DID>(std::stoul(ben[0])));
+  EXPECT_EQ(Query("select count(*) from ZULEntities where Name = 'Sales'"), Rows{"1"});
 }
 
 TEST_F(Entities, AnOrdinaryUserIsRefusedEveryAdministrativeChangeWithItsOwnCode) {
@@ -240,6 +278,31 @@ TEST_F(Entities, DeletingAUserTakesItOutOfGroupsProxiesAndDefaultListsAlsoAfterA
   });
 }
 
+TEST_F(Entities, TheTypesOfADeletedUserPassToWhoDeletesItAndTheirListsLoseDeletedEntities) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ben = Named("Ben");
+    LogInAsAdministrator();
+    const CZulType errand = [&] {
+      const CZulSystemUserScope systemUser;
+      return CZulType::MakeNewType("Errand", Scope::StringType, local, CZulType::NoType, CZulACL::NoACL);
+    }();
+    CZulACL acl = errand.GetACL();
+    acl.PermitRead(ben);
+    acl.PermitRead(Group("Sales"));
+    errand.SetACL(acl);
+    CZulTypeSetOwnerCmd(errand, ben).SendLocal();
+    ASSERT_EQ(errand.GetOwner(), ben);
+    const size_t entries = errand.GetACL().GetACEs().size();
+    ben.Delete();
+    EXPECT_EQ(errand.GetOwner().GetDataID(), kAdministratorDID);
+    EXPECT_EQ(errand.GetACL().GetACEs().size(), entries - 1);
+    Group("Sales").Delete();
+    EXPECT_EQ(errand.GetACL().GetACEs().size(), entries - 2);
+  });
+  EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name = 'Errand'"), Rows{"37"});
+}
+
 TEST_F(Entities, TheAdministratorEveryoneAndOneselfCannotBeDeleted) {
   InClient([] {
     MakeAnnBenAndSales();
@@ -282,6 +345,21 @@ TEST_F(Entities, DeletingAGroupLeavesItsMembersAndTheOtherGroups) {
   EXPECT_EQ(Query("select g.Name, u.Name from ZULGrpXUser x, ZULEntities g, ZULEntities u "
                   "where g.OID_DID = x.Group_DID and u.OID_DID = x.User_DID"),
             Rows{"Staff|Ben"});
+}
+
+TEST_F(Entities, AGroupThatGivesTheRightToDeleteItCanBeDeletedByItsMember) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulGroup admins = MakeGroup("Admins", CZulEntity::AdministrateEntities);
+    admins.AddUser(ann);
+    LogIn(ann);
+    ASSERT_TRUE(ann.CanAdministrateEntities());
+    admins.Delete();
+    EXPECT_TRUE(Group("Admins").IsNull());
+    EXPECT_FALSE(ann.CanAdministrateEntities());
+  });
+  EXPECT_EQ(Query("select count(*) from ZULEntities where Name = 'Admins'"), Rows{"0"});
 }
 
 TEST_F(Entities, AGroupLetsGoOfAllItsMembersAndAUserOfAllItsGroups) {
@@ -350,6 +428,25 @@ TEST_F(Entities, AReloadReadsMembershipsAndProxiesAnew) {
   });
 }
 
+TEST_F(Entities, ADamagedDefaultListIsLoggedAndReadAsEmptyWithTheRestOfItsRow) {
+  InClient(MakeAnnBenAndSales);
+  Query("update ZULEntities set DefaultACL = '01zz' where Name = 'Ann Smith'");
+  RestartServer();
+  EXPECT_NE(ServerLog().find("The stored default access list of the user Ann Smith (DID "), std::string::npos);
+  InClient([] {
+    const CZulUser ann = Named("Ann Smith");
+    for (const bool fetched : {false, true}) {
+      if (fetched) ann.Collapse();
+      EXPECT_EQ(ann.GetRights(), 0xF5F);
+      EXPECT_TRUE(ann.GetRemoteLoginAllowed());
+      EXPECT_EQ(Names(ann.GetProxies()), std::vector<std::string>{"Ben"});
+      EXPECT_TRUE(ann.GetDefaultACL().GetACEs().empty()) << fetched;
+      EXPECT_EQ(ann.GetDefaultACL().GetOwner(), ann);
+    }
+    EXPECT_EQ(Names(Named("Ben").GetGroups()), (std::vector<std::string>{"Sales", "Everyone"}));
+  });
+}
+
 TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
   InClient([] {
     MakeAnnBenAndSales();
@@ -365,6 +462,68 @@ TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
     EXPECT_EQ(sales.GetName(), "Sales and Marketing");
   });
   EXPECT_EQ(Query("select count(*) from ZULGrpXUser"), Rows{"2"});
+}
+
+TEST_F(Entities, EveryOtherKindOfLoggedChangeReplaysAsItsCommand) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    const CZulGroup sales = Group("Sales");
+    CZulEntitySetRightsCmdRep(ben, int32_t{CZulEntity::ReadObject}).MakeLogEntry().Replay();
+    EXPECT_EQ(ben.GetRights(), CZulEntity::ReadObject);
+    CZulGroupRemoveUserCmdRep(sales, ben).MakeLogEntry().Replay();
+    EXPECT_TRUE(sales.GetUsers().empty());
+    CZulUserAddProxyCmdRep(ben, ann).MakeLogEntry().Replay();
+    EXPECT_EQ(Names(ben.GetProxies()), std::vector<std::string>{"Ann Smith"});
+    CZulACL readable;
+    readable.PermitRead(ben);
+    EntityLogEntry(RecordedOID::Of(ann), LoggedSetDefaultACL{readable}).Replay();
+    EXPECT_EQ(ann.GetDefaultACL().GetAccess(ben, /*permit=*/true), CZulACE::Read);
+
+    const CZulGroup staff(CZulOID(new CZulGroupOIDRep(local, Scope::Group, new CZulGroupRep("Staff", 0, {}))));
+    CZulGroupInsertCmdRep(staff).MakeLogEntry().Replay();
+    EXPECT_FALSE(Group("Staff").IsNull());
+    CZulGroupDeleteCmdRep(Group("Staff")).MakeLogEntry().Replay();
+    EXPECT_TRUE(Group("Staff").IsNull());
+
+    const CZulUser carl(CZulOID(new CZulUserOIDRep(local, Scope::User, new CZulUserRep("Carl", 0, {}))));
+    CZulUserInsertCmdRep(carl).MakeLogEntry().Replay();
+    const CZulUser stored = Named("Carl");
+    ASSERT_FALSE(stored.IsNull());
+    CZulUserPrepareForDeleteCmdRep(stored, kAdministratorDID).MakeLogEntry().Replay();
+    EXPECT_TRUE(Named("Carl").IsNull());
+    CZulUserDeleteCmdRep(stored).MakeLogEntry().Replay();
+    EXPECT_TRUE(stored.IsDeleted());
+  });
+  EXPECT_EQ(Query("select Name, Rights from ZULEntities order by Name"),
+            (Rows{"Administrator|4095", "Ann Smith|3935", "Ben|2", "Everyone|0", "Sales|32"}));
+  EXPECT_EQ(Query("select count(*) from ZULGrpXUser union all select count(*) from ZULUserXProxy"), (Rows{"0", "2"}));
+}
+
+TEST_F(Entities, ListenersHearOfEachChangeOnce) {
+  InClient([] {
+    using enum Notification;
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    Listener listener(UserInserted | UserDeleted | UserChanged | GroupInserted | GroupDeleted | GroupChanged,
+                      /*polled=*/true);
+    const auto heard = [](const char* what, const CZulEntity& entity) {
+      return std::string(what) + " " + std::to_string(entity.GetOriginalDataID());
+    };
+
+    const CZulGroup staff = MakeGroup("Staff");
+    staff.AddUser(ann);
+    ann.SetName("Ann Jones");
+    EXPECT_EQ(listener.Poll(),
+              (Heard{heard("GroupInserted", staff), heard("GroupChanged", staff), heard("UserChanged", ann)}));
+    ben.Delete();
+    EXPECT_EQ(listener.Poll(), (Heard{heard("UserChanged", ben), heard("UserChanged", ann), heard("UserDeleted", ben)}))
+        << "Ann had Ben as proxy";
+    staff.Delete();
+    EXPECT_EQ(listener.Poll(), Heard{heard("GroupDeleted", staff)}) << "its rights were 0 already";
+  });
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "platform/Instance.h"
 #include "platform/Process.h"
 #include "platform/Secrets.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -123,6 +124,12 @@ TEST_F(Login, AsTheUnixUserMakesThatUserOnce) {
   const DID again = InClient(+[] { return CZulSession::LoginWin32().GetDataID(); });
   EXPECT_EQ(again, made);
   InClient([] {
+    const CZulUser user = CZulUser::FindUser(EffectiveAccount().value().name, CZulServer::LocalServer);
+    const CZulSystemUserScope systemUser;
+    user.SetPromptForVerification(true);
+  });
+  InClient([] { EXPECT_TRUE(CZulSession::LoginWin32().IsNull()) << "one who must verify is asked"; });
+  InClient([] {
     CZulRegistry::Set(CZulRegistry::UseWindowsUserName, false);
     EXPECT_TRUE(CZulSession::LoginWin32().IsNull()) << "there is nobody to ask";
   });
@@ -161,6 +168,30 @@ TEST_F(Login, AsksThroughTheCallbackUntilItIsRightOrCancelled) {
     EXPECT_TRUE(CZulSession::ReplaceLogin().IsNull()) << "cancelled";
     EXPECT_TRUE(CZulSession::GetEffectiveUser(CZulServer::LocalServer) == Ann()) << "the login stays";
     EXPECT_EQ(CZulSession::SetLoginCallback(nullptr), &Answers::Give);
+  });
+}
+
+/// Answers every prompt as Ben.
+bool AsBen(const CZulServer& /*server*/, CZulIString& name, CZulIString& /*proxyName*/, CZulString& password,
+           bool& proxy, bool /*localLogin*/, bool /*retry*/) {
+  name = "Ben";
+  password = kPassword;
+  proxy = false;
+  return true;
+}
+
+TEST_F(Login, ReplacedByTheSameUserStaysVerified) {
+  InClient([] {
+    MakeAnnAndBen();
+    {
+      const CZulSystemUserScope systemUser;
+      Ben().SetPromptForVerification(true);
+    }
+    ASSERT_TRUE(CZulSession::Login("Ben", kPassword) == Ben());
+    CZulSession::SetLoginCallback(&AsBen);
+    EXPECT_TRUE(CZulSession::ReplaceLogin() == Ben());
+    EXPECT_TRUE(Ben().IsVerified()) << "the password was given again";
+    EXPECT_TRUE(CZulSession::Login("Ben") == Ben());
   });
 }
 
@@ -216,17 +247,56 @@ TEST_F(Login, WhileItsServerIsOffLineARemoteUserPassesOnlyWithAStoredLogin) {
   });
   Query(
       "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, RemoteLoginAllowed, DefaultACL, "
-      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000')");
+      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000'), "
+      "(9, 7, 5001, 'Near', 4095, 0, '00', '2026-01-01 00:00:00.000')");
   RestartServer();
   InClient([] {
     ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
-    const CZulUser far = CZulUser::FindUser("Far", CZulServer::FindServer(kAnnex));
-    ASSERT_FALSE(far.IsNull());
+    const CZulServer annex = CZulServer::FindServer(kAnnex);
+    const CZulUser far = CZulUser::FindUser("Far", annex);
+    const CZulUser near = CZulUser::FindUser("Near", annex);
+    ASSERT_FALSE(far.IsNull() || near.IsNull());
     EXPECT_FALSE(far.CheckPassword("anything"));
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Far", "anything").IsNull());
     CZulSession::SetUser(far, far);
     EXPECT_TRUE(far.CheckPassword("anything")) << "the session has logged in there before";
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Far", "anything") == far);
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Far", "Near", "anything") == far) << "the session acts for nobody";
+
+    CZulSession::SetUser(near, near);
+    EXPECT_FALSE(near.CheckPassword("anything")) << "a user who may not log in remotely is held nowhere";
+    EXPECT_TRUE(CZulSession::AddServer(annex, "Near", "anything").IsNull());
     const CZulSystemUserScope systemUser;
     EXPECT_EQ(ErrorOf([&] { far.SetPassword("new"); }), Error::NotWhileOffLine);
+  });
+}
+
+TEST_F(Login, SettingsAreKeptAndOneSetAlreadyIsNotAnnounced) {
+  InClient([] {
+    MakeAnnAndBen();
+    const CZulTCPIPServer annex = AddAnnex();
+    ASSERT_TRUE(CZulSession::Login("Ann", kPassword) == Ann());
+    Listener listener(Notification::UserChanged, /*polled=*/true);
+    const CZulUser ann = Ann();
+    const Heard changed{"UserChanged " + std::to_string(ann.GetDataID())};
+    // Equal notices that wait are merged, so each change is heard before the next.
+    ann.SetRemoteLoginAllowed(false);
+    EXPECT_EQ(listener.Poll(), changed);
+    ann.SetRemoteLoginAllowed(false);
+    EXPECT_EQ(listener.Poll(), Heard{}) << "set already";
+    ann.SetDefaultRemoteServer(annex);
+    EXPECT_EQ(listener.Poll(), changed);
+    ann.SetDefaultRemoteServer(annex);
+    EXPECT_EQ(listener.Poll(), Heard{}) << "set already";
+    ann.SetPassword(kPassword);
+    EXPECT_EQ(listener.Poll(), changed);
+  });
+  RestartServer();
+  InClient([] {
+    EXPECT_FALSE(Ann().GetRemoteLoginAllowed());
+    EXPECT_EQ(Ann().GetDefaultRemoteServer().GetServerLID(), kAnnex);
+    EXPECT_TRUE(Ben().GetRemoteLoginAllowed());
+    EXPECT_TRUE(Ben().GetDefaultRemoteServer().IsNull());
   });
 }
 

@@ -1,5 +1,7 @@
 #include <string>
 
+#include <zul/directory/CZulACL.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
 
@@ -39,6 +41,16 @@ TEST_F(ChoiceLists, AreReplacedWholeAndSurviveARestart) {
   RestartServer();
   InClient([] { EXPECT_THAT(TextsOf(LocalType("Colour", Scope::StringType)), testing::ElementsAre("b", kLong)); });
   EXPECT_EQ(Query("select count(*) from ZULValues where Column_LID = 0 and Column_Type = 3"), Rows({"2"}));
+}
+
+TEST_F(ChoiceLists, AValueSetTwiceIsReadTwice) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulType tag = LocalType("Tag", Scope::StringType);
+    tag.SetValueList({Choice(tag, "x"), Choice(tag, "x")});
+  });
+  RestartServer();
+  InClient([] { EXPECT_THAT(TextsOf(LocalType("Tag", Scope::StringType)), testing::ElementsAre("x", "x")); });
 }
 
 TEST_F(ChoiceLists, AmountsAreStoredAsNumbers) {
@@ -92,6 +104,29 @@ TEST_F(ChoiceLists, AddOnceRemoveByDIDAndStampTheType) {
     EXPECT_GT(size.GetLastModified().GetYear(), 2000);
   });
   EXPECT_EQ(Query("select count(*) from ZULTypes where Name = 'Size' and xTimestamp > '2001-01-01'"), Rows({"1"}));
+}
+
+TEST_F(ChoiceLists, TakeTheRightToModifyTypesAndPredefinedOnesTakeNoneOfOurs) {
+  InClient([] {
+    const CZulType shade = LocalType("Shade", Scope::StringType);
+    {
+      const AsAdministrator administrator;
+      shade.SetValueList({Choice(shade, "a")});
+      const CZulType title = CZulStringKeyword(CZulKeyword::Title, "", CZulServer::LocalServer).GetType();
+      EXPECT_EQ(ErrorOf([&] { title.AddValue(Choice(title, "Dr")); }), Error::CannotModifyTypes);
+      EXPECT_TRUE(title.GetValueList().empty());
+    }
+    CZulUser ben;
+    {
+      const CZulSystemUserScope systemUser;
+      ben.Rebind(CZulUser(CZulServer::LocalServer, "Ben", 0, CZulContact(), CZulServer::NoServer, CZulACL::NoACL));
+      SessionStore::Open({{ben, ben}});
+    }
+    EXPECT_EQ(ErrorOf([&] { shade.AddValue(Choice(shade, "b")); }), Error::CannotModifyTypes);
+    EXPECT_EQ(ErrorOf([&] { shade.RemoveValue(shade.GetValueList()[0]); }), Error::CannotModifyTypes);
+    EXPECT_EQ(ErrorOf([&] { shade.SetValueList({}); }), Error::CannotModifyTypes);
+    EXPECT_THAT(TextsOf(shade), testing::ElementsAre("a"));
+  });
 }
 
 TEST_F(ChoiceLists, ChangesThatWereLoggedAreMadeAgain) {

@@ -1,4 +1,5 @@
 #include <zul/directory/CZulACL.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
@@ -86,6 +87,22 @@ TEST_F(KeywordKinds, BindOnlyToTypesOfTheirScopes) {
     // A name that another kind of type has already.
     EXPECT_EQ(ErrorOf([&] { CZulIntKeyword("Title", 1, Local(), CZulType::NoType, CZulACL::NoACL); }),
               Error::WrongDataType);
+  });
+}
+
+TEST_F(KeywordKinds, ByNameMakeTheirTypeForTheOwnerOfTheAccessList) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulUser ben(Local(), "Ben", 0, CZulContact(), CZulServer::NoServer, CZulACL::NoACL);
+    const CZulStringKeyword nickname("Nickname", "Bo", Local(), CZulType::NoType, CZulACL(ben, nullptr, false));
+    EXPECT_TRUE(nickname.GetType().GetOwner() == ben);
+    const CZulAttribute travel("Travel", Local(), CZulType::NoType, CZulACL::NoACL);
+    EXPECT_EQ(travel.GetType().GetOwner().GetDataID(), kAdministratorDID);
+    EXPECT_EQ(travel.GetType().GetName(), "Travel");
+    // The type that is there already is taken as it is.
+    EXPECT_TRUE(CZulAttribute("Travel", Local(), CZulType::NoType, CZulACL(ben, nullptr, false)) == travel);
+    EXPECT_EQ(ErrorOf([] { CZulAttribute("Travel", CZulServer::NoServer, CZulType::NoType, CZulACL::NoACL); }),
+              Error::InvalidServer);
   });
 }
 
@@ -202,10 +219,21 @@ TEST_F(KeywordKinds, DeletingTheTypeLeavesItsKeywordsWithoutOneOnlyWhenItIsGone)
     shelf.GetType().AddObject({CZulServer::LocalServer.GetServerLID(), 4711});
     EXPECT_EQ(ErrorOf([&] { shelf.DeleteType(); }), Error::TypeInUse);
     EXPECT_EQ(copy.GetType().GetName(), "Shelf");
-    shelf.GetType().RemoveObject({CZulServer::LocalServer.GetServerLID(), 4711});
+    const CZulType type = shelf.GetType();
+    type.RemoveObject({CZulServer::LocalServer.GetServerLID(), 4711});
     shelf.DeleteType();
     EXPECT_TRUE(copy.GetType().IsNull());
     EXPECT_EQ(copy.GetValue(), 3);
+    // Those made after the type has come back have it, though the deleted ones were shared.
+    type.Undelete();
+    EXPECT_TRUE(CZulIntKeyword(type, 3).GetType() == type);
+
+    const CZulType category = LocalType("Archive", Scope::AttributeType);
+    CZulAttribute archived(category);
+    archived.DeleteType();
+    EXPECT_TRUE(archived.GetType().IsNull());
+    category.Undelete();
+    EXPECT_TRUE(CZulAttribute(category).GetType() == category);
   });
 }
 

@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/types/CZulAttributeList.h>
@@ -44,6 +46,15 @@ TEST_F(KeywordLists, AreEqualWithTheSameValuesEquallyOften) {
     EXPECT_TRUE(both == (CZulKeywordList{stored, Title("a")}));
     const CZulAttribute unfiled(CZulKeyword::Unfiled, Local());
     EXPECT_TRUE((CZulKeywordList{unfiled, Title("a")}) == (CZulKeywordList{Title("a"), unfiled}));
+
+    // One time, once in GMT and once in local time.
+    setenv("TZ", "America/New_York", /*overwrite=*/1);
+    CZulDateTime::SetCurrentTimezone();
+    const CZulDateTime gmt(2026, 7, 1, 12, 0, 0, /*local=*/false);
+    const CZulKeywordList inGMT{CZulDateTimeKeyword(CZulKeyword::Reminder, gmt, Local())};
+    const CZulKeywordList inLocalTime{CZulDateTimeKeyword(CZulKeyword::Reminder, gmt.GetLocalTime(), Local())};
+    EXPECT_TRUE(inGMT == inLocalTime);
+    EXPECT_TRUE((inGMT - inLocalTime).empty());
   });
 }
 
@@ -62,6 +73,9 @@ TEST_F(KeywordLists, UnfiledIsAddedAndRemovedAsTheOtherCategoriesSay) {
   InClient([] {
     const CZulAttribute unfiled(CZulKeyword::Unfiled, Local());
     const CZulAttribute work(CZulType(LocalType("Work", Scope::AttributeType)));
+    const AsAdministrator administrator;
+    const CZulAttribute hidden(CZulType("Hidden", Scope::AttributeType, Local(), CZulType::NoType, CZulACL::NoACL,
+                                        /*isInternal=*/true));
     const CZulAttribute again(work.GetType());
     EXPECT_EQ(&again.Rep(), &work.Rep());
     EXPECT_NE(&CZulAttribute().Rep(), &CZulAttribute().Rep());
@@ -70,10 +84,9 @@ TEST_F(KeywordLists, UnfiledIsAddedAndRemovedAsTheOtherCategoriesSay) {
       CZulAttributeList list;
       CZulAttributeList::UnfiledStatus status;
     } cases[] = {
-        {{}, CZulAttributeList::UnfiledAdd},
-        {{unfiled}, CZulAttributeList::UnfiledNoChange},
-        {{work}, CZulAttributeList::UnfiledNoChange},
-        {{unfiled, work}, CZulAttributeList::UnfiledRemove},
+        {{}, CZulAttributeList::UnfiledAdd},          {{unfiled}, CZulAttributeList::UnfiledNoChange},
+        {{work}, CZulAttributeList::UnfiledNoChange}, {{unfiled, work}, CZulAttributeList::UnfiledRemove},
+        {{hidden}, CZulAttributeList::UnfiledAdd},    {{unfiled, hidden}, CZulAttributeList::UnfiledNoChange},
     };
     for (const auto& [list, status] : cases) EXPECT_EQ(list.CheckUnfiled(Local()), status) << list.size();
     EXPECT_EQ(ErrorOf([] { CZulAttribute(CZulStringKeyword(CZulKeyword::Title, "", Local()).GetType()); }),

@@ -1,7 +1,9 @@
+#include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
 
 #include "support/ServerTest.h"
 #include "support/Streams.h"
+#include "support/StringDump.h"
 #include "types/CZulKeywordRep.h"
 #include "types/Types.h"
 
@@ -23,7 +25,12 @@ TEST_F(KeywordStreams, ABooleanHasNoSequenceAndAFloatAllItsDigits) {
     EXPECT_EQ(Streamed(required), "9B C6 E2 24 01 00 00 00 B2 00 00 00 1E 00 00 00 01");
     const CZulFloatKeyword weight(LocalType("Weight", Scope::FloatType), 1234567.89);
     // Seventeen digits, the most that a double needs to come back exactly.
-    EXPECT_THAT(Streamed(weight), testing::EndsWith(Hex("1.2345678899999999e+06") + " 00"));
+    const std::string text = Hex("1.2345678899999999e+06") + " 00";
+    EXPECT_THAT(Streamed(weight), testing::EndsWith(text));
+    // The reader takes 255 characters at most.
+    std::string tooLong = Streamed(weight);
+    tooLong.replace(tooLong.size() - text.size(), text.size(), Hex(std::string(256, '1')) + " 00");
+    EXPECT_EQ(ErrorOf([&] { Received<CZulKeyword>(tooLong); }), Error::StreamRead);
   });
 }
 
@@ -66,6 +73,21 @@ TEST_F(KeywordStreams, EveryKindComesBackWhole) {
     EXPECT_EQ(weight.GetValue(), 1234567.89);
     const auto block = CZulTimeBlockKeyword(Received<CZulKeyword>(Streamed(keywords[13])));
     EXPECT_TRUE(block.GetTimeBlock() == range);
+  });
+}
+
+TEST_F(KeywordStreams, DumpsShowTheTypeAndTheValue) {
+  InClient([] {
+    const CZulServer& local = CZulServer::LocalServer;
+    const CZulIntKeyword priority(CZulKeyword::Priority, -3, local);
+    EXPECT_EQ(Dumped(priority), "CZulIntKeyword: _Priority = -3");
+    EXPECT_EQ(Dumped(brief, priority), "_Priority = -3");
+    EXPECT_EQ(Dumped(CZulStringKeyword(CZulKeyword::Title, "Plan", local)), "CZulStringKeyword: _Title = \"Plan\"");
+    EXPECT_EQ(Dumped(CZulFileBlobKeyword(CZulKeyword::FileData, CZulOID::NoOID, local)),
+              "CZulFileBlobKeyword: _FileData = (null)\n");
+    EXPECT_EQ(Dumped(CZulValue(priority, 1001)), "CZulValue:\n\t[DID]:     1001\n\t[Keyword]: _Priority = -3\n");
+    EXPECT_EQ(Dumped(minimum, CZulValue(priority, 1001)), "CZulValue\n");
+    EXPECT_EQ(Dumped(brief, CZulValue(priority, 1001)), "");
   });
 }
 

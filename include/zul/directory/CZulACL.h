@@ -136,6 +136,7 @@ class CZulACL : public CZulHandle {
                                uint8_t& deny);
 
   void Create();
+  bool IsOwnedBy(const CZulUser& user) const;
   const CZulACLRep& Rep() const;
   /// The representation, for a change: this handle's own, and with its cache cleared.
   CZulACLRep& Edit();

@@ -24,8 +24,9 @@ class CZulSession {
   /// Logs in as `real` acting as `effective`, who must accept `real` as a proxy. Returns the effective user.
   static CZulUser ProxyLogin(const CZulIString& real, const CZulIString& effective, const CZulString& password);
   static CZulUser ProxyLogin(const CZulIString& real, const CZulIString& effective);
-  /// Logs in as the Unix user of the process, who is made on first use and then needs no password. When "Use Windows
-  /// User Name" is off, or that user cannot be made, the person is asked. Returns the real user, or Nobody.
+  /// Logs in as the Unix user of the process, who is made on first use and then needs no password unless asked to
+  /// verify. When "Use Windows User Name" is off, the system names no user, or that user must verify, the person is
+  /// asked. Making or setting up the user raises what failed. Returns the real user, or Nobody.
   static CZulUser LoginWin32();
   /// Asks for another login and puts it in place of the thread's current one. Nobody when the thread is not logged in
   /// or the person cancels; the old login then stays.

@@ -40,8 +40,7 @@ class CZulAttribute : public CZulKeyword {
   /// Without a type, but not NoKeyword.
   CZulAttribute();
   CZulAttribute(const CZulKeyword& other) : CZulKeyword(other) {}
-  /// Creates the category on the server with that access list, if there is none of that name; NoACL stands for the
-  /// effective user's default list.
+  /// Creates the category on the server if there is none of that name, as the keywords' constructors by name do.
   CZulAttribute(const CZulString& name, const CZulServer& server, const CZulType& parent, const CZulACL& acl);
   CZulAttribute(Predefined id, const CZulServer& server);
   explicit CZulAttribute(const CZulType& type);

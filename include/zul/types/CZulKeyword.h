@@ -6,8 +6,8 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Predefined.h>
 
+class CZulACL;
 class CZulKeywordRep;
-class CZulUser;
 
 /// One value of a type, as objects carry it. This handle holds a keyword of any kind; those of <zul/types/Keywords.h>
 /// make keywords and give their values. Changing a keyword changes neither its copies nor any object.

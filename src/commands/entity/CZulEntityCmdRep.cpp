@@ -31,15 +31,18 @@ bool CZulEntityCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulEntityCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (done && (direct || (firstHop && Recurses()))) {
-    const CZulSystemUserScope systemUser;
-    if (direct) {
-      Finish();
-    } else {
-      Mirror();
-    }
+  if (!done || !(direct || (firstHop && Recurses()))) {
+    Unlock();
+    return done;
   }
+  const CZulSystemUserScope systemUser;
+  if (direct) Finish();
   Unlock();
+  if (direct) {
+    Propagate();
+  } else {
+    Mirror();
+  }
   return done;
 }
 

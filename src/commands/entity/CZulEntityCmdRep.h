@@ -8,10 +8,10 @@
 #include "database/CZulODBCConnection.h"
 #include "servers/LogHead.h"
 
-/// A change to one user or group. Where it executes, it runs Check, Prepare, Execute and Finish; on the way to another
-/// server it runs Mirror once that has accepted it. Finish and Mirror act as the system user, because nothing may be
-/// refused any more, and the repeat on our copy skips Check. A server that is off line refuses with NotWhileOffLine:
-/// nothing about users and groups is logged for later.
+/// A change to one user or group. Where it executes, it runs Check, Prepare, Execute, Finish and Propagate; on the way
+/// to another server it runs Mirror once that has accepted it. Finish, Propagate and Mirror act as the system user,
+/// because nothing may be refused any more, and the repeat on our copy skips Check. A server that is off line refuses
+/// with NotWhileOffLine: nothing about users and groups is logged for later.
 ///
 /// All this happens under the tables lock of the entity's server. So the changes to one server's entities, which often
 /// touch several of them, run one at a time and reach our copy in their order. An entity's own lock is only taken for
@@ -39,6 +39,9 @@ class CZulEntityCmdRep : public CZulCmdRep {
   virtual bool Prepare() = 0;
   /// Brings the cached data in line with the rows, and announces the change.
   virtual void Finish() = 0;
+  /// What is left once the lock is released: carrying the change on to other things of the server, which takes
+  /// commands of their own.
+  virtual void Propagate() {}
   /// Repeats the change on the local copy.
   virtual void Mirror() = 0;
 

@@ -82,9 +82,10 @@ bool CZulEntityVerifyCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulOID known = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
   if (known.IsNull()) return true;
-  m_Exists = known.GetDataID() != 0;
-  m_Scope = known.GetScope();
-  m_LastModified = known.GetLastModified(/*fetch=*/false);
+  // A deleted identifier has DID 0, and one of another kind is no user or group.
+  m_Exists = known.GetDataID() != 0 && IsEntityScope(known.GetScope());
+  m_Scope = m_Exists ? known.GetScope() : Scope::NoScope;
+  m_LastModified = m_Exists ? known.GetLastModified(/*fetch=*/false) : CZulDateTime::NoDate;
   return false;
 }
 
@@ -110,7 +111,7 @@ bool CZulEntityVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool dir
 CZulEntityDeleteLocalCmdRep::CZulEntityDeleteLocalCmdRep(const CZulEntity& entity)
     : m_LID(entity.GetLocationID()), m_DID(entity.GetDataID()) {}
 
-// Nothing of the library sends it, but a peer may: it needs the same right as any deletion.
+// It needs the same right as any deletion.
 bool CZulEntityDeleteLocalCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_DID == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);

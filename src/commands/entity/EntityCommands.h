@@ -88,10 +88,11 @@ class CZulEntityVerifyCmdRep final : public CZulCmdRepT<CZulEntityVerifyCmdRep> 
 };
 using CZulEntityVerifyCmd = CZulCmdT<CZulEntityVerifyCmdRep>;
 
-/// Deletes the row of a user or group, and nothing else. Only the entity's server accepts it, from an administrator.
+/// Deletes the row of a user or group, and nothing else, from an administrator. Another server may not send it, since
+/// it erases what that server has no reason to erase.
 class CZulEntityDeleteLocalCmdRep final : public CZulCmdRepT<CZulEntityDeleteLocalCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulEntityDeleteLocalCmdRep", .login = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulEntityDeleteLocalCmdRep", .login = true};
 
   CZulEntityDeleteLocalCmdRep() = default;
   explicit CZulEntityDeleteLocalCmdRep(const CZulEntity& entity);

@@ -8,6 +8,7 @@
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "types/CZulTypeTable.h"
 
 using namespace zul;
 
@@ -37,6 +38,13 @@ void InsertRows(CZulODBCConnection& database, const CZulGroup& group, const CZul
   for (const DID user : ListedUsers(group)) insert.TryInsert(Membership(key, user));
 }
 
+/// Also a group that comes with its DID may not take the name of another.
+void RefuseNamesake(const CZulGroup& group) {
+  if (group.IsNull()) throw CZulException(Error::InvalidGroup);
+  const CZulGroup namesake = CZulGroupTable::FindByName(group.GetName(), group.GetLocationID());
+  if (!namesake.IsNull() && namesake != group) throw CZulException(Error::InvalidGroupName);
+}
+
 }  // namespace
 
 CZulGroupInsertCmdRep::CZulGroupInsertCmdRep(const CZulGroup& group, const CZulDateTime& timestamp)
@@ -45,10 +53,7 @@ CZulGroupInsertCmdRep::CZulGroupInsertCmdRep(const CZulGroup& group, const CZulD
 void CZulGroupInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCreateEntity); }
 
 bool CZulGroupInsertCmdRep::Prepare() {
-  if (m_Group.IsNull()) throw CZulException(Error::InvalidGroup);
-  // Also a group that comes with its DID may not take the name of another.
-  const CZulGroup namesake = CZulGroupTable::FindByName(m_Group.GetName(), m_Group.GetLocationID());
-  if (!namesake.IsNull() && namesake != m_Group) throw CZulException(Error::InvalidGroupName);
+  RefuseNamesake(m_Group);
   if (m_Group.GetDataID() == 0) {
     if (const DID original = m_Group.GetOriginalDataID(); original != 0) {
       m_Group.SetDataID(original);
@@ -87,6 +92,11 @@ CZulGroupReplaceCmdRep::CZulGroupReplaceCmdRep(const CZulGroup& group, const CZu
     : CZulCmdRepT(group, timestamp), m_Group(group) {}
 
 void CZulGroupReplaceCmdRep::Check() const { RequireAdministrator(Error::CannotAlterEntity); }
+
+bool CZulGroupReplaceCmdRep::Prepare() {
+  RefuseNamesake(m_Group);
+  return true;
+}
 
 void CZulGroupReplaceCmdRep::Execute(CZulODBCConnection& database) {
   Transaction transaction(database);
@@ -141,6 +151,12 @@ void CZulGroupDeleteCmdRep::Finish() {
     }
   }
   CZulGroupOIDRepWriteAccessor(group)->m_Users.Clear();
+}
+
+// The group keeps its DID until it has left the access lists of the types.
+void CZulGroupDeleteCmdRep::Propagate() {
+  const CZulGroup group(CZulOID::MakeOID(m_Target.lid, m_Target.did, Scope::Group));
+  if (IsOwn()) CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
   group.SetDataID(0);
   AnnounceDeleted(group);
 }

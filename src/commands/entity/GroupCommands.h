@@ -38,7 +38,7 @@ class CZulGroupInsertCmdRep final : public CZulCmdRepT<CZulGroupInsertCmdRep, CZ
 };
 using CZulGroupInsertCmd = CZulCmdT<CZulGroupInsertCmdRep>;
 
-/// Writes a group's row and its members anew from the group carried.
+/// Writes a group's row and its members anew from the group carried, whose name no other group of the server may have.
 class CZulGroupReplaceCmdRep final : public CZulCmdRepT<CZulGroupReplaceCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulGroupReplaceCmdRep");
@@ -52,7 +52,7 @@ class CZulGroupReplaceCmdRep final : public CZulCmdRepT<CZulGroupReplaceCmdRep, 
 
  protected:
   void Check() const override;
-  bool Prepare() override { return true; }
+  bool Prepare() override;
   void Finish() override;
   void Mirror() override;
 
@@ -96,6 +96,7 @@ class CZulGroupDeleteCmdRep final : public CZulCmdRepT<CZulGroupDeleteCmdRep, CZ
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
   void Mirror() override;
 };
 using CZulGroupDeleteCmd = CZulCmdT<CZulGroupDeleteCmdRep>;

@@ -1,11 +1,13 @@
 #include "commands/entity/TableLoadCommands.h"
 
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulManagerClientDump.h>
 
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EntityStatements.h"
@@ -17,6 +19,18 @@
 using namespace zul;
 
 namespace {
+
+template <class Entity>
+constexpr const char* kKind = std::is_same_v<Entity, CZulUser> ? "user " : "group ";
+
+/// A row without its LID or DID names nothing that could be found, and is left out.
+template <class Entity>
+bool IsIdentified(const OIDKey& key, const CZulString& name) {
+  if (key.lid != 0 && key.did != 0) return true;
+  CZulManagerClientDump() << brief << "The " << kKind<Entity> << name.View() << " (LID " << key.lid << ", DID "
+                          << key.did << ") has no identifier and is left out." << endl;
+  return false;
+}
 
 /// An entity whose new data is being gathered.
 template <class Entity, class Data>
@@ -40,7 +54,11 @@ void Install(const std::vector<OIDKey>& order, PendingMap<Entity, Data>& pending
   }
   for (const OIDKey& key : order) {
     const Entity& entity = pending.at(key).entity;
-    EntityTable<Entity>::Update(entity);
+    if (!EntityTable<Entity>::Update(entity)) {
+      CZulManagerClientDump() << brief << "The " << kKind<Entity> << entity.GetName().View() << " (DID " << key.did
+                              << ") has the name of another of its server and is left out." << endl;
+      continue;
+    }
     loaded.push_back(RecordedOID::Of(entity));
   }
 }
@@ -51,10 +69,11 @@ void LoadUsers(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded) 
   std::vector<OIDKey> order;
   database.Borrow<CZulODBCUserTableLoadAllStatement>().ForEachRow([&](const CZulODBCUserRecord& row) {
     const OIDKey key{row.oid.lid, row.oid.did};
+    if (!IsIdentified<CZulUser>(key, row.name)) return;
     const CZulUser user(key.lid, key.did);
     auto* data = new CZulUserRep(row.name, row.rights, OIDKey{key.lid, row.contactDID});
     Entry& entry = pending.insert_or_assign(key, Entry{user, CZulRepHandle(data), data, row.timestamp}).first->second;
-    entry.data->m_DefaultACL = CZulACL::MakeACL(user, row.defaultACL, /*intern=*/false);
+    entry.data->m_DefaultACL = StoredDefaultACL(user, entry.data->m_Name, row.defaultACL, /*intern=*/false);
     if (row.defaultServer.lid != 0) {
       entry.data->m_DefaultRemoteServer.Rebind(
           CZulServer::FindServer(row.defaultServer.lid, row.defaultServer.did, /*throwIfMissing=*/false));
@@ -81,6 +100,7 @@ void LoadGroups(CZulODBCConnection& database, SharedVector<RecordedOID>& loaded)
   std::vector<OIDKey> order;
   database.Borrow<CZulODBCGroupTableLoadAllStatement>().ForEachRow([&](const CZulODBCEntityRecord& row) {
     const OIDKey key{row.oid.lid, row.oid.did};
+    if (!IsIdentified<CZulGroup>(key, row.name)) return;
     auto* data = new CZulGroupRep(row.name, row.rights, OIDKey{key.lid, row.contactDID});
     pending.insert_or_assign(key, Entry{CZulGroup(key.lid, key.did), CZulRepHandle(data), data, row.timestamp});
     order.push_back(key);

@@ -3,12 +3,14 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulNotifyData.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "types/CZulTypeTable.h"
 
 using namespace zul;
 
@@ -62,6 +64,13 @@ CZulOIDListT<CZulUser> ListingUsers(const RecordedOID& user) {
   return listing;
 }
 
+/// Also a user that comes with its DID may not take the name of another.
+void RefuseNamesake(const CZulUser& user) {
+  if (user.IsNull()) throw CZulException(Error::InvalidUser);
+  const CZulUser namesake = CZulUserTable::FindByName(user.GetName(), user.GetLocationID());
+  if (!namesake.IsNull() && namesake != user) throw CZulException(Error::InvalidUserName);
+}
+
 }  // namespace
 
 CZulUserInsertCmdRep::CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp)
@@ -70,10 +79,7 @@ CZulUserInsertCmdRep::CZulUserInsertCmdRep(const CZulUser& user, const CZulDateT
 void CZulUserInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCreateEntity); }
 
 bool CZulUserInsertCmdRep::Prepare() {
-  if (m_User.IsNull()) throw CZulException(Error::InvalidUser);
-  // Also a user that comes with its DID may not take the name of another.
-  const CZulUser namesake = CZulUserTable::FindByName(m_User.GetName(), m_User.GetLocationID());
-  if (!namesake.IsNull() && namesake != m_User) throw CZulException(Error::InvalidUserName);
+  RefuseNamesake(m_User);
   if (m_User.GetDataID() == 0) {
     if (const DID original = m_User.GetOriginalDataID(); original != 0) {
       m_User.SetDataID(original);
@@ -113,6 +119,11 @@ CZulUserReplaceCmdRep::CZulUserReplaceCmdRep(const CZulUser& user, const CZulDat
 
 void CZulUserReplaceCmdRep::Check() const { RequireAdministrator(Error::CannotAlterEntity); }
 
+bool CZulUserReplaceCmdRep::Prepare() {
+  RefuseNamesake(m_User);
+  return true;
+}
+
 // The row is updated, not written anew, so that the password stays.
 void CZulUserReplaceCmdRep::Execute(CZulODBCConnection& database) {
   const CZulODBCUserRecord row = RowOf(m_User, m_Timestamp);
@@ -144,7 +155,7 @@ void CZulUserFetchCmdRep::Execute(CZulODBCConnection& database) {
   auto* data = new CZulUserRep(row->name, row->rights, OIDKey{lid, row->contactDID});
   CZulUserOIDRepWriteAccessor access(m_User, /*fetch=*/false);
   access.SetDataRep(data);
-  data->m_DefaultACL = CZulACL::MakeACL(m_User, row->defaultACL, /*intern=*/true);
+  data->m_DefaultACL = StoredDefaultACL(m_User, data->m_Name, row->defaultACL, /*intern=*/true);
   if (row->defaultServer.lid != 0) {
     data->m_DefaultRemoteServer.Rebind(
         CZulServer::FindServer(row->defaultServer.lid, row->defaultServer.did, /*throwIfMissing=*/false));
@@ -189,19 +200,26 @@ void CZulUserPrepareForDeleteCmdRep::Execute(CZulODBCConnection& database) {
   transaction.Commit();
 }
 
+// The others who lose the user as their proxy, or from their default list, are told too.
 void CZulUserPrepareForDeleteCmdRep::Finish() {
   const CZulUser gone = User();
   const CZulOIDListT<CZulUser> listing = ListingUsers(m_Target);
   for (const CZulGroup& group : gone.GetGroups()) UncacheMembership(group, gone);
   CZulUserTable::Remove(gone);
+  AnnounceChanged(gone);
   for (const CZulUser& other : CZulUserTable::GetAll(CZulServer::FindServer(m_Target.lid))) {
-    CZulUserOIDRepWriteAccessor(other)->m_Proxies.Remove(gone);
+    const bool lost = CZulUserOIDRepWriteAccessor(other)->m_Proxies.Remove(gone);
+    if (lost && !listing.contains(other)) CZulNotifyOIDData::NotifyEveryone(Notification::UserChanged, other);
   }
   for (const CZulUser& other : listing) {
     other.RemoveFromDefaultACL(gone);
-    other.SetLastModified(m_Timestamp);
+    AnnounceChanged(other);
   }
-  AnnounceChanged(gone);
+}
+
+// What the user owned passes to the successor.
+void CZulUserPrepareForDeleteCmdRep::Propagate() {
+  if (IsOwn()) CZulTypeTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
 }
 
 void CZulUserPrepareForDeleteCmdRep::Mirror() {

@@ -37,7 +37,8 @@ class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZul
 };
 using CZulUserInsertCmd = CZulCmdT<CZulUserInsertCmdRep>;
 
-/// Writes a user's row, but for the password, and its proxies anew from the user carried.
+/// Writes a user's row, but for the password, and its proxies anew from the user carried, whose name no other user of
+/// the server may have.
 class CZulUserReplaceCmdRep final : public CZulCmdRepT<CZulUserReplaceCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserReplaceCmdRep");
@@ -51,7 +52,7 @@ class CZulUserReplaceCmdRep final : public CZulCmdRepT<CZulUserReplaceCmdRep, CZ
 
  protected:
   void Check() const override;
-  bool Prepare() override { return true; }
+  bool Prepare() override;
   void Finish() override;
   void Mirror() override;
 
@@ -97,6 +98,7 @@ class CZulUserPrepareForDeleteCmdRep final : public CZulCmdRepT<CZulUserPrepareF
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
   void Mirror() override;
 
  private:

@@ -104,12 +104,15 @@ bool CZulUserCheckPasswordCmdRep::BeforeExecute(bool firstHop, bool direct) {
 }
 
 void CZulUserCheckPasswordCmdRep::Execute(CZulODBCConnection& database) {
+  m_Hash.fill('\0');
   const std::optional<PasswordHash> hash =
       database.Borrow<CZulODBCUserCheckPasswordStatement>().Fetch(m_Target.lid, m_Target.did);
-  m_Accepted = hash && PasswordMatches(m_Password, *hash);
+  if (hash && hash->size() < m_Hash.size()) std::ranges::copy(*hash, m_Hash.begin());
 }
 
-bool CZulUserCheckPasswordCmdRep::AfterExecute(bool done, bool firstHop, bool /*direct*/) {
+bool CZulUserCheckPasswordCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (done && direct) m_Accepted = PasswordMatches(m_Password, std::string(m_Hash.data()));
+  m_Hash.fill('\0');
   if (firstHop && !IsFromPeer()) MarkVerified(m_Target, done && m_Accepted);
   return done;
 }

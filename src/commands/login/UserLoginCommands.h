@@ -39,7 +39,8 @@ class CZulUserSetPasswordCmdRep final : public CZulCmdRepT<CZulUserSetPasswordCm
 using CZulUserSetPasswordCmd = CZulCmdT<CZulUserSetPasswordCmdRep>;
 
 /// Checks a password at the user's server, which answers only whether it matches. At the first server a match marks
-/// the user as verified on this machine; a request from another server marks nobody.
+/// the user as verified on this machine; a request from another server marks nobody. The slow comparison with the
+/// stored hash is made after the database connection has gone back to the pool.
 class CZulUserCheckPasswordCmdRep final : public CZulCmdRepT<CZulUserCheckPasswordCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
@@ -62,6 +63,8 @@ class CZulUserCheckPasswordCmdRep final : public CZulCmdRepT<CZulUserCheckPasswo
   zul::RecordedOID m_Target;
   CZulString m_Password;
   bool m_Accepted = false;
+  /// What the user's row holds, from Execute to AfterExecute; never on the wire.
+  std::array<char, 128> m_Hash{};
 };
 using CZulUserCheckPasswordCmd = CZulCmdT<CZulUserCheckPasswordCmdRep>;
 
@@ -132,10 +135,11 @@ class CZulUserSetDefaultRemoteServerCmdRep final
 };
 using CZulUserSetDefaultRemoteServerCmd = CZulCmdT<CZulUserSetDefaultRemoteServerCmdRep>;
 
-/// How many users the executing server has of its own. The library does not ask it; other programs may.
+/// How many users the executing server has of its own. The library does not ask it; other programs and servers may.
 class CZulUserCountLocalUsersCmdRep final : public CZulCmdRepT<CZulUserCountLocalUsersCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulUserCountLocalUsersCmdRep", .afterQueue = true};
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulUserCountLocalUsersCmdRep", .fromPeers = true, .afterQueue = true};
 
   CZulUserCountLocalUsersCmdRep() = default;
 

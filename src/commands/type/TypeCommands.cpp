@@ -271,14 +271,14 @@ bool CZulTypeInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   m_DID = m_Type.GetOriginalDataID();
   if (m_DID == 0) m_DID = m_Type.GetServer().GetNextDID();
   m_Timestamp = NowUnless(m_Timestamp);
-  m_Row = RowOf(m_Type);
-  m_Row.oid.did = m_DID;
-  m_Row.timestamp = m_Timestamp;
   return true;
 }
 
 void CZulTypeInsertCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCTypeInsertStatement>().Execute(m_Row);
+  CZulODBCTypeRecord row = RowOf(m_Type);
+  row.oid.did = m_DID;
+  row.timestamp = m_Timestamp;
+  database.Borrow<CZulODBCTypeInsertStatement>().Execute(row);
 }
 
 bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
@@ -455,17 +455,16 @@ bool CZulTypeReplaceCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   // The carried type may have another name now, which it takes at once.
   m_Reserved = CZulTypeTable::ReserveName(m_Type, m_Type.GetInternalName());
   m_Timestamp = NowUnless(m_Timestamp);
-  m_Row = RowOf(m_Type);
-  m_Row.timestamp = m_Timestamp;
   m_Choices = m_Type.GetValueList();
   return true;
 }
 
 void CZulTypeReplaceCmdRep::Execute(CZulODBCConnection& database) {
-  const StoredKey key{m_Row.oid.lid, m_Row.oid.did};
+  CZulODBCTypeRecord row = RowOf(m_Type);
+  row.timestamp = m_Timestamp;
   Transaction transaction(database);
-  database.Borrow<CZulODBCTypeDeleteStatement>().Execute(key.lid, key.did);
-  database.Borrow<CZulODBCTypeInsertStatement>().Execute(m_Row);
+  database.Borrow<CZulODBCTypeDeleteStatement>().Execute(row.oid.lid, row.oid.did);
+  database.Borrow<CZulODBCTypeInsertStatement>().Execute(row);
   // This deletes the old choices, and stores those that the type carries.
   CZulTypeSetValuesCmd(m_Type, m_Choices, m_Timestamp).RunOn(database);
   transaction.Commit();

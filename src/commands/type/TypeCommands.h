@@ -212,7 +212,6 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
-  CZulODBCTypeRecord m_Row;
   bool m_Reserved = false;
 };
 using CZulTypeInsertCmd = CZulCmdT<CZulTypeInsertCmdRep>;
@@ -344,7 +343,6 @@ class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
  private:
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
-  CZulODBCTypeRecord m_Row;
   CZulList<CZulValue> m_Choices;
   bool m_Reserved = false;
 };

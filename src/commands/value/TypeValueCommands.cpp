@@ -2,11 +2,12 @@
 
 #include <unordered_map>
 
-#include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulServer.h>
 
 #include "database/statements/TypeStatements.h"
 #include "database/statements/ValueStatements.h"
+#include "types/CZulKeywordRep.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 #include "types/TypeLogEntries.h"
@@ -23,6 +24,13 @@ bool HoldsValue(const CZulList<CZulValue>& choices, const CZulKeyword& keyword) 
                              [&](const CZulValue& choice) { return choice.GetKeyword().IsValueEqual(keyword); });
 }
 
+/// A repeated identifier is one choice; other values stand as often as they were set.
+void AppendRead(CZulList<CZulValue>& choices, const CZulValue& choice) {
+  if (choice.IsNull()) return;
+  if (choice.GetKeyword().Rep().GetKind() == Scope::OIDType && HoldsValue(choices, choice.GetKeyword())) return;
+  choices.push_back(choice);
+}
+
 /// A choice holds a value of the type's kind, on a type.
 void RequireChoice(const CZulValue& choice, const CZulType& type) {
   RequireStorable(choice.GetKeyword(), type.GetScope());
@@ -36,11 +44,8 @@ CZulList<CZulValue> ChoicesOf(const CZulType& type) { return CZulTypeOIDRepReadA
 CZulList<CZulValue> zul::FetchChoices(CZulODBCConnection& database, const CZulType& type) {
   CZulList<CZulValue> choices;
   database.Borrow<CZulODBCObjectFetchValuesStatement>().ForEachRow(
-      {type.GetLocationID(), type.GetDataID()}, [&](const CZulODBCValueRecord& row) {
-        // A repeated identifier is one choice.
-        const CZulValue choice = ReadChoiceRow(database, row, type);
-        if (!choice.IsNull() && !HoldsValue(choices, choice.GetKeyword())) choices.push_back(choice);
-      });
+      {type.GetLocationID(), type.GetDataID()},
+      [&](const CZulODBCValueRecord& row) { AppendRead(choices, ReadChoiceRow(database, row, type)); });
   return choices;
 }
 
@@ -54,9 +59,7 @@ void zul::LoadChoices(CZulODBCConnection& database, const CZulList<CZulType>& ty
     database.Borrow<CZulODBCTypeFetchAllChoicesStatement>().ForEachRow([&](const CZulODBCValueRecord& row) {
       const auto type = byKey.find({row.record.lid, row.record.did});
       if (type == byKey.end()) return;
-      CZulList<CZulValue>& list = choices[type->first];
-      const CZulValue choice = ReadChoiceRow(database, row, type->second);
-      if (!choice.IsNull() && !HoldsValue(list, choice.GetKeyword())) list.push_back(choice);
+      AppendRead(choices[type->first], ReadChoiceRow(database, row, type->second));
     });
   }
   for (const CZulType& type : types) {
@@ -84,7 +87,9 @@ CZulTypeAddValueCmdRep::CZulTypeAddValueCmdRep(const CZulType& type, const CZulV
     : CZulCmdRepT(type, timestamp), m_Value(value) {}
 
 void CZulTypeAddValueCmdRep::Check(const CZulType& type) const {
-  RequireModifyRight(type, /*predefinedToo=*/true);
+  RequireModifyRight(type, /*predefinedToo=*/false);
+  // Nobody may add to what every server offers alike.
+  if (type.IsPredefined()) throw CZulSecurityException(Error::CannotModifyTypes);
   RequireChoice(m_Value, type);
 }
 

@@ -31,7 +31,7 @@ class CZulTypeValueCmdRep : public CZulTypeChangeCmdRep {
   void Touch(CZulODBCConnection& database) const;
 };
 
-/// Adds a choice, unless one of the same value is there. A predefined type offers no choices of ours.
+/// Adds a choice, unless one of the same value is there. A predefined type is refused as one that may not be modified.
 class CZulTypeAddValueCmdRep final : public CZulCmdRepT<CZulTypeAddValueCmdRep, CZulTypeValueCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeAddValueCmdRep");

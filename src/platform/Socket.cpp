@@ -1,0 +1,198 @@
+#include "platform/Socket.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "platform/SystemError.h"
+
+namespace zul {
+namespace {
+
+using Step = SocketFailure::Step;
+
+[[noreturn]] void Fail(Step step, int error = errno) { throw SocketFailure{step, error}; }
+
+struct AddressList {
+  addrinfo* first = nullptr;
+  AddressList(const AddressList&) = delete;
+  AddressList() = default;
+  ~AddressList() {
+    if (first) freeaddrinfo(first);
+  }
+};
+
+/// A dotted or colon address is taken as it is; only other texts are looked up.
+void Resolve(const std::string& host, uint16_t port, int flags, AddressList& list) {
+  const std::string service = std::to_string(port);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = flags | AI_NUMERICHOST | AI_NUMERICSERV;
+  const char* name = host.empty() ? nullptr : host.c_str();
+  if (getaddrinfo(name, service.c_str(), &hints, &list.first) == 0) return;
+  hints.ai_flags = flags | AI_NUMERICSERV;
+  if (const int result = getaddrinfo(name, service.c_str(), &hints, &list.first); result != 0) {
+    Fail(Step::Resolve, result == EAI_SYSTEM ? errno : 0);
+  }
+}
+
+Descriptor NewSocket(const addrinfo& address) {
+  Descriptor socket(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
+  if (!socket) Fail(Step::Create);
+  return socket;
+}
+
+void SetNoDelay(int socket) {
+  const int on = 1;
+  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
+
+bool IsLoopback(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) {
+    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
+    return (ntohl(ipv4.sin_addr.s_addr) >> 24) == 127;
+  }
+  if (address.ss_family != AF_INET6) return false;
+  const in6_addr& ipv6 = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
+  if (IN6_IS_ADDR_LOOPBACK(&ipv6)) return true;
+  return IN6_IS_ADDR_V4MAPPED(&ipv6) && ipv6.s6_addr[12] == 127;
+}
+
+}  // namespace
+
+Socket::Socket(Descriptor descriptor) : m_Descriptor(std::move(descriptor)) {
+  if (m_Descriptor) SetNoDelay(m_Descriptor.Get());
+}
+
+/// Each address of the host in turn, as a name may stand for both an IPv6 and an IPv4 address.
+Socket Socket::Connect(const std::string& host, uint16_t port) {
+  AddressList addresses;
+  Resolve(host, port, 0, addresses);
+  std::optional<SocketFailure> failure;
+  for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
+    Descriptor socket = NewSocket(*address);
+    if (RetryInterrupted([&] { return ::connect(socket.Get(), address->ai_addr, address->ai_addrlen); }) == 0) {
+      return Socket(std::move(socket));
+    }
+    failure = SocketFailure{errno == ECONNREFUSED ? Step::Refused : Step::Connect, errno};
+  }
+  throw failure.value();
+}
+
+Socket Socket::Duplicate() const {
+  Descriptor copy(fcntl(m_Descriptor.Get(), F_DUPFD_CLOEXEC, 0));
+  if (!copy) ThrowSystemError("duplicate a socket");
+  return Socket(std::move(copy));
+}
+
+void Socket::SendAll(const void* data, size_t count) const {
+  const auto* bytes = static_cast<const char*>(data);
+  while (count > 0) {
+    const ssize_t sent = ::send(m_Descriptor.Get(), bytes, count, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      Fail(Step::Transfer);
+    }
+    bytes += sent;
+    count -= static_cast<size_t>(sent);
+  }
+}
+
+size_t Socket::Receive(void* buffer, size_t count) const {
+  const ssize_t received = RetryInterrupted([&] { return ::recv(m_Descriptor.Get(), buffer, count, 0); });
+  if (received < 0) Fail(Step::Transfer);
+  return static_cast<size_t>(received);
+}
+
+bool Socket::IsClosedByPeer() const {
+  char byte = 0;
+  const ssize_t waiting =
+      RetryInterrupted([&] { return ::recv(m_Descriptor.Get(), &byte, 1, MSG_PEEK | MSG_DONTWAIT); });
+  return waiting == 0 || (waiting < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+void Socket::ShutDownSending() const { ::shutdown(m_Descriptor.Get(), SHUT_WR); }
+
+void Socket::ShutDown() const { ::shutdown(m_Descriptor.Get(), SHUT_RDWR); }
+
+std::string Socket::PeerAddress() const {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  if (getpeername(m_Descriptor.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return {};
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  const void* number = address.ss_family == AF_INET6
+                           ? static_cast<const void*>(&reinterpret_cast<const sockaddr_in6&>(address).sin6_addr)
+                           : static_cast<const void*>(&reinterpret_cast<const sockaddr_in&>(address).sin_addr);
+  if (!inet_ntop(address.ss_family, number, text.data(), text.size())) return {};
+  std::string result = text.data();
+  // An IPv4 peer of a socket that listens on IPv6.
+  if (result.starts_with("::ffff:") && result.find('.') != std::string::npos) result.erase(0, 7);
+  return result;
+}
+
+bool Socket::PeerIsLoopback() const {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  return getpeername(m_Descriptor.Get(), reinterpret_cast<sockaddr*>(&address), &size) == 0 && IsLoopback(address);
+}
+
+SocketListener::SocketListener(const std::string& host, uint16_t port) {
+  AddressList addresses;
+  try {
+    Resolve(host, port, AI_PASSIVE, addresses);
+  } catch (const SocketFailure& failure) {
+    Fail(Step::Listen, failure.error);
+  }
+  Descriptor socket = NewSocket(*addresses.first);
+  // A restarted server takes its port back at once, while the connections of the last one linger.
+  const int on = 1;
+  setsockopt(socket.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  if (::bind(socket.Get(), addresses.first->ai_addr, addresses.first->ai_addrlen) != 0 ||
+      ::listen(socket.Get(), SOMAXCONN) != 0) {
+    Fail(Step::Listen);
+  }
+  m_Descriptor = std::move(socket);
+}
+
+Socket SocketListener::Accept() const {
+  for (;;) {
+    Descriptor accepted(::accept4(m_Descriptor.Get(), nullptr, nullptr, SOCK_CLOEXEC));
+    if (accepted) return Socket(std::move(accepted));
+    // What the peer broke off, and a shortage that passes, leave the listener as it was.
+    if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO || errno == EMFILE || errno == ENFILE ||
+        errno == ENOBUFS || errno == ENOMEM) {
+      if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) usleep(10'000);
+      continue;
+    }
+    return Socket();
+  }
+}
+
+void SocketListener::ShutDown() const { ::shutdown(m_Descriptor.Get(), SHUT_RDWR); }
+
+uint16_t SocketListener::Port() const {
+  sockaddr_storage address{};
+  socklen_t size = sizeof address;
+  getsockname(m_Descriptor.Get(), reinterpret_cast<sockaddr*>(&address), &size);
+  return ntohs(address.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(address).sin6_port
+                                             : reinterpret_cast<const sockaddr_in&>(address).sin_port);
+}
+
+std::string Describe(const SocketFailure& failure) {
+  static constexpr std::array kActions{"create a socket", "find the host", "connect", "connect", "transfer", "listen"};
+  std::string text = std::string("cannot ") + kActions[static_cast<size_t>(failure.step)];
+  if (failure.error == 0) return text + (failure.step == Step::Transfer ? ": the peer has closed" : "");
+  return text + ": " + std::strerror(failure.error) + " (" + std::to_string(failure.error) + ")";
+}
+
+}  // namespace zul

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/Descriptor.h"
+
+namespace zul {
+
+/// Why a socket call failed, with the system's error number (0 when the peer closed).
+struct SocketFailure {
+  enum class Step { Create, Resolve, Connect, Refused, Transfer, Listen };
+
+  Step step;
+  int error;
+};
+
+/// A TCP stream. Calls block; a failure raises SocketFailure. Small writes are not delayed (TCP_NODELAY).
+class Socket {
+ public:
+  Socket() = default;
+  explicit Socket(Descriptor descriptor);
+
+  /// `host` is a name or a dotted address, looked up only when it is not an address.
+  static Socket Connect(const std::string& host, uint16_t port);
+
+  explicit operator bool() const { return static_cast<bool>(m_Descriptor); }
+  /// Another handle on the same socket, through which another thread may shut it down. The peer sees the socket
+  /// closed only when both are gone.
+  Socket Duplicate() const;
+
+  /// All of `count` bytes, in as few sends as the kernel allows.
+  void SendAll(const void* data, size_t count) const;
+  /// At least one byte and at most `count`; 0 when the peer has closed.
+  size_t Receive(void* buffer, size_t count) const;
+  /// Whether the peer has closed or reset its end, so that nothing more will arrive. Does not wait.
+  bool IsClosedByPeer() const;
+  /// The peer then reads the end of the stream, and may still answer.
+  void ShutDownSending() const;
+  /// Ends both directions, so that a thread blocked in Receive returns. Any thread may call it.
+  void ShutDown() const;
+  /// The peer's address as text, "127.0.0.1" or "::1".
+  std::string PeerAddress() const;
+  bool PeerIsLoopback() const;
+
+ private:
+  Descriptor m_Descriptor;
+};
+
+/// A socket that takes connections on one address and port.
+class SocketListener {
+ public:
+  /// `host` empty is every address. Raises SocketFailure with Step::Listen, for example when the port is in use.
+  SocketListener(const std::string& host, uint16_t port);
+
+  /// Blocks until a peer connects; an empty socket once ShutDown has been called.
+  Socket Accept() const;
+  /// Makes Accept return, now and later. Any thread may call it.
+  void ShutDown() const;
+  uint16_t Port() const;
+
+ private:
+  Descriptor m_Descriptor;
+};
+
+/// "cannot connect: Connection refused (111)".
+std::string Describe(const SocketFailure& failure);
+
+}  // namespace zul

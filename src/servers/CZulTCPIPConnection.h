@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <zul/foundation/CZulString.h>
+#include <zul/servers/CZulConnection.h>
+
+#include "platform/Socket.h"
+
+class CZulServer;
+
+/// A connection to the server program of another instance, or that program's end of one, over a stream of bytes. Both
+/// ends begin by exchanging stream headers: another major version raises CZulVersionException (VersionMismatch),
+/// another minor one is accepted. A failure to transfer raises CZulConnectionException, which takes the server off
+/// line; the connection then stays broken.
+///
+/// What is put waits in a buffer of one segment and leaves at the next read, or at Flush; a block larger than the
+/// buffer goes out whole. At the server's end a request may hold at most the largest blob and kRequestOverhead bytes.
+class CZulRemoteServerConnection : public CZulConnection {
+ public:
+  /// Beyond the largest blob that this server takes.
+  static constexpr uint32_t kRequestOverhead = 1024 * 1024;
+
+  /// Sends what waits. A server's end does so before it closes.
+  void Flush() const;
+  /// Makes a read that waits, now or later, fail. Any thread may call it.
+  void Interrupt() const;
+  std::string PeerAddress() const;
+
+ protected:
+  /// Exchanges the stream headers.
+  explicit CZulRemoteServerConnection(CZulConnectionRep* rep);
+};
+
+/// Over a TCP socket, with TCP_NODELAY. A failure to connect raises CZulConnectionException too.
+class CZulTCPIPConnection : public CZulRemoteServerConnection {
+ public:
+  static constexpr size_t kBufferSize = 1460;
+
+  /// The caller's end. A refused connect is tried again, a second later, as often as "TCPIP Max Retries" says.
+  CZulTCPIPConnection(const CZulServer& server, const CZulString& address, uint16_t port);
+  /// The server's end of an accepted socket.
+  explicit CZulTCPIPConnection(zul::Socket socket);
+};

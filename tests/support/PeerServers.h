@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <zul/values/Scope.h>
+
+#include "support/Test.h"
+#include "support/TestServer.h"
+
+namespace zul::test {
+
+/// A server of an instance of its own, with its own LID, that other servers reach on loopback at its own port.
+/// "TCPIP Max Retries" is 0, so that a server that is down is found so at once.
+class PeerServer : public TestServer {
+ public:
+  PeerServer(const std::string& name, LID lid);
+
+  LID Lid() const { return m_LID; }
+  uint16_t Port() const { return m_Port; }
+  /// Sets "TCPIP Port Number" and "TCPIP Address" for the next start.
+  void ListenOn(const std::string& address, uint16_t port);
+
+ private:
+  LID m_LID;
+  uint16_t m_Port;
+};
+
+/// A port on loopback that nothing listens on now.
+uint16_t SparePort();
+
+/// For tests with three servers, A, B and C, that know nothing of each other yet. Each starts with its first client,
+/// and any can be stopped, killed and started again.
+///
+///     TEST_F(Remote, LearnsTheLID) {
+///       const LID lid = m_A.InClient([](uint16_t port) { return CZulTCPIPServer("B", "127.0.0.1",
+///       port).GetServerLID(); },
+///                                    m_B.Port());
+///       EXPECT_EQ(lid, m_B.Lid());
+///     }
+class PeerServerTest : public testing::Test {
+ protected:
+  PeerServer m_A{"A", 2101};
+  PeerServer m_B{"B", 2102};
+  PeerServer m_C{"C", 2103};
+};
+
+}  // namespace zul::test

@@ -1,0 +1,103 @@
+#include "support/RawPeer.h"
+
+#include <cstring>
+
+#include "foundation/Crc32.h"
+
+namespace zul::test {
+namespace {
+
+uint32_t NumberAt(const std::string& bytes, size_t offset) {
+  uint32_t number = 0;
+  if (offset + sizeof number <= bytes.size()) std::memcpy(&number, bytes.data() + offset, sizeof number);
+  return number;
+}
+
+constexpr size_t kHeaderSize = 13;
+
+}  // namespace
+
+std::string Little(uint32_t number) {
+  std::string bytes(4, '\0');
+  for (char& byte : bytes) {
+    byte = static_cast<char>(number & 0xFF);
+    number >>= 8;
+  }
+  return bytes;
+}
+
+std::string Token(std::string_view className) { return Little(Crc32(className)); }
+
+std::string StreamHeader(uint32_t majorVersion, uint32_t minorVersion) {
+  return std::string("\xD1\x00", 2) + Little(majorVersion) + Little(minorVersion) + std::string("\x00\x01\x02", 3);
+}
+
+std::string UserReference(uint32_t lid, uint32_t did) {
+  constexpr uint32_t kUserScope = 9;
+  return Little(lid) + Little(did) + Little(kUserScope);
+}
+
+std::string RequestBlock(std::string_view commandClass, std::string_view fields, bool systemUser,
+                         std::string_view users) {
+  const std::string nobody(24, '\0');
+  const std::string head = Little(1) + Little(0) + std::string(1, '\0') + std::string(1, '\1') +
+                           std::string(1, systemUser ? '\1' : '\0') + std::string(1, '\0');
+  return StreamHeader() + std::string(users.empty() ? std::string_view(nobody) : users) + Token(commandClass) + head +
+         std::string(fields);
+}
+
+std::string Request(std::string_view envelopeClass, std::string_view block, std::optional<uint32_t> length) {
+  // Hops 2: the peer's own server was the first.
+  return Token("CZulCmdTransportRep") + Little(2) + Little(0) + std::string(1, '\0') + Token(envelopeClass) +
+         Token("CZulMemoryBlockRep") + Little(length.value_or(static_cast<uint32_t>(block.size()))) +
+         std::string(block);
+}
+
+RawPeer::RawPeer(uint16_t port, std::string_view header) : m_Socket(Socket::Connect("127.0.0.1", port)) {
+  Send(header);
+  m_TheirHeader = Take(kHeaderSize).value_or("");
+}
+
+void RawPeer::Send(std::string_view bytes) const { m_Socket.SendAll(bytes.data(), bytes.size()); }
+
+void RawPeer::EndSending() const { m_Socket.ShutDownSending(); }
+
+std::optional<RawReply> RawPeer::Answer() const {
+  // The transport's class, hops and most hops, then the block's class and size.
+  const std::optional<std::string> envelope = Take(20);
+  if (!envelope) return std::nullopt;
+  const std::optional<std::string> block = Take(NumberAt(*envelope, 16));
+  if (!block) return std::nullopt;
+  // After the block's header: the command's class, hops, most hops and whether it failed.
+  RawReply reply;
+  reply.commandClass = NumberAt(*block, kHeaderSize);
+  const bool failed = NumberAt(*block, kHeaderSize + 12) != 0;
+  if (failed) reply.failure = NumberAt(*block, kHeaderSize + 20);
+  reply.fields = block->substr(kHeaderSize + 16);
+  return reply;
+}
+
+bool RawPeer::IsClosedByServer() const {
+  char byte = 0;
+  try {
+    return m_Socket.Receive(&byte, 1) == 0;
+  } catch (const SocketFailure&) {
+    return true;
+  }
+}
+
+std::optional<std::string> RawPeer::Take(size_t count) const {
+  std::string bytes(count, '\0');
+  for (size_t done = 0; done < count;) {
+    size_t received = 0;
+    try {
+      received = m_Socket.Receive(bytes.data() + done, count - done);
+    } catch (const SocketFailure&) {
+    }
+    if (received == 0) return std::nullopt;
+    done += received;
+  }
+  return bytes;
+}
+
+}  // namespace zul::test

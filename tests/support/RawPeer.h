@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Socket.h"
+
+// Bytes that a server sends on a socket, written by hand as docs/formats.md gives them, for tests that play a peer
+// which is not this library.
+
+namespace zul::test {
+
+std::string Little(uint32_t number);
+/// The token of a class: the checksum of its name.
+std::string Token(std::string_view className);
+/// The 13 bytes with which each end of a stream begins.
+std::string StreamHeader(uint32_t majorVersion = 12, uint32_t minorVersion = 0);
+
+/// A reference to a user, as a request names its real and its effective user.
+std::string UserReference(uint32_t lid, uint32_t did);
+/// A block that holds a request of `commandClass` from the users (nobody when empty), of which `fields` follow the
+/// common head.
+std::string RequestBlock(std::string_view commandClass, std::string_view fields, bool systemUser = false,
+                         std::string_view users = {});
+/// The transport around a block. The envelope names `envelopeClass`, and the block's length is `length` unless that
+/// is nothing.
+std::string Request(std::string_view envelopeClass, std::string_view block,
+                    std::optional<uint32_t> length = std::nullopt);
+/// A whole request of that class whose fields are `fields`.
+inline std::string Command(std::string_view commandClass, std::string_view fields) {
+  return Request(commandClass, RequestBlock(commandClass, fields), std::nullopt);
+}
+
+/// What a reply says, read from its block.
+struct RawReply {
+  uint32_t commandClass = 0;
+  /// 0 unless it failed, and then the code.
+  uint32_t failure = 0;
+  /// The bytes of its own fields, or of the exception.
+  std::string fields;
+};
+
+/// The peer's end of a connection to a server on loopback, after the exchange of stream headers.
+class RawPeer {
+ public:
+  explicit RawPeer(uint16_t port, std::string_view header = StreamHeader());
+
+  const std::string& TheirHeader() const { return m_TheirHeader; }
+  void Send(std::string_view bytes) const;
+  /// Stops sending; the server then sees the end of what it reads.
+  void EndSending() const;
+  /// Nothing when the server closes first.
+  std::optional<RawReply> Answer() const;
+  /// Waits until the server has closed the socket; false when it sends something instead.
+  bool IsClosedByServer() const;
+
+ private:
+  std::optional<std::string> Take(size_t count) const;
+
+  Socket m_Socket;
+  std::string m_TheirHeader;
+};
+
+}  // namespace zul::test
