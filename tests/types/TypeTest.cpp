@@ -641,6 +641,16 @@ TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
     }
     CZulTypeReplaceCmd(type).SendLocal();
     EXPECT_TRUE(Find("Yield") == type && Find("Harvest").IsNull());
+
+    const CZulType other = Make("Crop", DateType);
+    {
+      const CZulTypeOIDRepWriteAccessor data(other);
+      data->m_Name = "Yield";
+      data->m_InternalName = "_Yield";
+    }
+    EXPECT_EQ(ErrorOf([&] { CZulTypeReplaceCmd(other).SendLocal(); }), Error::DuplicateField);
+    EXPECT_TRUE(Find("Yield") == type && Find("Crop") == other &&
+                CZulTypeTable::FindByOID(kLocal, other.GetDataID()) == other);
     return type.GetDataID();
   });
   Query(
