@@ -7,6 +7,7 @@
 
 #include "foundation/Heap.h"
 #include "foundation/HeapLifetime.h"
+#include "platform/OtherProcesses.h"
 #include "platform/Process.h"
 
 namespace zul {
@@ -110,11 +111,13 @@ bool LockTable::Acquire(const CZulMutex& mutex, LockMode mode, Patience patience
   if (!TryAcquireAlone(mutex, mode, use.Record()) && !AcquireInCompany(mutex, mode, patience, use.Record())) {
     return false;
   }
+  TakeFromOtherProcesses();
   use.Keep();
   return true;
 }
 
 void LockTable::Release(const CZulMutex& mutex, LockMode mode) noexcept {
+  HandToOtherProcesses();
   CZulThreadData* thread = CZulThreadData::Peek();
   if (!thread || !thread->m_LockRecord) return;
   LockRecord& record = *thread->m_LockRecord;
@@ -233,6 +236,7 @@ bool LockTable::TryTakeRecord(CZulThreadData& thread, int number) {
   LockRecord& record = m_Records[number];
   uint32_t owner = record.owner;
   if (owner != 0 || !record.owner.compare_exchange_strong(owner, thread.m_ProcessId)) return false;
+  TakeFromOtherProcesses();  // the record may have been used in another process since
   thread.m_LockRecord = &record;
   return true;
 }
@@ -266,6 +270,7 @@ void LockTable::EndUse(CZulThreadData& thread) noexcept {
 }
 
 void LockTable::FreeRecord(LockRecord& record) noexcept {
+  HandToOtherProcesses();
   record.owner = 0;
   m_Vacancy.NotifyAll();
 }
