@@ -57,6 +57,27 @@ TEST_F(RemoteLogin, APasswordChangedFromAnotherServerWorksAtTheUsersOwnServer) {
   EXPECT_EQ(m_B.InClient(LoginAtB, std::string("Olaf"), std::string(kPassword)), "Olaf");
 }
 
+TEST_F(RemoteLogin, APasswordChangedThroughAThirdServerIsEncodedOnceOnTheWay) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_C.InClient(Introduce, m_B.Port()), m_B.Lid());
+  // A reaches B at C's address.
+  m_A.InClient(
+      [](LID lid, uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        CZulTCPIPServer("B", kLoopback, port).SetServerLID(lid);
+      },
+      m_B.Lid(), m_C.Port());
+  m_A.InClient(
+      [](LID lid) {
+        const CZulUser ingrid = CZulSession::AddServer(Server(lid), "Ingrid", kPassword);
+        ASSERT_FALSE(ingrid.IsNull());
+        ingrid.SetPassword(kNewPassword);
+        EXPECT_TRUE(ingrid.CheckPassword(kNewPassword));
+      },
+      m_B.Lid());
+  EXPECT_EQ(m_B.InClient(LoginAtB, std::string("Ingrid"), std::string(kNewPassword)), "Ingrid");
+}
+
 TEST_F(RemoteLogin, AnOnLineServerJudgesThePasswordsOfItsUsersAndAPeersCheckVerifiesNobodyThere) {
   m_B.InClient(MakeBergen);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
