@@ -103,17 +103,26 @@ TEST_F(RemoteChoices, ChoicesChangedWhileTheOtherServerIsDownArriveOnceWhenItIsB
   m_B.Stop();
   m_A.InClient(ChangeTheShade, m_B.Lid());
   EXPECT_EQ(m_A.InClient(Choices, m_B.Lid()), "blue green ");
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        const CZulType shade = ShadeOf(lid);
+        CZulList<CZulValue> choices = shade.GetValueList();
+        choices.push_back(Choice(shade, "white"));
+        shade.SetValueList(choices);
+      },
+      m_B.Lid());
   EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
   m_A.Kill();
   m_A.Start();
   m_B.Start();
 
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  EXPECT_EQ(m_B.InClient(Choices, m_B.Lid()), "blue green ");
+  EXPECT_EQ(m_B.InClient(Choices, m_B.Lid()), "blue green white ");
   EXPECT_EQ(m_B.Query("select StringValue from ZULValues where Column_LID = 0 and Record_LID = " +
                       std::to_string(m_B.Lid()) + " order by StringValue"),
-            (Rows{"blue", "green"}));
-  EXPECT_EQ(m_A.InClient(Choices, m_B.Lid()), "blue green ");
+            (Rows{"blue", "green", "white"}));
+  EXPECT_EQ(m_A.InClient(Choices, m_B.Lid()), "blue green white ");
 }
 
 }  // namespace

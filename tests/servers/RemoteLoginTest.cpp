@@ -98,6 +98,33 @@ TEST_F(RemoteLogin, AnOnLineServerJudgesThePasswordsOfItsUsersAndAPeersCheckVeri
   });
 }
 
+TEST_F(RemoteLogin, WhileTheUsersServerIsDownOnlyALoginThatTheSessionHoldsThereIsAccepted) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient([] {
+    const AsAdministrator administrator;
+    CZulUser::MakeUser(CZulServer::LocalServer, "Anna", /*orExisting=*/false).SetPassword(kPassword);
+  });
+  const auto logInAsAnna = [] { ASSERT_FALSE(CZulSession::Login("Anna", kPassword).IsNull()); };
+  m_A.InClient(
+      [](LID lid, void (*logIn)()) {
+        logIn();
+        ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Ingrid", kPassword).IsNull());
+      },
+      m_B.Lid(), +logInAsAnna);
+  m_B.Stop();
+  m_A.InClient(
+      [](LID lid, void (*logIn)()) {
+        const CZulUser ingrid = CZulUser::FindUser("Ingrid", Server(lid));
+        EXPECT_FALSE(ingrid.CheckPassword(kPassword)) << "not logged in there";
+        logIn();
+        EXPECT_TRUE(ingrid.CheckPassword(kPassword)) << "the session holds Ingrid";
+        EXPECT_TRUE(Server(lid).OffLine());
+        EXPECT_FALSE(CZulUser::FindUser("Olaf", Server(lid)).CheckPassword(kPassword));
+      },
+      m_B.Lid(), +logInAsAnna);
+}
+
 TEST_F(RemoteLogin, AUserWhoMayNotLogInFromElsewhereIsRefusedWithTheRightPassword) {
   m_B.InClient(MakeBergen);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
