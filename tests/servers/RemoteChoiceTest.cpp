@@ -2,6 +2,7 @@
 #include <string>
 
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/CZulValue.h>
@@ -123,6 +124,29 @@ TEST_F(RemoteChoices, ChoicesChangedWhileTheOtherServerIsDownArriveOnceWhenItIsB
                       std::to_string(m_B.Lid()) + " order by StringValue"),
             (Rows{"blue", "green", "white"}));
   EXPECT_EQ(m_A.InClient(Choices, m_B.Lid()), "blue green white ");
+}
+
+TEST_F(RemoteChoices, AUserWhoMayNotModifyTheTypeThereChangesNeitherItNorOurCopy) {
+  m_B.InClient(MakeBergen);
+  m_B.InClient([] {
+    const AsAdministrator administrator;
+    const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
+    olaf.SetPassword("Olaf's");
+    olaf.SetRemoteLoginAllowed(true);
+    olaf.DenyModifyType();
+  });
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull());
+        const CZulType shade = ShadeOf(lid);
+        EXPECT_EQ(ErrorOf([&] { shade.AddValue(Choice(shade, "green")); }), Error::CannotModifyTypes);
+        EXPECT_EQ(ErrorOf([&] { shade.RemoveValue(shade.GetValueList()[0]); }), Error::CannotModifyTypes);
+        EXPECT_EQ(ErrorOf([&] { shade.SetValueList({}); }), Error::CannotModifyTypes);
+        EXPECT_EQ(Choices(lid), "red blue ");
+      },
+      m_B.Lid());
+  EXPECT_EQ(m_B.InClient(Choices, m_B.Lid()), "red blue ");
 }
 
 }  // namespace
