@@ -24,6 +24,7 @@
 #include "platform/Signals.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CommandQueue.h"
+#include "types/CZulTypeTable.h"
 
 namespace zul {
 namespace {
@@ -95,6 +96,7 @@ class Server {
     // The rights of users come from their groups.
     CZulGroupTable::Load();
     CZulUserTable::Load();
+    CZulTypeTable::LoadTypes();
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();
