@@ -1,5 +1,6 @@
 #include <string>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
@@ -32,7 +33,7 @@ void MakeBergen() {
 CZulType OurShade() {
   const AsAdministrator administrator;
   const CZulType colour = LocalType("Colour", Scope::StringType);
-  return CZulType("Shade", Scope::StringType, CZulServer::LocalServer, colour, CZulUser::Nobody);
+  return CZulType("Shade", Scope::StringType, CZulServer::LocalServer, colour, CZulACL::NoACL);
 }
 
 LID Introduce(uint16_t port) {
