@@ -96,6 +96,12 @@ void RequireRemote(const CZulServer& server) {
   if (server.IsNull() || IsLocal(server)) throw CZulException(Error::InvalidLocalServerUse);
 }
 
+/// The logins for other servers are kept in the thread's session; a thread without one gets an empty one for them.
+void AddToSession(const CZulServer& server, const SessionUsers& users) {
+  if (!CZulSession::IsLoggedIn()) SessionStore::OpenEmpty();
+  SessionStore::SetUsers(server.GetServerLID(), users);
+}
+
 /// Serialises the logins as the Unix user across the processes of the instance, so that the user is made once.
 class UnixLoginLock {
  public:
@@ -235,7 +241,7 @@ CZulUser CZulSession::AddServer(const CZulServer& server) {
   RequireRemote(server);
   const std::optional<Granted> login = Prompt(server, SessionStore::GetUsers(server.GetServerLID()), IsProxy(), false);
   if (!login) return CZulUser::Nobody;
-  SessionStore::SetUsers(server.GetServerLID(), login->users);
+  AddToSession(server, login->users);
   return login->users.effective;
 }
 
@@ -243,7 +249,7 @@ CZulUser CZulSession::AddServer(const CZulServer& server, const CZulIString& nam
   RequireRemote(server);
   CZulUser user = CZulUser::FindUser(name, server);
   if (user.IsNull() || !user.GetRemoteLoginAllowed() || !HasCredentials(user, password)) return CZulUser::Nobody;
-  SessionStore::SetUsers(server.GetServerLID(), SessionUsers{user, user});
+  AddToSession(server, SessionUsers{user, user});
   return user;
 }
 
@@ -255,7 +261,7 @@ CZulUser CZulSession::AddServer(const CZulServer& server, const CZulIString& rea
   if (realUser.IsNull() || effectiveUser.IsNull() || !effectiveUser.CanProxy(realUser)) return CZulUser::Nobody;
   if (!realUser.GetRemoteLoginAllowed() || !effectiveUser.GetRemoteLoginAllowed()) return CZulUser::Nobody;
   if (!HasCredentials(realUser, password)) return CZulUser::Nobody;
-  SessionStore::SetUsers(server.GetServerLID(), SessionUsers{realUser, effectiveUser});
+  AddToSession(server, SessionUsers{realUser, effectiveUser});
   return effectiveUser;
 }
 

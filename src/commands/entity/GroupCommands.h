@@ -15,7 +15,10 @@ class CZulGroupInsertCmdRep final : public CZulCmdRepT<CZulGroupInsertCmdRep, CZ
   CZulGroupInsertCmdRep() = default;
   explicit CZulGroupInsertCmdRep(const CZulGroup& group, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
-  void Request(auto& wire) { wire(m_Group, m_Timestamp); }
+  void Request(auto& wire) {
+    wire(m_Group, m_Timestamp);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_Target = zul::RecordedOID::Of(m_Group);
+  }
   void Reply(auto& wire) {
     wire(m_Target.did, m_Timestamp);
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) Learn();
@@ -46,7 +49,10 @@ class CZulGroupReplaceCmdRep final : public CZulCmdRepT<CZulGroupReplaceCmdRep, 
   CZulGroupReplaceCmdRep() = default;
   explicit CZulGroupReplaceCmdRep(const CZulGroup& group, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
-  void Request(auto& wire) { wire(m_Group, m_Timestamp); }
+  void Request(auto& wire) {
+    wire(m_Group, m_Timestamp);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_Target = zul::RecordedOID::Of(m_Group);
+  }
 
   void Execute(CZulODBCConnection& database) override;
 

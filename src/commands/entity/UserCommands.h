@@ -14,7 +14,10 @@ class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZul
   CZulUserInsertCmdRep() = default;
   explicit CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
-  void Request(auto& wire) { wire(m_User, m_Timestamp); }
+  void Request(auto& wire) {
+    wire(m_User, m_Timestamp);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_Target = zul::RecordedOID::Of(m_User);
+  }
   void Reply(auto& wire) {
     int32_t sid = m_User.IsNull() ? -1 : m_User.GetSID();
     wire(m_Target.did, sid, m_Timestamp);
@@ -46,7 +49,10 @@ class CZulUserReplaceCmdRep final : public CZulCmdRepT<CZulUserReplaceCmdRep, CZ
   CZulUserReplaceCmdRep() = default;
   explicit CZulUserReplaceCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
-  void Request(auto& wire) { wire(m_User, m_Timestamp); }
+  void Request(auto& wire) {
+    wire(m_User, m_Timestamp);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_Target = zul::RecordedOID::Of(m_User);
+  }
 
   void Execute(CZulODBCConnection& database) override;
 
