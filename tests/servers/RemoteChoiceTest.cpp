@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <string>
 
+#include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
@@ -141,6 +142,7 @@ TEST_F(RemoteChoices, AUserWhoMayNotModifyTheTypeThereChangesNeitherItNorOurCopy
         ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull());
         const CZulType shade = ShadeOf(lid);
         EXPECT_EQ(ErrorOf([&] { shade.AddValue(Choice(shade, "green")); }), Error::CannotModifyTypes);
+        EXPECT_THROW(shade.AddValue(Choice(shade, "green")), CZulSecurityException) << "as B raised it";
         EXPECT_EQ(ErrorOf([&] { shade.RemoveValue(shade.GetValueList()[0]); }), Error::CannotModifyTypes);
         EXPECT_EQ(ErrorOf([&] { shade.SetValueList({}); }), Error::CannotModifyTypes);
         EXPECT_EQ(Choices(lid), "red blue ");

@@ -1,6 +1,7 @@
 #include <thread>
 
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulConnectionException.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
 #include "commands/server/LIDCommands.h"
@@ -54,6 +55,30 @@ TEST_F(Remote, ACommandIsRelayedUnreadThroughAThirdServer) {
       },
       m_C.Lid(), m_B.Port());
   EXPECT_EQ(m_A.InClient(Answerer, m_C.Lid()), m_C.Lid());
+}
+
+TEST_F(Remote, ARequestThatGoesRoundInCirclesEndsAfterSixteenHopsAndOnlyItsDestinationGoesOffLine) {
+  const auto believeCAt = [](LID lid, uint16_t port) {
+    const CZulSystemUserScope systemUser;
+    CZulTCPIPServer("C", kLoopback, port).SetServerLID(lid);
+  };
+  // A reaches C at B's address, and B reaches it at A's.
+  m_A.Start();
+  m_B.Start();
+  m_A.InClient(believeCAt, m_C.Lid(), m_B.Port());
+  m_B.InClient(believeCAt, m_C.Lid(), m_A.Port());
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_EQ(Answerer(lid), CZulServer::GetLocalLID()) << "C is unreachable, so our copy answers";
+        EXPECT_TRUE(IsOffLine(lid));
+        CZulConnectionException why;
+        EXPECT_TRUE(CZulServer::FindServer(lid).GetConnectionException(&why));
+        EXPECT_EQ(why.GetType(), Error::ServerUnreachable);
+        EXPECT_FALSE(CZulServer::LocalServer.OffLine());
+      },
+      m_C.Lid());
+  EXPECT_EQ(m_B.InClient([] { return CZulServer::LocalServer.OffLine(); }), false);
+  EXPECT_FALSE(m_B.InClient(IsOffLine, m_C.Lid())) << "B only passed the request on";
 }
 
 TEST_F(Remote, AServerThatDiesIsOffLineUntilItIsBack) {
