@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -7,6 +8,7 @@
 #include "platform/Socket.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
+#include "support/Wait.h"
 
 namespace zul::test {
 namespace {
@@ -120,6 +122,27 @@ TEST_F(Remote, AnotherMajorVersionAtTheOtherEndIsRefused) {
         EXPECT_TRUE(newer.OffLine());
       },
       listener.Port());
+}
+
+TEST_F(Remote, AServerStopsWhileAnotherLeavesItsRequestUnanswered) {
+  const SocketListener listener(kLoopback, 0);
+  std::atomic<bool> asked = false;
+  std::jthread silent([&] {
+    const Socket socket = listener.Accept();
+    const std::string header = StreamHeader();
+    socket.SendAll(header.data(), header.size());
+    char byte = 0;
+    while (socket.Receive(&byte, 1) != 0) asked = true;
+  });
+  auto waiting = m_A.SpawnClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return ErrorOf([&] { CZulTCPIPServer("Silent", kLoopback, port).GetServerLID(); });
+      },
+      listener.Port());
+  WaitUntil([&] { return asked.load(); });
+  m_A.Stop();
+  EXPECT_TRUE(waiting.Wait().has_value());
 }
 
 TEST_F(Remote, APortInUseIsLoggedAndLocalClientsAreStillServed) {
