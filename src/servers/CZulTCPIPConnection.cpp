@@ -114,7 +114,8 @@ struct CallerEnds {
   bool interrupted = false;
 
   static CallerEnds& Get() {
-    static CallerEnds ends;
+    // Never destroyed, since connections may still close at exit.
+    static CallerEnds& ends = *new CallerEnds;
     return ends;
   }
 };

@@ -58,6 +58,25 @@ TEST_F(Remote, ACommandIsRelayedUnreadThroughAThirdServer) {
   EXPECT_EQ(m_A.InClient(Answerer, m_C.Lid()), m_C.Lid());
 }
 
+TEST_F(Remote, AServerBetweenDoesNotAnswerFromItsCopyOfAThirdThatIsDown) {
+  m_C.Start();
+  ASSERT_EQ(m_B.InClient(Introduce, std::string("C"), m_C.Port()), m_C.Lid());
+  m_A.InClient(
+      [](LID lid, uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        CZulTCPIPServer("C", kLoopback, port).SetServerLID(lid);
+      },
+      m_C.Lid(), m_B.Port());
+  m_C.Kill();
+  ASSERT_EQ(m_B.InClient(Answerer, m_C.Lid()), m_B.Lid()) << "B's copy answers B's clients";
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_EQ(Answerer(lid), CZulServer::GetLocalLID()) << "what A sends on for C is A's to log";
+        EXPECT_TRUE(IsOffLine(lid));
+      },
+      m_C.Lid());
+}
+
 TEST_F(Remote, AServerThatDiesIsOffLineUntilItIsBack) {
   m_B.Start();
   ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
