@@ -56,6 +56,8 @@ void CZulServerService::MakeRound() const {
     m_Server.FlushCommandCache(/*replaySaved=*/false);
     m_Server.AttemptToGoOnline();
   } else {
+    // What a failed replay left is sent as soon as the server is reached again.
+    m_Server.Replay();
     m_Server.FillReserves();
     m_Server.TimeOutOldConnections(m_Server.GetSyncInterval());
   }

@@ -25,6 +25,7 @@
 #include "servers/CZulServerTable.h"
 #include "servers/CZulTCPIPConnection.h"
 #include "servers/CommandQueue.h"
+#include "types/CZulTypeTable.h"
 
 namespace zul {
 namespace {
@@ -96,6 +97,7 @@ class Server {
     // The rights of users come from their groups.
     CZulGroupTable::Load();
     CZulUserTable::Load();
+    CZulTypeTable::LoadTypes();
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();

@@ -11,6 +11,7 @@
 #include <zul/servers/CZulConnectionException.h>
 
 #include "commands/CZulCmdTransportRep.h"
+#include "commands/server/TableSyncCommands.h"
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
 #include "servers/CZulCommandLog.h"
@@ -185,6 +186,20 @@ void Dispatch::FollowUpFailure(const CZulException& failure) {
   if (IsUndelivered(failure)) failure.ThrowException();
   m_Command.SetException(failure);
   FollowUp(/*done=*/false);
+  if (m_FirstHop && !m_Direct) RefreshTablesAfter(failure);
+}
+
+/// A user, group or type that another server does not know means that our copy of its tables is out of date. The load
+/// itself is left alone: its sender holds the tables while it waits.
+void Dispatch::RefreshTablesAfter(const CZulException& failure) const {
+  const Error error = failure.GetType();
+  if (error != Error::InvalidGroup && error != Error::InvalidType && error != Error::InvalidUser) return;
+  if (std::string_view(m_Command.Rep().Traits().name) == CZulServerLoadTablesCmdRep::kTraits.name) return;
+  try {
+    m_Destination.LoadRemoteTables(/*force=*/true);
+  } catch (const CZulException&) {
+    // The caller hears of the first failure, not of this one.
+  }
 }
 
 void Dispatch::Trace() const {

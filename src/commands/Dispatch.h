@@ -32,6 +32,7 @@ class Dispatch {
   void Relay(const CZulConnection& straight);
   void FollowUp(bool done);
   void FollowUpFailure(const CZulException& failure);
+  void RefreshTablesAfter(const CZulException& failure) const;
   void Trace() const;
 
   void Fail(const CZulException& failure);

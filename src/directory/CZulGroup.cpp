@@ -13,6 +13,7 @@
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
+#include "servers/ServerTables.h"
 #include "values/OIDTemplates.h"
 
 using namespace zul;
@@ -92,6 +93,7 @@ CZulGroup CZulGroup::FindGroup(LID lid, DID did) { return CZulGroupTable::FindBy
 
 CZulGroup CZulGroup::FindGroup(const CZulString& name, const CZulServer& server) {
   if (server.IsNull()) return NoGroup;
+  CopyTablesOf(server);
   return CZulGroupTable::FindByName(name, server.GetServerLID(/*fetch=*/false));
 }
 
@@ -109,7 +111,10 @@ CZulOIDListT<CZulGroup> CZulGroup::FindGroup(const CZulString& name) {
 
 CZulOIDListT<CZulGroup> CZulGroup::GetGroups() { return CZulGroupTable::GetAll(); }
 
-CZulOIDListT<CZulGroup> CZulGroup::GetGroups(const CZulServer& server) { return CZulGroupTable::GetAll(server); }
+CZulOIDListT<CZulGroup> CZulGroup::GetGroups(const CZulServer& server) {
+  CopyTablesOf(server);
+  return CZulGroupTable::GetAll(server);
+}
 
 CZulOIDListT<CZulUser> CZulGroup::GetUsers() const {
   if (IsEveryone(*this)) return CZulUser::GetUsers(CZulServer::FindServer(GetLocationID()));

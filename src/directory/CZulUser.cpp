@@ -16,6 +16,7 @@
 #include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
 #include "servers/CZulGlobalData.h"
+#include "servers/ServerTables.h"
 #include "values/OIDTemplates.h"
 
 using namespace zul;
@@ -187,6 +188,7 @@ CZulUser CZulUser::FindUser(LID lid, DID did) { return CZulUserTable::FindByOID(
 
 CZulUser CZulUser::FindUser(const CZulString& name, const CZulServer& server) {
   if (server.IsNull()) return Nobody;
+  CopyTablesOf(server);
   return CZulUserTable::FindByName(name, server.GetServerLID(/*fetch=*/false));
 }
 
@@ -204,7 +206,10 @@ CZulOIDListT<CZulUser> CZulUser::FindUser(const CZulString& name) {
 
 CZulOIDListT<CZulUser> CZulUser::GetUsers() { return CZulUserTable::GetAll(); }
 
-CZulOIDListT<CZulUser> CZulUser::GetUsers(const CZulServer& server) { return CZulUserTable::GetAll(server); }
+CZulOIDListT<CZulUser> CZulUser::GetUsers(const CZulServer& server) {
+  CopyTablesOf(server);
+  return CZulUserTable::GetAll(server);
+}
 
 CZulOIDListT<CZulGroup> CZulUser::GetGroups() const {
   if (IsNull()) return {};

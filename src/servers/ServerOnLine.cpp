@@ -69,8 +69,9 @@ bool CZulServer::AttemptToGoOnline() const {
   Ping();
   MarkOnLine(*this);
 
-  const CZulSystemUserScope systemUser;
+  // Each change is sent again as the users who made it.
   Replay();
+  const CZulSystemUserScope systemUser;
   FillReserves();
   return !OffLine();
 }

@@ -20,8 +20,7 @@ constinit const CZulKeyword CZulKeyword::NoKeyword;
 CZulType zul::TypeByName(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
                          const CZulACL& acl) {
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  const CZulUser owner = acl == CZulACL::NoACL ? CZulUser::Nobody : acl.GetOwner();
-  const CZulType type(name, scope, server, parent, owner);
+  const CZulType type(name, scope, server, parent, acl);
   if (type.GetScope() != scope) ThrowWrongDataType();
   return type;
 }

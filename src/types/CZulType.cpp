@@ -16,6 +16,7 @@
 
 #include "commands/type/TypeCommands.h"
 #include "foundation/Text.h"
+#include "servers/ServerTables.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
 #include "values/OIDTemplates.h"
@@ -68,12 +69,15 @@ CZulString WithSuffix(const CZulString& name, const CZulString& suffix) {
 
 CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OIDKey>& mapping);
 
-/// Everyone on the server may read a mapped type, delete it and create with it.
-void OpenToEveryone(const CZulType& type, const CZulServer& server) {
+/// The user's list for new things, in which everyone on the server may read a mapped type, delete it and create with
+/// it.
+CZulACL OpenToEveryone(const CZulUser& user, const CZulServer& server) {
   constexpr uint8_t kReadDeleteCreate = CZulACE::Read | CZulACE::Delete | CZulACE::Create;
-  CZulACL acl = type.GetACL();
+  CZulACL acl = user.GetDefaultACL();
+  if (acl == CZulACL::NoACL) acl = CZulACL();
+  acl.SetOwner(user);
   acl.SetAccess(CZulGroup::Everyone(server), /*permit=*/true, kReadDeleteCreate);
-  type.SetACL(acl);
+  return acl;
 }
 
 }  // namespace
@@ -96,27 +100,26 @@ CZulString CZulType::MakeInternalName(const CZulString& name) {
 }
 
 CZulType::CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
-                   const CZulUser& owner, bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree)
-    : CZulType(name, MakeInternalName(name), scope, server, parent, owner, isInternal, isLocal, isPrivate,
+                   const CZulACL& acl, bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree)
+    : CZulType(name, MakeInternalName(name), scope, server, parent, acl, isInternal, isLocal, isPrivate,
                isConflictFree) {}
 
 CZulType::CZulType(const CZulString& name, const CZulString& internalName, Scope scope, const CZulServer& server,
-                   const CZulType& parent, const CZulUser& owner, bool isInternal, bool isLocal, bool isPrivate,
+                   const CZulType& parent, const CZulACL& acl, bool isInternal, bool isLocal, bool isPrivate,
                    bool isConflictFree)
-    : CZulOID(CZulTypeTable::MakeNewType(name, internalName, scope, server, parent, owner, isInternal, isLocal,
-                                         isPrivate, isConflictFree, CZulTypeTable::Taken::Any)) {}
+    : CZulOID(CZulTypeTable::MakeNewType(name, internalName, scope, server, parent, acl, isInternal, isLocal, isPrivate,
+                                         isConflictFree, CZulTypeTable::Taken::Any)) {}
 
 CZulType CZulType::MakeNewType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
-                               const CZulUser& owner, bool isInternal, bool isLocal, bool isPrivate,
-                               bool isConflictFree) {
-  return CZulTypeTable::MakeNewType(name, MakeInternalName(name), scope, server, parent, owner, isInternal, isLocal,
+                               const CZulACL& acl, bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree) {
+  return CZulTypeTable::MakeNewType(name, MakeInternalName(name), scope, server, parent, acl, isInternal, isLocal,
                                     isPrivate, isConflictFree, CZulTypeTable::Taken::Raises);
 }
 
 CZulType CZulType::MakeMatchingType(const CZulString& name, Scope scope, const CZulServer& server,
-                                    const CZulType& parent, const CZulUser& owner, bool isInternal, bool isLocal,
+                                    const CZulType& parent, const CZulACL& acl, bool isInternal, bool isLocal,
                                     bool isPrivate, bool isConflictFree) {
-  return CZulTypeTable::MakeNewType(name, MakeInternalName(name), scope, server, parent, owner, isInternal, isLocal,
+  return CZulTypeTable::MakeNewType(name, MakeInternalName(name), scope, server, parent, acl, isInternal, isLocal,
                                     isPrivate, isConflictFree, CZulTypeTable::Taken::SameScope);
 }
 
@@ -124,6 +127,7 @@ CZulType CZulType::FindType(const CZulString& internalName, const CZulServer& se
   if (server.IsNull()) return NoType;
   const LID lid = server.GetServerLID();
   if (lid == 0) return NoType;
+  CopyTablesOf(server);
   CZulTypeOIDRep* found = CZulTypeTable::FindByName(internalName, lid);
   return found ? CZulType(CZulOID(found)) : NoType;
 }
@@ -136,7 +140,10 @@ CZulOIDListT<CZulType> CZulType::FindType(const CZulString& internalName) {
   return found;
 }
 
-CZulOIDListT<CZulType> CZulType::GetTypes(const CZulServer& server) { return CZulTypeTable::GetTypes(server); }
+CZulOIDListT<CZulType> CZulType::GetTypes(const CZulServer& server) {
+  CopyTablesOf(server);
+  return CZulTypeTable::GetTypes(server);
+}
 
 CZulOIDListT<CZulType> CZulType::GetTypes() {
   CZulOIDListT<CZulType> types;
@@ -238,7 +245,8 @@ CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OI
   if (type.GetServer() == target || type.IsPrivate()) return type;
   const CZulType found = CZulType::FindType(type.GetInternalName(), target);
   if (!found.IsNull() && found.GetScope() == type.GetScope()) return found;
-  if (CZulSession::GetEffectiveUser(target.GetServerLID()).IsNull()) throw CZulException(Error::InvalidUser);
+  const CZulUser user = CZulSession::GetEffectiveUser(target.GetServerLID());
+  if (user.IsNull()) throw CZulException(Error::InvalidUser);
 
   const CZulString base = type.GetName();
   const CZulString copy = found.IsNull() ? CZulString() : CZulString(StringId::CopySuffix);
@@ -249,13 +257,10 @@ CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OI
   if (const CZulType own = type.GetParent(); !own.IsNull() && mapping.insert(own.GetKey()).second) {
     parent.Rebind(MapToServer(own, target, mapping));
   }
+  const CZulACL acl = OpenToEveryone(user, target);
   for (int n = 2;; ++n) {
-    const bool isNew = CZulType::FindType(internalName, target).IsNull();
-    const CZulType candidate(name, internalName, type.GetScope(), target, parent, CZulUser::Nobody);
-    if (candidate.GetScope() == type.GetScope()) {
-      if (isNew) OpenToEveryone(candidate, target);
-      return candidate;
-    }
+    const CZulType candidate(name, internalName, type.GetScope(), target, parent, acl);
+    if (candidate.GetScope() == type.GetScope()) return candidate;
     CZulString number;
     number.sprintf(" %d", n);
     name = WithSuffix(base, copy + number);

@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <unordered_set>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>
@@ -10,6 +11,7 @@
 #include <zul/foundation/CZulIString.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
@@ -123,18 +125,18 @@ CZulIString NameKey(LID lid, const CZulString& internalName) {
 
 bool ServerIsKnown(LID lid) { return !CZulServerTable::FindServer(lid).IsNull(); }
 
-CZulUser OwnerOrEffectiveUser(const CZulUser& owner, const CZulServer& server) {
-  if (!owner.IsNull()) return owner;
+/// NoACL is the effective user's list for new things, which names the user as its owner.
+CZulACL AccessListFor(const CZulACL& given, const CZulServer& server) {
   const CZulUser user = CZulSession::GetEffectiveUser(server.GetServerLID());
-  if (user.IsNull()) throw CZulException(Error::InvalidUser);
-  return user;
-}
-
-/// The owner's list for new things, with the owner.
-CZulACL AccessListFor(const CZulUser& owner) {
-  CZulACL acl = owner.GetDefaultACL();
-  if (acl.IsNull()) acl = CZulACL();
-  acl.SetOwner(owner);
+  if (given == CZulACL::NoACL) {
+    if (user.IsNull()) throw CZulException(Error::InvalidUser);
+    CZulACL acl = user.GetDefaultACL();
+    if (acl == CZulACL::NoACL) acl = CZulACL();
+    acl.SetOwner(user);
+    return acl;
+  }
+  CZulACL acl = given;
+  if (acl.GetOwner().IsNull()) acl.SetOwner(user);
   return acl;
 }
 
@@ -146,7 +148,13 @@ void CZulTypeTable::LoadTypes() {
   if (CZulGlobalData::TypesLoaded().load(std::memory_order_acquire)) return;
   const CZulWriteLock lock(CZulGlobalData::TypeMutex());
   if (CZulGlobalData::TypesLoaded()) return;
-  CZulTypeTableLoadCmd().Send(CZulServer::GetLocalLID());
+  if (CZulSession::IsServer()) {
+    CZulTypeTableLoadCmd load;
+    CZulServer::CreateBootConnection().Execute(load);
+    load->EnterLoaded();
+  } else {
+    CZulTypeTableLoadCmd().Send(CZulServer::GetLocalLID());
+  }
   CZulGlobalData::TypesLoaded().store(true, std::memory_order_release);
 }
 
@@ -157,8 +165,13 @@ bool CZulTypeTable::AddType(const CZulType& type) {
   CZulTypeOIDRep& rep = TypeRepOf(type);
   const CZulIString key = NameKey(type.GetLocationID(), type.GetInternalName());
   const CZulWriteLock lock(table.Mutex());
-  if (!table->byName.emplace(key, type).second) return false;
-  table->byOID.emplace(OIDKey{type.GetLocationID(), type.GetDataID()}, type);
+  const OIDKey oid{type.GetLocationID(), type.GetDataID()};
+  // A name that was reserved for the type while it was being stored is its own.
+  if (const auto [entry, added] = table->byName.emplace(key, type);
+      !added && (entry->second != type || table->byOID.contains(oid))) {
+    return false;
+  }
+  table->byOID.emplace(oid, type);
   table->indexes.Reserve(rep);
   table->indexes.Remember(rep);
   return true;
@@ -171,6 +184,30 @@ void CZulTypeTable::RemoveType(const CZulType& type) {
   // By identity, since the type's name may have changed since it was added.
   std::erase_if(table->byName, [&type](const auto& entry) { return entry.second == type; });
   table->byOID.erase(key);
+}
+
+bool CZulTypeTable::ReserveName(const CZulType& type, const CZulString& internalName) {
+  const CZulIString key = NameKey(type.GetLocationID(), internalName);
+  const CZulWriteLock lock(table.Mutex());
+  const auto [entry, added] = table->byName.emplace(key, type);
+  if (entry->second == type) return added;
+  throw CZulException(entry->second.GetScope() == Scope::AttributeType ? Error::DuplicateCategory
+                                                                       : Error::DuplicateField);
+}
+
+void CZulTypeTable::DropName(const CZulType& type, const CZulString& internalName) {
+  const CZulIString key = NameKey(type.GetLocationID(), internalName);
+  const CZulWriteLock lock(table.Mutex());
+  if (const auto found = table->byName.find(key); found != table->byName.end() && found->second == type) {
+    table->byName.erase(found);
+  }
+}
+
+void CZulTypeTable::SettleName(const CZulType& type) {
+  AddType(type);
+  const CZulIString key = NameKey(type.GetLocationID(), type.GetInternalName());
+  const CZulWriteLock lock(table.Mutex());
+  std::erase_if(table->byName, [&](const auto& entry) { return entry.second == type && !(entry.first == key); });
 }
 
 void CZulTypeTable::RemoveServerTypes(LID lid) {
@@ -203,8 +240,12 @@ CZulOIDListT<CZulType> CZulTypeTable::GetTypes(const CZulServer& server) {
   if (lid == 0) return types;
   LoadTypes();
   const CZulReadLock lock(table.Mutex());
+  // A type that is being stored or renamed holds a second name for a while.
+  std::unordered_set<const CZulOIDRep*> listed;
   for (const auto& [key, type] : table->byName) {
-    if (type.GetLocationID() == lid) types.push_back(type);
+    if (type.GetLocationID() == lid && type.GetDataID() != 0 && listed.insert(&type.GetOIDRep()).second) {
+      types.push_back(type);
+    }
   }
   return types;
 }
@@ -225,11 +266,11 @@ TypeIndex CZulTypeTable::ReserveIndex(const CZulType& type) {
 }
 
 CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& internalName, Scope scope,
-                                 const CZulServer& server, const CZulType& parent, const CZulUser& owner,
+                                 const CZulServer& server, const CZulType& parent, const CZulACL& given,
                                  bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree) {
   if (server.IsNull() || !IsTypeScope(scope)) throw CZulException(Error::InvalidType);
   if (CZulTypeOIDRep* found = FindByName(internalName, server.GetServerLID())) return CZulType(CZulOID(found));
-  const CZulACL acl = AccessListFor(OwnerOrEffectiveUser(owner, server));
+  const CZulACL acl = AccessListFor(given, server);
   auto* data = new CZulTypeRep;
   data->m_Name = TypeNameOf(name);
   data->m_InternalName = internalName;
@@ -245,7 +286,7 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
 }
 
 CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& internalName, Scope scope,
-                                    const CZulServer& server, const CZulType& parent, const CZulUser& owner,
+                                    const CZulServer& server, const CZulType& parent, const CZulACL& acl,
                                     bool isInternal, bool isLocal, bool isPrivate, bool isConflictFree, Taken taken) {
   if (server.IsNull()) throw CZulException(Error::InvalidType);
   LoadTypes();
@@ -257,7 +298,7 @@ CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& in
     throw CZulException(existing.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
   }
   const CZulType type =
-      MakeType(name, internalName, scope, server, parent, owner, isInternal, isLocal, isPrivate, isConflictFree);
+      MakeType(name, internalName, scope, server, parent, acl, isInternal, isLocal, isPrivate, isConflictFree);
   const CZulWriteLock lock(type);
   StoreNew(type);
   return type;

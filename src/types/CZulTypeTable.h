@@ -4,6 +4,7 @@
 
 #include <zul/types/CZulType.h>
 
+class CZulACL;
 class CZulEntity;
 class CZulTypeOIDRep;
 class CZulUser;
@@ -11,8 +12,9 @@ class CZulUser;
 /// The types of all known servers, shared by all processes: by name, by identifier and by index. The index is how a
 /// keyword names its type, and it stays the type's for the life of the table, also after the type has left it.
 ///
-/// The local server's database fills the table once per heap, at the first look-up. Look-ups never raise, except for
-/// what that load raises.
+/// The local server's database fills the table once per heap: the server loads it as it starts, after the saved
+/// commands are written, and a look-up that finds it empty loads it. Look-ups never raise, except for what that load
+/// raises.
 class CZulTypeTable {
  public:
   CZulTypeTable() = delete;
@@ -23,11 +25,18 @@ class CZulTypeTable {
   /// Ends this process's use of the table; the last process frees it.
   static void Destroy();
 
-  /// False, and no index, when the server has a type of that internal name, in any case. A type that is not stored
-  /// raises InvalidType.
+  /// False, and no index, when the server has another type of that internal name, in any case, or has this one
+  /// already. A type that is not stored raises InvalidType.
   static bool AddType(const CZulType& type);
   /// The type keeps its index.
   static void RemoveType(const CZulType& type);
+  /// Has the type hold a name while it is being stored or renamed under it, beside any name it has, so that no other
+  /// type takes it meanwhile. A name that another type holds raises DuplicateField or DuplicateCategory. True when the
+  /// type did not hold it yet; the change ends with DropName of the name that it leaves, or of this one if it fails.
+  static bool ReserveName(const CZulType& type, const CZulString& internalName);
+  static void DropName(const CZulType& type, const CZulString& internalName);
+  /// The type keeps only the name of its internal name, and is added if it was not.
+  static void SettleName(const CZulType& type);
   static void RemoveServerTypes(zul::LID lid);
 
   /// Null when the server or the type is unknown. Case is ignored.
@@ -50,7 +59,7 @@ class CZulTypeTable {
 
   /// The server's type of that internal name, or a new one that is not stored yet; see the constructors of CZulType.
   static CZulType MakeType(const CZulString& name, const CZulString& internalName, zul::Scope scope,
-                           const CZulServer& server, const CZulType& parent, const CZulUser& owner, bool isInternal,
+                           const CZulServer& server, const CZulType& parent, const CZulACL& acl, bool isInternal,
                            bool isLocal, bool isPrivate, bool isConflictFree);
   /// What a name that is taken gives.
   enum class Taken : uint8_t { Raises, SameScope, Any };
@@ -58,6 +67,6 @@ class CZulTypeTable {
   /// the type found, whatever its scope with Any and of the same scope with SameScope; else it raises DuplicateField or
   /// DuplicateCategory.
   static CZulType MakeNewType(const CZulString& name, const CZulString& internalName, zul::Scope scope,
-                              const CZulServer& server, const CZulType& parent, const CZulUser& owner, bool isInternal,
+                              const CZulServer& server, const CZulType& parent, const CZulACL& acl, bool isInternal,
                               bool isLocal, bool isPrivate, bool isConflictFree, Taken taken);
 };

@@ -285,7 +285,7 @@ TEST_F(Entities, TheTypesOfADeletedUserPassToWhoDeletesItAndTheirListsLoseDelete
     LogInAsAdministrator();
     const CZulType errand = [&] {
       const CZulSystemUserScope systemUser;
-      return CZulType::MakeNewType("Errand", Scope::StringType, local, CZulType::NoType, CZulUser::Nobody);
+      return CZulType::MakeNewType("Errand", Scope::StringType, local, CZulType::NoType, CZulACL::NoACL);
     }();
     CZulACL acl = errand.GetACL();
     acl.PermitRead(ben);

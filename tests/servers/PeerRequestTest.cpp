@@ -54,6 +54,9 @@ TEST_F(PeerRequests, AnotherMinorVersionIsServedAndAnotherMajorRefused) {
   ExpectServing(m_B);
 }
 
+/// No user has it, and no type or other thing that every server is made with.
+constexpr DID kNobodysDID = 0x1000;
+
 struct Refused {
   const char* what;
   std::string bytes;
@@ -63,7 +66,7 @@ struct Refused {
 
 TEST_F(PeerRequests, AreRefusedWithoutChangeWhenTheyAreNotForPeersOrNotWhole) {
   const std::string reserves = Little(500) + Little(900);
-  const std::string someone = UserReference(m_B.Lid(), 3) + UserReference(m_B.Lid(), 3);
+  const std::string someone = UserReference(m_B.Lid(), kNobodysDID) + UserReference(m_B.Lid(), kNobodysDID);
   const std::string askLID = AskLID();
   const Refused cases[] = {
       {"a command for the own server only", Command("CZulServerSetReservesCmdRep", reserves), kInvalidCommand},

@@ -74,7 +74,7 @@ TEST_F(KeywordLists, UnfiledIsAddedAndRemovedAsTheOtherCategoriesSay) {
     const CZulAttribute unfiled(CZulKeyword::Unfiled, Local());
     const CZulAttribute work(CZulType(LocalType("Work", Scope::AttributeType)));
     const AsAdministrator administrator;
-    const CZulAttribute hidden(CZulType("Hidden", Scope::AttributeType, Local(), CZulType::NoType, CZulUser::Nobody,
+    const CZulAttribute hidden(CZulType("Hidden", Scope::AttributeType, Local(), CZulType::NoType, CZulACL::NoACL,
                                         /*isInternal=*/true));
     const CZulAttribute again(work.GetType());
     EXPECT_EQ(&again.Rep(), &work.Rep());

@@ -18,12 +18,15 @@
 #include "commands/server/SettingCommands.h"
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
+#include "foundation/Wire.h"
 #include "platform/File.h"
+#include "servers/CZulGlobalData.h"
 #include "servers/Journal.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
+#include "support/Streams.h"
 #include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
@@ -67,8 +70,11 @@ std::string NameOf(Scope kind, const char* what) {
 }
 
 CZulType Make(const std::string& name, Scope kind, const CZulType& parent = CZulType::NoType) {
-  return CZulType::MakeNewType(name, kind, local, parent, CZulUser::Nobody);
+  return CZulType::MakeNewType(name, kind, local, parent, CZulACL::NoACL);
 }
+
+/// An empty list of that owner.
+CZulACL OwnedBy(const CZulUser& owner) { return CZulACL(owner, nullptr, /*intern=*/false); }
 
 CZulType Find(const std::string& name) { return CZulType::FindType(CZulType::MakeInternalName(name), local); }
 
@@ -159,17 +165,20 @@ TEST_F(Types, TellTheListenersOfEachChange) {
     constexpr auto kTypes = Notification::TypeInserted | Notification::TypeDeleted | Notification::TypeChanged |
                             Notification::TypeAclChanged;
     Listener listener(kTypes, /*polled=*/true);
-    const CZulType type = Make("Mood", StringType);
+    const CZulType type = CZulType::MakeNewType("Mood", StringType, local, {}, OwnedBy(Ben()));
     type.SetName("Mood");
     type.SetName("Temper");
     CZulACL acl = type.GetACL();
     acl.PermitRead(Ben());
     type.SetACL(acl);
     type.SetACL(acl);
+    const std::string did = " " + std::to_string(type.GetDataID());
+    EXPECT_THAT(listener.Poll(),
+                testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did));
+    type.TakeOwnership();
+    type.TakeOwnership();
     type.Delete();
-    const std::string did = " " + std::to_string(type.GetOriginalDataID());
-    EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeInserted" + did, "TypeChanged" + did, "TypeAclChanged" + did,
-                                                      "TypeDeleted" + did));
+    EXPECT_THAT(listener.Poll(), testing::ElementsAre("TypeChanged" + did, "TypeDeleted" + did));
     EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
     EXPECT_EQ(ErrorOf([&] { type.SetName("Humour"); }), Error::InvalidType);
     type.Undelete();
@@ -199,9 +208,10 @@ TEST_F(Types, ANameIsTakenOnceOnAServerWhateverItsCase) {
     EXPECT_EQ(ErrorOf([] { Make("PROJECT", StringType); }), Error::DuplicateCategory);
     EXPECT_EQ(ErrorOf([] { Make("budget", CurrencyType); }), Error::DuplicateField);
     EXPECT_EQ(ErrorOf([&] { field.SetName("project"); }), Error::DuplicateCategory);
-    EXPECT_EQ(ErrorOf([] { CZulType::MakeMatchingType("Budget", IntegerType, local, {}, {}); }), Error::DuplicateField);
-    EXPECT_TRUE(CZulType::MakeMatchingType("Budget", CurrencyType, local, {}, {}) == field);
-    const CZulType existing("budget", StringType, local, CZulType::NoType, CZulUser::Nobody);
+    EXPECT_EQ(ErrorOf([] { CZulType::MakeMatchingType("Budget", IntegerType, local, {}, CZulACL::NoACL); }),
+              Error::DuplicateField);
+    EXPECT_TRUE(CZulType::MakeMatchingType("Budget", CurrencyType, local, {}, CZulACL::NoACL) == field);
+    const CZulType existing("budget", StringType, local, CZulType::NoType, CZulACL::NoACL);
     EXPECT_TRUE(existing == field && existing.GetScope() == CurrencyType);
     EXPECT_EQ(CZulType::FindType("_PROJECT"), CZulOIDListT<CZulType>{category});
     const CZulOIDListT<CZulType> all = CZulType::GetTypes(local);
@@ -215,7 +225,7 @@ TEST_F(Types, TwoProcessesThatCreateOneNameGetOneType) {
     const LoggedIn administrator;
     std::vector<DID> dids;
     for (int n = 0; n < 30; ++n) {
-      dids.push_back(CZulType("Race " + std::to_string(n), StringType, local, {}, {}).GetDataID());
+      dids.push_back(CZulType("Race " + std::to_string(n), StringType, local, {}, CZulACL::NoACL).GetDataID());
     }
     return dids;
   };
@@ -223,6 +233,70 @@ TEST_F(Types, TwoProcessesThatCreateOneNameGetOneType) {
   auto second = SpawnClient(createAll);
   EXPECT_EQ(first.Wait(), second.Wait());
   EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Race %'"), Rows{"30"});
+}
+
+TEST_F(Types, TwoProcessesThatRenameTwoTypesToOneNameLeaveBothFound) {
+  static constexpr int kCount = 30;
+  InClient([] {
+    const LoggedIn administrator;
+    for (int n = 0; n < kCount; ++n) {
+      Make(std::string("First ") + std::to_string(n), StringType);
+      Make(std::string("Second ") + std::to_string(n), StringType);
+    }
+  });
+  const auto renameAll = [](std::string from) {
+    const LoggedIn administrator;
+    int renamed = 0;
+    for (int n = 0; n < kCount; ++n) {
+      const auto failure = ErrorOf([&] { Find(from + " " + std::to_string(n)).SetName("Both " + std::to_string(n)); });
+      if (!failure) ++renamed;
+      EXPECT_TRUE(!failure || failure == Error::DuplicateField);
+    }
+    return renamed;
+  };
+  auto first = SpawnClient(renameAll, std::string("First"));
+  auto second = SpawnClient(renameAll, std::string("Second"));
+  EXPECT_EQ(first.Wait() + second.Wait(), kCount);
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Both %'"), Rows{std::to_string(kCount)});
+  InClient([] {
+    const auto named = [](const char* what, int n) { return std::string(what) + " " + std::to_string(n); };
+    for (int n = 0; n < kCount; ++n) {
+      const CZulType both = Find(named("Both", n));
+      ASSERT_FALSE(both.IsNull()) << n;
+      const CZulType stayed = Find(named("First", n)).IsNull() ? Find(named("Second", n)) : Find(named("First", n));
+      EXPECT_FALSE(stayed.IsNull()) << n;
+      EXPECT_TRUE(both.GetName() == CZulString(named("Both", n)) && both != stayed);
+    }
+  });
+}
+
+// As replays and other servers send them, without the table's lock that creation holds.
+TEST_F(Types, TwoProcessesThatInsertOneNameStoreOneType) {
+  static constexpr int kCount = 30;
+  const auto insertAll = [] {
+    const LoggedIn administrator;
+    int inserted = 0;
+    for (int n = 0; n < kCount; ++n) {
+      const CZulString name("Insert " + std::to_string(n));
+      const CZulType type = CZulTypeTable::MakeType(name, CZulType::MakeInternalName(name), StringType, local, {},
+                                                    CZulACL::NoACL, false, false, false, false);
+      const auto failure = ErrorOf([&] { CZulTypeInsertCmd(type).Send(kLocal); });
+      if (!failure) ++inserted;
+      EXPECT_TRUE(!failure || failure == Error::DuplicateField);
+    }
+    return inserted;
+  };
+  auto first = SpawnClient(insertAll);
+  auto second = SpawnClient(insertAll);
+  EXPECT_EQ(first.Wait() + second.Wait(), kCount);
+  EXPECT_EQ(Query("select count(*) from ZULTypes where Name like 'Insert %'"), Rows{std::to_string(kCount)});
+  InClient([] {
+    for (int n = 0; n < kCount; ++n) {
+      const CZulType type = Find("Insert " + std::to_string(n));
+      ASSERT_FALSE(type.IsNull()) << n;
+      EXPECT_TRUE(CZulTypeTable::FindByOID(kLocal, type.GetDataID()) == type && type.GetIndex() != 0);
+    }
+  });
 }
 
 TEST_F(Types, AParentCannotStandBelowItsChild) {
@@ -263,7 +337,7 @@ TEST_F(Types, OnTheirOwnServerOrPrivateOnesMapToThemselves) {
     const LoggedIn administrator;
     const CZulType type = Make("Region", StringType);
     EXPECT_TRUE(type.MapTypeToServer(local) == type);
-    const CZulType secret = CZulType::MakeNewType("Secret", StringType, local, {}, {}, /*isInternal=*/false,
+    const CZulType secret = CZulType::MakeNewType("Secret", StringType, local, {}, CZulACL::NoACL, /*isInternal=*/false,
                                                   /*isLocal=*/false, /*isPrivate=*/true);
     EXPECT_TRUE(secret.IsPrivate() && secret.MapTypeToServer(CZulServer::NoServer) == secret);
   });
@@ -337,7 +411,7 @@ TEST_F(TypesAndAnnex, OfAServerThatIsOffLineAreChangedOnOurCopyAndLoggedForIt) {
   InClient([] {
     const LoggedIn administrator;
     const CZulServer annex = CZulServer::FindServer(kAnnexLID);
-    const CZulType type = CZulType::MakeNewType("Crop", StringType, annex, {}, CZulUser(kAnnexLID, 50));
+    const CZulType type = CZulType::MakeNewType("Crop", StringType, annex, {}, OwnedBy(CZulUser(kAnnexLID, 50)));
     type.SetName("Harvest");
     EXPECT_EQ(type.GetLocationID(), kAnnexLID);
     EXPECT_TRUE(CZulType::FindType("_Harvest", annex) == type && Find("Harvest").IsNull());
@@ -356,7 +430,7 @@ TEST_F(TypesAndAnnex, MapToAnotherServerWithTheirParentsAndAFreeName) {
     const CZulServer annex = CZulServer::FindServer(kAnnexLID);
     const CZulUser ann(kAnnexLID, 50);
     CZulSession::SetUser(ann, ann);
-    const CZulType taken = CZulType::MakeNewType("Crop", AttributeType, annex, {}, ann);
+    const CZulType taken = CZulType::MakeNewType("Crop", AttributeType, annex, {}, OwnedBy(ann));
     const CZulType farm = Make("Farm", AttributeType);
     const CZulType crop = Make("Crop", StringType, farm);
 
@@ -373,7 +447,7 @@ TEST_F(TypesAndAnnex, MapToAnotherServerWithTheirParentsAndAFreeName) {
     const CZulType clash = Make("Crop.copy", IntegerType);
     EXPECT_EQ(clash.MapTypeToServer(annex).GetName(), CZulString("Crop.copy.copy"));
     const CZulType longName = Make(std::string(78, 'c'), AttributeType);
-    CZulType::MakeNewType(std::string(78, 'c'), StringType, annex, {}, ann);
+    CZulType::MakeNewType(std::string(78, 'c'), StringType, annex, {}, OwnedBy(ann));
     const CZulString mappedLong = longName.MapTypeToServer(annex).GetName();
     EXPECT_EQ(mappedLong.ToUtf8(), std::string(75, 'c') + ".copy");
   });
@@ -497,6 +571,16 @@ TEST_F(Types, TheDateIndexCountsADateFromTheStartToBeforeTheEnd) {
   });
 }
 
+TEST_F(Types, AreLoadedByTheServerAsItStarts) {
+  const auto loadedBeforeAnyLookUp = [] {
+    EXPECT_TRUE(CZulGlobalData::TypesLoaded());
+    EXPECT_FALSE(CZulTypeTable::FindByIndex(1).IsNull());
+  };
+  InClient(loadedBeforeAnyLookUp);
+  RestartServer();
+  InClient(loadedBeforeAnyLookUp);
+}
+
 TEST_F(Types, KeepTheirIndexForKeywordsAfterLeavingTheTable) {
   InClient([] {
     const LoggedIn administrator;
@@ -532,6 +616,20 @@ TEST_F(Types, AreFetchedVerifiedAndUndeletedUnderTheirDID) {
   EXPECT_EQ(Query("select Name, OID_Type from ZULTypes where Name = 'Season'"), Rows{"Season|6"});
 }
 
+TEST_F(Types, AVerifyRepliesWithTheScopeAndTimeOnlyForATypeThatExists) {
+  InClient([] {
+    const auto replyOf = [](const CZulTypeVerifyCmd& verify) {
+      return SentTo({}, [&](CZulStream& stream) {
+        WireWriter wire{stream};
+        verify->Reply(wire);
+      });
+    };
+    EXPECT_EQ(replyOf(CZulTypeVerifyCmd(kLocal, 77777).Send(kLocal)), "00");
+    const std::string found = replyOf(CZulTypeVerifyCmd(kLocal, Find("_Company").GetDataID()).Send(kLocal));
+    EXPECT_THAT(found, testing::StartsWith("01 03 00 00 00 "));
+  });
+}
+
 TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
   const DID did = InClient([] {
     const LoggedIn administrator;
@@ -543,6 +641,16 @@ TEST_F(Types, AReplaceRewritesTheRowAndALocalDeleteAsksNothing) {
     }
     CZulTypeReplaceCmd(type).SendLocal();
     EXPECT_TRUE(Find("Yield") == type && Find("Harvest").IsNull());
+
+    const CZulType other = Make("Crop", DateType);
+    {
+      const CZulTypeOIDRepWriteAccessor data(other);
+      data->m_Name = "Yield";
+      data->m_InternalName = "_Yield";
+    }
+    EXPECT_EQ(ErrorOf([&] { CZulTypeReplaceCmd(other).SendLocal(); }), Error::DuplicateField);
+    EXPECT_TRUE(Find("Yield") == type && Find("Crop") == other &&
+                CZulTypeTable::FindByOID(kLocal, other.GetDataID()) == other);
     return type.GetDataID();
   });
   Query(

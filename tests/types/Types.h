@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
@@ -25,7 +26,7 @@ class AsAdministrator {
 /// A type of the local server, made by the administrator when there is none of that name.
 inline CZulType LocalType(const char* name, Scope scope) {
   const AsAdministrator administrator;
-  return CZulType(name, scope, CZulServer::LocalServer, CZulType::NoType, CZulUser::Nobody);
+  return CZulType(name, scope, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL);
 }
 
 }  // namespace zul::test

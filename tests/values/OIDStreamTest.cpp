@@ -17,8 +17,8 @@ const std::string kNoteData = "D3 A2 1D 03 ";
 const std::string kDateRep = "B7 E2 2C 48 ";
 const std::string kNull = "00 00 00 00 ";
 
-/// LID 1, DID 5, original DID 5, scope 11.
-const std::string kNumbers = "01 00 00 00 05 00 00 00 05 00 00 00 0B 00 00 00 ";
+/// LID 1, the DID of note 5 twice, scope 11.
+const std::string kNumbers = "01 00 00 00 05 10 00 00 05 10 00 00 0B 00 00 00 ";
 /// 1998-11-01 00:00:09 GMT.
 const std::string kTime = kDateRep + "CE 07 0B 09 00 00 00 00 ";
 const std::string kNoteHolding99 = kNumbers + kNoteRep + kTime + kNoteData + "63 00 00 00";
@@ -32,7 +32,7 @@ TEST_F(IdentifierForms, TheFullFormRefreshesWhatIsShared) {
     note.Delete();
 
     EXPECT_TRUE(IsShared(Received<CZulOID>(kNoteHolding99), note));
-    EXPECT_EQ(note.GetDataID(), 5U);
+    EXPECT_EQ(note.GetDataID(), NoteDID(5));
     EXPECT_EQ(NumberOf(note), 99);
     EXPECT_TRUE(note.GetLastModified() == TheTime());
     EXPECT_EQ(Streamed(note), kNoteHolding99);
@@ -43,7 +43,7 @@ TEST_F(IdentifierForms, TheFullFormRefreshesWhatIsShared) {
 TEST_F(IdentifierForms, ReferencesAndCopiesLeaveItAlone) {
   InClient([] {
     CZulOID note = Note(5);
-    const std::string reference = "01 00 00 00 05 00 00 00 0B 00 00 00";
+    const std::string reference = "01 00 00 00 05 10 00 00 0B 00 00 00";
     EXPECT_EQ(Streamed(CZulOIDReferenceT<CZulOID>(note)), reference);
     EXPECT_EQ(SentTo({}, [&](CZulStream& stream) { WireWriter{stream}(ById(note)); }), reference);
     EXPECT_EQ(Streamed(CZulOIDReferenceT<CZulUser>()), Hex(std::string(12, '\0')));
@@ -61,11 +61,11 @@ TEST_F(IdentifierForms, ReferencesAndCopiesLeaveItAlone) {
 
 TEST_F(IdentifierForms, ImpossibleNumbersGiveAnEmptyHandle) {
   InClient([] {
-    for (const char* numbers : {"01 00 00 00 05 00 00 00 05 00 00 00 00 00 00 00",     // no scope
-                                "01 00 00 00 05 00 00 00 05 00 00 00 0C 00 00 00",     // an unused one
-                                "01 00 00 00 05 00 00 00 05 00 00 00 28 00 00 00",     // too great
-                                "01 00 00 00 05 00 00 00 05 00 00 00 FF FF FF FF",     // negative
-                                "01 00 00 00 05 00 00 00 06 00 00 00 0B 00 00 00"}) {  // two DIDs
+    for (const char* numbers : {"01 00 00 00 05 10 00 00 05 10 00 00 00 00 00 00",     // no scope
+                                "01 00 00 00 05 10 00 00 05 10 00 00 0C 00 00 00",     // an unused one
+                                "01 00 00 00 05 10 00 00 05 10 00 00 28 00 00 00",     // too great
+                                "01 00 00 00 05 10 00 00 05 10 00 00 FF FF FF FF",     // negative
+                                "01 00 00 00 05 10 00 00 06 10 00 00 0B 00 00 00"}) {  // two DIDs
       CZulOID oid = Note(1);
       StreamOf(numbers) >> oid;
       EXPECT_TRUE(oid.IsNull()) << numbers;
@@ -77,7 +77,7 @@ TEST_F(IdentifierForms, WhatDoesNotFitIsRefusedAndChangesNothing) {
   InClient([] {
     const CZulOID note = Note(5);
     note.Fetch();
-    const std::string asServer = "01 00 00 00 05 00 00 00 05 00 00 00 21 00 00 00 88 F2 B8 9A ";
+    const std::string asServer = "01 00 00 00 05 10 00 00 05 10 00 00 21 00 00 00 88 F2 B8 9A ";
     const std::pair<const char*, std::string> forms[] = {
         {"another identifier class", kNumbers + kDateRep},
         {"no identifier class", kNumbers + kNull},
@@ -91,9 +91,9 @@ TEST_F(IdentifierForms, WhatDoesNotFitIsRefusedAndChangesNothing) {
       EXPECT_EQ(ErrorOf([&hex = bytes] { Received<CZulOID>(hex); }), Error::StreamRead) << what;
     }
     EXPECT_EQ(ErrorOf([] { Received<CZulUser>(kNoteHolding99); }), Error::StreamRead);
-    EXPECT_EQ(ErrorOf([] { Received<CZulOIDReferenceT<CZulUser>>("01 00 00 00 06 00 00 00 0B 00 00 00"); }),
+    EXPECT_EQ(ErrorOf([] { Received<CZulOIDReferenceT<CZulUser>>("01 00 00 00 06 10 00 00 0B 00 00 00"); }),
               Error::StreamRead);
-    EXPECT_EQ(ErrorOf([] { Received<CZulOIDReferenceT<CZulOID>>("01 00 00 00 05 00 00 00 21 00 00 00"); }),
+    EXPECT_EQ(ErrorOf([] { Received<CZulOIDReferenceT<CZulOID>>("01 00 00 00 05 10 00 00 21 00 00 00"); }),
               Error::StreamRead);
 
     EXPECT_EQ(NumberOf(note), 50);
@@ -107,7 +107,7 @@ TEST_F(IdentifierForms, APeersRequestChangesNothingUntilItIsInstalled) {
     const CZulOID note = Note(5);
     const CZulOID other = Note(6);
     other.Fetch();
-    const std::string otherWithoutData = " 01 00 00 00 06 00 00 00 06 00 00 00 0B 00 00 00 " + kNoteRep + kTime + kNull;
+    const std::string otherWithoutData = " 01 00 00 00 06 10 00 00 06 10 00 00 0B 00 00 00 " + kNoteRep + kTime + kNull;
 
     DetachedCopies copies;
     CZulMemoryBlockStream request = StreamOf(kNoteHolding99 + otherWithoutData);

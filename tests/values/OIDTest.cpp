@@ -28,7 +28,8 @@ TEST_F(Identifiers, AnEmptyOneNamesNothing) {
     EXPECT_TRUE(none == CZulOID::NoOID && none != Note(0) && none < Note(0, 0) && !(none < CZulOID::NoOID));
     EXPECT_EQ(ErrorOf([&] { none.Fetch(); }), Error::InvalidObject);
     EXPECT_EQ(ErrorOf([&] { none.SetDataID(1); }), Error::InvalidObject);
-    for (const int scope : {0, 12, 20, 39, 40, -1}) EXPECT_TRUE(CZulOID::MakeOID(1, 5, Scope{scope}).IsNull()) << scope;
+    for (const int scope : {0, 12, 20, 39, 40, -1})
+      EXPECT_TRUE(CZulOID::MakeOID(1, NoteDID(5), Scope{scope}).IsNull()) << scope;
   });
 }
 
@@ -36,13 +37,13 @@ TEST_F(Identifiers, AreSharedOnceStoredOnAKnownServer) {
   InClient([] {
     EXPECT_TRUE(IsShared(Note(5), Note(5)));
     EXPECT_FALSE(IsShared(Note(5, kUnknownLID), Note(5, kUnknownLID)));
-    EXPECT_TRUE(Note(5, kUnknownLID) == CZulOID::MakeOID(kUnknownLID, 5, Scope::TCPIPServer));
+    EXPECT_TRUE(Note(5, kUnknownLID) == CZulOID::MakeOID(kUnknownLID, NoteDID(5), Scope::TCPIPServer));
     EXPECT_TRUE(Note(5) < Note(6) && Note(6) < Note(5, kUnknownLID) && Note(6) > Note(5));
 
     const CZulOID fresh = Note(0);
     EXPECT_TRUE(fresh == CZulOID(fresh) && fresh != Note(0) && !fresh.IsDeleted() && !fresh.IsValid());
     const DID did = fresh.AssignNextDID();
-    EXPECT_TRUE(IsShared(fresh, Note(did)));
+    EXPECT_TRUE(IsShared(fresh, CZulOID::MakeOID(1, did, kNoteScope)));
     EXPECT_EQ(ErrorOf([] { Note(0, kUnknownLID).AssignNextDID(); }), Error::InvalidServer);
   });
 }
@@ -54,16 +55,16 @@ TEST_F(Identifiers, ADeletedOneIsKeptOnlyWhileSomebodyHoldsIt) {
     note.Fetch();
     note.Delete();
     EXPECT_TRUE(note.IsDeleted() && !note.IsValid());
-    EXPECT_EQ(note.GetKey(), (OIDKey{1, 7}));
-    EXPECT_TRUE(server.FindOID(7, kNoteScope, false).IsNull());
-    EXPECT_TRUE(server.FindAnyOID(7, kNoteScope, false) == note);
+    EXPECT_EQ(note.GetKey(), (OIDKey{1, NoteDID(7)}));
+    EXPECT_TRUE(server.FindOID(NoteDID(7), kNoteScope, false).IsNull());
+    EXPECT_TRUE(server.FindAnyOID(NoteDID(7), kNoteScope, false) == note);
     note.Undelete();
-    EXPECT_TRUE(server.FindOID(7, false) == note);
+    EXPECT_TRUE(server.FindOID(NoteDID(7), false) == note);
 
     note = CZulOID::NoOID;
-    EXPECT_FALSE(server.FindOID(7, false).IsNull()) << "a stored one stays";
+    EXPECT_FALSE(server.FindOID(NoteDID(7), false).IsNull()) << "a stored one stays";
     Note(7).Delete();
-    EXPECT_TRUE(server.FindAnyOID(7, false).IsNull());
+    EXPECT_TRUE(server.FindAnyOID(NoteDID(7), false).IsNull());
   });
 }
 
@@ -71,9 +72,9 @@ TEST_F(Identifiers, AThingThatIsRestoredFromACopyIsFoundAgain) {
   InClient([] {
     const CZulOID held = Note(7);
     held.Delete();
-    const CZulOID copy = CZulOID::MakeOID(1, 0, kNoteScope, /*originalDID=*/7);
+    const CZulOID copy = CZulOID::MakeOID(1, 0, kNoteScope, /*originalDID=*/NoteDID(7));
     copy.Undelete();
-    EXPECT_TRUE(IsShared(CZulOID::FindOID(1, 7, kNoteScope, /*mustExist=*/true), copy));
+    EXPECT_TRUE(IsShared(CZulOID::FindOID(1, NoteDID(7), kNoteScope, /*mustExist=*/true), copy));
   });
 }
 
@@ -81,31 +82,32 @@ TEST_F(Identifiers, FindingAsksTheServerOnlyAboutWhatIsNotLoaded) {
   InClient([] {
     const CZulOID named = Note(3);
     const CZulOID missing = Note(50);
-    EXPECT_TRUE(CZulOID::FindOID(1, 3).IsNull());
-    EXPECT_EQ(ErrorOf([] { CZulOID::FindOID(1, 3, /*mustExist=*/true); }), Error::InvalidObject);
+    EXPECT_TRUE(CZulOID::FindOID(1, NoteDID(3)).IsNull());
+    EXPECT_EQ(ErrorOf([] { CZulOID::FindOID(1, NoteDID(3), /*mustExist=*/true); }), Error::InvalidObject);
     EXPECT_EQ(NoteRep::questions, 0);
 
-    EXPECT_TRUE(CZulOID::FindOID(1, 3, kNoteScope) == named);
+    EXPECT_TRUE(CZulOID::FindOID(1, NoteDID(3), kNoteScope) == named);
     EXPECT_FALSE(missing.IsValid());
     EXPECT_EQ(NoteRep::questions, 2);
 
     named.Fetch();
-    EXPECT_TRUE(named.IsValid() && CZulOID::FindOID(1, 3) == named);
-    EXPECT_TRUE(CZulOID::FindOID(1, 3, Scope::User).IsNull());
-    EXPECT_EQ(ErrorOf([] { CZulOID::FindOID(1, 3, Scope::Object, /*mustExist=*/true); }), Error::InvalidObject);
+    EXPECT_TRUE(named.IsValid() && CZulOID::FindOID(1, NoteDID(3)) == named);
+    EXPECT_TRUE(CZulOID::FindOID(1, NoteDID(3), Scope::User).IsNull());
+    EXPECT_EQ(ErrorOf([] { CZulOID::FindOID(1, NoteDID(3), Scope::Object, /*mustExist=*/true); }),
+              Error::InvalidObject);
     EXPECT_EQ(NoteRep::questions, 2);
 
-    CZulServer::LocalServer.SetVerifiedOID(3, true);
+    CZulServer::LocalServer.SetVerifiedOID(NoteDID(3), true);
     named.Collapse();
-    EXPECT_FALSE(CZulServer::LocalServer.IsVerifiedOID(3));
+    EXPECT_FALSE(CZulServer::LocalServer.IsVerifiedOID(NoteDID(3)));
   });
 }
 
 TEST_F(Identifiers, NamingAThingWithTheWrongScopeDoesNotHideIt) {
   InClient([] {
-    CZulOID::MakeOID(1, 33, Scope::TCPIPServer);
-    EXPECT_EQ(NumberOf(CZulOID::FindOID(1, 33, kNoteScope, /*mustExist=*/true)), 330);
-    EXPECT_EQ(CZulOID::MakeOID(1, 33, Scope::TCPIPServer).GetScope(), kNoteScope);
+    CZulOID::MakeOID(1, NoteDID(33), Scope::TCPIPServer);
+    EXPECT_EQ(NumberOf(CZulOID::FindOID(1, NoteDID(33), kNoteScope, /*mustExist=*/true)), 330);
+    EXPECT_EQ(CZulOID::MakeOID(1, NoteDID(33), Scope::TCPIPServer).GetScope(), kNoteScope);
   });
 }
 
@@ -161,19 +163,19 @@ TEST_F(Identifiers, AListTriesEveryMemberAndRaisesTheLastFailure) {
 TEST_F(Identifiers, HaveTextForms) {
   InClient([] {
     const auto nameOf = [](const CZulOID& oid) { return oid.GetDecoratedName().ToUtf8(); };
-    EXPECT_EQ(nameOf(Note(0x1A)), "<1A@1>");
+    EXPECT_EQ(nameOf(Note(0x1A)), "<101A@1>");
     EXPECT_EQ(nameOf(CZulOID::MakeOID(0xBEEF, 0, Scope::TCPIPServer)), "S<0@BEEF>");
     EXPECT_EQ(nameOf(CZulObject::NoObject), "O<NoObject>");
     EXPECT_EQ(nameOf(CZulUser::Nobody), "U<Nobody>");
     EXPECT_EQ(nameOf(CZulGroup::NoGroup), "G<NoGroup>");
     EXPECT_EQ(nameOf(CZulType::NoType), "T<0@0>");
     EXPECT_EQ(nameOf(CZulServer::NoServer), "S<0@0>");
-    EXPECT_EQ(Dumped(Note(26)), "CZulOID:  LID: 1  DID: 26");
+    EXPECT_EQ(Dumped(Note(26)), "CZulOID:  LID: 1  DID: 4122");
 
     const CZulOIDException exception(Error::InvalidType, Note(26));
     const std::unique_ptr<CZulException> copy(CZulException::Create(exception));
     EXPECT_TRUE(dynamic_cast<CZulOIDException&>(*copy).GetOID() == Note(26));
-    EXPECT_THAT(Dumped(brief, exception), testing::EndsWith("    OID Data: LID: 1  DID: 26\n"));
+    EXPECT_THAT(Dumped(brief, exception), testing::EndsWith("    OID Data: LID: 1  DID: 4122\n"));
   });
 }
 

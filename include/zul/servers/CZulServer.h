@@ -111,6 +111,14 @@ class CZulServer : public CZulOID {
   /// See CZulOID::MakeOID.
   CZulOID MakeOID(zul::DID did, Scope scope, zul::DID originalDID = 0) const;
 
+  /// Brings the local copy of a remote server's users, groups and types up to date: the first time, or with `force`
+  /// again. While the server is off line the copy is used as it is. The local server has nothing to load.
+  void LoadRemoteTables(bool force) const;
+  /// Make sure that the server's users, groups or types are in their table, and a remote server's brought here.
+  void LoadUsers() const;
+  void LoadGroups() const;
+  void LoadTypes() const;
+
   /// Has the server program copy this server's objects now.
   void UpdateNow() const;
   void NotifyChanged() const;

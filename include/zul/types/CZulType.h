@@ -28,20 +28,21 @@ class CZulType : public CZulOID {
   CZulType(zul::LID lid, zul::DID did, Scope scope) : CZulOID(lid, did, scope) {}
 
   /// The server's type of that internal name, whatever its scope and flags, or else a new one, stored before this
-  /// returns, with the owner's default access list. Nobody as the owner stands for the effective user, and raises
-  /// InvalidUser when that is Nobody too.
-  CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent, const CZulUser& owner,
+  /// returns, with the access list given, which names its owner. NoACL stands for the default list of the session's
+  /// effective user for the server, and raises InvalidUser when that is Nobody; a list without an owner gets the
+  /// effective user.
+  CZulType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent, const CZulACL& acl,
            bool isInternal = false, bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
   CZulType(const CZulString& name, const CZulString& internalName, Scope scope, const CZulServer& server,
-           const CZulType& parent, const CZulUser& owner, bool isInternal = false, bool isLocal = false,
+           const CZulType& parent, const CZulACL& acl, bool isInternal = false, bool isLocal = false,
            bool isPrivate = false, bool isConflictFree = false);
   /// A name that is taken raises DuplicateField or DuplicateCategory.
   static CZulType MakeNewType(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
-                              const CZulUser& owner, bool isInternal = false, bool isLocal = false,
-                              bool isPrivate = false, bool isConflictFree = false);
+                              const CZulACL& acl, bool isInternal = false, bool isLocal = false, bool isPrivate = false,
+                              bool isConflictFree = false);
   /// The same, but an existing type of that scope is returned.
   static CZulType MakeMatchingType(const CZulString& name, Scope scope, const CZulServer& server,
-                                   const CZulType& parent, const CZulUser& owner, bool isInternal = false,
+                                   const CZulType& parent, const CZulACL& acl, bool isInternal = false,
                                    bool isLocal = false, bool isPrivate = false, bool isConflictFree = false);
 
   /// "Due date" becomes "_Due_Date"; at most 99 characters. Whatever is not a letter or a digit becomes "_", and the
@@ -95,10 +96,7 @@ class CZulType : public CZulOID {
 
   /// These answer from memory which objects carry the types.
   CZulDIDMap GetDIDs(const CZulServer& server) const;
-  static CZulDIDMap FindObjectsWithAll(const CZulServer& server, const CZulOIDListT<CZulType>& types);
   static CZulDIDMap FindObjectsWithAny(const CZulServer& server, const CZulOIDListT<CZulType>& types);
-  static CZulDIDMap FindObjectsWithNotAll(const CZulServer& server, const CZulOIDListT<CZulType>& types);
-  static CZulDIDMap FindObjectsWithNotAny(const CZulServer& server, const CZulOIDListT<CZulType>& types);
   /// Empty unless this is "_Due_Date", and "_Time_Range". The end of the range is outside it.
   CZulDIDMap GetTodoDIDsInDateRange(const CZulDateTimeRange& range) const;
   CZulDIDMap GetEventDIDsInDateRange(const CZulDateTimeRange& range) const;

@@ -38,8 +38,8 @@ class CZulKeywordT : public Base {
   CZulKeywordT();
   CZulKeywordT(const CZulKeyword& other);
   CZulKeywordT(const CZulKeywordT& other);
-  /// Creates the type on the server if there is none of that name, owned by the owner of `acl`, or with NoACL by the
-  /// effective user, with the owner's default access list. A type of that name and another scope raises WrongDataType.
+  /// Creates the type on the server if there is none of that name, with that access list, which names the owner; NoACL
+  /// stands for the effective user's default list. A type of that name and another scope raises WrongDataType.
   CZulKeywordT(const CZulString& name, const Value& value, const CZulServer& server, const CZulType& parent,
                const CZulACL& acl);
   CZulKeywordT(zul::Predefined id, const Value& value, const CZulServer& server);

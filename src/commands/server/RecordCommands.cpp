@@ -5,6 +5,7 @@
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
 
+#include "commands/server/PurgeCommands.h"
 #include "commands/server/QueryTypeCommands.h"
 #include "commands/server/ServerRow.h"
 #include "commands/session/SessionCommands.h"
@@ -25,6 +26,9 @@ void CacheQueryTypes(CZulODBCConnection& database, const CZulServer& server) {
 
 /// Removes our copy of all that a deleted server owns, one kind of thing after the other.
 void Purge(const CZulServer& server, LID lid) {
+  CZulServerDeleteAllTypesCmd(lid).SendLocal();
+  CZulServerDeleteAllGroupsCmd(lid).SendLocal();
+  CZulServerDeleteAllUsersCmd(lid).SendLocal();
   CZulServerRemoveQueryTypesCmd(server).SendLocal();
   CZulSessionRemoveAliasesCmd(lid).SendLocal();
   CZulSession::RemoveServer(lid);

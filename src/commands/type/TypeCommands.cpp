@@ -111,18 +111,24 @@ bool CZulTypeChangeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulTypeChangeCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (!done) return false;
+  if (!done) {
+    // A check that failed before it reserved a name leaves nothing to drop.
+    if (const CZulType type = CZulTypeTable::FindByOID(m_LID, m_DID); direct && !type.IsNull()) {
+      Release(type, type.GetInternalName(), /*done=*/false);
+    }
+    return false;
+  }
   if (!direct) {
     if (firstHop) Mirror();
     return true;
   }
   const CZulType type = Type();
+  const CZulString formerInternalName = type.GetInternalName();
   {
     const CZulTypeOIDRepWriteAccessor data(type);
-    if (Renames()) CZulTypeTable::RemoveType(type);
     Apply(*data);
   }
-  if (Renames()) CZulTypeTable::AddType(type);
+  Release(type, formerInternalName, /*done=*/true);
   type.SetLastModified(m_Timestamp);
   Announce(Announcement(), type);
   return true;
@@ -135,9 +141,13 @@ CZulTypeSetNameCmdRep::CZulTypeSetNameCmdRep(const CZulType& type, const CZulStr
 void CZulTypeSetNameCmdRep::Check(const CZulType& type) const {
   RequireModifyRight(type, /*predefinedToo=*/true);
   if (!Changes(type)) return;
-  const CZulTypeOIDRep* found = CZulTypeTable::FindByName(CZulType::MakeInternalName(m_Name), m_LID);
-  if (!found || found == &TypeRepOf(type)) return;
-  throw CZulException(found->GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
+  // Taken at once, so that a rename to the same name that runs meanwhile is refused.
+  m_Reserved = CZulTypeTable::ReserveName(type, CZulType::MakeInternalName(m_Name));
+}
+
+void CZulTypeSetNameCmdRep::Release(const CZulType& type, const CZulString& formerInternalName, bool done) const {
+  if (!m_Reserved) return;
+  CZulTypeTable::DropName(type, done ? formerInternalName : CZulType::MakeInternalName(m_Name));
 }
 
 bool CZulTypeSetNameCmdRep::Changes(const CZulType& type) const { return type.GetName() != TypeNameOf(m_Name); }
@@ -253,8 +263,10 @@ bool CZulTypeInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_Type.IsNull() || !IsTypeScope(m_Type.GetScope())) throw CZulException(Error::InvalidType);
   if (!EffectiveUser(m_Type.GetLocationID()).CanCreateType()) throw CZulSecurityException(Error::CannotModifyTypes);
-  if (const CZulTypeOIDRep* found = CZulTypeTable::FindByName(m_Type.GetInternalName(), m_Type.GetLocationID())) {
-    throw CZulException(found->GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
+  // Held from here, so that nothing else takes the name before the type is in the table.
+  m_Reserved = CZulTypeTable::ReserveName(m_Type, m_Type.GetInternalName());
+  if (!m_Reserved) {
+    throw CZulException(m_Type.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
   }
   m_DID = m_Type.GetOriginalDataID();
   if (m_DID == 0) m_DID = m_Type.GetServer().GetNextDID();
@@ -270,7 +282,10 @@ void CZulTypeInsertCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (!done) return false;
+  if (!done) {
+    if (m_Reserved) CZulTypeTable::DropName(m_Type, m_Type.GetInternalName());
+    return false;
+  }
   m_Type.SetDataID(m_DID);
   m_Type.SetLastModified(m_Timestamp);
   if (direct) {
@@ -331,9 +346,10 @@ void CZulTypeDeleteLocalCmdRep::Execute(CZulODBCConnection& database) {
 bool CZulTypeDeleteLocalCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   if (!done) return false;
   if (!firstHop && !direct) return true;
-  const CZulType type = CZulTypeTable::FindByOID(m_LID, m_DID);
+  CZulTypeTable::RemoveType(CZulTypeTable::FindByOID(m_LID, m_DID));
+  // A copy that this process knows but the table does not is deleted too.
+  const CZulType type(CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false));
   if (type.IsNull()) return true;
-  CZulTypeTable::RemoveType(type);
   type.SetDataID(0);
   CZulNotifyOIDData::NotifyEveryone(Notification::TypeDeleted, type);
   return true;
@@ -395,10 +411,12 @@ void CZulTypeTableLoadCmdRep::Execute(CZulODBCConnection& database) {
 
 bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*direct*/) {
   if (!done) return false;
-  if (firstHop) {
-    for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
-  }
+  if (firstHop) EnterLoaded();
   return true;
+}
+
+void CZulTypeTableLoadCmdRep::EnterLoaded() const {
+  for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
 }
 
 // A change that is made while the type's server is off line is repeated from these.
@@ -434,6 +452,8 @@ bool CZulTypeReplaceCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_Type.IsNull() || m_Type.GetDataID() == 0) throw CZulException(Error::InvalidType);
   if (!EffectiveUser(m_Type.GetLocationID()).CanModifyType()) throw CZulSecurityException(Error::CannotModifyTypes);
+  // The carried type may have another name now, which it takes at once.
+  m_Reserved = CZulTypeTable::ReserveName(m_Type, m_Type.GetInternalName());
   m_Timestamp = NowUnless(m_Timestamp);
   m_Choices = m_Type.GetValueList();
   return true;
@@ -451,12 +471,13 @@ void CZulTypeReplaceCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 bool CZulTypeReplaceCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
-  if (!done) return false;
+  if (!done) {
+    if (m_Reserved) CZulTypeTable::DropName(m_Type, m_Type.GetInternalName());
+    return false;
+  }
   if (direct) {
     m_Type.SetLastModified(m_Timestamp);
-    // The carried type may have another name now.
-    CZulTypeTable::RemoveType(m_Type);
-    CZulTypeTable::AddType(m_Type);
+    CZulTypeTable::SettleName(m_Type);
     Announce(Notification::TypeChanged, m_Type);
   } else if (firstHop) {
     CZulTypeReplaceCmd(m_Type, m_Timestamp).SendLocal();

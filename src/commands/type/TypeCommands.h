@@ -54,8 +54,11 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
   /// Repeats the change on the local copy, with the time that it got.
   virtual void Mirror() const = 0;
   virtual zul::Notification Announcement() const { return zul::Notification::TypeChanged; }
-  /// Whether the change moves the type to another name in the table.
-  virtual bool Renames() const { return false; }
+  /// Ends what Check reserved in the table: the name that the type left, or when the change failed the one that it
+  /// did not get.
+  virtual void Release(const CZulType& /*type*/, const CZulString& /*formerInternalName*/, bool /*done*/) const {}
+  /// Set by a Check that reserved a name.
+  mutable bool m_Reserved = false;
 
   /// Raises InvalidType when the type is unknown on its server.
   CZulType Type() const;
@@ -92,7 +95,7 @@ class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZ
   bool Changes(const CZulType& type) const override;
   void Apply(CZulTypeRep& data) const override;
   void Mirror() const override;
-  bool Renames() const override { return true; }
+  void Release(const CZulType& type, const CZulString& formerInternalName, bool done) const override;
 
   CZulString m_Name;
 };
@@ -116,7 +119,6 @@ class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, 
   bool Changes(const CZulType& type) const override;
   void Apply(CZulTypeRep& data) const override;
   void Mirror() const override;
-  zul::Notification Announcement() const override { return zul::Notification::TypeAclChanged; }
 
   CZulUser m_Owner;
 };
@@ -210,6 +212,7 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
+  bool m_Reserved = false;
 };
 using CZulTypeInsertCmd = CZulCmdT<CZulTypeInsertCmdRep>;
 
@@ -283,7 +286,11 @@ class CZulTypeVerifyCmdRep final : public CZulCmdRepT<CZulTypeVerifyCmdRep> {
   CZulTypeVerifyCmdRep(zul::LID lid, zul::DID did);
 
   void Request(auto& wire) { wire(m_LID, m_DID); }
-  void Reply(auto& wire) { wire(m_Exists, m_Scope, m_LastModified); }
+  /// The scope and the time only for a type that exists.
+  void Reply(auto& wire) {
+    wire(m_Exists);
+    if (m_Exists) wire(m_Scope, m_LastModified);
+  }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
@@ -309,6 +316,8 @@ class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  /// Puts the loaded types into the table of types; the server calls it when it loads them straight from the database.
+  void EnterLoaded() const;
 
  private:
   CZulOIDListT<CZulType> m_Types;
@@ -335,6 +344,7 @@ class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   CZulList<CZulValue> m_Choices;
+  bool m_Reserved = false;
 };
 using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
 

@@ -1,0 +1,194 @@
+#include "commands/server/TableSyncCommands.h"
+
+#include <chrono>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include <zul/foundation/CZulSystemUserScope.h>
+
+#include "commands/entity/GroupCommands.h"
+#include "commands/entity/UserCommands.h"
+#include "commands/server/CZulServerCmdRep.h"
+#include "commands/server/LimitCommands.h"
+#include "commands/type/TypeCommands.h"
+#include "database/FirstRows.h"
+#include "directory/CZulGroupRep.h"
+#include "directory/CZulUserRep.h"
+#include "directory/EntityTable.h"
+#include "types/CZulTypeTable.h"
+
+using namespace zul;
+
+namespace {
+
+using DIDSet = std::unordered_set<DID>;
+
+DIDSet SetOf(const CZulList<DID>& dids) { return {dids.begin(), dids.end()}; }
+
+/// The DIDs of `left` that `right` lacks, in the order of `left`.
+CZulList<DID> Minus(const CZulList<DID>& left, const DIDSet& right) {
+  CZulList<DID> rest;
+  for (const DID did : left) {
+    if (!right.contains(did)) rest.push_back(did);
+  }
+  return rest;
+}
+
+/// In whole seconds, and including the second of the mark: a change made in the second in which the last answer was
+/// given may have come after it.
+bool ChangedSince(const CZulDateTime& time, const CZulDateTime& mark) {
+  if (mark.IsNull()) return true;
+  if (time.IsNull()) return false;
+  return static_cast<std::chrono::sys_seconds>(time) >= static_cast<std::chrono::sys_seconds>(mark);
+}
+
+/// What the owner has of one kind, compared with the copy's DIDs.
+template <class Item>
+void Compare(const CZulOIDListT<Item>& own, const CZulDateTime& mark, const CZulList<DID>& copied,
+             CZulOIDListT<Item>& changed, CZulList<DID>& deleted, CZulList<DID>& added) {
+  CZulList<DID> all;
+  for (const Item& item : own) {
+    all.push_back(item.GetDataID());
+    if (ChangedSince(item.GetLastModified(/*fetch=*/true), mark)) changed.push_back(item);
+  }
+  deleted = Minus(copied, SetOf(all));
+  added = Minus(all, SetOf(copied));
+}
+
+/// Runs one item's commands. A failure ends that item only, and is remembered.
+template <class Step>
+void Attempt(bool& allApplied, Step step) {
+  try {
+    step();
+  } catch (const CZulException&) {
+    allApplied = false;
+  }
+}
+
+/// A user's own list of groups follows the lists of members of the groups that came, and of those that are gone.
+void FollowMembers(LID lid, const CZulOIDListT<CZulGroup>& changed, const CZulList<DID>& deleted) {
+  std::vector<std::pair<DID, DIDSet>> members;
+  for (const CZulGroup& group : changed) {
+    if (group.IsNull() || group.GetLocationID() != lid || group.GetDataID() == kEveryoneDID) continue;
+    const CZulGroupOIDRepReadAccessor data(group);
+    members.emplace_back(group.GetDataID(), DIDSet(data->m_Users.begin(), data->m_Users.end()));
+  }
+  for (const DID did : deleted) members.emplace_back(did, DIDSet{});
+  if (members.empty()) return;
+  for (const CZulUser& user : CZulUserTable::GetAll(ServerOf(lid))) {
+    bool moved = false;
+    {
+      const CZulUserOIDRepWriteAccessor data(user);
+      for (const auto& [group, users] : members) {
+        moved = (users.contains(user.GetDataID()) ? data->m_Groups.Add(group) : data->m_Groups.Remove(group)) || moved;
+      }
+    }
+    if (moved) user.UpdateSID();
+  }
+}
+
+}  // namespace
+
+CZulServerLoadTablesCmdRep::CZulServerLoadTablesCmdRep(const CZulServer& server)
+    : m_ServerLID(server.GetServerLID(/*fetch=*/true)),
+      m_UserDIDs(CZulUserTable::GetDIDs(server)),
+      m_GroupDIDs(CZulGroupTable::GetDIDs(server)),
+      m_TypeDIDs(CZulTypeTable::GetTypeDIDs(server)),
+      m_LastSynced(server.TablesLastSynced()) {}
+
+void CZulServerLoadTablesCmdRep::Execute() {
+  const CZulServer& own = CZulServer::LocalServer;
+  // A server answers only for its own tables, also when the request was meant for one that it stands in for.
+  if (own.IsNull() || m_ServerLID != own.GetServerLID()) throw CZulException(Error::InvalidServer);
+  // Taken before anything is read, so that a change made meanwhile is sent again next time.
+  const CZulDateTime answered;
+
+  CZulGroupTable::Load();
+  CZulUserTable::Load();
+  CZulTypeTable::LoadTypes();
+  if (ChangedSince(own.GroupLastChanged(), m_LastSynced)) {
+    Compare(CZulGroupTable::GetAll(own), m_LastSynced, m_GroupDIDs, m_Groups, m_DeletedGroupDIDs, m_NewGroupDIDs);
+  }
+  if (ChangedSince(own.UserLastChanged(), m_LastSynced)) {
+    Compare(CZulUserTable::GetAll(own), m_LastSynced, m_UserDIDs, m_Users, m_DeletedUserDIDs, m_NewUserDIDs);
+  }
+  Compare(CZulTypeTable::GetTypes(own), m_LastSynced, m_TypeDIDs, m_Types, m_DeletedTypeDIDs, m_NewTypeDIDs);
+  m_ServerName = own.GetName();
+  m_MaxBlobSize = own.GetMaxBlobSize();
+  m_LastSynced = answered;
+}
+
+bool CZulServerLoadTablesCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (firstHop && !direct) {
+    const CZulServer server = ServerOf(m_ServerLID);
+    if (Apply()) server.TablesSynced(m_LastSynced);
+    const CZulSystemUserScope systemUser;
+    if (!m_ServerName.empty()) server.SetName(m_ServerName);
+    try {
+      CZulServerSetMaxBlobSizeCmd(server, m_MaxBlobSize).SendLocal();
+    } catch (const CZulException&) {
+      // The limit is only advice for what we send.
+    }
+  }
+  return true;
+}
+
+bool CZulServerLoadTablesCmdRep::Apply() const {
+  const CZulSystemUserScope systemUser;
+  bool allApplied = true;
+  // Only the answering server's own things are taken; anything else it sends is ignored.
+  const auto isOwn = [this](const CZulOID& item) { return !item.IsNull() && item.GetLocationID() == m_ServerLID; };
+
+  for (const DID did : m_DeletedTypeDIDs) {
+    const CZulType type = CZulTypeTable::FindByOID(m_ServerLID, did);
+    if (!type.IsNull()) Attempt(allApplied, [&] { CZulTypeDeleteLocalCmd(type).SendLocal(); });
+  }
+  const DIDSet newTypes = SetOf(m_NewTypeDIDs);
+  for (const CZulType& type : m_Types) {
+    if (!isOwn(type)) continue;
+    Attempt(allApplied, [&] {
+      if (newTypes.contains(type.GetDataID())) {
+        CZulTypeInsertCmd(type, type.GetLastModified(/*fetch=*/true)).SendLocal();
+      } else {
+        CZulTypeReplaceCmd(type, type.GetLastModified(/*fetch=*/true)).SendLocal();
+      }
+    });
+  }
+
+  for (const DID did : m_DeletedUserDIDs) {
+    const CZulUser user = CZulUserTable::FindByOID(m_ServerLID, did);
+    // The row goes with its memberships and proxies.
+    if (!user.IsNull()) Attempt(allApplied, [&] { CZulUserDeleteCmd(user).SendLocal(); });
+  }
+  const DIDSet newUsers = SetOf(m_NewUserDIDs);
+  for (const CZulUser& user : m_Users) {
+    if (!isOwn(user)) continue;
+    Attempt(allApplied, [&] {
+      if (newUsers.contains(user.GetDataID())) {
+        CZulUserInsertCmd(user, user.GetLastModified(/*fetch=*/true)).SendLocal();
+      } else {
+        CZulUserReplaceCmd(user, user.GetLastModified(/*fetch=*/true)).SendLocal();
+      }
+    });
+  }
+
+  for (const DID did : m_DeletedGroupDIDs) {
+    const CZulGroup group = CZulGroupTable::FindByOID(m_ServerLID, did);
+    if (!group.IsNull()) Attempt(allApplied, [&] { CZulGroupDeleteCmd(group).SendLocal(); });
+  }
+  const DIDSet newGroups = SetOf(m_NewGroupDIDs);
+  for (const CZulGroup& group : m_Groups) {
+    if (!isOwn(group)) continue;
+    Attempt(allApplied, [&] {
+      if (newGroups.contains(group.GetDataID())) {
+        CZulGroupInsertCmd(group, group.GetLastModified(/*fetch=*/true)).SendLocal();
+      } else {
+        CZulGroupReplaceCmd(group, group.GetLastModified(/*fetch=*/true)).SendLocal();
+      }
+    });
+  }
+  Attempt(allApplied, [&] { FollowMembers(m_ServerLID, m_Groups, m_DeletedGroupDIDs); });
+  return allApplied;
+}
