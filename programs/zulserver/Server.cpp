@@ -23,6 +23,7 @@
 #include "platform/Process.h"
 #include "platform/Signals.h"
 #include "servers/CZulServerTable.h"
+#include "servers/CZulTCPIPConnection.h"
 #include "servers/CommandQueue.h"
 #include "types/CZulTypeTable.h"
 
@@ -109,6 +110,8 @@ class Server {
 
   void ShutDown() {
     m_Slots.StopRegistration();
+    // Whatever waits for another server now fails as if that server were down.
+    CZulRemoteServerConnection::InterruptAll();
     m_Peers.Close();
     TellListeners();
     m_Slots.Close();

@@ -80,7 +80,8 @@ void Dispatch::Receive() {
   if (request.m_Hops < 1 || request.m_Hops > kMaxHops) throw CZulException(Error::ServerUnreachable);
 
   request.m_FromPeer = m_Inbound.GetType() == CZulConnection::TCPIP;
-  m_FirstHop = request.m_Hops == 1;
+  // The first hop is always on the peer's side: what it says of its hops is not believed.
+  m_FirstHop = request.m_Hops == 1 && !request.m_FromPeer;
   m_LID = request.m_DestinationLID != 0 ? request.m_DestinationLID : CZulServer::GetLocalLID();
   m_Destination.Rebind(CZulServer::FindServer(m_LID));
 }
@@ -107,8 +108,9 @@ bool Dispatch::ShouldRetry(const CZulException& failure) const {
 void Dispatch::Attempt() {
   const CZulConnection straight = CZulConnection::GetStraightConnection(m_LID);
   m_Direct = straight.IsFinalConnection();
-  // A change that is replayed from a log is for its own server; on the local copy it would count as done.
-  if (m_Direct && !IsForThisServer() && CZulCommandLog::IsReplaying(m_LID)) {
+  // A change that is replayed from a log, or that a peer sends on through us, is for its own server; on the local
+  // copy it would count as done, and nobody would log it for later.
+  if (m_Direct && !IsForThisServer() && (m_Transport.Rep().m_FromPeer || CZulCommandLog::IsReplaying(m_LID))) {
     throw CZulException(Error::ServerUnreachable);
   }
   if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();

@@ -52,9 +52,18 @@ Descriptor NewSocket(const addrinfo& address) {
   return socket;
 }
 
-void SetNoDelay(int socket) {
-  const int on = 1;
-  setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+void SetOption(int socket, int level, int option, int value) {
+  setsockopt(socket, level, option, &value, sizeof value);
+}
+
+/// Small writes leave at once. A peer whose machine has gone away, or whose network, is found so within about two
+/// minutes even by a thread that only waits for it.
+void SetOptions(int socket) {
+  SetOption(socket, IPPROTO_TCP, TCP_NODELAY, 1);
+  SetOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, 60);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, 10);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, 6);
 }
 
 bool IsLoopback(const sockaddr_storage& address) {
@@ -71,7 +80,7 @@ bool IsLoopback(const sockaddr_storage& address) {
 }  // namespace
 
 Socket::Socket(Descriptor descriptor) : m_Descriptor(std::move(descriptor)) {
-  if (m_Descriptor) SetNoDelay(m_Descriptor.Get());
+  if (m_Descriptor) SetOptions(m_Descriptor.Get());
 }
 
 /// Each address of the host in turn, as a name may stand for both an IPv6 and an IPv4 address.

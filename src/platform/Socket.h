@@ -16,7 +16,8 @@ struct SocketFailure {
   int error;
 };
 
-/// A TCP stream. Calls block; a failure raises SocketFailure. Small writes are not delayed (TCP_NODELAY).
+/// A TCP stream. Calls block; a failure raises SocketFailure. Small writes are not delayed (TCP_NODELAY), and a peer
+/// that is gone with its machine is found so by keep-alive probes.
 class Socket {
  public:
   Socket() = default;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include <zul/commands/CZulCmdTransport.h>
@@ -103,10 +105,38 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
   }
 };
 
+class TCPIPRep;
+
+/// The caller's ends of this process, which a server that stops breaks off.
+struct CallerEnds {
+  std::mutex mutex;
+  std::set<const TCPIPRep*> open;
+  bool interrupted = false;
+
+  static CallerEnds& Get() {
+    // Never destroyed, since connections may still close at exit.
+    static CallerEnds& ends = *new CallerEnds;
+    return ends;
+  }
+};
+
 class TCPIPRep final : public RemoteServerRep {
  public:
   TCPIPRep(const CZulServer& server, Socket socket, End end)
-      : RemoteServerRep(server, end), m_Socket(std::move(socket)) {}
+      : RemoteServerRep(server, end), m_Socket(std::move(socket)) {
+    if (!IsClient()) return;
+    CallerEnds& ends = CallerEnds::Get();
+    const std::lock_guard lock(ends.mutex);
+    ends.open.insert(this);
+    if (ends.interrupted) m_Socket.ShutDown();
+  }
+  TCPIPRep(const TCPIPRep&) = delete;
+  ~TCPIPRep() override {
+    if (!IsClient()) return;
+    CallerEnds& ends = CallerEnds::Get();
+    const std::lock_guard lock(ends.mutex);
+    ends.open.erase(this);
+  }
 
   CZulConnection::ClientConnectionType GetType() const override { return CZulConnection::TCPIP; }
   /// For example when the other server has been restarted meanwhile.
@@ -193,6 +223,13 @@ CZulRemoteServerConnection::CZulRemoteServerConnection(CZulConnectionRep* rep) :
 void CZulRemoteServerConnection::Flush() const { RepAs<RemoteServerRep>()->Send(); }
 
 void CZulRemoteServerConnection::Interrupt() const { RepAs<RemoteServerRep>()->Interrupt(); }
+
+void CZulRemoteServerConnection::InterruptAll() {
+  CallerEnds& ends = CallerEnds::Get();
+  const std::lock_guard lock(ends.mutex);
+  ends.interrupted = true;
+  for (const TCPIPRep* end : ends.open) end->Interrupt();
+}
 
 std::string CZulRemoteServerConnection::PeerAddress() const { return RepAs<RemoteServerRep>()->PeerAddress(); }
 

@@ -27,6 +27,9 @@ class CZulRemoteServerConnection : public CZulConnection {
   /// Makes a read that waits, now or later, fail. Any thread may call it.
   void Interrupt() const;
   std::string PeerAddress() const;
+  /// Makes every transfer of the caller's ends of this process fail, now and later, so that a server that stops waits
+  /// for no other server.
+  static void InterruptAll();
 
  protected:
   /// Exchanges the stream headers.

@@ -118,9 +118,10 @@ TEST_F(Dispatch, WhenTheConnectionBreaksTheCommandRunsOnTheLocalCopyAndIsLogged)
               ElementsAre("before first", "before first direct", "database", "after done first direct", "log"));
   EXPECT_TRUE(Remote().OffLine());
 
+  // A peer's, even one that says it is on its first hop, would count as done, and nobody would log it.
   Probe fromPeer(4);
-  SendAsPeer(fromPeer, kRemote, /*hops=*/1);
-  EXPECT_EQ(Phases().back(), "after done first direct");
+  EXPECT_EQ(ErrorOf([&] { SendAsPeer(fromPeer, kRemote, /*hops=*/1); }), Error::ServerUnreachable);
+  EXPECT_THAT(Phases(), ElementsAre());
 }
 
 TEST_F(Dispatch, APeersClaimsInARequestThatPassesThroughAreNotBelieved) {

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <thread>
 
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -8,6 +9,7 @@
 #include "platform/Socket.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
+#include "support/Wait.h"
 
 namespace zul::test {
 namespace {
@@ -81,6 +83,25 @@ TEST_F(Remote, ARequestThatGoesRoundInCirclesEndsAfterSixteenHopsAndOnlyItsDesti
   EXPECT_FALSE(m_B.InClient(IsOffLine, m_C.Lid())) << "B only passed the request on";
 }
 
+TEST_F(Remote, AServerBetweenDoesNotAnswerFromItsCopyOfAThirdThatIsDown) {
+  m_C.Start();
+  ASSERT_EQ(m_B.InClient(Introduce, std::string("C"), m_C.Port()), m_C.Lid());
+  m_A.InClient(
+      [](LID lid, uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        CZulTCPIPServer("C", kLoopback, port).SetServerLID(lid);
+      },
+      m_C.Lid(), m_B.Port());
+  m_C.Kill();
+  ASSERT_EQ(m_B.InClient(Answerer, m_C.Lid()), m_B.Lid()) << "B's copy answers B's clients";
+  m_A.InClient(
+      [](LID lid) {
+        EXPECT_EQ(Answerer(lid), CZulServer::GetLocalLID()) << "what A sends on for C is A's to log";
+        EXPECT_TRUE(IsOffLine(lid));
+      },
+      m_C.Lid());
+}
+
 TEST_F(Remote, AServerThatDiesIsOffLineUntilItIsBack) {
   m_B.Start();
   ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
@@ -145,6 +166,28 @@ TEST_F(Remote, AnotherMajorVersionAtTheOtherEndIsRefused) {
         EXPECT_TRUE(newer.OffLine());
       },
       listener.Port());
+}
+
+TEST_F(Remote, AServerStopsWhileAnotherLeavesItsRequestUnanswered) {
+  const SocketListener listener(kLoopback, 0);
+  std::atomic<bool> asked = false;
+  std::jthread silent([&] {
+    const Socket socket = listener.Accept();
+    const std::string header = StreamHeader();
+    socket.SendAll(header.data(), header.size());
+    char byte = 0;
+    while (socket.Receive(&byte, 1) != 0) asked = true;
+  });
+  auto waiting = m_A.SpawnClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return ErrorOf([&] { CZulTCPIPServer("Silent", kLoopback, port).GetServerLID(); });
+      },
+      listener.Port());
+  WaitUntil([&] { return asked.load(); });
+  m_A.Stop();
+  // Whatever the client was told, it was told something.
+  static_cast<void>(waiting.Wait());
 }
 
 TEST_F(Remote, APortInUseIsLoggedAndLocalClientsAreStillServed) {

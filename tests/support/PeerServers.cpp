@@ -1,9 +1,17 @@
 #include "support/PeerServers.h"
 
-#include <set>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
 
 #include <zul/foundation/CZulRegistry.h>
 
+#include "platform/Descriptor.h"
 #include "platform/Socket.h"
 
 namespace zul::test {
@@ -16,15 +24,43 @@ void Configure(LID lid, std::string address, uint16_t port) {
   CZulRegistry::Set(CZulRegistry::TCPIPMaxRetries, 0, /*alsoCache=*/false);
 }
 
+/// Below the range from which the system picks the ports of outgoing connections and of listeners on port 0, so that
+/// nothing takes them by chance.
+constexpr uint16_t kFirstPort = 20000;
+constexpr uint16_t kPortCount = 12000;
+
+/// Every test process of the machine that wants a port locks a file named after it, and holds the lock until it ends.
+std::string LockDirectory() {
+  const std::filesystem::path directory =
+      std::filesystem::temp_directory_path() / ("zul-test-ports-" + std::to_string(getuid()));
+  mkdir(directory.c_str(), S_IRWXU);
+  return directory.string();
+}
+
+bool Reserve(uint16_t port, std::vector<Descriptor>& held) {
+  const std::string path = LockDirectory() + "/" + std::to_string(port);
+  Descriptor lock(open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!lock || flock(lock.Get(), LOCK_EX | LOCK_NB) != 0) return false;
+  try {
+    // Something else on the machine may have it.
+    const SocketListener free("127.0.0.1", port);
+  } catch (const SocketFailure&) {
+    return false;
+  }
+  held.push_back(std::move(lock));
+  return true;
+}
+
 }  // namespace
 
 uint16_t SparePort() {
-  // The system may offer a port again as soon as it is free.
-  static std::set<uint16_t> given;
-  for (;;) {
-    const uint16_t port = SocketListener("127.0.0.1", 0).Port();
-    if (given.insert(port).second) return port;
+  static std::vector<Descriptor> held;
+  const auto start = static_cast<uint16_t>(getpid() % kPortCount);
+  for (uint16_t step = 0; step < kPortCount; ++step) {
+    const auto port = static_cast<uint16_t>(kFirstPort + (start + step) % kPortCount);
+    if (Reserve(port, held)) return port;
   }
+  throw std::runtime_error("No port is spare");
 }
 
 PeerServer::PeerServer(const std::string& name, LID lid) : TestServer(name), m_LID(lid), m_Port(SparePort()) {

@@ -26,7 +26,8 @@ class PeerServer : public TestServer {
   uint16_t m_Port;
 };
 
-/// A port on loopback that nothing listens on now.
+/// A port on loopback that nothing listens on now, and that no other test of the machine is given while this process
+/// lives.
 uint16_t SparePort();
 
 /// For tests with three servers, A, B and C, that know nothing of each other yet. Each starts with its first client,
