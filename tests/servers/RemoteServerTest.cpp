@@ -7,6 +7,7 @@
 
 #include "commands/server/LIDCommands.h"
 #include "platform/Socket.h"
+#include "support/Listener.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
 #include "support/Wait.h"
@@ -100,6 +101,31 @@ TEST_F(Remote, AServerBetweenDoesNotAnswerFromItsCopyOfAThirdThatIsDown) {
         EXPECT_TRUE(IsOffLine(lid));
       },
       m_C.Lid());
+}
+
+TEST_F(Remote, RenamingAnotherServerHereChangesOurRecordOfItAndIsHeardByOurOtherClients) {
+  m_B.Start();
+  ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
+  auto other = m_A.SpawnClient(
+      [](LID lid) {
+        const CZulServer b = CZulServer::FindServer(lid);
+        Listener listener(Notification::ServerChanged, /*polled=*/false);
+        Reach("listening");
+        EXPECT_EQ(listener.AwaitCallbacks(), Heard{"ServerChanged " + std::to_string(b.GetDataID())});
+        EXPECT_EQ(b.GetName().ToUtf8(), "Bodø");
+      },
+      m_B.Lid());
+  Await("listening");
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        CZulServer::FindServer(lid).SetName(CZulString("Bodø"));
+      },
+      m_B.Lid());
+  other.Wait();
+  m_A.Stop();
+  EXPECT_EQ(m_A.InClient(NameOf, m_B.Lid()), "Bodø");
+  EXPECT_EQ(m_B.InClient(NameOf, m_B.Lid()), "Local Server") << "B's own record is B's";
 }
 
 TEST_F(Remote, AServerThatDiesIsOffLineUntilItIsBack) {
