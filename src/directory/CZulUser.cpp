@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
@@ -12,6 +14,7 @@
 
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/UserCommands.h"
+#include "directory/AccessRules.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
@@ -49,6 +52,17 @@ CZulOIDListT<CZulGroup> KnownGroups(const CZulUser& user) {
   }
   groups.push_back(CZulGroup(lid, kEveryone));
   return groups;
+}
+
+/// The same by DID, without a handle for each: a decision worked out anew needs no more.
+std::vector<DID> KnownGroupDIDs(const CZulUser& user) {
+  std::vector<DID> dids;
+  const LID lid = user.GetLocationID();
+  for (const DID did : ListedGroups(user)) {
+    if (did != kEveryone && !CZulGroupTable::FindByOID(lid, did).IsNull()) dids.push_back(did);
+  }
+  dids.push_back(kEveryone);
+  return dids;
 }
 
 /// The new user's default list, which is its own.
@@ -333,13 +347,7 @@ CZulACE::AccessState CZulUser::CheckUserGroups(CZulACE::AccessState state, CZulA
 
 void CZulUser::CacheUserGroupsPermissions(uint8_t& permit, uint8_t& deny, const CZulACL& acl) const {
   if (IsNull()) return;
-  for (const CZulGroup& group : KnownGroups(*this)) {
-    uint8_t groupPermit = 0;
-    uint8_t groupDeny = 0;
-    acl.GetEntityPrivileges(group, groupPermit, groupDeny);
-    permit |= groupPermit;
-    deny |= groupDeny;
-  }
+  GatherMasks(acl, /*user=*/0, KnownGroupDIDs(*this), permit, deny);
 }
 
 CZulACL CZulUser::FindACL(const CZulACL& acl) const {
