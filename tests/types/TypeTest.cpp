@@ -627,6 +627,10 @@ TEST_F(Types, AVerifyRepliesWithTheScopeAndTimeOnlyForATypeThatExists) {
     EXPECT_EQ(replyOf(CZulTypeVerifyCmd(kLocal, 77777).Send(kLocal)), "00");
     const std::string found = replyOf(CZulTypeVerifyCmd(kLocal, Find("_Company").GetDataID()).Send(kLocal));
     EXPECT_THAT(found, testing::StartsWith("01 03 00 00 00 "));
+    // A user that this process knows is no type.
+    const CZulUser administrator(kLocal, kAdministratorDID);
+    EXPECT_FALSE(administrator.GetName().empty());
+    EXPECT_EQ(replyOf(CZulTypeVerifyCmd(kLocal, kAdministratorDID).Send(kLocal)), "00");
   });
 }
 

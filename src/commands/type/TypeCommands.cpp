@@ -373,9 +373,10 @@ bool CZulTypeVerifyCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulOID known = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
   if (known.IsNull()) return true;
-  m_Exists = known.GetDataID() != 0;
-  m_Scope = known.GetScope();
-  m_LastModified = known.GetLastModified(/*fetch=*/false);
+  // A deleted identifier has DID 0, and one of another kind is no type.
+  m_Exists = known.GetDataID() != 0 && IsTypeScope(known.GetScope());
+  m_Scope = m_Exists ? known.GetScope() : Scope::NoScope;
+  m_LastModified = m_Exists ? known.GetLastModified(/*fetch=*/false) : CZulDateTime::NoDate;
   return false;
 }
 
