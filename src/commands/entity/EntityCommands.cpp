@@ -76,24 +76,8 @@ void CZulEntitySetTimestampCmdRep::Finish() { Entity().SetLastModified(m_Timesta
 
 void CZulEntitySetTimestampCmdRep::Mirror() { CZulEntitySetTimestampCmd(Entity(), m_Timestamp).SendLocal(); }
 
-CZulEntityVerifyCmdRep::CZulEntityVerifyCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
-
-bool CZulEntityVerifyCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
-  if (!direct) return true;
-  const CZulOID known = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
-  if (known.IsNull()) return true;
-  // A deleted identifier has DID 0, and one of another kind is no user or group.
-  m_Exists = known.GetDataID() != 0 && IsEntityScope(known.GetScope());
-  m_Scope = m_Exists ? known.GetScope() : Scope::NoScope;
-  m_LastModified = m_Exists ? known.GetLastModified(/*fetch=*/false) : CZulDateTime::NoDate;
-  return false;
-}
-
 void CZulEntityVerifyCmdRep::Execute(CZulODBCConnection& database) {
-  const auto row = database.Borrow<CZulODBCEntityVerifyStatement>().Fetch(m_LID, m_DID);
-  m_Exists = row && IsEntityScope(row->scope);
-  m_Scope = m_Exists ? row->scope : Scope::NoScope;
-  m_LastModified = m_Exists ? row->timestamp : CZulDateTime::NoDate;
+  Answer(database.Borrow<CZulODBCEntityVerifyStatement>().Fetch(m_LID, m_DID));
 }
 
 bool CZulEntityVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {

@@ -2,6 +2,7 @@
 
 #include <zul/foundation/CZulString.h>
 
+#include "commands/VerifyCommand.h"
 #include "commands/entity/CZulEntityCmdRep.h"
 #include "database/statements/EntityStatements.h"
 
@@ -59,32 +60,18 @@ class CZulEntitySetTimestampCmdRep final : public CZulCmdRepT<CZulEntitySetTimes
 };
 using CZulEntitySetTimestampCmd = CZulCmdT<CZulEntitySetTimestampCmdRep>;
 
-/// Asks a server whether it has a user or group of that DID. What is cached answers without the database.
-class CZulEntityVerifyCmdRep final : public CZulCmdRepT<CZulEntityVerifyCmdRep> {
+/// Asks a server whether it has a user or group of that DID.
+class CZulEntityVerifyCmdRep final : public CZulCmdRepT<CZulEntityVerifyCmdRep, zul::VerifyCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulEntityVerifyCmdRep", .fromPeers = true, .afterQueue = false};
 
-  CZulEntityVerifyCmdRep() = default;
-  CZulEntityVerifyCmdRep(zul::LID lid, zul::DID did);
+  using CZulCmdRepT::CZulCmdRepT;
 
-  void Request(auto& wire) { wire(m_LID, m_DID); }
-  void Reply(auto& wire) {
-    wire(m_Exists);
-    if (m_Exists) wire(m_Scope, m_LastModified);
-  }
-
-  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
-  bool Exists() const { return m_Exists; }
-
  private:
-  zul::LID m_LID = 0;
-  zul::DID m_DID = 0;
-  zul::Scope m_Scope = zul::Scope::NoScope;
-  CZulDateTime m_LastModified = CZulDateTime::NoDate;
-  bool m_Exists = false;
+  bool IsOfKind(zul::Scope scope) const override { return zul::IsEntityScope(scope); }
 };
 using CZulEntityVerifyCmd = CZulCmdT<CZulEntityVerifyCmdRep>;
 

@@ -367,24 +367,8 @@ void CZulTypeFetchCmdRep::Execute(CZulODBCConnection& database) {
   LoadChoices(database, {m_Type});
 }
 
-CZulTypeVerifyCmdRep::CZulTypeVerifyCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
-
-bool CZulTypeVerifyCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
-  if (!direct) return true;
-  const CZulOID known = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
-  if (known.IsNull()) return true;
-  // A deleted identifier has DID 0, and one of another kind is no type.
-  m_Exists = known.GetDataID() != 0 && IsTypeScope(known.GetScope());
-  m_Scope = m_Exists ? known.GetScope() : Scope::NoScope;
-  m_LastModified = m_Exists ? known.GetLastModified(/*fetch=*/false) : CZulDateTime::NoDate;
-  return false;
-}
-
 void CZulTypeVerifyCmdRep::Execute(CZulODBCConnection& database) {
-  const auto row = database.Borrow<CZulODBCTypeVerifyStatement>().Fetch(m_LID, m_DID);
-  m_Exists = row && IsTypeScope(row->scope);
-  m_Scope = m_Exists ? row->scope : Scope::NoScope;
-  m_LastModified = m_Exists ? row->timestamp : CZulDateTime::NoDate;
+  Answer(database.Borrow<CZulODBCTypeVerifyStatement>().Fetch(m_LID, m_DID));
 }
 
 bool CZulTypeVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {

@@ -8,6 +8,7 @@
 #include <zul/values/CZulDateTime.h>
 
 #include "commands/CZulCmdRepT.h"
+#include "commands/VerifyCommand.h"
 #include "database/CZulODBCConnection.h"
 #include "database/Records.h"
 #include "values/OIDWire.h"
@@ -277,33 +278,18 @@ class CZulTypeFetchCmdRep final : public CZulCmdRepT<CZulTypeFetchCmdRep> {
 };
 using CZulTypeFetchCmd = CZulCmdT<CZulTypeFetchCmdRep>;
 
-/// Whether a type exists, and when it last changed. What this process knows already is answered from memory.
-class CZulTypeVerifyCmdRep final : public CZulCmdRepT<CZulTypeVerifyCmdRep> {
+/// Whether a type exists, and when it last changed.
+class CZulTypeVerifyCmdRep final : public CZulCmdRepT<CZulTypeVerifyCmdRep, zul::VerifyCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulTypeVerifyCmdRep", .fromPeers = true};
 
-  CZulTypeVerifyCmdRep() = default;
-  CZulTypeVerifyCmdRep(zul::LID lid, zul::DID did);
+  using CZulCmdRepT::CZulCmdRepT;
 
-  void Request(auto& wire) { wire(m_LID, m_DID); }
-  /// The scope and the time only for a type that exists.
-  void Reply(auto& wire) {
-    wire(m_Exists);
-    if (m_Exists) wire(m_Scope, m_LastModified);
-  }
-
-  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
-  bool Exists() const { return m_Exists; }
-
  private:
-  zul::LID m_LID = 0;
-  zul::DID m_DID = 0;
-  zul::Scope m_Scope = zul::Scope::NoScope;
-  CZulDateTime m_LastModified = CZulDateTime::NoDate;
-  bool m_Exists = false;
+  bool IsOfKind(zul::Scope scope) const override { return zul::IsTypeScope(scope); }
 };
 using CZulTypeVerifyCmd = CZulCmdT<CZulTypeVerifyCmdRep>;
 
