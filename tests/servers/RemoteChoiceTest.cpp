@@ -19,12 +19,6 @@ namespace {
 
 using RemoteChoices = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
-/// A command log without entries.
-constexpr uintmax_t kEmptyLogBytes = 21;
-
-CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
-
 CZulValue Choice(const CZulType& type, const std::string& text) { return CZulValue(CZulStringKeyword(type, text)); }
 
 /// On B, a shade with the choices red and blue.

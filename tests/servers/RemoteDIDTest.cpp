@@ -13,7 +13,6 @@ namespace {
 
 using RemoteDIDs = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
 constexpr uint32_t kAllotment = 20;
 
 void Introduce(uint16_t port) {

@@ -13,10 +13,7 @@ namespace {
 
 using RemoteEntities = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kPassword = "Nine Lighthouses";
-
-CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
 
 /// On B: Ingrid, who administers its users and may log in from elsewhere, and Olaf.
 void MakeBergen() {

@@ -12,11 +12,8 @@ namespace {
 
 using RemoteLogin = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kPassword = "Nine Lighthouses";
 constexpr const char* kNewPassword = "Seven Fjords";
-
-CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
 
 /// On B: Ingrid, who may log in from elsewhere, and Olaf, who may not; both have the same password.
 void MakeBergen() {

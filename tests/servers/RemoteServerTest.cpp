@@ -17,8 +17,6 @@ namespace {
 
 using Remote = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
-
 LID Introduce(std::string name, uint16_t port) {
   const CZulSystemUserScope systemUser;
   return CZulTCPIPServer(CZulString(name.c_str()), kLoopback, port).GetServerLID();

@@ -14,10 +14,7 @@ namespace {
 
 using RemoteTypeMap = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kPassword = "Nine Lighthouses";
-
-CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
 
 /// On B, Ingrid, who may make types and log in from elsewhere, and a shade that is a number.
 void MakeBergen() {

@@ -25,12 +25,7 @@ namespace {
 
 using TableSync = PeerServerTest;
 
-constexpr const char* kLoopback = "127.0.0.1";
 constexpr const char* kPassword = "Nine Lighthouses";
-/// A command log without entries.
-constexpr uintmax_t kEmptyLogBytes = 21;
-
-CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
 
 CZulValue Choice(const CZulType& type, const std::string& text) { return CZulValue(CZulStringKeyword(type, text)); }
 

@@ -3,12 +3,21 @@
 #include <cstdint>
 #include <string>
 
+#include <zul/servers/CZulServer.h>
 #include <zul/values/Scope.h>
 
 #include "support/Test.h"
 #include "support/TestServer.h"
 
 namespace zul::test {
+
+/// Where peer servers listen.
+constexpr const char* kLoopback = "127.0.0.1";
+/// The size of a command log without entries.
+constexpr uintmax_t kEmptyLogBytes = 21;
+
+/// This process's handle of the server with that LID.
+inline CZulServer Server(LID lid) { return CZulServer::FindServer(lid); }
 
 /// A server of an instance of its own, with its own LID, that other servers reach on loopback at its own port.
 /// "TCPIP Max Retries" is 0, so that a server that is down is found so at once.
