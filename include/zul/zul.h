@@ -52,6 +52,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulConnectionException.h>
 #include <zul/servers/CZulLongOperation.h>
