@@ -55,6 +55,7 @@
 #include <zul/objects/CZulProject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulConnectionException.h>
 #include <zul/servers/CZulLongOperation.h>
