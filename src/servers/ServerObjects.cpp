@@ -9,6 +9,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/values/CZulDIDMap.h>
 
+#include "commands/server/CacheObjectsCommand.h"
 #include "servers/CZulServerOIDRep.h"
 
 using namespace zul;
@@ -143,3 +144,5 @@ void CZulServer::GetEventRepeatSpecDIDsAndTimes(CZulList<DID>& dids, CZulList<CZ
   const LID lid = GetServerLID(/*fetch=*/false);
   for (const DID did : GetEventRepeatSpecDIDs()) AppendExisting(lid, did, Scope::EventRepeat, dids, times);
 }
+
+void CZulServer::CacheObjects() const { CZulServerCacheObjectsCmd(*this).Send(LocalServer.GetServerLID()); }
