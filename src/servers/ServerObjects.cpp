@@ -5,7 +5,11 @@
 #include <vector>
 
 #include <zul/foundation/CZulLock.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/values/CZulDIDMap.h>
 
@@ -123,6 +127,20 @@ void CZulServer::GetObjectDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTim
   for (const auto& [mapScope, mapDIDs] : indexed) {
     for (const DID did : mapDIDs) AppendExisting(lid, did, mapScope, dids, times);
   }
+}
+
+CZulObjectListT<CZulObject> CZulServer::GetObjects(Scope scope, bool checkRead) const {
+  const LID lid = GetServerLID(/*fetch=*/false);
+  if (lid == 0) return {};
+  if (CZulSession::GetEffectiveUser(lid).IsNull() && !CZulSystemUserScope::IsSystemUser()) return {};
+  CZulObjectListT<CZulObject> objects;
+  for (const DID did : GetObjectDIDs(scope)) {
+    const CZulOID found = CZulOID::FindOID(lid, did, scope, /*mustExist=*/false);
+    if (found.IsNull() || !found.IsObject()) continue;
+    const CZulObject object(found);
+    if (!checkRead || object.CanRead()) objects.push_back(object);
+  }
+  return objects;
 }
 
 CZulOID CZulServer::FindObject(DID did) const {
