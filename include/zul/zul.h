@@ -51,7 +51,11 @@
 #include <zul/foundation/StringId.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/objects/CZulProject.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulConnectionException.h>
 #include <zul/servers/CZulLongOperation.h>

@@ -14,6 +14,8 @@ template class CZulStreamedCopyT<CZulObject>;
 
 constinit const CZulObject CZulObject::NoObject;
 
+CZulObject::~CZulObject() = default;
+
 CZulString CZulObject::GetDecoratedName() const { return IsNull() ? "O<NoObject>" : CZulOID::GetDecoratedName(); }
 
 bool CZulObject::CanName(Scope scope) const { return IsObjectScope(scope); }

@@ -8,9 +8,16 @@
 
 class CZulConnection;
 class CZulConnectionException;
+class CZulDIDMap;
+class CZulEntity;
 class CZulLogEntry;
+class CZulObject;
+template <class T>
+class CZulObjectListT;
 class CZulServerOIDRep;
 class CZulServerService;
+class CZulType;
+class CZulUser;
 
 /// The local server or one that it knows. As an identifier it names a row in the database of the server that holds the
 /// record, so GetLocationID is the holder's LID; the server's own is GetServerLID.
@@ -119,8 +126,25 @@ class CZulServer : public CZulOID {
   void LoadGroups() const;
   void LoadTypes() const;
 
+  /// Which of a remote server's objects are copied here: all of them, or those with a value of a query type. A query
+  /// type is one of the server's own types, or one of the local server's.
+  CZulOIDListT<CZulType> GetQueryTypes() const;
+  CZulList<zul::DID> GetQueryTypeDIDs() const;
+  /// False, sending nothing, for a type that is a query type already.
+  bool AddQueryType(const CZulType& type, bool updateNow = true) const;
+  void AddQueryTypes(const CZulOIDListT<CZulType>& types) const;
+  void RemoveQueryType(const CZulType& type) const;
+  /// Also stops copying everything, and deletes the copies of the server's objects that are here.
+  void ClearQueryTypes() const;
+  /// The selection of the server's objects that are copied here, in the local database's terms; empty when none is.
+  /// A query type of a third server raises QueryUnrecognizedType.
+  CZulString GetRemoteQuery() const;
+
   /// Has the server program copy this server's objects now.
   void UpdateNow() const;
+  /// Caches what the local database holds of the server's objects, in one pass, then marks them valid and tells every
+  /// listener.
+  void CacheObjects() const;
   void NotifyChanged() const;
   CZulString GetDecoratedName() const override;
 
@@ -165,6 +189,31 @@ class CZulServer : public CZulOID {
   /// A verified DID is one that the server need not be asked about: its data is loaded, or it has been marked.
   void SetVerifiedOID(zul::DID did, bool verified) const;
   bool IsVerifiedOID(zul::DID did) const;
+
+  /// The server's objects that are cached here, by scope; Scope::NoScope stands for all of them. Events are also
+  /// filed by their event type, and repeat specifications apart.
+  void AddObject(const CZulObject& object) const;
+  void RemoveObject(const CZulObject& object) const;
+  void RemoveObject(zul::DID did) const;
+  void AddEvent(const CZulObject& event, int32_t eventType) const;
+  void RemoveEvent(const CZulObject& event) const;
+  void AddEventRepeatSpec(zul::DID did) const;
+  void RemoveEventRepeatSpec(zul::DID did) const;
+  CZulList<zul::DID> GetObjectDIDs(Scope scope) const;
+  CZulDIDMap GetDIDMap(Scope scope) const;
+  /// Shares the map, which changes with the index.
+  CZulDIDMap GetEventTypeDIDMap(int32_t eventType) const;
+  /// Of the objects that still exist, in two lists of the same order.
+  void GetObjectDIDsAndTimes(CZulList<zul::DID>& dids, CZulList<CZulDateTime>& times, Scope scope) const;
+  /// Empty for a session without a user here, unless the thread is the system user. With `checkRead` it leaves out
+  /// what the effective user may not read.
+  CZulObjectListT<CZulObject> GetObjects(Scope scope, bool checkRead) const;
+  CZulOID FindObject(zul::DID did) const;
+  CZulList<zul::DID> GetEventRepeatSpecDIDs() const;
+  void GetEventRepeatSpecDIDsAndTimes(CZulList<zul::DID>& dids, CZulList<CZulDateTime>& times) const;
+  /// Takes a user or group that is being deleted out of the access lists of the cached objects, and gives what a
+  /// deleted user owned to `newOwner`. It acts as the system user.
+  void RemoveFromACLs(const CZulEntity& entity, const CZulUser& newOwner) const;
 
   /// A new connection to the server itself, or the one to the local database while it is off line.
   CZulConnection CreateConnection() const;

@@ -1,0 +1,93 @@
+#include "commands/conflict/ConflictTableCommands.h"
+
+#include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulServer.h>
+
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ConflictTableStatements.h"
+#include "servers/CZulConflictTableLogEntry.h"
+
+using namespace zul;
+
+namespace {
+
+/// Into the command cache of the object's server, so that the change keeps its place among the object's own. A
+/// server that is no longer known has no cache; its conflicts go with the local server's changes.
+void Queue(LID lid, const auto& record) {
+  CZulServer server = CZulServer::FindServer(lid);
+  if (server.IsNull()) server = CZulServer::LocalServer;
+  server.CacheCommand(CZulConflictTableLogEntryRep::Queued(ConflictHead::For(lid), record));
+}
+
+}  // namespace
+
+CZulConflictTableAddCmdRep::CZulConflictTableAddCmdRep(const CZulObject& object)
+    : CZulCmdRepT(/*requiresLogin=*/false),
+      m_Scope(object.GetScope()),
+      m_LID(object.GetLocationID()),
+      m_DID(object.GetDataID()) {}
+
+bool CZulConflictTableAddCmdRep::QueueRequest() {
+  Queue(m_LID, QueuedConflictAdd{m_LID, m_DID, m_Scope});
+  return true;
+}
+
+void CZulConflictTableAddCmdRep::Execute(CZulODBCConnection& database) {
+  QueuedConflictAdd{m_LID, m_DID, m_Scope}.Write({}, database);
+}
+
+bool CZulConflictTableAddCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (!direct && !firstHop) return true;
+  // Only an object that is cached here is listed; the others are found in the rows when the table is next loaded.
+  const CZulOID cached = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
+  if (!cached.IsNull() && cached.IsObject()) CZulConflictTable::AddTableEntry(CZulObject(cached));
+  return true;
+}
+
+bool CZulConflictTableRemoveAllCmdRep::QueueRequest() {
+  Queue(m_LID, QueuedConflictRemoveAll{m_LID});
+  return true;
+}
+
+void CZulConflictTableRemoveAllCmdRep::Execute(CZulODBCConnection& database) {
+  QueuedConflictRemoveAll{m_LID}.Write({}, database);
+}
+
+bool CZulConflictTableRemoveAllCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (direct || firstHop) CZulConflictTable::RemoveAllTableEntrys(m_LID);
+  return true;
+}
+
+void CZulConflictTableLoadCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCConflictTableLoadStatement>().ForEachRow([this](const StoredOID& row) {
+    m_Rows.push_back({row.lid, row.did, row.scope});
+  });
+}
+
+CZulConflictTableRemoveCmdRep::CZulConflictTableRemoveCmdRep(const CZulObject& chosen, bool writeBack)
+    : CZulCmdRepT(/*requiresLogin=*/false), m_Chosen(chosen), m_WriteBack(writeBack) {}
+
+bool CZulConflictTableRemoveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  const CZulServer server = CZulServer::FindServer(m_Chosen.GetLocationID());
+  if (server.IsNull() || server.OffLine()) throw CZulException(Error::ConflictNotRecorded);
+  return true;
+}
+
+bool CZulConflictTableRemoveCmdRep::QueueRequest() {
+  Queue(m_Chosen.GetLocationID(), QueuedConflictRemove{Identity()});
+  return true;
+}
+
+void CZulConflictTableRemoveCmdRep::Execute(CZulODBCConnection& database) {
+  QueuedConflictRemove{Identity()}.Write({}, database);
+}
+
+bool CZulConflictTableRemoveCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (!direct && !firstHop) return true;
+  CZulConflictTable::RemoveTableEntry(m_Chosen);
+  return true;
+}

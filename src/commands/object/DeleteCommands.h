@@ -1,0 +1,141 @@
+#pragma once
+
+#include <zul/objects/CZulObject.h>
+#include <zul/types/CZulKeyword.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "database/CZulODBCConnection.h"
+
+// The commands that remove objects or their value rows. The two that take an object away go through the queue: where
+// the object's server is reached, the change is cached and the in-memory copy and its indexes follow at once; the rows
+// go when the queue's writer runs the command's database part. The other four are only that database part, which other
+// commands run inside their own.
+
+/// Deletes an object on its server and everywhere it is cached. Needs the right to delete objects and the object's
+/// delete right (NoDeleteAccess), and refuses a contact that describes a user (ContactBelongsToUser). An object that
+/// its server does not know raises InvalidObject; on the first server on the way that refusal still removes the local
+/// copy, and the sender sees success. Any other refusal is passed on and leaves the local copy as it was.
+class CZulObjectDeleteCmdRep final : public CZulCmdRepT<CZulObjectDeleteCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulObjectDeleteCmdRep", .login = true, .logged = true, .fromPeers = true};
+
+  CZulObjectDeleteCmdRep() = default;
+  explicit CZulObjectDeleteCmdRep(const CZulObject& object);
+  CZulObjectDeleteCmdRep(zul::LID lid, zul::DID did, zul::Scope scope);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Scope); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  bool QueueRequest() override;
+  /// The value rows, the object's row and its row in the conflict table. Each is gone when it is gone already.
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::Scope m_Scope = zul::Scope::NoScope;
+};
+using CZulObjectDeleteCmd = CZulCmdT<CZulObjectDeleteCmdRep>;
+
+/// Drops the local server's copy of another server's object: its row and the values of the owner's types. Values of
+/// the local server's types and conflict copies stay, and so does the identifier. Nothing is checked or posted.
+class CZulObjectDeleteLocalCmdRep final : public CZulCmdRepT<CZulObjectDeleteLocalCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteLocalCmdRep"};
+
+  CZulObjectDeleteLocalCmdRep() = default;
+  explicit CZulObjectDeleteLocalCmdRep(const CZulOID& object);
+  CZulObjectDeleteLocalCmdRep(zul::LID lid, zul::DID did, zul::Scope scope);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Scope); }
+
+  bool QueueRequest() override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::Scope m_Scope = zul::Scope::NoScope;
+};
+using CZulObjectDeleteLocalCmd = CZulCmdT<CZulObjectDeleteLocalCmdRep>;
+
+/// Deletes one value row of an object: that of the keyword's type under the keyword's sequence.
+class CZulObjectDeleteValueCmdRep final : public CZulCmdRepT<CZulObjectDeleteValueCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteValueCmdRep"};
+
+  CZulObjectDeleteValueCmdRep() = default;
+  CZulObjectDeleteValueCmdRep(zul::LID lid, zul::DID did, const CZulKeyword& keyword);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_ColumnLID, m_ColumnDID, m_Sequence); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::LID m_ColumnLID = 0;
+  zul::DID m_ColumnDID = 0;
+  /// Stored in 16 bits.
+  uint32_t m_Sequence = 0;
+};
+using CZulObjectDeleteValueCmd = CZulCmdT<CZulObjectDeleteValueCmdRep>;
+
+/// Deletes every value row of an object.
+class CZulObjectDeleteValuesCmdRep final : public CZulCmdRepT<CZulObjectDeleteValuesCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteValuesCmdRep"};
+
+  CZulObjectDeleteValuesCmdRep() = default;
+  CZulObjectDeleteValuesCmdRep(zul::LID lid, zul::DID did) : m_LID(lid), m_DID(did) {}
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+};
+using CZulObjectDeleteValuesCmd = CZulCmdT<CZulObjectDeleteValuesCmdRep>;
+
+/// Deletes the rows of every object of one server that the local database keeps as copies, with their values; with
+/// `conflicts` also the conflict copies. What the local server's types add stays.
+class CZulObjectDeleteAllCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllCmdRep"};
+
+  CZulObjectDeleteAllCmdRep() = default;
+  CZulObjectDeleteAllCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
+
+  void Request(auto& wire) { wire(m_Server, m_bConflicts); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_Server = 0;
+  bool m_bConflicts = false;
+};
+using CZulObjectDeleteAllCmd = CZulCmdT<CZulObjectDeleteAllCmdRep>;
+
+/// The value rows alone of CZulObjectDeleteAllCmdRep.
+class CZulObjectDeleteAllValuesCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllValuesCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllValuesCmdRep"};
+
+  CZulObjectDeleteAllValuesCmdRep() = default;
+  CZulObjectDeleteAllValuesCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
+
+  void Request(auto& wire) { wire(m_Server, m_bConflicts); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_Server = 0;
+  bool m_bConflicts = false;
+};
+using CZulObjectDeleteAllValuesCmd = CZulCmdT<CZulObjectDeleteAllValuesCmdRep>;

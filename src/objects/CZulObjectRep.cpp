@@ -1,0 +1,164 @@
+#include "objects/CZulObjectRep.h"
+
+#include <algorithm>
+
+#include <zul/foundation/CZulException.h>
+#include <zul/types/CZulType.h>
+
+using namespace zul;
+
+namespace zul {
+
+const std::array<NativeField, kNativeSlotCount> kNativeFields{{
+    {NativeSlot::LastName, Predefined::Last_Name, 22, Scope::StringType},
+    {NativeSlot::FirstName, Predefined::First_Name, 21, Scope::StringType},
+    {NativeSlot::MiddleName, Predefined::Middle_Name, 23, Scope::StringType},
+    {NativeSlot::TimeRange, Predefined::Time_Range, 28, Scope::DateTimeRangeType},
+    {NativeSlot::DueDate, Predefined::Due_Date, 265, Scope::DateTimeType},
+    {NativeSlot::Company, Predefined::Company, 6, Scope::StringType},
+    {NativeSlot::Email, Predefined::Email, 10, Scope::EMailType},
+    {NativeSlot::Title, Predefined::Title, 30, Scope::StringType},
+    {NativeSlot::WorkPhone, Predefined::Work_Phone, 36, Scope::PhoneType},
+    {NativeSlot::HomePhone, Predefined::Home_Phone, 17, Scope::PhoneType},
+    {NativeSlot::HomeCity, Predefined::Home_City, 15, Scope::StringType},
+    {NativeSlot::HomeCountry, Predefined::Home_Country, 16, Scope::StringType},
+    {NativeSlot::HomeState, Predefined::Home_State, 18, Scope::StringType},
+    {NativeSlot::HomeZip, Predefined::Home_Zip, 19, Scope::StringType},
+    {NativeSlot::WorkCity, Predefined::Work_City, 32, Scope::StringType},
+    {NativeSlot::WorkCountry, Predefined::Work_Country, 33, Scope::StringType},
+    {NativeSlot::WorkState, Predefined::Work_State, 34, Scope::StringType},
+    {NativeSlot::WorkZip, Predefined::Work_Zip, 35, Scope::StringType},
+    {NativeSlot::Completion, Predefined::Completion, 7, Scope::IntegerType},
+    {NativeSlot::Priority, Predefined::Priority, 24, Scope::IntegerType},
+    {NativeSlot::EventType, Predefined::Event_Type, 11, Scope::IntegerType},
+}};
+
+std::optional<NativeSlot> NativeSlotOf(DID typeDID) {
+  for (const NativeField& field : kNativeFields) {
+    if (field.typeDID == typeDID) return field.slot;
+  }
+  return std::nullopt;
+}
+
+std::optional<NativeSlot> NativeSlotOf(const CZulType& type) {
+  // Predefined types have the same DIDs on every server, and no other type has theirs.
+  if (type.IsNull()) return std::nullopt;
+  return NativeSlotOf(type.GetDataID());
+}
+
+}  // namespace zul
+
+namespace {
+
+/// A list of its own, so that a change to either copy costs no clone later.
+template <class List>
+List OwnCopy(const List& list) {
+  List copy;
+  for (const auto& element : list) copy.push_back(element);
+  return copy;
+}
+
+}  // namespace
+
+CZulObjectRep::CZulObjectRep() { m_NativeIndex.fill(kNoValue); }
+
+CZulObjectRep::CZulObjectRep(const CZulObjectRep& other)
+    : CZulRepT(other),
+      m_ACL(other.m_ACL),
+      m_LastModifier(other.m_LastModifier),
+      m_ConflictTime(other.m_ConflictTime),
+      m_Attributes(OwnCopy(other.m_Attributes)),
+      m_Keywords(OwnCopy(other.m_Keywords)),
+      m_NativeIndex(other.m_NativeIndex),
+      m_NativeValues(other.m_NativeValues) {}
+
+CZulObjectRep::~CZulObjectRep() = default;
+
+void CZulObjectRep::Fields(WireWriter& wire) const {
+  wire(m_ACL, m_ConflictTime, m_LastModifier, m_Attributes, m_Keywords);
+  for (const uint8_t place : m_NativeIndex) wire(static_cast<char>(place));
+  wire(static_cast<int32_t>(m_NativeValues.size()));
+  for (const CZulKeyword& value : m_NativeValues) wire(value);
+}
+
+void CZulObjectRep::Fields(WireReader& wire) {
+  wire(m_ACL, m_ConflictTime, m_LastModifier, m_Attributes, m_Keywords);
+  for (uint8_t& place : m_NativeIndex) {
+    char byte = 0;
+    wire(byte);
+    place = static_cast<uint8_t>(byte);
+  }
+  const int set =
+      static_cast<int>(std::ranges::count_if(m_NativeIndex, [](uint8_t place) { return place != kNoValue; }));
+  int32_t count = 0;
+  wire(count);
+  // Bounded before anything is taken: every value has a slot of its own.
+  if (count != set) throw CZulException(Error::StreamRead);
+  m_NativeValues.clear();
+  m_NativeValues.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) {
+    CZulKeyword value;
+    wire(value);
+    m_NativeValues.push_back(value);
+  }
+  CheckNativeIndex();
+}
+
+void CZulObjectRep::CheckNativeIndex() const {
+  std::array<bool, kNativeSlotCount> taken{};
+  for (int slot = 0; slot < kNativeSlotCount; ++slot) {
+    const uint8_t place = m_NativeIndex[slot];
+    if (place == kNoValue) continue;
+    if (place >= m_NativeValues.size() || taken[place]) throw CZulException(Error::StreamRead);
+    taken[place] = true;
+    const CZulKeyword& value = m_NativeValues[place];
+    if (value.IsNull() || value.GetType().GetDataID() != kNativeFields[slot].typeDID) {
+      throw CZulException(Error::StreamRead);
+    }
+  }
+}
+
+int CZulObjectRep::get_size() const {
+  int size = CZulDataRep::get_size() + m_ACL.get_size() + m_LastModifier.get_size() + m_ConflictTime.get_size() +
+             m_Attributes.get_size() + m_Keywords.get_size();
+  for (const CZulKeyword& value : m_NativeValues) {
+    size += static_cast<int>(sizeof(CZulKeyword));
+    try {
+      size += value.get_size();
+    } catch (const CZulException&) {
+      // An estimate can do without it.
+    }
+  }
+  return size;
+}
+
+CZulKeyword CZulObjectRep::GetNative(NativeSlot slot) const {
+  const uint8_t place = m_NativeIndex[Slot(slot)];
+  return place == kNoValue ? CZulKeyword::NoKeyword : m_NativeValues[place];
+}
+
+void CZulObjectRep::SetNative(NativeSlot slot, const CZulKeyword& value) {
+  uint8_t& place = m_NativeIndex[Slot(slot)];
+  if (place != kNoValue) {
+    m_NativeValues[place].Rebind(value);
+    return;
+  }
+  place = static_cast<uint8_t>(m_NativeValues.size());
+  m_NativeValues.push_back(value);
+}
+
+bool CZulObjectRep::ClearNative(NativeSlot slot) {
+  const uint8_t place = std::exchange(m_NativeIndex[Slot(slot)], kNoValue);
+  if (place == kNoValue) return false;
+  m_NativeValues.erase(m_NativeValues.begin() + place);
+  for (uint8_t& other : m_NativeIndex) {
+    if (other != kNoValue && other > place) --other;
+  }
+  return true;
+}
+
+void CZulObjectRep::ClearKeywords() {
+  m_Keywords.remove_all();
+  m_NativeIndex.fill(kNoValue);
+  m_NativeValues.clear();
+}

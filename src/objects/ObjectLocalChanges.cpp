@@ -1,0 +1,167 @@
+#include <algorithm>
+
+#include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulType.h>
+
+#include "objects/ObjectLocal.h"
+
+using namespace zul;
+
+namespace {
+
+/// The slot of a value's type, when that type keeps its values in the object's row.
+std::optional<NativeSlot> SlotOf(const CZulKeyword& keyword) { return NativeSlotOf(keyword.GetType()); }
+
+}  // namespace
+
+namespace zul {
+
+void RequireTypeOfObjectOrLocal(const CZulObject& object, const CZulType& type) {
+  if (type.IsNull()) throw CZulException(Error::InvalidType);
+  const LID lid = type.GetLocationID();
+  if (lid != object.GetLocationID() && lid != CZulServer::GetLocalLID()) throw CZulException(Error::InvalidType);
+}
+
+void AddKeywordLocally(const CZulObject& object, CZulObjectRep& data, const CZulKeyword& keyword) {
+  const CZulType type = keyword.GetType();
+  RequireTypeOfObjectOrLocal(object, type);
+  if (const std::optional<NativeSlot> slot = NativeSlotOf(type)) return data.SetNative(*slot, keyword);
+  // A native type without a column of its own keeps no value.
+  if (type.IsNative()) return;
+  data.m_Keywords.push_back(keyword);
+}
+
+bool RemoveKeywordLocally(CZulObjectRep& data, const CZulKeyword& keyword) {
+  if (const std::optional<NativeSlot> slot = SlotOf(keyword)) {
+    return data.GetNative(*slot).IsValueEqual(keyword) && data.ClearNative(*slot);
+  }
+  const auto found = data.m_Keywords.find(keyword);
+  if (found == data.m_Keywords.end()) return false;
+  data.m_Keywords.erase(found);
+  return true;
+}
+
+int RemoveKeywordsLocally(CZulObjectRep& data, const CZulKeyword& keyword) {
+  if (const std::optional<NativeSlot> slot = SlotOf(keyword)) return data.ClearNative(*slot) ? 1 : 0;
+  const CZulType type = keyword.GetType();
+  int removed = 0;
+  for (int index = data.m_Keywords.size() - 1; index >= 0; --index) {
+    if (data.m_Keywords[index].GetType() == type) {
+      data.m_Keywords.erase(index);
+      ++removed;
+    }
+  }
+  return removed;
+}
+
+void SetKeywordsLocally(const CZulObject& object, CZulObjectRep& data, const CZulKeywordList& keywords) {
+  // Checked first, so that a refused list changes nothing.
+  for (const CZulKeyword& keyword : keywords) RequireTypeOfObjectOrLocal(object, keyword.GetType());
+  data.ClearKeywords();
+  for (const CZulKeyword& keyword : keywords) AddKeywordLocally(object, data, keyword);
+}
+
+void FileOrUnfile(const CZulObject& object, CZulObjectRep& data) {
+  const CZulServer server = CZulServer::FindServer(object.GetLocationID());
+  if (server.IsNull()) return;
+  const CZulAttribute unfiled(CZulKeyword::Unfiled, server);
+  switch (data.m_Attributes.CheckUnfiled(server)) {
+    case CZulAttributeList::UnfiledAdd: data.m_Attributes.push_back(unfiled); break;
+    case CZulAttributeList::UnfiledRemove: data.m_Attributes.remove(unfiled); break;
+    case CZulAttributeList::UnfiledNoChange: break;
+  }
+}
+
+void SetAttributesLocally(const CZulObject& object, CZulObjectRep& data, const CZulAttributeList& attributes) {
+  for (const CZulAttribute& attribute : attributes) RequireTypeOfObjectOrLocal(object, attribute.GetType());
+  CZulAttributeList own;
+  for (const CZulAttribute& attribute : attributes) own.push_back(attribute);
+  data.m_Attributes.Rebind(own);
+  FileOrUnfile(object, data);
+}
+
+bool AddAttributeLocally(const CZulObject& object, CZulObjectRep& data, const CZulAttribute& attribute) {
+  if (data.m_Attributes.contains(attribute)) return false;
+  data.m_Attributes.push_back(attribute);
+  FileOrUnfile(object, data);
+  return true;
+}
+
+bool RemoveAttributeLocally(const CZulObject& object, CZulObjectRep& data, const CZulAttribute& attribute) {
+  if (data.m_Attributes.remove(attribute) == 0) return false;
+  FileOrUnfile(object, data);
+  return true;
+}
+
+CZulKeywordList AllKeywords(const CZulObjectRep& data) {
+  CZulKeywordList all;
+  for (const CZulKeyword& keyword : data.m_Keywords) all.push_back(keyword);
+  for (const CZulKeyword& value : data.m_NativeValues) all.push_back(value);
+  return all;
+}
+
+bool CanReadObject(const CZulObject& object, const CZulObjectRep& data) {
+  if (CZulSystemUserScope::IsSystemUser()) return true;
+  const CZulUser user = CZulSession::GetEffectiveUser(object.GetLocationID());
+  return user.CanReadObject() && data.m_ACL.CanRead(user);
+}
+
+bool CanReadType(const CZulType& type) {
+  if (CZulSystemUserScope::IsSystemUser()) return true;
+  if (type.IsNull()) return false;
+  return type.GetACL().CanRead(CZulSession::GetEffectiveUser(type.GetLocationID()));
+}
+
+bool CanReadValue(const CZulObject& object, const CZulObjectRep& data, const CZulType& type) {
+  return CanReadObject(object, data) && CanReadType(type);
+}
+
+void RequireReadValue(const CZulObject& object, const CZulObjectRep& data, const CZulType& type) {
+  if (!CanReadValue(object, data, type)) throw CZulSecurityException(Error::NoReadAccess);
+}
+
+}  // namespace zul
+
+void CZulObject::AddKeywordP(const CZulKeyword& keyword) const {
+  const CZulObjectOIDRepWriteAccessor data(*this);
+  AddKeywordLocally(*this, *data, keyword);
+}
+
+void CZulObject::AddKeywordsP(const CZulKeywordList& keywords) const {
+  const CZulObjectOIDRepWriteAccessor data(*this);
+  for (const CZulKeyword& keyword : keywords) AddKeywordLocally(*this, *data, keyword);
+}
+
+bool CZulObject::RemoveKeywordP(const CZulKeyword& keyword) const {
+  const CZulObjectOIDRepWriteAccessor data(*this);
+  return RemoveKeywordLocally(*data, keyword);
+}
+
+void CZulObject::RemoveKeywordP(const CZulListIterator<CZulKeyword>& position) const {
+  const CZulObjectOIDRepWriteAccessor data(*this);
+  const int index = position.Index();
+  if (index >= 0 && index < data->m_Keywords.size()) data->m_Keywords.erase(index);
+}
+
+int CZulObject::RemoveKeywordsP(const CZulKeyword& keyword) const {
+  const CZulObjectOIDRepWriteAccessor data(*this);
+  return RemoveKeywordsLocally(*data, keyword);
+}
+
+int CZulObject::CalcSequenceNumber(const CZulType& type) const {
+  const CZulObjectOIDRepReadAccessor data(*this);
+  return CalcSequenceNumber(type, data->m_Keywords);
+}
+
+int CZulObject::CalcSequenceNumber(const CZulType& type, const CZulKeywordList& keywords) {
+  int next = 0;
+  for (const CZulKeyword& keyword : keywords) {
+    if (keyword.GetType() == type) next = std::max(next, keyword.GetSequence() + 1);
+  }
+  return next;
+}

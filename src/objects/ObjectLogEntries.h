@@ -1,0 +1,305 @@
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+#include <variant>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeyword.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "servers/CZulLogEntryRepT.h"
+#include "servers/LogHead.h"
+#include "values/OIDWire.h"
+
+// The records of changes to objects. A *logged* record (form 0) was made for a server that is off line, and replaying
+// it sends the change there again; a *queued* one (form 1) waits in our command cache, and writing it runs the
+// command's database part. docs/formats.md has their bytes.
+
+class CZulODBCConnection;
+
+namespace zul {
+
+enum class ObjectOp : int32_t {
+  SetACL = 0,
+  SetOwner = 1,
+  SetTimestamp = 2,
+  SetAttributes = 3,
+  AddAttribute = 4,
+  RemoveAttribute = 5,
+  SetKeywords = 6,
+  AddKeyword = 7,
+  RemoveKeyword = 8,
+  RemoveKeywords = 9,
+  ReplaceKeyword = 10,
+  DeleteLocal = 11,
+  SetConflict = 12,
+  RemoveConflict = 13,
+  Delete = 14,
+  Insert = 15,
+};
+
+struct ObjectHead : LogHead {
+  RecordedUsers localUsers{};
+  ObjectOp op{};
+  uint8_t form = 0;
+  /// The routing mode of a value change (the local flag of its command), the value of an insert, else 1 when logged
+  /// and 0 when queued.
+  int32_t mode = 0;
+  LID lid = 0;
+  DID did = 0;
+  /// NoScope in the records of the conflict table.
+  Scope scope = Scope::NoScope;
+
+  void Fields(auto& wire) { wire(localUsers, op, form, mode, lid, did, scope); }
+
+  CZulObject Object() const;
+};
+
+/// A new access list or owner, with the object's times and the change's own between them.
+template <ObjectOp kOperation, class Value>
+struct ObjectSecurityRecord {
+  static constexpr ObjectOp kOp = kOperation;
+
+  Value value{};
+  CZulDateTime lastModified;
+  CZulDateTime time;
+  CZulDateTime conflictTime;
+
+  void Fields(auto& wire) { wire(value, lastModified, time, conflictTime); }
+};
+
+/// A value or a list of them. The logged form also has the time of the change, after the object's times.
+template <ObjectOp kOperation, class Value>
+struct ObjectValueRecord {
+  static constexpr ObjectOp kOp = kOperation;
+
+  Value value{};
+  CZulDateTime lastModified;
+  CZulDateTime conflictTime;
+};
+
+template <ObjectOp kOperation, class Value>
+struct LoggedObjectSecurity : ObjectSecurityRecord<kOperation, Value> {
+  void Replay(const ObjectHead& head) const;
+};
+
+template <ObjectOp kOperation, class Value>
+struct QueuedObjectSecurity : ObjectSecurityRecord<kOperation, Value> {
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+template <ObjectOp kOperation, class Value>
+struct LoggedObjectValue : ObjectValueRecord<kOperation, Value> {
+  CZulDateTime time;
+
+  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime, time); }
+  void Replay(const ObjectHead& head) const;
+};
+
+template <ObjectOp kOperation, class Value>
+struct QueuedObjectValue : ObjectValueRecord<kOperation, Value> {
+  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+/// An operation that needs nothing but the object's identifiers.
+template <ObjectOp kOperation>
+struct LoggedObjectBare {
+  static constexpr ObjectOp kOp = kOperation;
+
+  void Fields(auto& /*wire*/) {}
+  void Replay(const ObjectHead& head) const;
+};
+
+template <ObjectOp kOperation>
+struct QueuedObjectBare {
+  static constexpr ObjectOp kOp = kOperation;
+
+  void Fields(auto& /*wire*/) {}
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+using LoggedObjectSetACL = LoggedObjectSecurity<ObjectOp::SetACL, CZulACL>;
+using LoggedObjectSetOwner = LoggedObjectSecurity<ObjectOp::SetOwner, OIDKey>;
+using LoggedObjectSetAttributes = LoggedObjectValue<ObjectOp::SetAttributes, CZulAttributeList>;
+using LoggedObjectAddAttribute = LoggedObjectValue<ObjectOp::AddAttribute, CZulAttribute>;
+using LoggedObjectRemoveAttribute = LoggedObjectValue<ObjectOp::RemoveAttribute, CZulAttribute>;
+using LoggedObjectSetKeywords = LoggedObjectValue<ObjectOp::SetKeywords, CZulKeywordList>;
+using LoggedObjectAddKeyword = LoggedObjectValue<ObjectOp::AddKeyword, CZulKeyword>;
+using LoggedObjectRemoveKeyword = LoggedObjectValue<ObjectOp::RemoveKeyword, CZulKeyword>;
+using LoggedObjectRemoveKeywords = LoggedObjectValue<ObjectOp::RemoveKeywords, CZulKeyword>;
+using LoggedObjectReplaceKeyword = LoggedObjectValue<ObjectOp::ReplaceKeyword, CZulKeyword>;
+using LoggedObjectDelete = LoggedObjectBare<ObjectOp::Delete>;
+
+/// The object in its full form, so that the insert can be repeated from nothing.
+struct LoggedObjectInsert {
+  static constexpr ObjectOp kOp = ObjectOp::Insert;
+
+  CZulObject object;
+
+  void Fields(auto& wire) { wire(object); }
+  void Replay(const ObjectHead& head) const;
+};
+
+using QueuedObjectSetACL = QueuedObjectSecurity<ObjectOp::SetACL, CZulACL>;
+using QueuedObjectSetOwner = QueuedObjectSecurity<ObjectOp::SetOwner, OIDKey>;
+using QueuedObjectSetAttributes = QueuedObjectValue<ObjectOp::SetAttributes, CZulAttributeList>;
+using QueuedObjectAddAttribute = QueuedObjectValue<ObjectOp::AddAttribute, CZulAttribute>;
+using QueuedObjectRemoveAttribute = QueuedObjectValue<ObjectOp::RemoveAttribute, CZulAttribute>;
+using QueuedObjectSetKeywords = QueuedObjectValue<ObjectOp::SetKeywords, CZulKeywordList>;
+using QueuedObjectAddKeyword = QueuedObjectValue<ObjectOp::AddKeyword, CZulKeyword>;
+using QueuedObjectRemoveKeyword = QueuedObjectValue<ObjectOp::RemoveKeyword, CZulKeyword>;
+using QueuedObjectRemoveKeywords = QueuedObjectValue<ObjectOp::RemoveKeywords, CZulKeyword>;
+using QueuedObjectReplaceKeyword = QueuedObjectValue<ObjectOp::ReplaceKeyword, CZulKeyword>;
+using QueuedObjectDeleteLocal = QueuedObjectBare<ObjectOp::DeleteLocal>;
+using QueuedObjectRemoveConflict = QueuedObjectBare<ObjectOp::RemoveConflict>;
+using QueuedObjectDelete = QueuedObjectBare<ObjectOp::Delete>;
+
+/// The user who stamps the object, its last change as it was known, and the two new times.
+struct QueuedObjectSetTimestamp {
+  static constexpr ObjectOp kOp = ObjectOp::SetTimestamp;
+
+  RecordedOID user{};
+  CZulDateTime lastModified;
+  CZulDateTime modified;
+  CZulDateTime conflictTime;
+
+  void Fields(auto& wire) { wire(user, lastModified, modified, conflictTime); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+struct QueuedObjectSetConflict {
+  static constexpr ObjectOp kOp = ObjectOp::SetConflict;
+
+  int32_t first = 0;
+  int32_t second = 0;
+
+  void Fields(auto& wire) { wire(first, second); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+/// A detached copy of the object and what its insert command has split off it.
+struct QueuedObjectInsert {
+  static constexpr ObjectOp kOp = ObjectOp::Insert;
+
+  CZulObject object;
+  CZulDateTime timestamp;
+  CZulDateTime conflictTime;
+  DID modifier = 0;
+  CZulKeywordList firstKeywords;
+  CZulKeywordList secondKeywords;
+  CZulAttributeList firstAttributes;
+  CZulAttributeList secondAttributes;
+
+  void Fields(auto& wire) {
+    wire(AsCopy(object), timestamp, conflictTime, modifier, firstKeywords, secondKeywords, firstAttributes,
+         secondAttributes);
+  }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+}  // namespace zul
+
+class CZulObjectLogEntryRep final
+    : public CZulLogEntryRepT<
+          CZulObjectLogEntryRep, zul::ObjectHead, zul::LoggedObjectSetACL, zul::LoggedObjectSetOwner,
+          zul::LoggedObjectSetAttributes, zul::LoggedObjectAddAttribute, zul::LoggedObjectRemoveAttribute,
+          zul::LoggedObjectSetKeywords, zul::LoggedObjectAddKeyword, zul::LoggedObjectRemoveKeyword,
+          zul::LoggedObjectRemoveKeywords, zul::LoggedObjectReplaceKeyword, zul::LoggedObjectDelete,
+          zul::LoggedObjectInsert, zul::QueuedObjectSetACL, zul::QueuedObjectSetOwner, zul::QueuedObjectSetTimestamp,
+          zul::QueuedObjectSetAttributes, zul::QueuedObjectAddAttribute, zul::QueuedObjectRemoveAttribute,
+          zul::QueuedObjectSetKeywords, zul::QueuedObjectAddKeyword, zul::QueuedObjectRemoveKeyword,
+          zul::QueuedObjectRemoveKeywords, zul::QueuedObjectReplaceKeyword, zul::QueuedObjectDeleteLocal,
+          zul::QueuedObjectSetConflict, zul::QueuedObjectRemoveConflict, zul::QueuedObjectDelete,
+          zul::QueuedObjectInsert> {
+ public:
+  static constexpr const char* kClassName = "CZulObjectLogEntryRep";
+  ~CZulObjectLogEntryRep() override;
+};
+
+/// The records of changes to objects, made by the commands that carry them. `destination` is the server that the
+/// change is for. The logged forms take the object's last change and conflict time from the object, and so do the
+/// queued ones, which look it up by its identifiers: an object that this process does not know raises InvalidObject.
+/// What goes to the database, and in which order, is the command's.
+class CZulObjectLogEntry : public CZulLogEntry {
+ public:
+  CZulObjectLogEntry() = default;
+  explicit CZulObjectLogEntry(const CZulLogEntry& entry);
+
+  // Logged. A change for a server that is off line; replaying it sends the change there.
+
+  static CZulObjectLogEntry MakeSetACL(zul::LID destination, const CZulObject& object, const CZulACL& acl,
+                                       const CZulDateTime& time);
+  static CZulObjectLogEntry MakeSetOwner(zul::LID destination, const CZulObject& object, const CZulUser& owner,
+                                         const CZulDateTime& time);
+  static CZulObjectLogEntry MakeSetAttributes(zul::LID destination, const CZulObject& object,
+                                              const CZulAttributeList& attributes, const CZulDateTime& time,
+                                              int32_t mode);
+  static CZulObjectLogEntry MakeAddAttribute(zul::LID destination, const CZulObject& object,
+                                             const CZulAttribute& attribute, const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeRemoveAttribute(zul::LID destination, const CZulObject& object,
+                                                const CZulAttribute& attribute, const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeSetKeywords(zul::LID destination, const CZulObject& object,
+                                            const CZulKeywordList& keywords, const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeAddKeyword(zul::LID destination, const CZulObject& object, const CZulKeyword& keyword,
+                                           const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeRemoveKeyword(zul::LID destination, const CZulObject& object,
+                                              const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeRemoveKeywords(zul::LID destination, const CZulObject& object,
+                                               const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeReplaceKeyword(zul::LID destination, const CZulObject& object,
+                                               const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
+  static CZulObjectLogEntry MakeDelete(zul::LID destination, const CZulObject& object);
+  /// `value` is that of the insert command.
+  static CZulObjectLogEntry MakeInsert(zul::LID destination, const CZulObject& object, int32_t value);
+
+  // Queued. A change to our database, which the queue's writer makes.
+
+  static CZulObjectLogEntry MakeSetACLRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                              const CZulACL& acl, const CZulDateTime& time);
+  static CZulObjectLogEntry MakeSetOwnerRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                const CZulUser& owner, const CZulDateTime& time);
+  /// The user stamps the object as modified and, unless NoDate, in conflict from that time.
+  static CZulObjectLogEntry MakeSetTimestampRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                    const CZulUser& user, const CZulDateTime& modified,
+                                                    const CZulDateTime& conflictTime);
+  static CZulObjectLogEntry MakeSetAttributesRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                     const CZulAttributeList& attributes, int32_t mode);
+  static CZulObjectLogEntry MakeAddAttributeRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                    const CZulAttribute& attribute, int32_t mode);
+  static CZulObjectLogEntry MakeRemoveAttributeRequest(zul::LID destination, zul::LID lid, zul::DID did,
+                                                       zul::Scope scope, const CZulAttribute& attribute, int32_t mode);
+  static CZulObjectLogEntry MakeSetKeywordsRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                   const CZulKeywordList& keywords, int32_t mode);
+  static CZulObjectLogEntry MakeAddKeywordRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                  const CZulKeyword& keyword, int32_t mode);
+  static CZulObjectLogEntry MakeRemoveKeywordRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                                     const CZulKeyword& keyword, int32_t mode);
+  static CZulObjectLogEntry MakeRemoveKeywordsRequest(zul::LID destination, zul::LID lid, zul::DID did,
+                                                      zul::Scope scope, const CZulKeyword& keyword, int32_t mode);
+  static CZulObjectLogEntry MakeReplaceKeywordRequest(zul::LID destination, zul::LID lid, zul::DID did,
+                                                      zul::Scope scope, const CZulKeyword& keyword, int32_t mode);
+  static CZulObjectLogEntry MakeDeleteLocalRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
+  /// These two look nothing up, and are headed with the users on the local server.
+  static CZulObjectLogEntry MakeSetConflictRequest(zul::LID destination, zul::LID lid, zul::DID did, int32_t first,
+                                                   int32_t second);
+  static CZulObjectLogEntry MakeRemoveConflictRequest(zul::LID destination, zul::LID lid, zul::DID did);
+  static CZulObjectLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
+  /// `modifier` is the DID of the user who last changed the object.
+  static CZulObjectLogEntry MakeInsertRequest(zul::LID destination, const CZulObject& object,
+                                              const CZulKeywordList& firstKeywords,
+                                              const CZulKeywordList& secondKeywords,
+                                              const CZulAttributeList& firstAttributes,
+                                              const CZulAttributeList& secondAttributes, int32_t value,
+                                              const CZulDateTime& timestamp, const CZulDateTime& conflictTime,
+                                              zul::DID modifier);
+
+ protected:
+  bool CanHold(const CZulRep& rep) const override;
+};

@@ -1,0 +1,26 @@
+#include "servers/CZulConflictTableLogEntry.h"
+
+#include <zul/servers/CZulServer.h>
+
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ConflictTableStatements.h"
+
+namespace zul {
+
+ConflictHead ConflictHead::For(LID lid) { return {LogHead::For(lid, CZulServer::GetLocalLID()), {}}; }
+
+void QueuedConflictAdd::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
+  database.Borrow<CZulODBCConflictTableAddStatement>().Execute(scope, lid, did);
+}
+
+void QueuedConflictRemove::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
+  database.Borrow<CZulODBCConflictTableRemoveStatement>().Execute(object.lid, object.did);
+}
+
+void QueuedConflictRemoveAll::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
+  database.Borrow<CZulODBCConflictTableRemoveAllStatement>().Execute(lid);
+}
+
+}  // namespace zul
+
+CZulConflictTableLogEntryRep::~CZulConflictTableLogEntryRep() = default;
