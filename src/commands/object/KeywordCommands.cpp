@@ -1,0 +1,438 @@
+#include "commands/object/KeywordCommands.h"
+
+#include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/values/CZulOIDException.h>
+
+#include "commands/object/DeleteCommands.h"
+#include "commands/object/ObjectNotices.h"
+#include "commands/object/ObjectWriters.h"
+#include "commands/object/SecurityCommands.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ValueStatements.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/ObjectLocal.h"
+#include "objects/ObjectLogEntries.h"
+
+using namespace zul;
+
+namespace {
+
+bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
+
+StoredKey KeyOfType(const CZulKeyword& value) {
+  const CZulType type = value.GetType();
+  return {type.GetLocationID(), type.GetDataID()};
+}
+
+/// For a change that the calling thread made.
+ObjectHead LogHeadOf(LID destination, LID lid, DID did, Scope scope, LocalFlag flag) {
+  ObjectHead head{};
+  static_cast<LogHead&>(head) = LogHead::For(destination, lid);
+  head.mode = static_cast<int32_t>(flag);
+  head.lid = lid;
+  head.did = did;
+  head.scope = scope;
+  return head;
+}
+
+bool IsNative(const CZulKeyword& value) { return NativePosition(value.GetType().GetDataID()).has_value(); }
+
+}  // namespace
+
+bool zul::HoldsValue(const CZulObjectRep& data, const CZulKeyword& value) {
+  if (const std::optional<NativeSlot> slot = NativeSlotOf(value.GetType())) {
+    return data.GetNative(*slot).IsValueEqual(value);
+  }
+  return data.m_Keywords.find(value) != data.m_Keywords.end();
+}
+
+bool zul::HoldsType(const CZulObjectRep& data, const CZulType& type) {
+  if (const std::optional<NativeSlot> slot = NativeSlotOf(type)) return data.HasNative(*slot);
+  return std::ranges::any_of(data.m_Keywords, [&](const CZulKeyword& keyword) { return keyword.GetType() == type; });
+}
+
+bool zul::HoldsAttribute(const CZulObjectRep& data, const CZulKeyword& attribute) {
+  return std::ranges::find(data.m_Attributes, attribute) != data.m_Attributes.end();
+}
+
+Locality zul::RowLocality(LocalFlag flag, LID typeLID) {
+  return ValueLocality(typeLID, CZulServer::GetLocalLID(),
+                       flag == LocalFlag::Conflict ? Locality::ConflictCopy : Locality::RemoteCopy);
+}
+
+CZulObjectChangeCmdRep::CZulObjectChangeCmdRep(const CZulObject& object, LocalFlag flag, const CZulDateTime& time)
+    : m_LID(object.GetLocationID()),
+      m_DID(object.GetDataID()),
+      m_Scope(object.GetScope()),
+      m_LocalFlag(flag),
+      m_LastModified(object.GetLastModified(true)),
+      m_Time(time),
+      m_ConflictTime(object.GetConflictTime()) {}
+
+CZulObjectChangeCmdRep::CZulObjectChangeCmdRep(LID lid, DID did, Scope scope, LocalFlag flag)
+    : m_LID(lid), m_DID(did), m_Scope(scope), m_LocalFlag(flag) {}
+
+CZulObject CZulObjectChangeCmdRep::Object() const { return CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true); }
+
+void CZulObjectChangeCmdRep::RequireModifyRight(const CZulObject& object) const {
+  if (!object.CanModify()) throw CZulSecurityException(Error::NoModifyAccess);
+}
+
+void CZulObjectChangeCmdRep::FollowConflict() {
+  if (m_LocalFlag == LocalFlag::Normal && CZulConflictTable::HasConflict(m_LID, m_DID)) {
+    m_LocalFlag = LocalFlag::Conflict;
+  }
+}
+
+void CZulObjectChangeCmdRep::CheckConflictTime(const CZulObject& object) {
+  if (object.GetConflictTime() == m_ConflictTime) return;
+  m_bConflict = true;
+  throw CZulException(Error::Conflict);
+}
+
+void CZulObjectChangeCmdRep::StampNow() {
+  if (m_Time == CZulDateTime::NoDate) m_Time = CZulDateTime();
+}
+
+void CZulObjectChangeCmdRep::CheckStale(const CZulObject& object) {
+  if (!(object.GetLastModified(true) == m_LastModified)) m_bStale = true;
+}
+
+bool CZulObjectChangeCmdRep::TakeConflict(bool firstHop, bool direct) {
+  if (!firstHop || direct || !m_bConflict) return false;
+  CZulConflictTable::NoteConflict(Object());
+  CZulCmd(this).ResetException();
+  return true;
+}
+
+void CZulObjectChangeCmdRep::FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const {
+  FollowOwnersAnswer(object, {.stale = m_bStale, .conflict = m_bConflict}, mirror);
+}
+
+CZulObjectValueChangeCmdRep::CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value,
+                                                         LocalFlag flag, const CZulDateTime& time)
+    : CZulObjectChangeCmdRep(object, flag, time), m_Value(value) {}
+
+CZulObjectValueChangeCmdRep::CZulObjectValueChangeCmdRep(LID lid, DID did, Scope scope, const CZulKeyword& value,
+                                                         LocalFlag flag)
+    : CZulObjectChangeCmdRep(lid, did, scope, flag), m_Value(value) {}
+
+CZulObjectValueChangeCmdRep::CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value,
+                                                         LocalFlag flag, const CZulDateTime& time,
+                                                         const CZulDateTime& lastModified,
+                                                         const CZulDateTime& conflictTime)
+    : CZulObjectChangeCmdRep(object, flag, time), m_Value(value) {
+  m_LastModified = lastModified;
+  m_ConflictTime = conflictTime;
+}
+
+LID CZulObjectValueChangeCmdRep::TypeLID() const { return m_Value.GetType().GetLocationID(); }
+
+Locality CZulObjectValueChangeCmdRep::Row() const { return RowLocality(m_LocalFlag, TypeLID()); }
+
+bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  const CZulType type = m_Value.GetType();
+  const LID typeLID = TypeLID();
+  // Also where the change ends: a peer's request has passed no first hop of ours.
+  if ((firstHop || direct) && !IsLocal(typeLID) && typeLID != m_LID) {
+    throw CZulOIDException(Error::InvalidType, type);
+  }
+  if (!direct) return true;
+  if (Kind().needsType && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
+
+  const CZulObject object = Object();
+  const CZulWriteLock lock(object);
+  // The user's own categories and fields, and those of our server, need no right on the object.
+  if (typeLID == m_LID && !type.IsPrivate()) RequireModifyRight(object);
+  FollowConflict();
+  const Presence presence = Find(*CZulObjectOIDRepAccessor(object));
+  if (presence == Presence::Nothing) {
+    m_Time = m_LastModified;
+    return false;
+  }
+  if (Kind().isKeyword && !type.IsConflictFree()) CheckConflictTime(object);
+  if (presence == Presence::Late) m_Time = m_LastModified;
+  StampNow();
+  CheckStale(object);
+  return presence == Presence::Goes;
+}
+
+bool CZulObjectValueChangeCmdRep::QueueRequest() {
+  const CZulObject object = Object();
+  Prepare(object, *CZulObjectOIDRepReadAccessor(object));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued());
+  return true;
+}
+
+void CZulObjectValueChangeCmdRep::Execute(CZulODBCConnection& database) { Write(database); }
+
+bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!firstHop && !direct) return done;
+  if (!done && !(Kind().isKeyword && TakeConflict(firstHop, direct))) return false;
+  const CZulObject object = Object();
+  if (!direct) {
+    const LocalFlag flag = m_bConflict ? LocalFlag::Conflict : TypeLID() != m_LID ? LocalFlag::Normal : LocalFlag::Copy;
+    FollowOwner(object, [&] { Mirror(object, flag); });
+    return true;
+  }
+  Apply(object, *CZulObjectOIDRepWriteAccessor(object));
+  // A private value on another server's object does not make it modified.
+  const bool stamps = firstHop ? IsLocal(m_LID) || !IsLocal(TypeLID()) : IsLocal(TypeLID());
+  if (stamps && Recurses()) Stamp(object);
+  PostObjectChanged(object, Announced());
+  return true;
+}
+
+void CZulObjectValueChangeCmdRep::Stamp(const CZulObject& object) const {
+  const bool movesConflictTime = Kind().isKeyword && !m_Value.GetType().IsConflictFree();
+  CZulObjectSetTimestampCmd(object, m_Time, movesConflictTime ? m_Time : CZulDateTime::NoDate).SendLocal();
+  if (!Kind().isKeyword) FileUnderUnfiled(object);
+}
+
+/// "_Unfiled" follows the other categories of the object's server, as a change of its own. It is asked for after the
+/// copy has changed, so that it sees the categories as they are now.
+void CZulObjectValueChangeCmdRep::FileUnderUnfiled(const CZulObject& object) const {
+  const CZulServer server = CZulServer::FindServer(m_LID);
+  if (server.IsNull()) return;
+  const CZulAttribute unfiled(CZulKeyword::Unfiled, server);
+  const CZulAttributeList attributes = CZulObjectOIDRepReadAccessor(object)->m_Attributes;
+  switch (attributes.CheckUnfiled(server)) {
+    case CZulAttributeList::UnfiledAdd:
+      CZulObjectAddAttributeCmd(object, unfiled, m_LocalFlag, m_Time).SendLocal();
+      break;
+    case CZulAttributeList::UnfiledRemove:
+      CZulObjectRemoveAttributeCmd(object, unfiled, m_LocalFlag, m_Time).SendLocal();
+      break;
+    case CZulAttributeList::UnfiledNoChange: break;
+  }
+}
+
+template <class Record>
+CZulLogEntry CZulObjectValueChangeCmdRep::LoggedAs() const {
+  Record record{};
+  record.value = m_Value;
+  record.lastModified = m_LastModified;
+  record.conflictTime = m_ConflictTime;
+  record.time = m_Time;
+  return CZulObjectLogEntryRep::Logged(LogHeadOf(GetDestinationLID(), m_LID, m_DID, m_Scope, m_LocalFlag), record);
+}
+
+void CZulObjectValueChangeCmdRep::Log() {
+  if (GetDestinationLID() == CZulServer::GetLocalLID()) return;
+  CZulServer::FindServer(GetDestinationLID()).AddEntry(Logged());
+}
+
+// Adding a category.
+
+// Whatever the hop: a second hop that added it again would store it twice.
+auto CZulObjectAddAttributeCmdRep::Find(const CZulObjectRep& data) const -> Presence {
+  return HoldsAttribute(data, m_Value) ? Presence::Nothing : Presence::Goes;
+}
+
+CZulLogEntry CZulObjectAddAttributeCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeAddAttributeRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
+                                                     static_cast<int32_t>(m_LocalFlag));
+}
+
+CZulLogEntry CZulObjectAddAttributeCmdRep::Logged() const { return LoggedAs<LoggedObjectAddAttribute>(); }
+
+void CZulObjectAddAttributeCmdRep::Write(CZulODBCConnection& database) const {
+  InsertObjectValue(database, {m_LID, m_DID}, StoredTypeOf(m_Value), m_Value, Row());
+}
+
+void CZulObjectAddAttributeCmdRep::Apply(const CZulObject& object, CZulObjectRep& data) const {
+  if (HoldsAttribute(data, m_Value)) return;
+  data.m_Attributes.push_back(m_Value);
+  FileValue(object, m_Value);
+}
+
+void CZulObjectAddAttributeCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
+  CZulObjectAddAttributeCmd(object, m_Value, flag, m_Time).SendLocal();
+}
+
+// Removing a category.
+
+auto CZulObjectRemoveAttributeCmdRep::Find(const CZulObjectRep& data) const -> Presence {
+  return HoldsAttribute(data, m_Value) ? Presence::Goes : Presence::Late;
+}
+
+void CZulObjectRemoveAttributeCmdRep::Prepare(const CZulObject& /*object*/, const CZulObjectRep& data) {
+  // The row goes by its stored sequence.
+  if (const auto stored = std::ranges::find(data.m_Attributes, m_Value); stored != data.m_Attributes.end()) {
+    m_Value = *stored;
+  }
+}
+
+CZulLogEntry CZulObjectRemoveAttributeCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeRemoveAttributeRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
+                                                        static_cast<int32_t>(m_LocalFlag));
+}
+
+CZulLogEntry CZulObjectRemoveAttributeCmdRep::Logged() const { return LoggedAs<LoggedObjectRemoveAttribute>(); }
+
+void CZulObjectRemoveAttributeCmdRep::Write(CZulODBCConnection& database) const {
+  CZulObjectDeleteValueCmd(m_LID, m_DID, m_Value).RunOn(database);
+}
+
+void CZulObjectRemoveAttributeCmdRep::Apply(const CZulObject& object, CZulObjectRep& data) const {
+  const auto stored = std::ranges::find(data.m_Attributes, m_Value);
+  if (stored == data.m_Attributes.end()) return;
+  data.m_Attributes.erase(stored);
+  UnfileValue(object, m_Value, /*lastOfType=*/true);
+}
+
+void CZulObjectRemoveAttributeCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
+  CZulObjectRemoveAttributeCmd(object, m_Value, flag, m_Time).SendLocal();
+}
+
+// Adding a value.
+
+auto CZulObjectAddKeywordCmdRep::Find(const CZulObjectRep& data) const -> Presence {
+  return HoldsValue(data, m_Value) ? Presence::Nothing : Presence::Goes;
+}
+
+// A copy takes the sequence that the owner gave.
+void CZulObjectAddKeywordCmdRep::Prepare(const CZulObject& object, const CZulObjectRep& data) {
+  if (IsNative(m_Value) || m_LocalFlag == LocalFlag::Copy) return;
+  m_Value.SetSequence(CZulObject::CalcSequenceNumber(m_Value.GetType(), data.m_Keywords));
+  static_cast<void>(object);
+}
+
+CZulLogEntry CZulObjectAddKeywordCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeAddKeywordRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
+                                                   static_cast<int32_t>(m_LocalFlag));
+}
+
+CZulLogEntry CZulObjectAddKeywordCmdRep::Logged() const { return LoggedAs<LoggedObjectAddKeyword>(); }
+
+void CZulObjectAddKeywordCmdRep::Write(CZulODBCConnection& database) const {
+  if (IsNative(m_Value)) {
+    WriteNativeKeyword(database, {m_LID, m_DID}, m_Value);
+  } else {
+    InsertObjectValue(database, {m_LID, m_DID}, StoredTypeOf(m_Value), m_Value, Row());
+  }
+}
+
+void CZulObjectAddKeywordCmdRep::Apply(const CZulObject& object, CZulObjectRep& data) const {
+  if (const std::optional<NativeSlot> slot = NativeSlotOf(m_Value.GetType()); slot && data.HasNative(*slot)) {
+    UnfileValue(object, data.GetNative(*slot), /*lastOfType=*/false);
+  }
+  AddKeywordLocally(object, data, m_Value);
+  FileValue(object, m_Value);
+}
+
+void CZulObjectAddKeywordCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
+  CZulObjectAddKeywordCmd(object, m_Value, flag, m_Time).SendLocal();
+}
+
+// Removing a value.
+
+auto CZulObjectRemoveKeywordCmdRep::Find(const CZulObjectRep& data) const -> Presence {
+  return HoldsValue(data, m_Value) ? Presence::Goes : Presence::Nothing;
+}
+
+void CZulObjectRemoveKeywordCmdRep::Prepare(const CZulObject& /*object*/, const CZulObjectRep& data) {
+  if (IsNative(m_Value)) return;
+  if (const auto stored = data.m_Keywords.find(m_Value); stored != data.m_Keywords.end()) m_Value = *stored;
+}
+
+CZulLogEntry CZulObjectRemoveKeywordCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeRemoveKeywordRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
+                                                      static_cast<int32_t>(m_LocalFlag));
+}
+
+CZulLogEntry CZulObjectRemoveKeywordCmdRep::Logged() const { return LoggedAs<LoggedObjectRemoveKeyword>(); }
+
+void CZulObjectRemoveKeywordCmdRep::Write(CZulODBCConnection& database) const {
+  if (IsNative(m_Value)) {
+    ClearNativeKeyword(database, {m_LID, m_DID}, m_Value.GetType().GetDataID());
+  } else {
+    CZulObjectDeleteValueCmd(m_LID, m_DID, m_Value).RunOn(database);
+  }
+}
+
+void CZulObjectRemoveKeywordCmdRep::Apply(const CZulObject& object, CZulObjectRep& data) const {
+  if (!RemoveKeywordLocally(data, m_Value)) return;
+  UnfileValue(object, m_Value, /*lastOfType=*/!HoldsType(data, m_Value.GetType()));
+}
+
+void CZulObjectRemoveKeywordCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
+  CZulObjectRemoveKeywordCmd(object, m_Value, flag, m_Time).SendLocal();
+}
+
+// Removing every value of a type.
+
+auto CZulObjectRemoveKeywordsCmdRep::Find(const CZulObjectRep& data) const -> Presence {
+  return HoldsType(data, m_Value.GetType()) ? Presence::Goes : Presence::Late;
+}
+
+CZulLogEntry CZulObjectRemoveKeywordsCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeRemoveKeywordsRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
+                                                       static_cast<int32_t>(m_LocalFlag));
+}
+
+CZulLogEntry CZulObjectRemoveKeywordsCmdRep::Logged() const { return LoggedAs<LoggedObjectRemoveKeywords>(); }
+
+void CZulObjectRemoveKeywordsCmdRep::Write(CZulODBCConnection& database) const {
+  if (IsNative(m_Value)) {
+    ClearNativeKeyword(database, {m_LID, m_DID}, m_Value.GetType().GetDataID());
+  } else {
+    database.Borrow<CZulODBCObjectDeleteValuesOfTypeStatement>().Execute({m_LID, m_DID}, KeyOfType(m_Value));
+  }
+}
+
+void CZulObjectRemoveKeywordsCmdRep::Apply(const CZulObject& object, CZulObjectRep& data) const {
+  if (const std::optional<NativeSlot> slot = NativeSlotOf(m_Value.GetType()); slot && data.HasNative(*slot)) {
+    UnfileValue(object, data.GetNative(*slot), /*lastOfType=*/true);
+  } else {
+    UnfileValue(object, m_Value, /*lastOfType=*/true);
+  }
+  RemoveKeywordsLocally(data, m_Value);
+}
+
+void CZulObjectRemoveKeywordsCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
+  CZulObjectRemoveKeywordsCmd(object, m_Value, flag, m_Time).SendLocal();
+}
+
+// Replacing the values of a type by one.
+
+// The value is the only one of its type, so it starts the numbering again. A copy takes the owner's sequence.
+void CZulObjectReplaceKeywordCmdRep::Prepare(const CZulObject& /*object*/, const CZulObjectRep& /*data*/) {
+  if (IsNative(m_Value) || m_LocalFlag == LocalFlag::Copy) return;
+  m_Value.SetSequence(0);
+}
+
+CZulLogEntry CZulObjectReplaceKeywordCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeReplaceKeywordRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
+                                                       static_cast<int32_t>(m_LocalFlag));
+}
+
+CZulLogEntry CZulObjectReplaceKeywordCmdRep::Logged() const { return LoggedAs<LoggedObjectReplaceKeyword>(); }
+
+void CZulObjectReplaceKeywordCmdRep::Write(CZulODBCConnection& database) const {
+  if (IsNative(m_Value)) {
+    WriteNativeKeyword(database, {m_LID, m_DID}, m_Value);
+    return;
+  }
+  Transaction transaction(database);
+  database.Borrow<CZulODBCObjectDeleteValuesOfTypeStatement>().Execute({m_LID, m_DID}, KeyOfType(m_Value));
+  InsertObjectValue(database, {m_LID, m_DID}, StoredTypeOf(m_Value), m_Value, Row());
+  transaction.Commit();
+}
+
+void CZulObjectReplaceKeywordCmdRep::Apply(const CZulObject& object, CZulObjectRep& data) const {
+  if (const std::optional<NativeSlot> slot = NativeSlotOf(m_Value.GetType()); slot && data.HasNative(*slot)) {
+    UnfileValue(object, data.GetNative(*slot), /*lastOfType=*/false);
+  }
+  RemoveKeywordsLocally(data, m_Value);
+  AddKeywordLocally(object, data, m_Value);
+  FileValue(object, m_Value);
+}
+
+void CZulObjectReplaceKeywordCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
+  CZulObjectReplaceKeywordCmd(object, m_Value, flag, m_Time).SendLocal();
+}

@@ -1,0 +1,305 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <type_traits>
+
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/Notification.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulKeyword.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "database/Records.h"
+
+class CZulObjectRep;
+
+namespace zul {
+
+/// The traits of a change to an object, which users ask the object's server, or the server of a value's type, for.
+constexpr CommandTraits ObjectChangeTraits(const char* name) {
+  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+}
+
+/// How the rows of a change are written where it ends.
+enum class LocalFlag : int32_t {
+  Copy = 0,      ///< a copy of another server's data
+  Normal = 1,    ///< this server's values are its own, the others copies
+  Conflict = 2,  ///< the object is in conflict: every row is part of the conflict copy
+};
+
+/// Look-ups of the commands in an object's data as it is, whoever may read what.
+bool HoldsValue(const CZulObjectRep& data, const CZulKeyword& value);
+bool HoldsType(const CZulObjectRep& data, const CZulType& type);
+bool HoldsAttribute(const CZulObjectRep& data, const CZulKeyword& attribute);
+
+/// The `Local` of a value row that a change of `flag` writes.
+Locality RowLocality(LocalFlag flag, LID typeLID);
+
+}  // namespace zul
+
+/// What every change to an object carries to its server and back: the object, the times that its issuer saw, and the
+/// two answers that decide what the first server on the way does with its own copy.
+///
+/// The owner refuses a change for a conflict time that is not its own with Conflict, and marks one for a copy that
+/// was modified meanwhile as stale. The first server then records the conflict and repeats the change on its copy, now
+/// a conflict copy, or fetches the stale copy anew.
+class CZulObjectChangeCmdRep : public CZulCmdRep {
+ public:
+  CZulObjectChangeCmdRep() = default;
+  CZulObjectChangeCmdRep(const CZulObject& object, zul::LocalFlag flag, const CZulDateTime& time);
+  /// For a queued change, which only writes rows.
+  CZulObjectChangeCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::LocalFlag flag);
+
+  /// The time that the change was stamped with; the issuer's own last-modification time when it changed nothing.
+  const CZulDateTime& GetTime() const { return m_Time; }
+  bool IsConflict() const { return m_bConflict; }
+  bool IsStale() const { return m_bStale; }
+
+ protected:
+  /// Raises InvalidObject when the server does not know the object.
+  CZulObject Object() const;
+  /// Raises NoModifyAccess unless the effective user may modify the object.
+  void RequireModifyRight(const CZulObject& object) const;
+  /// Turns a normal change into one of the conflict copy while the object is in conflict here.
+  void FollowConflict();
+  /// Raises Conflict, remembering why, when the object's conflict time is not the issuer's.
+  void CheckConflictTime(const CZulObject& object);
+  /// NoDate becomes now.
+  void StampNow();
+  void CheckStale(const CZulObject& object);
+  /// On the first server of a change that its owner refused for the conflict time: records the conflict and lets the
+  /// change go on as a success. False when it was refused for another reason.
+  bool TakeConflict(bool firstHop, bool direct);
+  /// On the first server of a change that its owner took: repeats it on the local copy, or reloads that.
+  void FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const;
+
+  void ObjectFields(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
+
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::Scope m_Scope = zul::Scope::NoScope;
+  zul::LocalFlag m_LocalFlag = zul::LocalFlag::Normal;
+  CZulDateTime m_LastModified = CZulDateTime::NoDate;
+  CZulDateTime m_Time = CZulDateTime::NoDate;
+  CZulDateTime m_ConflictTime = CZulDateTime::NoDate;
+  bool m_bConflict = false;
+  bool m_bStale = false;
+};
+
+/// A change of one value of an object, sent to the server of the value's type: the object's own server for its shared
+/// values, the local server for the user's private ones. The owner queues the rows and updates its copy and indexes at
+/// once; the first server on the way repeats the change on its own copy.
+///
+/// Values of the local server's types and of private types need no right to modify the object.
+class CZulObjectValueChangeCmdRep : public CZulObjectChangeCmdRep {
+ public:
+  CZulObjectValueChangeCmdRep() = default;
+  CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value, zul::LocalFlag flag,
+                              const CZulDateTime& time = CZulDateTime::NoDate);
+  CZulObjectValueChangeCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulKeyword& value,
+                              zul::LocalFlag flag);
+  /// For a logged change that is replayed, with the times that it recorded.
+  CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value, zul::LocalFlag flag,
+                              const CZulDateTime& time, const CZulDateTime& lastModified,
+                              const CZulDateTime& conflictTime);
+
+  const CZulKeyword& GetValue() const { return m_Value; }
+
+  void Request(auto& wire) {
+    ObjectFields(wire);
+    wire(m_Value, m_LocalFlag);
+  }
+
+  bool BeforeExecute(bool firstHop, bool direct) final;
+  bool QueueRequest() final;
+  void Execute(CZulODBCConnection& database) final;
+  bool AfterExecute(bool done, bool firstHop, bool direct) final;
+  /// The record keeps the times that the change was made against, and the one that it got here, which the object's
+  /// server then takes too.
+  void Log() final;
+
+ protected:
+  enum class Presence {
+    Goes,     ///< there is something to change
+    Nothing,  ///< nothing to do: the command ends at once
+    Late,     ///< nothing to do, but the times are still checked
+  };
+
+  struct Form {
+    bool isKeyword;
+    /// The type must be valid.
+    bool needsType;
+  };
+  virtual Form Kind() const = 0;
+  virtual Presence Find(const CZulObjectRep& data) const = 0;
+  /// Gives the value what it needs before it is queued: a sequence, or the stored value that goes.
+  virtual void Prepare(const CZulObject& /*object*/, const CZulObjectRep& /*data*/) {}
+  virtual CZulLogEntry Queued() const = 0;
+  virtual CZulLogEntry Logged() const = 0;
+  virtual void Write(CZulODBCConnection& database) const = 0;
+  /// Changes the copy of the object on the server where the change ends, and its indexes.
+  virtual void Apply(const CZulObject& object, CZulObjectRep& data) const = 0;
+  /// The same command again, for the local copy.
+  virtual void Mirror(const CZulObject& object, zul::LocalFlag flag) const = 0;
+  virtual CZulType Announced() const { return m_Value.GetType(); }
+
+  zul::LID TypeLID() const;
+  zul::Locality Row() const;
+  template <class Record>
+  CZulLogEntry LoggedAs() const;
+
+  CZulKeyword m_Value;
+
+ private:
+  void Stamp(const CZulObject& object) const;
+  void FileUnderUnfiled(const CZulObject& object) const;
+};
+
+// The six commands differ in what they find, write and change. The log entries of their off-line servers repeat them.
+
+/// Files an object under a category. Removing its last filing category, or adding its first, also changes
+/// "_Unfiled".
+class CZulObjectAddAttributeCmdRep final
+    : public CZulCmdRepT<CZulObjectAddAttributeCmdRep, CZulObjectValueChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectAddAttributeCmdRep");
+
+  CZulObjectAddAttributeCmdRep() = default;
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Reply(auto& wire) { wire(m_Time, m_bStale); }
+
+ private:
+  Form Kind() const override { return {.isKeyword = false, .needsType = true}; }
+  Presence Find(const CZulObjectRep& data) const override;
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged() const override;
+  void Write(CZulODBCConnection& database) const override;
+  void Apply(const CZulObject& object, CZulObjectRep& data) const override;
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
+};
+using CZulObjectAddAttributeCmd = CZulCmdT<CZulObjectAddAttributeCmdRep>;
+
+class CZulObjectRemoveAttributeCmdRep final
+    : public CZulCmdRepT<CZulObjectRemoveAttributeCmdRep, CZulObjectValueChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectRemoveAttributeCmdRep");
+
+  CZulObjectRemoveAttributeCmdRep() = default;
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Reply(auto& wire) { wire(m_Time, m_bStale); }
+
+ private:
+  Form Kind() const override { return {.isKeyword = false, .needsType = false}; }
+  Presence Find(const CZulObjectRep& data) const override;
+  void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged() const override;
+  void Write(CZulODBCConnection& database) const override;
+  void Apply(const CZulObject& object, CZulObjectRep& data) const override;
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
+  CZulType Announced() const override { return CZulType::NoType; }
+};
+using CZulObjectRemoveAttributeCmd = CZulCmdT<CZulObjectRemoveAttributeCmdRep>;
+
+/// Adds one value. The reply carries it with the sequence that it was stored under.
+class CZulObjectAddKeywordCmdRep final : public CZulCmdRepT<CZulObjectAddKeywordCmdRep, CZulObjectValueChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectAddKeywordCmdRep");
+
+  CZulObjectAddKeywordCmdRep() = default;
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Reply(auto& wire) { wire(m_Value, m_Time, m_bStale); }
+
+ private:
+  Form Kind() const override { return {.isKeyword = true, .needsType = true}; }
+  Presence Find(const CZulObjectRep& data) const override;
+  void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged() const override;
+  void Write(CZulODBCConnection& database) const override;
+  void Apply(const CZulObject& object, CZulObjectRep& data) const override;
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
+};
+using CZulObjectAddKeywordCmd = CZulCmdT<CZulObjectAddKeywordCmdRep>;
+
+/// Removes one value, the one of that type that is equal to the given one.
+class CZulObjectRemoveKeywordCmdRep final
+    : public CZulCmdRepT<CZulObjectRemoveKeywordCmdRep, CZulObjectValueChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectRemoveKeywordCmdRep");
+
+  CZulObjectRemoveKeywordCmdRep() = default;
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Reply(auto& wire) { wire(m_Time, m_bStale); }
+
+ private:
+  Form Kind() const override { return {.isKeyword = true, .needsType = false}; }
+  Presence Find(const CZulObjectRep& data) const override;
+  void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged() const override;
+  void Write(CZulODBCConnection& database) const override;
+  void Apply(const CZulObject& object, CZulObjectRep& data) const override;
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
+  CZulType Announced() const override { return CZulType::NoType; }
+};
+using CZulObjectRemoveKeywordCmd = CZulCmdT<CZulObjectRemoveKeywordCmdRep>;
+
+/// Removes every value of the keyword's type; only the type of the keyword counts.
+class CZulObjectRemoveKeywordsCmdRep final
+    : public CZulCmdRepT<CZulObjectRemoveKeywordsCmdRep, CZulObjectValueChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectRemoveKeywordsCmdRep");
+
+  CZulObjectRemoveKeywordsCmdRep() = default;
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Reply(auto& wire) { wire(m_Time, m_bConflict, m_bStale); }
+
+ private:
+  Form Kind() const override { return {.isKeyword = true, .needsType = false}; }
+  Presence Find(const CZulObjectRep& data) const override;
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged() const override;
+  void Write(CZulODBCConnection& database) const override;
+  void Apply(const CZulObject& object, CZulObjectRep& data) const override;
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
+};
+using CZulObjectRemoveKeywordsCmd = CZulCmdT<CZulObjectRemoveKeywordsCmdRep>;
+
+/// Makes the keyword the only value of its type. The reply carries the sequence that it was stored under.
+class CZulObjectReplaceKeywordCmdRep final
+    : public CZulCmdRepT<CZulObjectReplaceKeywordCmdRep, CZulObjectValueChangeCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectReplaceKeywordCmdRep");
+
+  CZulObjectReplaceKeywordCmdRep() = default;
+  using CZulCmdRepT::CZulCmdRepT;
+
+  void Reply(auto& wire);
+
+ private:
+  Form Kind() const override { return {.isKeyword = true, .needsType = true}; }
+  Presence Find(const CZulObjectRep& /*data*/) const override { return Presence::Goes; }
+  void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged() const override;
+  void Write(CZulODBCConnection& database) const override;
+  void Apply(const CZulObject& object, CZulObjectRep& data) const override;
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
+};
+using CZulObjectReplaceKeywordCmd = CZulCmdT<CZulObjectReplaceKeywordCmdRep>;
+
+void CZulObjectReplaceKeywordCmdRep::Reply(auto& wire) {
+  int32_t sequence = m_Value.IsNull() ? -1 : m_Value.GetSequence();
+  wire(m_Time, sequence, m_bConflict, m_bStale);
+  if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
+    if (!m_Value.IsNull()) m_Value.SetSequence(sequence);
+  }
+}

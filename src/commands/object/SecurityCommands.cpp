@@ -1,0 +1,282 @@
+#include "commands/object/SecurityCommands.h"
+
+#include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+
+#include "commands/object/ObjectNotices.h"
+#include "commands/object/ObjectWriters.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ObjectStatements.h"
+#include "database/statements/ValueStatements.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/ObjectLocal.h"
+#include "objects/ObjectLogEntries.h"
+
+using namespace zul;
+
+namespace {
+
+ObjectHead LoggedHead(LID destination, LID lid, DID did, Scope scope) {
+  ObjectHead head{};
+  static_cast<LogHead&>(head) = LogHead::For(destination, lid);
+  head.mode = 1;
+  head.lid = lid;
+  head.did = did;
+  head.scope = scope;
+  return head;
+}
+
+StoredKey KeyOf(const CZulUser& user) {
+  if (user.IsNull()) return {};
+  return {user.GetLocationID(), user.GetDataID()};
+}
+
+}  // namespace
+
+CZulObjectProtectionCmdRep::CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time)
+    : CZulObjectChangeCmdRep(object, LocalFlag::Normal, time) {}
+
+CZulObjectProtectionCmdRep::CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time,
+                                                       const CZulDateTime& lastModified,
+                                                       const CZulDateTime& conflictTime)
+    : CZulObjectChangeCmdRep(object, LocalFlag::Normal, time) {
+  m_LastModified = lastModified;
+  m_ConflictTime = conflictTime;
+}
+
+bool CZulObjectProtectionCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(Queued());
+  return true;
+}
+
+bool CZulObjectProtectionCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!firstHop && !direct) return done;
+  if (!done && !TakeConflict(firstHop, direct)) return false;
+  const CZulObject object = Object();
+  if (!direct) {
+    FollowOwner(object, [&] { Mirror(object); });
+    return true;
+  }
+  {
+    const CZulObjectOIDRepWriteAccessor data(object);
+    data->m_ACL = Changed(data->m_ACL);
+  }
+  object.SetLastModified(m_Time);
+  PostObjectAclChanged(object);
+  return true;
+}
+
+void CZulObjectProtectionCmdRep::Log() {
+  if (GetDestinationLID() == CZulServer::GetLocalLID()) return;
+  CZulServer::FindServer(GetDestinationLID()).AddEntry(Logged(LoggedHead(GetDestinationLID(), m_LID, m_DID, m_Scope)));
+}
+
+// A new access list.
+
+CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time)
+    : CZulCmdRepT(object, time), m_ACL(acl) {}
+
+CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time,
+                                               const CZulDateTime& lastModified, const CZulDateTime& conflictTime)
+    : CZulCmdRepT(object, time, lastModified, conflictTime), m_ACL(acl) {}
+
+bool CZulObjectSetACLCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  const CZulObject object = Object();
+  const CZulWriteLock lock(object);
+  const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
+  if (m_ACL == CZulACL::NoACL) m_ACL = user.GetDefaultACL();
+  if (!user.CanProtectObject()) throw CZulSecurityException(Error::CannotChangePermissions);
+  const CZulACL current = object.GetACL();
+  if (!current.CanModifyAccess(user) && !(current.GetOwner() == user)) {
+    throw CZulSecurityException(Error::CannotChangePermissions);
+  }
+  // The owner has a change of its own.
+  m_ACL.SetOwner(current.GetOwner());
+  CheckConflictTime(object);
+  StampNow();
+  CheckStale(object);
+  return true;
+}
+
+CZulLogEntry CZulObjectSetACLCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeSetACLRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_ACL, m_Time);
+}
+
+CZulLogEntry CZulObjectSetACLCmdRep::Logged(const ObjectHead& head) const {
+  return CZulObjectLogEntryRep::Logged(head, LoggedObjectSetACL{{m_ACL, m_LastModified, m_Time, m_ConflictTime}});
+}
+
+void CZulObjectSetACLCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectSetACLStatement>().Execute(m_Time, m_ACL.Encode(), {m_LID, m_DID});
+}
+
+CZulACL CZulObjectSetACLCmdRep::Changed(const CZulACL& current) const {
+  CZulACL acl = m_ACL;
+  acl.SetOwner(current.GetOwner());
+  return acl;
+}
+
+void CZulObjectSetACLCmdRep::Mirror(const CZulObject& object) const {
+  CZulObjectSetACLCmd(object, m_ACL, m_Time).SendLocal();
+}
+
+// A new owner.
+
+CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
+                                                   const CZulDateTime& time)
+    : CZulCmdRepT(object, time), m_Owner(owner) {}
+
+CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
+                                                   const CZulDateTime& time, const CZulDateTime& lastModified,
+                                                   const CZulDateTime& conflictTime)
+    : CZulCmdRepT(object, time, lastModified, conflictTime), m_Owner(owner) {}
+
+bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  const CZulObject object = Object();
+  const CZulWriteLock lock(object);
+  const CZulACL current = object.GetACL();
+  const bool changes = !(current.GetOwner() == m_Owner);
+  if (changes) {
+    const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
+    if (!user.CanTakeOwnership() && !current.CanTakeOwnership(user)) {
+      throw CZulSecurityException(Error::CannotTakeOwnership);
+    }
+    // Only a change that brings its own time is checked for conflicts.
+    if (m_Time == CZulDateTime::NoDate) {
+      StampNow();
+    } else {
+      CheckConflictTime(object);
+    }
+  }
+  CheckStale(object);
+  return changes;
+}
+
+CZulLogEntry CZulObjectSetOwnerCmdRep::Queued() const {
+  return CZulObjectLogEntry::MakeSetOwnerRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Owner, m_Time);
+}
+
+CZulLogEntry CZulObjectSetOwnerCmdRep::Logged(const ObjectHead& head) const {
+  const StoredKey owner = KeyOf(m_Owner);
+  return CZulObjectLogEntryRep::Logged(
+      head, LoggedObjectSetOwner{{{owner.lid, owner.did}, m_LastModified, m_Time, m_ConflictTime}});
+}
+
+void CZulObjectSetOwnerCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectSetOwnerStatement>().Execute(m_Time, KeyOf(m_Owner).did, {m_LID, m_DID});
+}
+
+CZulACL CZulObjectSetOwnerCmdRep::Changed(const CZulACL& current) const {
+  CZulACL acl = current;
+  acl.SetOwner(m_Owner);
+  return acl;
+}
+
+void CZulObjectSetOwnerCmdRep::Mirror(const CZulObject& object) const {
+  CZulObjectSetOwnerCmd(object, m_Owner, m_Time).SendLocal();
+}
+
+// The stamp of a change.
+
+CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(const CZulObject& object, const CZulDateTime& time,
+                                                           const CZulDateTime& conflictTime)
+    : m_LID(object.GetLocationID()),
+      m_DID(object.GetDataID()),
+      m_Scope(object.GetScope()),
+      m_LastModified(object.GetLastModified(/*ask=*/false)),
+      m_Time(time),
+      m_ConflictTime(conflictTime) {}
+
+CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(LID lid, DID did, Scope scope, const CZulUser& modifier,
+                                                           const CZulDateTime& time, const CZulDateTime& conflictTime)
+    : m_LID(lid), m_DID(did), m_Scope(scope), m_Modifier(modifier), m_Time(time), m_ConflictTime(conflictTime) {}
+
+bool CZulObjectSetTimestampCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);
+  m_Modifier.Rebind(CZulSession::GetRealUser(m_LID));
+  if (m_Modifier == CZulUser::Nobody) m_Modifier.Rebind(CZulObjectOIDRepReadAccessor(object)->m_LastModifier);
+  if (m_Time == CZulDateTime::NoDate) m_Time = CZulDateTime();
+  if (m_ConflictTime == CZulDateTime::NoDate) m_ConflictTime = object.GetConflictTime();
+  return true;
+}
+
+bool CZulObjectSetTimestampCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(CZulObjectLogEntry::MakeSetTimestampRequest(
+      GetDestinationLID(), m_LID, m_DID, m_Scope, m_Modifier, m_Time, m_ConflictTime));
+  return true;
+}
+
+void CZulObjectSetTimestampCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectSetTimestampStatement>().Execute(m_Time, m_ConflictTime, KeyOf(m_Modifier),
+                                                                 {m_LID, m_DID});
+}
+
+bool CZulObjectSetTimestampCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!firstHop && !direct) return done;
+  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/firstHop);
+  if (!done) return false;
+  if (!direct) {
+    CZulObjectSetTimestampCmd(object, m_Time, m_ConflictTime).SendLocal();
+    return done;
+  }
+  if (object.IsNull()) return done;
+  {
+    const CZulObjectOIDRepWriteAccessor data(object);
+    if (!(m_Modifier == CZulUser::Nobody)) data->m_LastModifier.Rebind(m_Modifier);
+    data->m_ConflictTime = m_ConflictTime;
+  }
+  object.SetLastModified(m_Time);
+  return done;
+}
+
+// The conflict copy.
+
+CZulObjectSetConflictCmdRep::CZulObjectSetConflictCmdRep(LID lid, DID did, Locality to, Locality from)
+    : m_LID(lid), m_DID(did), m_NewLocal(static_cast<int32_t>(to)), m_OldLocal(static_cast<int32_t>(from)) {}
+
+bool CZulObjectSetConflictCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(
+      CZulObjectLogEntry::MakeSetConflictRequest(GetDestinationLID(), m_LID, m_DID, m_NewLocal, m_OldLocal));
+  return true;
+}
+
+void CZulObjectSetConflictCmdRep::Execute(CZulODBCConnection& database) {
+  const auto to = static_cast<Locality>(m_NewLocal);
+  database.Borrow<CZulODBCObjectSetConflictStatement>().Execute(to, {m_LID, m_DID});
+  database.Borrow<CZulODBCObjectSetConflictValuesStatement>().Execute(to, {m_LID, m_DID},
+                                                                      static_cast<Locality>(m_OldLocal));
+}
+
+CZulObjectRemoveConflictCmdRep::CZulObjectRemoveConflictCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
+
+bool CZulObjectRemoveConflictCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(
+      CZulObjectLogEntry::MakeRemoveConflictRequest(GetDestinationLID(), m_LID, m_DID));
+  return true;
+}
+
+void CZulObjectRemoveConflictCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectRemoveConflictStatement>().Execute({m_LID, m_DID});
+  database.Borrow<CZulODBCObjectRemoveConflictValuesStatement>().Execute({m_LID, m_DID});
+}
+
+// The copy in memory is forgotten with what it was filed under, and the next use fetches it again.
+bool CZulObjectRemoveConflictCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {
+  if (!done) return false;
+  if (!direct) return true;
+  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/false);
+  if (object.IsNull()) return true;
+  {
+    const CZulObjectOIDRepReadAccessor data(object);
+    for (const CZulAttribute& attribute : data->m_Attributes) UnfileValue(object, attribute, /*lastOfType=*/true);
+    for (const CZulKeyword& keyword : AllKeywords(*data)) UnfileValue(object, keyword, /*lastOfType=*/true);
+  }
+  CZulServer::FindServer(m_LID).RemoveObject(object);
+  object.Collapse();
+  return true;
+}

@@ -1,0 +1,166 @@
+#pragma once
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+
+#include "commands/object/KeywordCommands.h"
+#include "objects/ObjectLogEntries.h"
+#include "values/OIDWire.h"
+
+/// A change of who may do what with an object, sent to the object's server. The stored list always keeps the object's
+/// owner, whatever the new one names; only the owner change moves it.
+class CZulObjectProtectionCmdRep : public CZulObjectChangeCmdRep {
+ public:
+  CZulObjectProtectionCmdRep() = default;
+  CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time);
+  /// For a logged change that is replayed, with the times that it recorded.
+  CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time, const CZulDateTime& lastModified,
+                             const CZulDateTime& conflictTime);
+
+  void Reply(auto& wire) { wire(m_Time, m_bConflict, m_bStale); }
+
+  bool QueueRequest() final;
+  bool AfterExecute(bool done, bool firstHop, bool direct) final;
+  void Log() final;
+
+ protected:
+  virtual CZulLogEntry Queued() const = 0;
+  virtual CZulLogEntry Logged(const zul::ObjectHead& head) const = 0;
+  /// The object's list as the change leaves it.
+  virtual CZulACL Changed(const CZulACL& current) const = 0;
+  virtual void Mirror(const CZulObject& object) const = 0;
+};
+
+/// Gives an object a new access list; NoACL stands for the effective user's default list. The user needs the right to
+/// protect objects, and the list's leave to change it or to be its owner.
+class CZulObjectSetACLCmdRep final : public CZulCmdRepT<CZulObjectSetACLCmdRep, CZulObjectProtectionCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectSetACLCmdRep");
+
+  CZulObjectSetACLCmdRep() = default;
+  CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time = CZulDateTime::NoDate);
+  CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time,
+                         const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
+
+  void Request(auto& wire) {
+    ObjectFields(wire);
+    wire(m_ACL);
+  }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged(const zul::ObjectHead& head) const override;
+  CZulACL Changed(const CZulACL& current) const override;
+  void Mirror(const CZulObject& object) const override;
+
+  CZulACL m_ACL;
+};
+using CZulObjectSetACLCmd = CZulCmdT<CZulObjectSetACLCmdRep>;
+
+/// Makes a user the object's owner. Either the user's right to take ownership or the list's leave will do. A change
+/// that brings its own time is checked for conflicts, one that asks for now is not.
+class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdRep, CZulObjectProtectionCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectSetOwnerCmdRep");
+
+  CZulObjectSetOwnerCmdRep() = default;
+  CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
+                           const CZulDateTime& time = CZulDateTime::NoDate);
+  CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner, const CZulDateTime& time,
+                           const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
+
+  void Request(auto& wire) {
+    ObjectFields(wire);
+    wire(zul::ById(m_Owner));
+  }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  CZulLogEntry Queued() const override;
+  CZulLogEntry Logged(const zul::ObjectHead& head) const override;
+  CZulACL Changed(const CZulACL& current) const override;
+  void Mirror(const CZulObject& object) const override;
+
+  CZulUser m_Owner;
+};
+using CZulObjectSetOwnerCmd = CZulCmdT<CZulObjectSetOwnerCmdRep>;
+
+/// Stamps an object's last modification, its modifier and, unless NoDate, its conflict time. The value and list
+/// changes send it after their own; a change that moves a value of conflict interest also moves the conflict time.
+class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimestampCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectSetTimestampCmdRep", .login = true, .fromPeers = true};
+
+  CZulObjectSetTimestampCmdRep() = default;
+  CZulObjectSetTimestampCmdRep(const CZulObject& object, const CZulDateTime& time, const CZulDateTime& conflictTime);
+  /// For the queue's writer.
+  CZulObjectSetTimestampCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulUser& modifier,
+                               const CZulDateTime& time, const CZulDateTime& conflictTime);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
+  void Reply(auto& wire) { wire(m_Time); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  bool QueueRequest() override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  zul::Scope m_Scope = zul::Scope::NoScope;
+  /// Decided where the command ends; it does not travel.
+  CZulUser m_Modifier;
+  CZulDateTime m_LastModified = CZulDateTime::NoDate;
+  CZulDateTime m_Time = CZulDateTime::NoDate;
+  CZulDateTime m_ConflictTime = CZulDateTime::NoDate;
+};
+using CZulObjectSetTimestampCmd = CZulCmdT<CZulObjectSetTimestampCmdRep>;
+
+/// Moves an object's rows of one Local value to another: its copy becomes the conflict copy when the object goes into
+/// the conflict table.
+class CZulObjectSetConflictCmdRep final : public CZulCmdRepT<CZulObjectSetConflictCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectSetConflictCmdRep"};
+
+  CZulObjectSetConflictCmdRep() = default;
+  CZulObjectSetConflictCmdRep(zul::LID lid, zul::DID did, zul::Locality to, zul::Locality from);
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_NewLocal, m_OldLocal); }
+
+  bool QueueRequest() override;
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+  int32_t m_NewLocal = 0;
+  int32_t m_OldLocal = 0;
+};
+using CZulObjectSetConflictCmd = CZulCmdT<CZulObjectSetConflictCmdRep>;
+
+/// Deletes an object's conflict copy when it leaves the conflict table. The copy in memory is forgotten, so that the
+/// next use fetches it again.
+class CZulObjectRemoveConflictCmdRep final : public CZulCmdRepT<CZulObjectRemoveConflictCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectRemoveConflictCmdRep"};
+
+  CZulObjectRemoveConflictCmdRep() = default;
+  CZulObjectRemoveConflictCmdRep(zul::LID lid, zul::DID did);
+
+  void Request(auto& wire) { wire(m_LID, m_DID); }
+
+  bool QueueRequest() override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  zul::LID m_LID = 0;
+  zul::DID m_DID = 0;
+};
+using CZulObjectRemoveConflictCmd = CZulCmdT<CZulObjectRemoveConflictCmdRep>;
