@@ -5,10 +5,15 @@
 #include <vector>
 
 #include <zul/foundation/CZulLock.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/values/CZulDIDMap.h>
 
+#include "commands/server/CacheObjectsCommand.h"
 #include "servers/CZulServerOIDRep.h"
 
 using namespace zul;
@@ -124,6 +129,20 @@ void CZulServer::GetObjectDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTim
   }
 }
 
+CZulObjectListT<CZulObject> CZulServer::GetObjects(Scope scope, bool checkRead) const {
+  const LID lid = GetServerLID(/*fetch=*/false);
+  if (lid == 0) return {};
+  if (CZulSession::GetEffectiveUser(lid).IsNull() && !CZulSystemUserScope::IsSystemUser()) return {};
+  CZulObjectListT<CZulObject> objects;
+  for (const DID did : GetObjectDIDs(scope)) {
+    const CZulOID found = CZulOID::FindOID(lid, did, scope, /*mustExist=*/false);
+    if (found.IsNull() || !found.IsObject()) continue;
+    const CZulObject object(found);
+    if (!checkRead || object.CanRead()) objects.push_back(object);
+  }
+  return objects;
+}
+
 CZulOID CZulServer::FindObject(DID did) const {
   const LID lid = GetServerLID(/*fetch=*/false);
   if (lid == 0) return CZulOID::NoOID;
@@ -143,3 +162,5 @@ void CZulServer::GetEventRepeatSpecDIDsAndTimes(CZulList<DID>& dids, CZulList<CZ
   const LID lid = GetServerLID(/*fetch=*/false);
   for (const DID did : GetEventRepeatSpecDIDs()) AppendExisting(lid, did, Scope::EventRepeat, dids, times);
 }
+
+void CZulServer::CacheObjects() const { CZulServerCacheObjectsCmd(*this).Send(LocalServer.GetServerLID()); }
