@@ -57,6 +57,11 @@ CZulContact CZulEntity::GetContact() const {
   return CZulContact(CZulOID::MakeOID(contact.lid, contact.did, Scope::Contact));
 }
 
+void CZulEntity::SetContact(const CZulContact& contact) const {
+  if (!contact.IsNull() && contact.GetLocationID() != GetLocationID()) throw CZulException(Error::ContactOnOtherServer);
+  CZulEntitySetContactCmd(*this, contact.IsNull() ? 0 : contact.GetDataID()).Send(GetLocationID());
+}
+
 int32_t CZulEntity::GetRights() const {
   if (IsNull()) return 0;
   return CZulEntityOIDRepReadAccessor(*this)->m_Rights;

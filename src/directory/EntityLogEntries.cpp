@@ -10,9 +10,9 @@
 
 namespace zul {
 
-/// The changes of names and rights, of users and groups alike.
-class CZulEntityLogEntryRep final
-    : public CZulLogEntryRepT<CZulEntityLogEntryRep, EntityHead<EntityOp>, LoggedSetName, LoggedSetRights> {
+/// The changes of names, rights and contacts, of users and groups alike.
+class CZulEntityLogEntryRep final : public CZulLogEntryRepT<CZulEntityLogEntryRep, EntityHead<EntityOp>, LoggedSetName,
+                                                            LoggedSetRights, LoggedSetContact> {
  public:
   static constexpr const char* kClassName = "CZulEntityLogEntryRep";
   ~CZulEntityLogEntryRep() override;
@@ -82,6 +82,11 @@ void LoggedSetRights::Replay(const Head& head) const {
 }
 
 template <>
+void LoggedSetContact::Replay(const Head& head) const {
+  CZulEntitySetContactCmd(Named<CZulEntity>(head.entity), value).Send(head.destination);
+}
+
+template <>
 void LoggedAddUser::Replay(const Head& head) const {
   CZulGroupAddUserCmd(Named<CZulGroup>(head.entity), Named<CZulUser>(value)).Send(head.destination);
 }
@@ -147,6 +152,7 @@ void LoggedUserInsert::Replay(const Head& head) const {
 
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedSetName&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedSetRights&);
+template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedSetContact&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedAddUser&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedRemoveUser&);
 template CZulLogEntry EntityLogEntry(const RecordedOID&, const LoggedGroupDelete&);

@@ -162,8 +162,8 @@ using CZulObjectOIDRepWriteAccessor = zul::WriteAccessor<CZulObjectRep>;
 
 namespace zul {
 
-/// The identifier representation of a new object of `scope` on the server `lid`, of the class that the scope's kind
-/// names, without a DID and with empty data of its kind.
-CZulObjectOIDRep* NewObjectOIDRep(LID lid, Scope scope);
+/// A new object of `scope` on the server `lid`, with the identifier of the class that the scope's kind names and empty
+/// data of its kind. It is in no server's map, so `did` may be that of a stored object of which it is a copy.
+CZulObject NewObjectOf(LID lid, DID did, Scope scope);
 
 }  // namespace zul

@@ -4,6 +4,8 @@
 
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ConflictTableStatements.h"
+#include "database/statements/ObjectStatements.h"
+#include "database/statements/ValueStatements.h"
 
 namespace zul {
 
@@ -11,6 +13,10 @@ ConflictHead ConflictHead::For(LID lid) { return {LogHead::For(lid, CZulServer::
 
 void QueuedConflictAdd::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
   database.Borrow<CZulODBCConflictTableAddStatement>().Execute(scope, lid, did);
+  const StoredKey object{lid, did};
+  database.Borrow<CZulODBCObjectSetConflictStatement>().Execute(Locality::ConflictCopy, object);
+  database.Borrow<CZulODBCObjectSetConflictValuesStatement>().Execute(Locality::ConflictCopy, object,
+                                                                      Locality::RemoteCopy);
 }
 
 void QueuedConflictRemove::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {

@@ -68,6 +68,20 @@ CZulLogEntry CZulEntitySetRightsCmdRep::MakeLogEntry() const {
   return EntityLogEntry(m_Target, LoggedSetRights{m_Value});
 }
 
+void CZulEntitySetContactCmdRep::Check() const { RequireSelfOrAdministrator(Error::CannotChangePrivileges); }
+
+bool CZulEntitySetContactCmdRep::Prepare() { return CZulEntityOIDRepReadAccessor(Entity())->m_Contact.did != m_Value; }
+
+void CZulEntitySetContactCmdRep::Finish() {
+  const CZulEntity entity = Entity();
+  CZulEntityOIDRepWriteAccessor(entity)->m_Contact = OIDKey{entity.GetLocationID(), m_Value};
+  AnnounceChanged(entity);
+}
+
+CZulLogEntry CZulEntitySetContactCmdRep::MakeLogEntry() const {
+  return EntityLogEntry(m_Target, LoggedSetContact{m_Value});
+}
+
 void CZulEntitySetTimestampCmdRep::Execute(CZulODBCConnection& database) {
   Store<CZulODBCEntitySetTimestampStatement>(database);
 }

@@ -40,6 +40,23 @@ class CZulEntitySetRightsCmdRep final
 };
 using CZulEntitySetRightsCmd = CZulCmdT<CZulEntitySetRightsCmdRep>;
 
+/// Gives a user or a group the contact of this DID on its server; 0 takes it away. Users may set their own.
+class CZulEntitySetContactCmdRep final
+    : public CZulEntitySetCmdRepT<CZulEntitySetContactCmdRep, zul::DID, CZulODBCEntitySetContactStatement> {
+ public:
+  static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulEntitySetContactCmdRep");
+
+  using CZulEntitySetCmdRepT::CZulEntitySetCmdRepT;
+
+  CZulLogEntry MakeLogEntry() const override;
+
+ protected:
+  void Check() const override;
+  bool Prepare() override;
+  void Finish() override;
+};
+using CZulEntitySetContactCmd = CZulCmdT<CZulEntitySetContactCmdRep>;
+
 /// Stamps an entity's row and its cached time with the executing server's clock, or the time given. It checks no
 /// right, so no peer may send it.
 class CZulEntitySetTimestampCmdRep final : public CZulCmdRepT<CZulEntitySetTimestampCmdRep, CZulEntityCmdRep> {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulODBCException.h>
+#include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulType.h>
 
@@ -11,7 +11,6 @@
 #include "database/CZulODBCConnection.h"
 #include "database/Failure.h"
 #include "database/statements/ObjectStatements.h"
-#include "servers/CZulServerOIDRep.h"
 #include "types/CZulTypeTable.h"
 #include "types/KeywordKinds.h"
 #include "types/ValueRows.h"
@@ -154,14 +153,9 @@ void FileEventType(const CZulOID& object, const CZulKeyword& keyword, bool add) 
   if (object.GetScope() != Scope::Event) return;
   const CZulServer server = CZulServer::FindServer(object.GetLocationID());
   if (server.IsNull()) return;
-  const int32_t eventType = ValueOf<Scope::IntegerType>(keyword.Rep());
-  const CZulWriteLock lock(server);
-  auto& byType = server.Rep().m_EventTypeDIDs;
-  if (add) {
-    byType[eventType].AddDID(object.GetDataID());
-  } else if (const auto found = byType.find(eventType); found != byType.end()) {
-    found->second.RemoveDID(object.GetDataID());
-  }
+  const CZulObject event(object);
+  server.RemoveEvent(event);
+  if (add) server.AddEvent(event, ValueOf<Scope::IntegerType>(keyword.Rep()));
 }
 
 }  // namespace

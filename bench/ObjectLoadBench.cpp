@@ -1,0 +1,160 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <zul/foundation/CZulSharedHeap.h>
+#include <zul/servers/CZulServer.h>
+
+#include "Figure.h"
+#include "database/DataSource.h"
+#include "database/Odbc.h"
+#include "support/ServerTest.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using ObjectLoad = ServerTest;
+
+constexpr int kObjects = 100'000;
+
+/// The three selections of the load, as a program would read them straight through ODBC: each row fetched, every
+/// column bound as text or number.
+class BareRead {
+ public:
+  explicit BareRead(LID lid) : m_LID(static_cast<int32_t>(lid)) {
+    const std::string source = DataSource::FromSettings().ConnectionString();
+    Check(SQLAllocEnv(&m_Environment));
+    Check(SQLAllocConnect(m_Environment, &m_Connection));
+    Check(SQLDriverConnect(m_Connection, nullptr, OdbcText(source), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
+  }
+  BareRead(const BareRead&) = delete;
+  ~BareRead() {
+    SQLDisconnect(m_Connection);
+    SQLFreeConnect(m_Connection);
+    SQLFreeEnv(m_Environment);
+  }
+
+  /// The number of rows.
+  size_t Run() {
+    return Rows(
+               "select OID_Type, OID_DID, Owner_DID, ACL, LastModifierLID, LastModifierDID, xTimestamp, ConflictTime, "
+               "_Last_Name, _First_Name, _Middle_Name, _Time_Range_Start, _Time_Range_Finish, _Company, _Email, "
+               "_Work_Phone, _Home_Phone, _Home_City, _Home_Country, _Home_State, _Home_Zip, _Work_City, "
+               "_Work_Country, _Work_State, _Work_Zip, _Due_Date, _Title, _Completion, _Priority, _Event_Type "
+               "from ZULObjects where OID_LID = ?") +
+           Rows(
+               "select RepeatType, Period, BaseEventLID, BaseEventDID, PatternCount, PatternConstraints, Description, "
+               "Interval, EndDate, EventCount, OccurrenceList, SimpleType, xTimestamp, RepeatDID from ZULEventRepeats "
+               "where RepeatLID = ?") +
+           Rows(
+               "select Record_DID, Column_LID, Column_DID, Column_Type, StringValue, IDValue_Type, IDValue_LID, "
+               "IDValue_DID, DateValue, DateStartValue, DateFinishValue, NumberValue, FloatValue, MoneyValue, "
+               "SequenceNumber from ZULValues where Record_LID = ? order by Record_DID, Column_LID, Column_DID, "
+               "SequenceNumber");
+  }
+
+ private:
+  struct Cell {
+    SQLLEN length = 0;
+    char data[1600]{};
+  };
+
+  static void Check(SQLRETURN result) {
+    if (!SQL_SUCCEEDED(result)) throw std::runtime_error("The bare read failed");
+  }
+
+  size_t Rows(const char* sql) {
+    SQLHSTMT statement = nullptr;
+    Check(SQLAllocStmt(m_Connection, &statement));
+    Check(SQLPrepare(statement, OdbcText(sql), SQL_NTS));
+    Check(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &m_LID, 0, nullptr));
+    SQLSMALLINT count = 0;
+    Check(SQLNumResultCols(statement, &count));
+    std::vector<Cell> cells(count);
+    for (SQLUSMALLINT column = 1; column <= count; ++column) {
+      SQLSMALLINT type = 0;
+      Check(SQLDescribeCol(statement, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr));
+      const SQLSMALLINT host = type == SQL_INTEGER || type == SQL_SMALLINT           ? SQL_C_SLONG
+                               : type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP ? SQL_C_TIMESTAMP
+                               : type == SQL_DOUBLE || type == SQL_FLOAT             ? SQL_C_DOUBLE
+                                                                                     : SQL_C_CHAR;
+      Cell& cell = cells[column - 1];
+      Check(SQLBindCol(statement, column, host, cell.data, sizeof cell.data, &cell.length));
+    }
+    Check(SQLExecute(statement));
+    size_t rows = 0;
+    while (SQLFetch(statement) != SQL_NO_DATA) ++rows;
+    SQLFreeStmt(statement, SQL_DROP);
+    return rows;
+  }
+
+  int32_t m_LID;
+  SQLHENV m_Environment = nullptr;
+  SQLHDBC m_Connection = nullptr;
+};
+
+struct Types {
+  LID lid = 0;
+  DID shade = 0;
+  DID hue = 0;
+};
+
+Types MakeTypes() {
+  return {CZulServer::LocalServer.GetServerLID(), LocalType("Shade", Scope::StringType).GetDataID(),
+          LocalType("Hue", Scope::IntegerType).GetDataID()};
+}
+
+/// Objects from the DID 1,000,001 on, each with a last name, a shade and a hue.
+void InsertObjects(TestServer& server, const Types& types) {
+  const std::string numbers =
+      "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(kObjects) + ") ";
+  const std::string lid = std::to_string(types.lid);
+  server.Query(numbers +
+               "insert into ZULObjects (OID_Type, OID_LID, OID_DID, Owner_DID, ACL, LastModifierLID, LastModifierDID, "
+               "xTimestamp, ConflictTime, Local, _Last_Name) select 1, " +
+               lid + ", 1000000 + i, 37, '', " + lid +
+               ", 37, '2027-01-05 10:00:00.000', '2027-01-05 10:00:00.000', 1, 'Name ' || i from n");
+  server.Query(numbers +
+               "insert into ZULValues (Record_LID, Record_DID, Column_LID, Column_DID, SequenceNumber, Column_Type, "
+               "StringValue, NumberValue, Local) select " +
+               lid + ", 1000000 + i, " + lid + ", " + std::to_string(types.shade) +
+               ", 0, 3, 'Shade ' || (i % 50), 0, 1 from n");
+  server.Query(numbers +
+               "insert into ZULValues (Record_LID, Record_DID, Column_LID, Column_DID, SequenceNumber, Column_Type, "
+               "StringValue, NumberValue, Local) select " +
+               lid + ", 1000000 + i, " + lid + ", " + std::to_string(types.hue) + ", 0, 6, null, i % 7, 1 from n");
+}
+
+struct Load {
+  double seconds = 0;
+  double bareSeconds = 0;
+  int cached = 0;
+  double heapShare = 0;
+};
+
+Load CacheAll(LID lid) {
+  const CZulServer server = CZulServer::LocalServer;
+  const int freeBefore = CZulSharedHeap::get_free_size();
+  Load load;
+  load.seconds = TimeOfOne([&] { server.CacheObjects(); }).count();
+  load.cached = server.GetObjectDIDs(Scope::Object).size();
+  load.heapShare = double(freeBefore - CZulSharedHeap::get_free_size()) / CZulSharedHeap::get_size();
+  BareRead bare(lid);
+  load.bareSeconds = TimeOfOne([&] { DoNotOptimize(bare.Run()); }).count();
+  return load;
+}
+
+/// The load reads each selection once, so its time is a few times that of reading the rows.
+TEST_F(ObjectLoad, CachingAServersObjects) {
+  const Types types = InClient(MakeTypes);
+  InsertObjects(m_Server, types);
+  const Load load = InClient(CacheAll, types.lid);
+  ReportCount("objects of 100,000 with three keywords that are cached", load.cached, kObjects);
+  ReportCount("share of the default heap that they take", load.heapShare, 1);
+  const Floor bare{"sql", [seconds = load.bareSeconds] { return Seconds(seconds); }};
+  Report("cache 100,000 objects of three keywords from the local database", 5 * bare, Seconds(load.seconds));
+}
+
+}  // namespace
+}  // namespace zul::test

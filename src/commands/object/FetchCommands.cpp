@@ -1,0 +1,222 @@
+#include "commands/object/FetchCommands.h"
+
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulAttribute.h>
+
+#include "commands/object/InsertCommands.h"
+#include "commands/object/ObjectWriters.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ObjectStatements.h"
+#include "database/statements/ValueStatements.h"
+#include "objects/CZulObjectRep.h"
+#include "servers/CommandQueue.h"
+#include "types/CZulKeywordRep.h"
+#include "types/CZulTypeTable.h"
+#include "types/ValueRows.h"
+
+using namespace zul;
+
+namespace {
+
+StoredKey KeyOf(const CZulOID& object) { return {object.GetLocationID(), object.GetDataID()}; }
+
+CZulUser UserOf(LID lid, DID did) { return did == 0 ? CZulUser::Nobody : CZulUser(lid, did); }
+
+/// Calls `take` with each value that a row of ZULValues holds, of a type that is known and not native. `filed` sees
+/// every known type, native or not.
+void ForEachValue(CZulODBCConnection& database, const CZulODBCValueRecord& row, LID columnLID, auto&& filed,
+                  auto&& take) {
+  const CZulType type = CZulTypeTable::FindByOID(columnLID, row.column.did);
+  if (type.IsNull()) return;
+  filed(type);
+  if (IsNativeType(type)) return;
+  const CZulKeyword value = ReadValueRow(database, row, type);
+  if (value.IsNull() || IsDangling(value)) return;
+  take(value);
+}
+
+void Append(CZulAttributeList& attributes, CZulKeywordList& keywords, const CZulKeyword& value) {
+  if (value.Rep().GetKind() == Scope::AttributeType) {
+    attributes.push_back(CZulAttribute(value));
+  } else {
+    keywords.push_back(value);
+  }
+}
+
+/// Every value of the data, the native ones too.
+std::vector<CZulKeyword> ValuesOf(const CZulObjectRep& data) {
+  std::vector<CZulKeyword> values(data.m_Attributes.begin(), data.m_Attributes.end());
+  values.insert(values.end(), data.m_Keywords.begin(), data.m_Keywords.end());
+  values.insert(values.end(), data.m_NativeValues.begin(), data.m_NativeValues.end());
+  return values;
+}
+
+void Unfile(const CZulObject& object, const CZulObjectRep& data) {
+  for (const CZulKeyword& value : ValuesOf(data)) UnfileValue(object, value, /*lastOfType=*/true);
+}
+
+void File(const CZulObject& object, const CZulObjectRep& data) {
+  for (const CZulKeyword& value : ValuesOf(data)) FileValue(object, value);
+}
+
+}  // namespace
+
+CZulObjectRep* zul::ReadObjectRows(CZulODBCConnection& database, const CZulObject& object,
+                                   const CZulODBCObjectRecord& row) {
+  // What may raise comes first, so that nothing is left half made.
+  const CZulACL acl = CZulACL::MakeACL(UserOf(row.oid.lid, row.ownerDID), row.acl, /*intern=*/true);
+  const CZulUser lastModifier = UserOf(row.lastModifier.lid, row.lastModifier.did);
+  std::unique_ptr<CZulObjectRep> data(object.GetObjectOIDRep().NewData());
+  data->m_ACL = acl;
+  data->m_LastModifier = lastModifier;
+  data->m_ConflictTime = row.conflictTime;
+  database.Borrow<CZulODBCObjectFetchValuesStatement>().ForEachRow(
+      KeyOf(object), [&](const CZulODBCValueRecord& value) {
+        ForEachValue(
+            database, value, value.column.lid, [](const CZulType&) {},
+            [&](const CZulKeyword& keyword) { Append(data->m_Attributes, data->m_Keywords, keyword); });
+      });
+  const std::array<CZulKeyword, 21> natives = NativeKeywordsOf(row);
+  for (size_t position = 0; position < natives.size(); ++position) {
+    if (!natives[position].IsNull()) data->SetNative(static_cast<NativeSlot>(position), natives[position]);
+  }
+  return data.release();
+}
+
+CZulObjectFetchCmdRep::CZulObjectFetchCmdRep(const CZulObject& object, bool returnData, bool noLocalRead)
+    : m_Object(object), m_ReturnData(returnData), m_NoLocalRead(noLocalRead) {}
+
+bool CZulObjectFetchCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (m_Object.IsNull() || m_Object.GetDataID() == 0) throw CZulException(Error::InvalidObject);
+  if (CZulServer::FindServer(m_Object.GetLocationID()).IsNull()) throw CZulException(Error::InvalidServer);
+  if (!direct || m_NoLocalRead) return true;
+  if (m_Object.IsDeleted()) throw CZulException(Error::InvalidObject);
+  if (!m_ReturnData) return true;
+  const CZulObjectOIDRepReadAccessor cached(m_Object, /*fetch=*/false);
+  if (cached.GetDataRep() == nullptr) return true;
+  m_LastModified = m_Object.GetLastModified(/*fetch=*/false);
+  return false;
+}
+
+void CZulObjectFetchCmdRep::Execute(CZulODBCConnection& database) {
+  if (m_NoLocalRead || m_Object.IsNull()) throw CZulException(Error::InvalidObject);
+  CZulObjectOIDRepWriteAccessor data(m_Object, /*fetch=*/false);
+  // Under the lock no change to the object can be queued, and what was queued before is written now, so the row is at
+  // least as new as the cache.
+  if (!database.InTransaction()) CommandQueue::WaitUntilWritten();
+  const auto row = database.Borrow<CZulODBCObjectFetchStatement>().Fetch(KeyOf(m_Object));
+  if (!row) throw CZulException(Error::InvalidObject);
+  CZulObjectRep* fresh = ReadObjectRows(database, m_Object, *row);
+  if (const CZulObjectRep* old = data.GetDataRep()) Unfile(m_Object, *old);
+  data.SetDataRep(fresh);
+  File(m_Object, *fresh);
+  m_Object.SetLastModified(row->timestamp);
+  m_LastModified = row->timestamp;
+}
+
+bool CZulObjectFetchCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (done || !firstHop || !direct || m_Object.IsNull() || m_Object.GetDataID() == 0) return done;
+  // Only a missing row is asked of the owner; any other failure is the caller's to see.
+  const CZulException* failure = GetException();
+  if (failure == nullptr || failure->GetType() != Error::InvalidObject) return false;
+  if (m_Object.GetLocationID() == CZulServer::GetLocalLID()) return false;
+  return CopyFromOwner();
+}
+
+bool CZulObjectFetchCmdRep::CopyFromOwner() {
+  const LID lid = m_Object.GetLocationID();
+  const LID local = CZulServer::GetLocalLID();
+  const CZulServer server = CZulServer::FindServer(lid);
+  if (server.IsNull() || server.OffLine()) return false;
+
+  CZulKeywordList localKeywords;
+  CZulAttributeList localAttributes;
+  {
+    CZulObjectOIDRepReadAccessor cached(m_Object, /*fetch=*/false);
+    if (!m_NoLocalRead || cached.GetDataRep() == nullptr) {
+      cached.Unlock();
+      CZulObjectFetchLocalValuesCmd values(lid, m_Object.GetDataID(), local);
+      values.Send(local);
+      localKeywords = values->Keywords();
+      localAttributes = values->Attributes();
+    } else {
+      for (const CZulKeyword& keyword : cached->m_Keywords) {
+        if (keyword.GetType().GetLocationID() == local) localKeywords.push_back(keyword);
+      }
+      for (const CZulAttribute& attribute : cached->m_Attributes) {
+        if (attribute.GetType().GetLocationID() == local) localAttributes.push_back(attribute);
+      }
+    }
+  }
+
+  CZulObjectFetchCmd(m_Object, /*returnData=*/false, /*noLocalRead=*/false).Send(lid);
+  server.AddOID(m_Object);
+  {
+    // The copy is ours to keep whatever the user may create.
+    const CZulSystemUserScope systemUser;
+    // A copy that arrives is no news to anybody.
+    CZulObjectInsertCmd(m_Object, Locality::RemoteCopy, m_Object.GetLastModified(/*fetch=*/false))
+        .WithoutRecursion()
+        .SendLocal();
+  }
+  {
+    CZulObjectOIDRepWriteAccessor data(m_Object);
+    for (const CZulKeyword& keyword : localKeywords) {
+      data->m_Keywords.push_back(keyword);
+      FileValue(m_Object, keyword);
+    }
+    for (const CZulAttribute& attribute : localAttributes) {
+      data->m_Attributes.push_back(attribute);
+      FileValue(m_Object, attribute);
+    }
+  }
+  m_LastModified = m_Object.GetLastModified(/*fetch=*/false);
+  CZulCmd(this).ResetException();
+  return true;
+}
+
+CZulObjectFetchValuesCmdRep::CZulObjectFetchValuesCmdRep(const CZulObject& object) : m_Object(object) {}
+
+void CZulObjectFetchValuesCmdRep::Execute(CZulODBCConnection& database) {
+  const CZulObjectOIDRepWriteAccessor data(m_Object);
+  data->m_Attributes.remove_all();
+  data->m_Keywords.remove_all();
+  database.Borrow<CZulODBCObjectFetchValuesStatement>().ForEachRow(
+      KeyOf(m_Object), [&](const CZulODBCValueRecord& row) {
+        ForEachValue(
+            database, row, row.column.lid, [&](const CZulType& type) { type.AddObject(m_Object.GetKey()); },
+            [&](const CZulKeyword& keyword) { Append(data->m_Attributes, data->m_Keywords, keyword); });
+      });
+}
+
+CZulObjectFetchLocalValuesCmdRep::CZulObjectFetchLocalValuesCmdRep(LID recordLID, DID recordDID, LID columnLID)
+    : m_Record{recordLID, recordDID}, m_ColumnLID(columnLID) {}
+
+void CZulObjectFetchLocalValuesCmdRep::Execute(CZulODBCConnection& database) {
+  m_Keywords.remove_all();
+  m_Attributes.remove_all();
+  database.Borrow<CZulODBCObjectFetchLocalValuesStatement>().ForEachRow(
+      m_Record, m_ColumnLID, [&](const CZulODBCValueRecord& row) {
+        ForEachValue(
+            database, row, m_ColumnLID, [](const CZulType&) {},
+            [&](const CZulKeyword& keyword) { Append(m_Attributes, m_Keywords, keyword); });
+      });
+}
+
+void CZulObjectVerifyCmdRep::Execute(CZulODBCConnection& database) {
+  Answer(database.Borrow<CZulODBCObjectVerifyStatement>().Fetch({m_LID, m_DID}));
+}
+
+bool CZulObjectVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
+  if (!done) return false;
+  const CZulServer server = CZulServer::FindServer(m_LID);
+  if (server.IsNull()) return true;
+  if (m_Exists) {
+    server.AddOID(CZulOID::MakeOID(m_LID, m_DID, m_Scope));
+  } else {
+    server.RemoveOID(m_DID);
+  }
+  return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <zul/objects/CZulObject.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "commands/VerifyCommand.h"
+#include "database/Records.h"
+#include "values/OIDWire.h"
+
+class CZulObjectRep;
+
+/// Loads an object into the shared cache: its row, with the native values, and its value rows. The reply brings the
+/// data to the caller. The object's data, and the indexes of its types, are replaced under the object's write lock and
+/// only after every queued change has reached the database, so a fetch never brings back an older state than the one
+/// that was acknowledged.
+///
+/// A missing row raises InvalidObject. The local server then asks the object's own server, unless that is off line
+/// or unknown, and keeps a copy; the values of the local server's types that the old copy had stay with it.
+class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectFetchCmdRep", .fromPeers = true};
+
+  CZulObjectFetchCmdRep() = default;
+  /// `returnData` lets a server answer from its cache. `noLocalRead` forbids reading this server's database; it does
+  /// not travel.
+  CZulObjectFetchCmdRep(const CZulObject& object, bool returnData, bool noLocalRead);
+
+  const CZulObject& Object() const { return m_Object; }
+
+  void Request(auto& wire) {
+    wire(zul::ById(m_Object), m_ReturnData);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_NoLocalRead = false;
+  }
+  void Reply(auto& wire) {
+    wire(m_Object, m_LastModified);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_NoLocalRead = false;
+  }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  /// Fetches the object from its own server and stores a copy here.
+  bool CopyFromOwner();
+
+  CZulObject m_Object;
+  CZulDateTime m_LastModified = CZulDateTime::NoDate;
+  bool m_ReturnData = true;
+  bool m_NoLocalRead = false;
+};
+using CZulObjectFetchCmd = CZulCmdT<CZulObjectFetchCmdRep>;
+
+/// Reads all value rows of an object into its cached data, which it loads first if need be. Values of unknown types,
+/// and identifiers that name nothing any more, are left out; values of native types only file the object under them.
+class CZulObjectFetchValuesCmdRep final : public CZulCmdRepT<CZulObjectFetchValuesCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectFetchValuesCmdRep"};
+
+  CZulObjectFetchValuesCmdRep() = default;
+  explicit CZulObjectFetchValuesCmdRep(const CZulObject& object);
+
+  void Request(auto& wire) { wire(zul::ById(m_Object)); }
+  void Reply(auto& wire) { wire(zul::ById(m_Object)); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  CZulObject m_Object;
+};
+using CZulObjectFetchValuesCmd = CZulCmdT<CZulObjectFetchValuesCmdRep>;
+
+/// Reads the values of an object whose types belong to one server, into the command.
+class CZulObjectFetchLocalValuesCmdRep final : public CZulCmdRepT<CZulObjectFetchLocalValuesCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectFetchLocalValuesCmdRep"};
+
+  CZulObjectFetchLocalValuesCmdRep() = default;
+  CZulObjectFetchLocalValuesCmdRep(zul::LID recordLID, zul::DID recordDID, zul::LID columnLID);
+
+  const CZulKeywordList& Keywords() const { return m_Keywords; }
+  const CZulAttributeList& Attributes() const { return m_Attributes; }
+
+  void Request(auto& wire) { wire(m_Record, m_ColumnLID); }
+  void Reply(auto& wire) { wire(m_Keywords, m_Attributes); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::StoredKey m_Record;
+  zul::LID m_ColumnLID = 0;
+  CZulKeywordList m_Keywords;
+  CZulAttributeList m_Attributes;
+};
+using CZulObjectFetchLocalValuesCmd = CZulCmdT<CZulObjectFetchLocalValuesCmdRep>;
+
+/// Whether an object exists, and when it last changed. The server learns the answer, or forgets the DID.
+class CZulObjectVerifyCmdRep final : public CZulCmdRepT<CZulObjectVerifyCmdRep, zul::VerifyCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectVerifyCmdRep", .fromPeers = true};
+
+  using CZulCmdRepT::CZulCmdRepT;
+
+  zul::Scope GetScope() const { return m_Scope; }
+  const CZulDateTime& LastModified() const { return m_LastModified; }
+
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  bool IsOfKind(zul::Scope scope) const override { return zul::IsObjectScope(scope); }
+};
+using CZulObjectVerifyCmd = CZulCmdT<CZulObjectVerifyCmdRep>;
+
+namespace zul {
+
+/// The object's cached data made anew from its row and its value rows. The caller holds the object's write lock.
+CZulObjectRep* ReadObjectRows(CZulODBCConnection& database, const CZulObject& object, const CZulODBCObjectRecord& row);
+
+}  // namespace zul

@@ -1,0 +1,268 @@
+#include "commands/object/InsertCommands.h"
+
+#include <map>
+
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/values/CZulOIDException.h>
+
+#include "commands/object/ObjectNotices.h"
+#include "commands/object/ObjectWriters.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/ObjectStatements.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/ObjectLogEntries.h"
+
+using namespace zul;
+
+namespace {
+
+StoredKey KeyOf(const CZulOID& object) { return {object.GetLocationID(), object.GetDataID()}; }
+
+CZulUser UserOf(LID lid, DID did) { return did == 0 ? CZulUser::Nobody : CZulUser(lid, did); }
+
+DID DIDOf(const CZulOID& oid) { return oid.IsNull() ? 0 : oid.GetDataID(); }
+
+/// Whether the value goes to the own list, to the local one, or raises InvalidServer.
+bool IsOwn(const CZulObject& object, const CZulKeyword& value) {
+  const LID lid = value.GetType().GetLocationID();
+  const LID local = CZulServer::GetLocalLID();
+  if (lid == object.GetLocationID() || object.GetLocationID() == local) return true;
+  if (lid == local) return false;
+  throw CZulException(Error::InvalidServer);
+}
+
+template <class List>
+void Split(const CZulObject& object, const List& values, List& local, List& own) {
+  for (const auto& value : values) (IsOwn(object, value) ? own : local).push_back(value);
+}
+
+template <class List>
+List Joined(const List& first, const List& second) {
+  List joined;
+  for (const auto& value : first) joined.push_back(value);
+  for (const auto& value : second) joined.push_back(value);
+  return joined;
+}
+
+/// Numbers the values of each type from 0, in their order, so that no two rows of one type meet.
+void Number(CZulKeywordList& first, CZulKeywordList& second) {
+  std::map<OIDKey, int> next;
+  for (CZulKeywordList* list : {&first, &second}) {
+    CZulKeywordList numbered;
+    for (CZulKeyword value : *list) {
+      const CZulType type = value.GetType();
+      if (!type.IsNull() && !IsNativeType(type)) value.SetSequence(next[type.GetKey()]++);
+      numbered.push_back(value);
+    }
+    *list = numbered;
+  }
+}
+
+}  // namespace
+
+CZulObjectInsertCmdRep::CZulObjectInsertCmdRep(const CZulObject& object, Locality locality, const CZulDateTime& time)
+    : m_Object(object), m_Locality(locality), m_Timestamp(time) {
+  const CZulObjectOIDRepReadAccessor data(m_Object);
+  Split(m_Object, data->m_Keywords, m_LocalKeywords, m_OwnKeywords);
+  Split(m_Object, data->m_Attributes, m_LocalAttributes, m_OwnAttributes);
+  m_ConflictTime = data->m_ConflictTime;
+}
+
+CZulObjectInsertCmdRep::CZulObjectInsertCmdRep(const CZulObject& object, const CZulKeywordList& localKeywords,
+                                               const CZulKeywordList& ownKeywords,
+                                               const CZulAttributeList& localAttributes,
+                                               const CZulAttributeList& ownAttributes, Locality locality,
+                                               const CZulDateTime& time, const CZulDateTime& conflictTime,
+                                               DID lastModifier)
+    : m_Object(object),
+      m_Locality(locality),
+      m_LocalKeywords(localKeywords),
+      m_OwnKeywords(ownKeywords),
+      m_LocalAttributes(localAttributes),
+      m_OwnAttributes(ownAttributes),
+      m_Timestamp(time),
+      m_ConflictTime(conflictTime),
+      m_LastModifier(lastModifier) {
+  SetRequirements(/*login=*/true, /*logging=*/false);
+}
+
+CZulLogEntry CZulObjectInsertCmdRep::MakeLogEntry() const {
+  return CZulObjectLogEntry::MakeInsert(GetDestinationLID(), m_Object, static_cast<int32_t>(m_Locality));
+}
+
+void CZulObjectInsertCmdRep::RequireCreateRight() const {
+  if (CZulSystemUserScope::IsSystemUser()) return;
+  const CZulUser user = CZulSession::GetEffectiveUser(m_Object.GetLocationID());
+  if (user.IsNull() || !user.CanCreateObject()) throw CZulSecurityException(Error::NoCreateAccess);
+}
+
+bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (m_Object.IsNull()) throw CZulException(Error::InvalidObject);
+  if (!direct) return true;
+  if (IsFromPeer()) {
+    // Another server names only what it owns, and may not overwrite what lives here.
+    m_LocalKeywords.remove_all();
+    m_LocalAttributes.remove_all();
+    if (m_Object.GetDataID() != 0 && !m_Object.IsDeleted() &&
+        CZulObject::Verify(m_Object.GetLocationID(), m_Object.GetDataID())) {
+      throw CZulException(Error::InvalidObject);
+    }
+  }
+  RequireCreateRight();
+  {
+    const CZulObjectOIDRepWriteAccessor data(m_Object);
+    if (data->m_ACL == CZulACL::NoACL) {
+      data->m_ACL = CZulSession::GetEffectiveUser(m_Object.GetLocationID()).GetDefaultACL();
+    }
+  }
+  if (m_Timestamp == CZulDateTime::NoDate) {
+    m_Timestamp = CZulDateTime();
+    m_ConflictTime = m_Timestamp;
+  }
+  return true;
+}
+
+void CZulObjectInsertCmdRep::GiveDID() {
+  if (m_Object.GetDataID() != 0) return;
+  if (const DID original = m_Object.GetOriginalDataID(); original != 0) {
+    m_Object.SetDataID(original);
+  } else {
+    m_Object.AssignNextDID();
+  }
+}
+
+void CZulObjectInsertCmdRep::TakeValues(CZulObjectRep& data) {
+  const DID modifier = DIDOf(data.m_LastModifier);
+  m_LastModifier = modifier != 0 ? modifier : DIDOf(CZulSession::GetRealUser(m_Object.GetLocationID()));
+  data.m_Keywords.remove_all();
+  data.m_Attributes.remove_all();
+  m_Taken = true;
+  Number(m_LocalKeywords, m_OwnKeywords);
+
+  const CZulServer server = CZulServer::FindServer(m_Object.GetLocationID());
+  const CZulAttribute unfiled(CZulKeyword::Unfiled, server);
+  switch (Joined(m_LocalAttributes, m_OwnAttributes).CheckUnfiled(server)) {
+    case CZulAttributeList::UnfiledAdd: m_OwnAttributes.push_back(unfiled); break;
+    case CZulAttributeList::UnfiledRemove: {
+      CZulAttributeList kept;
+      for (const CZulAttribute& attribute : m_OwnAttributes) {
+        if (!attribute.Equals(unfiled)) kept.push_back(attribute);
+      }
+      m_OwnAttributes = kept;
+      break;
+    }
+    default: break;
+  }
+}
+
+void CZulObjectInsertCmdRep::FileValues() const {
+  for (const CZulKeyword& value : Joined(m_LocalKeywords, m_OwnKeywords)) FileValue(m_Object, value);
+  for (const CZulAttribute& value : Joined(m_LocalAttributes, m_OwnAttributes)) FileValue(m_Object, value);
+  const CZulObjectOIDRepReadAccessor data(m_Object);
+  for (const CZulKeyword& value : data->m_NativeValues) FileValue(m_Object, value);
+}
+
+void CZulObjectInsertCmdRep::PutValuesBack(CZulObjectRep& data) const {
+  data.m_Keywords = Joined(m_OwnKeywords, m_LocalKeywords);
+  data.m_Attributes = Joined(m_OwnAttributes, m_LocalAttributes);
+}
+
+bool CZulObjectInsertCmdRep::QueueRequest() {
+  GiveDID();
+  {
+    const CZulObjectOIDRepWriteAccessor data(m_Object);
+    TakeValues(*data);
+  }
+  FileValues();
+  const CZulObjectLogEntry entry = CZulObjectLogEntry::MakeInsertRequest(
+      GetDestinationLID(), m_Object, m_LocalKeywords, m_OwnKeywords, m_LocalAttributes, m_OwnAttributes,
+      static_cast<int32_t>(m_Locality), m_Timestamp, m_ConflictTime, m_LastModifier);
+  CZulServer::FindServer(m_Object.GetLocationID()).CacheCommand(entry);
+  return true;
+}
+
+CZulODBCObjectRecord CZulObjectInsertCmdRep::ObjectRow() const {
+  const CZulObjectOIDRepReadAccessor data(m_Object);
+  CZulODBCObjectRecord row;
+  row.oid = {m_Object.GetScope(), m_Object.GetLocationID(), m_Object.GetDataID()};
+  row.acl = data->m_ACL.Encode();
+  row.ownerDID = DIDOf(data->m_ACL.GetOwner());
+  row.lastModifier = {m_Object.GetLocationID(), m_LastModifier};
+  row.timestamp = m_Timestamp;
+  row.conflictTime = m_ConflictTime;
+  for (const CZulKeyword& value : data->m_NativeValues) PutNative(row, value);
+  return row;
+}
+
+void CZulObjectInsertCmdRep::WriteValues(CZulODBCConnection& database) const {
+  const LID local = CZulServer::GetLocalLID();
+  const LID destination = GetDestinationLID() != 0 ? GetDestinationLID() : m_Object.GetLocationID();
+  const bool copy = m_Locality != Locality::Local;
+  const auto write = [&](const CZulKeyword& value) {
+    const StoredOID type = StoredTypeOf(value);
+    if (type.did == 0) return;
+    // A third server's values belong to that server's own copy.
+    if (type.lid != destination && type.lid != local && !copy) return;
+    InsertObjectValue(database, KeyOf(m_Object), type, value, ValueLocality(type.lid, local, m_Locality));
+  };
+  for (const CZulKeyword& value : Joined(m_LocalKeywords, m_OwnKeywords)) write(value);
+  for (const CZulAttribute& value : Joined(m_LocalAttributes, m_OwnAttributes)) write(value);
+}
+
+void CZulObjectInsertCmdRep::Execute(CZulODBCConnection& database) {
+  GiveDID();
+  // The row is there when the insert is written again after a crash: then so are its values.
+  const CZulODBCObjectRecord row = ObjectRow();
+  if (!database.Borrow<CZulODBCObjectInsertStatement>().TryInsert(row, m_Locality)) return;
+  WriteValues(database);
+}
+
+bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) {
+    if (m_Taken) PutValuesBack(*CZulObjectOIDRepWriteAccessor(m_Object));
+    return false;
+  }
+  if (!direct) {
+    if (!firstHop) return true;
+    // The object is stored on its server: the reply names it, and our copy follows.
+    m_Object.SetDataID(m_DID);
+    {
+      const CZulObjectOIDRepWriteAccessor data(m_Object);
+      data->m_ConflictTime = m_ConflictTime;
+      data->m_ACL = m_ACL;
+    }
+    m_Object.SetLastModified(m_Timestamp);
+    const CZulSystemUserScope systemUser;
+    CZulObjectInsertCmd(m_Object, Locality::RemoteCopy, m_Timestamp).SendLocal();
+    return true;
+  }
+  {
+    const CZulObjectOIDRepWriteAccessor data(m_Object);
+    data->m_LastModifier = UserOf(m_Object.GetLocationID(), m_LastModifier);
+    data->m_ConflictTime = m_ConflictTime;
+    PutValuesBack(*data);
+    m_ACL = data->m_ACL;
+  }
+  m_Object.SetLastModified(m_Timestamp);
+  m_DID = m_Object.GetDataID();
+  m_OriginalDID = m_Object.GetOriginalDataID();
+  const CZulServer server = CZulServer::FindServer(m_Object.GetLocationID());
+  server.AddOID(m_Object);
+  server.AddObject(m_Object);
+  if (Recurses() && firstHop) PostObjectInserted(m_Object);
+  return true;
+}
+
+CZulObjectInsertValueCmdRep::CZulObjectInsertValueCmdRep(LID recordLID, DID recordDID, Locality locality,
+                                                         const CZulKeyword& keyword)
+    : m_Record{recordLID, recordDID}, m_Locality(locality), m_Keyword(keyword) {}
+
+void CZulObjectInsertValueCmdRep::Execute(CZulODBCConnection& database) {
+  const StoredOID type = StoredTypeOf(m_Keyword);
+  if (type.did == 0) throw CZulOIDException(Error::InvalidType, m_Keyword.GetType());
+  InsertObjectValue(database, m_Record, type, m_Keyword, m_Locality);
+}

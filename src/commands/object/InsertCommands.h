@@ -1,0 +1,96 @@
+#pragma once
+
+#include <zul/directory/CZulACL.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "database/Records.h"
+#include "values/OIDWire.h"
+
+class CZulObjectRep;
+
+/// Stores a new object, or a deleted one again under the DID that it had. Its values are split by the server of their
+/// types: the object's own, and the local server's, which a copy of another server's object keeps here. A type of a
+/// third server raises InvalidServer when the command is made.
+///
+/// Where the object's server is reached, the shared copy changes at once and the rows follow through that server's
+/// command cache. Storing what is stored already changes nothing, so a replay after a crash is harmless; another
+/// server may not store over an object that exists here (InvalidObject). The first server on the way to another
+/// server keeps a copy of what that server stored.
+class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulObjectInsertCmdRep", .login = true, .logged = true, .fromPeers = true};
+
+  CZulObjectInsertCmdRep() = default;
+  /// `locality` is that of the object's row; NoDate for `time` stands for the executing server's clock.
+  CZulObjectInsertCmdRep(const CZulObject& object, zul::Locality locality, const CZulDateTime& time);
+  /// As a queued insert repeats it, with everything worked out: it only writes the rows.
+  CZulObjectInsertCmdRep(const CZulObject& object, const CZulKeywordList& localKeywords,
+                         const CZulKeywordList& ownKeywords, const CZulAttributeList& localAttributes,
+                         const CZulAttributeList& ownAttributes, zul::Locality locality, const CZulDateTime& time,
+                         const CZulDateTime& conflictTime, zul::DID lastModifier);
+
+  const CZulObject& Object() const { return m_Object; }
+  const CZulDateTime& Timestamp() const { return m_Timestamp; }
+
+  void Request(auto& wire) {
+    wire(m_Object, m_OwnKeywords, m_OwnAttributes, m_LocalKeywords, m_LocalAttributes, m_Locality, m_Timestamp);
+  }
+  void Reply(auto& wire) { wire(m_DID, m_OriginalDID, m_ACL, m_Timestamp, m_ConflictTime); }
+
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  bool QueueRequest() override;
+  void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  CZulLogEntry MakeLogEntry() const override;
+
+ private:
+  void RequireCreateRight() const;
+  void GiveDID();
+  /// The values, which the data gives up until AfterExecute, with the sequences and the object's "_Unfiled".
+  void TakeValues(CZulObjectRep& data);
+  void FileValues() const;
+  void PutValuesBack(CZulObjectRep& data) const;
+  CZulODBCObjectRecord ObjectRow() const;
+  void WriteValues(CZulODBCConnection& database) const;
+
+  CZulObject m_Object;
+  zul::Locality m_Locality = zul::Locality::Local;
+  CZulKeywordList m_LocalKeywords;
+  CZulKeywordList m_OwnKeywords;
+  CZulAttributeList m_LocalAttributes;
+  CZulAttributeList m_OwnAttributes;
+  CZulDateTime m_Timestamp = CZulDateTime::NoDate;
+  CZulDateTime m_ConflictTime = CZulDateTime::NoDate;
+  zul::DID m_LastModifier = 0;
+  /// The results that the reply brings.
+  zul::DID m_DID = 0;
+  zul::DID m_OriginalDID = 0;
+  CZulACL m_ACL;
+  bool m_Taken = false;
+};
+using CZulObjectInsertCmd = CZulCmdT<CZulObjectInsertCmdRep>;
+
+/// Writes one value row of an object, as ObjectWriters.h says. A row that is there already is left as it is.
+class CZulObjectInsertValueCmdRep final : public CZulCmdRepT<CZulObjectInsertValueCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectInsertValueCmdRep"};
+
+  CZulObjectInsertValueCmdRep() = default;
+  CZulObjectInsertValueCmdRep(zul::LID recordLID, zul::DID recordDID, zul::Locality locality,
+                              const CZulKeyword& keyword);
+
+  void Request(auto& wire) { wire(m_Record, m_Keyword, m_Locality); }
+
+  void Execute(CZulODBCConnection& database) override;
+
+ private:
+  zul::StoredKey m_Record;
+  zul::Locality m_Locality = zul::Locality::Local;
+  CZulKeyword m_Keyword;
+};
+using CZulObjectInsertValueCmd = CZulCmdT<CZulObjectInsertValueCmdRep>;
