@@ -37,18 +37,21 @@ class BareRead {
 
   /// The number of rows.
   size_t Run() {
-    return Rows("select OID_Type, OID_DID, Owner_DID, ACL, LastModifierLID, LastModifierDID, xTimestamp, ConflictTime, "
-                "_Last_Name, _First_Name, _Middle_Name, _Time_Range_Start, _Time_Range_Finish, _Company, _Email, "
-                "_Work_Phone, _Home_Phone, _Home_City, _Home_Country, _Home_State, _Home_Zip, _Work_City, "
-                "_Work_Country, _Work_State, _Work_Zip, _Due_Date, _Title, _Completion, _Priority, _Event_Type "
-                "from ZULObjects where OID_LID = ?") +
-           Rows("select RepeatType, Period, BaseEventLID, BaseEventDID, PatternCount, PatternConstraints, Description, "
-                "Interval, EndDate, EventCount, OccurrenceList, SimpleType, xTimestamp, RepeatDID from ZULEventRepeats "
-                "where RepeatLID = ?") +
-           Rows("select Record_DID, Column_LID, Column_DID, Column_Type, StringValue, IDValue_Type, IDValue_LID, "
-                "IDValue_DID, DateValue, DateStartValue, DateFinishValue, NumberValue, FloatValue, MoneyValue, "
-                "SequenceNumber from ZULValues where Record_LID = ? order by Record_DID, Column_LID, Column_DID, "
-                "SequenceNumber");
+    return Rows(
+               "select OID_Type, OID_DID, Owner_DID, ACL, LastModifierLID, LastModifierDID, xTimestamp, ConflictTime, "
+               "_Last_Name, _First_Name, _Middle_Name, _Time_Range_Start, _Time_Range_Finish, _Company, _Email, "
+               "_Work_Phone, _Home_Phone, _Home_City, _Home_Country, _Home_State, _Home_Zip, _Work_City, "
+               "_Work_Country, _Work_State, _Work_Zip, _Due_Date, _Title, _Completion, _Priority, _Event_Type "
+               "from ZULObjects where OID_LID = ?") +
+           Rows(
+               "select RepeatType, Period, BaseEventLID, BaseEventDID, PatternCount, PatternConstraints, Description, "
+               "Interval, EndDate, EventCount, OccurrenceList, SimpleType, xTimestamp, RepeatDID from ZULEventRepeats "
+               "where RepeatLID = ?") +
+           Rows(
+               "select Record_DID, Column_LID, Column_DID, Column_Type, StringValue, IDValue_Type, IDValue_LID, "
+               "IDValue_DID, DateValue, DateStartValue, DateFinishValue, NumberValue, FloatValue, MoneyValue, "
+               "SequenceNumber from ZULValues where Record_LID = ? order by Record_DID, Column_LID, Column_DID, "
+               "SequenceNumber");
   }
 
  private:

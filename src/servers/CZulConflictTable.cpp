@@ -4,14 +4,18 @@
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulManagerClientDump.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
 #include "commands/conflict/ConflictTableCommands.h"
+#include "commands/object/FetchCommands.h"
 #include "foundation/SharedContainers.h"
 #include "foundation/SharedObject.h"
+#include "objects/CZulObjectRep.h"
 
 using namespace zul;
 
@@ -70,6 +74,39 @@ void Open() {
   table->loaded.store(true, std::memory_order_release);
 }
 
+/// The entries, so that no lock need be held while they are used.
+std::vector<CZulObject> Entries() {
+  Open();
+  const CZulReadLock lock(table.Mutex());
+  return {table->entries.begin(), table->entries.end()};
+}
+
+/// Whether the object's server can be asked now.
+bool IsOnLine(const CZulObject& object) {
+  const CZulServer server = CZulServer::FindServer(object.GetLocationID());
+  return !server.IsNull() && !server.OffLine();
+}
+
+/// What an object's server says of it. Only an object that the server no longer has leaves the table; any other
+/// failure, a server that went off line among them, leaves the conflict as it is.
+enum class Answer { Fetched, Gone, Unanswered };
+
+Answer Ask(const CZulObject& object, CZulObjectFetchCmd& fetch) {
+  try {
+    fetch.Send(object.GetLocationID());
+    return Answer::Fetched;
+  } catch (const CZulException& failure) {
+    if (failure.GetType() != Error::InvalidObject) return Answer::Unanswered;
+  }
+  CZulConflictTableRemoveCmd(object, /*writeBack=*/false).SendLocal();
+  return Answer::Gone;
+}
+
+Answer Ask(const CZulObject& object) {
+  CZulObjectFetchCmd fetch(object, /*returnData=*/true, /*noLocalRead=*/false);
+  return Ask(object, fetch);
+}
+
 /// The entry of the object, if there is one. A copy, so that no lock need be held while it is used.
 CZulObject EntryOf(const OIDKey& key) {
   Open();
@@ -89,6 +126,54 @@ bool CZulConflictTable::Conflicts() {
   Open();
   const CZulReadLock lock(table.Mutex());
   return !table->entries.empty();
+}
+
+bool CZulConflictTable::HasConflict(const CZulObject& object) {
+  if (object.IsNull()) return false;
+  const CZulObject entry = EntryOf(object.GetKey());
+  if (entry.IsNull()) return false;
+  if (!IsOnLine(entry)) return true;
+  return Ask(entry) != Answer::Gone;
+}
+
+CZulObjectListT<CZulObject> CZulConflictTable::GetConflictList() {
+  CZulObjectListT<CZulObject> conflicts;
+  for (const CZulObject& entry : Entries()) {
+    try {
+      if (entry.IsDeleted()) {
+        CZulConflictTableRemoveCmd(entry, /*writeBack=*/false).SendLocal();
+      } else if (!IsOnLine(entry) || Ask(entry) != Answer::Gone) {
+        conflicts.push_back(entry);
+      }
+    } catch (const CZulException&) {
+      // An entry that cannot be dealt with now is left out of this list.
+    }
+  }
+  return conflicts;
+}
+
+CZulTempObjectTemplate<CZulObject> CZulConflictTable::FindRemoteEquivalant(const CZulObject& local, bool& removed) {
+  removed = false;
+  const CZulTempObjectTemplate<CZulObject> none(CZulObject::NoObject, /*force=*/false);
+  if (local.IsNull() || EntryOf(local.GetKey()).IsNull() || local.IsDeleted() || !IsOnLine(local)) return none;
+  CZulTempObjectTemplate<CZulObject> remote(local, /*force=*/true);
+  CZulObjectFetchCmd fetch(local, /*returnData=*/true, /*noLocalRead=*/false);
+  const Answer answer = Ask(local, fetch);
+  removed = answer == Answer::Gone;
+  if (answer != Answer::Fetched) return none;
+  const CZulObject fetched = fetch->Object();
+  const CZulObjectOIDRepReadAccessor source(fetched);
+  CZulObjectOIDRepWriteAccessor target(remote, /*fetch=*/false);
+  target.SetDataRep(static_cast<CZulObjectRep*>(source->Clone()));
+  remote.SetLastModified(fetched.GetLastModified(/*fetch=*/false));
+  return remote;
+}
+
+void CZulConflictTable::RemoveConflict(const CZulTempObjectTemplate<CZulObject>& chosen) {
+  if (!chosen.IsTemporary() || !HasConflict(chosen)) throw CZulException(Error::ConflictNotRecorded);
+  const CZulObject stored = EntryOf(chosen.GetKey());
+  if (stored.IsNull() || !stored.CanModify()) return;
+  CZulConflictTableRemoveCmd(chosen, /*writeBack=*/true).SendLocal();
 }
 
 bool CZulConflictTable::HasConflict(LID lid, DID did) { return !EntryOf({lid, did}).IsNull(); }

@@ -4,13 +4,13 @@
 #include <utility>
 #include <vector>
 
-#include <zul/foundation/CZulLock.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
-#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/values/CZulDIDMap.h>
 
 #include "commands/server/CacheObjectsCommand.h"

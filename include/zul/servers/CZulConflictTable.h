@@ -27,16 +27,16 @@ class CZulConflictTable {
 
   static bool Conflicts();
   /// Asks the object's server, unless it is off line. An object that its server no longer has is no longer in
-  /// conflict, and leaves the table; any other failure keeps it there and is raised.
+  /// conflict, and leaves the table; when the server cannot answer, the conflict stays.
   static bool HasConflict(const CZulObject& object);
   /// By the LID and the original DID; asks nobody.
   static bool HasConflict(zul::LID lid, zul::DID did);
-  /// Fresh from their servers, except those of servers that are off line. Those that their servers have deleted leave
-  /// the table and the list.
+  /// Fresh from their servers, except those of servers that cannot be asked now. Those that their servers no longer
+  /// have leave the table and the list.
   static CZulObjectListT<CZulObject> GetConflictList();
   static CZulList<zul::DID> GetConflictDIDList(zul::LID lid);
-  /// The version on the object's server, as a temporary; NoObject when the object is not in conflict, or its server is
-  /// off line. `removed` says that the server no longer has the object, which has left the table.
+  /// The version on the object's server, as a temporary; NoObject when the object is not in conflict, or its server
+  /// cannot be asked now. `removed` says that the server no longer has the object, which has left the table.
   static CZulTempObjectTemplate<CZulObject> FindRemoteEquivalant(const CZulObject& local, bool& removed);
 
   /// Ends this process's use of the table; the last process frees it.

@@ -1,8 +1,14 @@
 #include "commands/conflict/ConflictTableCommands.h"
 
+#include <zul/directory/CZulACL.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
 
+#include "commands/object/FetchCommands.h"
+#include "commands/object/SecurityCommands.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ConflictTableStatements.h"
 #include "servers/CZulConflictTableLogEntry.h"
@@ -89,5 +95,34 @@ bool CZulConflictTableRemoveCmdRep::AfterExecute(bool done, bool firstHop, bool 
   if (!done) return false;
   if (!direct && !firstHop) return true;
   CZulConflictTable::RemoveTableEntry(m_Chosen);
+  if (!m_WriteBack || !CZulObject::Verify(m_Chosen.GetLocationID(), m_Chosen.GetDataID())) return true;
+  const CZulOID stored =
+      CZulOID::FindOID(m_Chosen.GetLocationID(), m_Chosen.GetDataID(), m_Chosen.GetScope(), /*mustExist=*/false);
+  if (stored.IsNull()) return false;
+  if (stored.IsDeleted()) return true;
+  const CZulObject object(stored);
+  if (!Refresh(object)) return false;
+  WriteBack(object);
   return true;
+}
+
+bool CZulConflictTableRemoveCmdRep::Refresh(const CZulObject& object) const {
+  const LID local = CZulServer::GetLocalLID();
+  CZulObjectRemoveConflictCmd(object.GetLocationID(), object.GetDataID()).Send(local);
+  try {
+    object.Collapse();
+    const CZulNotifyDisabler quiet(CZulServer::NoServer);
+    CZulObjectFetchCmd(object, /*returnData=*/false, /*noLocalRead=*/true).Send(local);
+  } catch (const CZulException&) {
+    return false;
+  }
+  return true;
+}
+
+/// The version that the user chose goes to the object's server, over what the server has now.
+void CZulConflictTableRemoveCmdRep::WriteBack(const CZulObject& object) const {
+  object.SetACL(m_Chosen.GetACL());
+  object.SetAttributes(m_Chosen.GetAttributes(/*excludePrivate=*/false));
+  object.SetKeywords(m_Chosen.GetKeywords(/*excludePrivate=*/false));
+  CZulNotifyOIDData::NotifyEveryone(Notification::ObjectChanged, object);
 }
