@@ -2,6 +2,7 @@
 
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
@@ -271,3 +272,25 @@ bool CZulObject::CanRemoveKeyword(const CZulKeyword& keyword) const { return Can
 bool CZulObject::CanReplaceKeyword(const CZulType& type) const { return CanAddKeyword(type) && CanRemoveKeyword(type); }
 
 bool CZulObject::CanReplaceKeyword(const CZulKeyword& keyword) const { return CanReplaceKeyword(keyword.GetType()); }
+
+CZulObjectListT<CZulObject> CZulObject::GetRelatedObjects() const {
+  const CZulServer server = RequireServer(*this);
+  CZulObjectListT<CZulObject> related;
+  const CZulType own = PredefinedType(server.GetServerLID(), Predefined::Related_Object);
+  const CZulType local = PredefinedType(CZulServer::GetLocalLID(), Predefined::Related_Object);
+  const CZulObjectOIDRepReadAccessor data(*this);
+  for (const CZulType& type : {own, local}) {
+    if (type.IsNull() || (&type == &local && local == own)) continue;
+    if (!CanReadValue(*this, *data, type)) continue;
+    for (const CZulKeyword& keyword : data->m_Keywords) {
+      if (keyword.GetType() != type) continue;
+      // A value that names nothing is left out.
+      if (const CZulOID value = CZulOIDKeyword(keyword).GetValue(); !value.IsNull() && value.IsObject()) {
+        related.push_back(CZulObject(value));
+      }
+    }
+  }
+  return related;
+}
+
+bool CZulObject::IsRelated(const CZulObject& other) const { return GetRelatedObjects().contains(other); }

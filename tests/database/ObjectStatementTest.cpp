@@ -148,7 +148,7 @@ TEST_F(NativeColumns, KeepWhatFitsAndStoreNothingForNothing) {
       {CZulDateTimeRangeKeyword(Native(28, Scope::DateTimeRangeType), CZulDateTimeRange(start, end)),
        "_Time_Range_Start || ' ' || _Time_Range_Finish", "2026-12-28 09:00:00 2026-12-28 10:30:00"},
       {CZulDateTimeRangeKeyword(Native(28, Scope::DateTimeRangeType), CZulDateTimeRange::NoRange),
-       "coalesce(_Time_Range_Start, 'NULL')", "NULL"},
+       "case when _Time_Range_Start is null then 'NULL' end", "NULL"},
       {CZulDateTimeKeyword(Native(265, Scope::DateTimeType), start), "_Due_Date", "2026-12-28 09:00:00"},
   };
   m_Database.Borrow<CZulODBCObjectInsertStatement>().Execute(ObjectRow(60), Locality::Local);

@@ -1,6 +1,7 @@
 #include <string>
 
 #include <zul/directory/CZulACL.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/Keywords.h>
@@ -112,6 +113,20 @@ TEST_F(ObjectData, ClearingANativeValueKeepsTheOthersFound) {
     data.SetNative(Company, CZulStringKeyword(CZulKeyword::Company, "Zenith", local));
     ASSERT_EQ(data.m_NativeValues.size(), 2U);
     EXPECT_EQ(CZulStringKeyword(data.GetNative(Company)).GetValue(), "Zenith");
+  });
+}
+
+TEST_F(ObjectData, AReferenceListTravelsAsIdentifiersAndReplacesWhatItHeld) {
+  InClient([] {
+    const CZulObjectReferenceList sent{CZulObject(1, 5, Scope::Object), CZulObject(9, 0x1A, Scope::Project)};
+    const std::string bytes = "02 00 00 00 01 00 00 00 05 00 00 00 01 00 00 00 09 00 00 00 1A 00 00 00 1A 00 00 00";
+    EXPECT_EQ(Streamed(sent), bytes);
+    CZulObjectReferenceList received{CZulObject(1, 7, Scope::Object)};
+    StreamOf(bytes) >> received;
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[0].GetDataID(), 5U);
+    EXPECT_EQ(received[1].GetLocationID(), 9U);
+    EXPECT_EQ(received[1].GetScope(), Scope::Project);
   });
 }
 

@@ -217,7 +217,9 @@ void CZulObjectInsertCmdRep::Execute(CZulODBCConnection& database) {
   GiveDID();
   // The row is there when the insert is written again after a crash: then so are its values.
   const CZulODBCObjectRecord row = ObjectRow();
-  if (!database.Borrow<CZulODBCObjectInsertStatement>().TryInsert(row, m_Locality)) return;
+  // The row of another server's object is a copy, as its values are, whatever the caller asked for.
+  const Locality locality = ValueLocality(m_Object.GetLocationID(), CZulServer::GetLocalLID(), m_Locality);
+  if (!database.Borrow<CZulODBCObjectInsertStatement>().TryInsert(row, locality)) return;
   WriteValues(database);
 }
 
