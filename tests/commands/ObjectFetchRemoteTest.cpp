@@ -23,16 +23,19 @@ constexpr const char* kPassword = "Nine Lighthouses";
 /// On B, Ingrid, who may log in from elsewhere, with an object of hers.
 DID MakeBergen(bool mayCreateMore) {
   CZulUser ingrid;
+  CZulType note;
   {
     const AsAdministrator administrator;
     ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
     ingrid.SetPassword(kPassword);
     ingrid.SetRemoteLoginAllowed(true);
     ingrid.SetRights(CZulEntity::kAllRights);
+    note.Rebind(LocalType("Note", Scope::StringType));
   }
   SessionStore::Open({{ingrid, ingrid}});
   CZulTempObjectTemplate<CZulObject> draft(Scope::Object, CZulServer::LocalServer, CZulACL::NoACL);
   draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Fjord", CZulServer::LocalServer));
+  draft.AddKeywordP(CZulStringKeyword(note, "Herring"));
   const DID did =
       CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false).GetDataID();
   const AsAdministrator administrator;
@@ -72,6 +75,9 @@ TEST_F(ObjectFetchRemote, AnObjectOfAnotherServerIsCopiedHereAlsoForAUserWhoMayC
   m_A.Start();
   EXPECT_EQ(m_A.Query("select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did)),
             Rows{"0 Fjord"});
+  EXPECT_EQ(m_A.Query("select Local || ' ' || StringValue from ZULValues where Column_Type = 3 and Record_DID = " +
+                      std::to_string(did)),
+            Rows{"0 Herring"});
 
   m_B.Stop();
   m_A.InClient(
