@@ -8,6 +8,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
 #include <zul/types/Keywords.h>
 
 #include "database/FirstRows.h"
@@ -167,6 +168,19 @@ TEST_F(Objects, ThatAreNotStoredCannotBeFoundOrDeleted) {
     EXPECT_EQ(ErrorOf([&] { temporary.Delete(); }), Error::InvalidObject);
     const CZulObject stored = Find(StoreAcme());
     EXPECT_EQ(ErrorOf([&] { stored.Undelete(); }), Error::InvalidObject);
+  });
+}
+
+/// The server remembers an object that it does not have, and is not asked again.
+TEST_F(Objects, ThatTheirServerDoesNotHaveAreRememberedAsMissing) {
+  InClient([] {
+    LogIn(Administrator());
+    constexpr DID kMissing = 0x7FFFFF00;
+    const CZulObject ghost(local.GetServerLID(), kMissing, Scope::Object);
+    EXPECT_FALSE(local.IsVerifiedOID(kMissing));
+    EXPECT_EQ(ErrorOf([&] { ghost.GetKeywords(/*excludePrivate=*/false); }), Error::InvalidObject);
+    EXPECT_TRUE(local.IsVerifiedOID(kMissing));
+    EXPECT_EQ(ErrorOf([&] { ghost.GetACL(); }), Error::InvalidObject);
   });
 }
 
