@@ -5,6 +5,7 @@
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/objects/CZulProject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
@@ -192,6 +193,10 @@ TEST_F(Objects, DeletedHaveNoTimeAndComeBackWhenUndeleted) {
     EXPECT_TRUE(stored.IsDeleted());
     EXPECT_TRUE(stored.GetLastModified(/*fetch=*/true).IsNull());
     EXPECT_EQ(ErrorOf([&] { stored.Delete(); }), Error::InvalidObject);
+    // One that is in conflict here is not brought back over its conflict copy.
+    CZulConflictTable::AddTableEntry(stored);
+    EXPECT_EQ(ErrorOf([&] { stored.Undelete(); }), Error::ConflictNotRecorded);
+    CZulConflictTable::RemoveTableEntry(stored);
     stored.Undelete();
     EXPECT_EQ(stored.GetDataID(), did);
     EXPECT_EQ(Find(did).GetStringKeywordValue(CZulKeyword::Company), "Acme");
