@@ -7,6 +7,7 @@
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "servers/SessionStore.h"
 #include "support/PeerServers.h"
@@ -84,6 +85,9 @@ TEST_F(ObjectFetchRemote, AnObjectOfAnotherServerIsCopiedHereAlsoForAUserWhoMayC
       [](LID bergen, DID object) {
         LogInAsReader(bergen);
         EXPECT_EQ(CompanyOf(CZulObject::FindObject(bergen, object, /*mustExist=*/true)), "Fjord") << "our copy";
+        const CZulObject never(bergen, object + 1000, Scope::Object);
+        EXPECT_EQ(ErrorOf([&] { CZulObjectFetchCmd(never, /*returnData=*/true, false).SendLocal(); }),
+                  Error::InvalidObject);
       },
       m_B.Lid(), did);
 }
