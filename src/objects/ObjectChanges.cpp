@@ -11,6 +11,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/Keywords.h>
+#include <zul/values/CZulOIDException.h>
 
 #include "commands/object/KeywordCommands.h"
 #include "commands/object/ListCommands.h"
@@ -44,6 +45,10 @@ CZulUser EffectiveUserOf(const CZulObject& object) { return CZulSession::GetEffe
 
 template <class Command>
 void SendValueChange(const CZulObject& object, const CZulKeyword& value) {
+  // No server would take it.
+  if (const LID lid = TypeLIDOf(value); lid != object.GetLocationID() && lid != CZulServer::GetLocalLID()) {
+    throw CZulOIDException(Error::InvalidType, value.GetType());
+  }
   const Route route = RouteTo(object, TypeLIDOf(value));
   const CZulWriteLock lock(object);
   CZulCmdT<Command>(object, value, route.flag).Send(route.target);

@@ -3,6 +3,7 @@
 
 #include <zul/foundation/CZulThread.h>
 #include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
@@ -57,6 +58,7 @@ void CZulAPI::EnsureLocalServerStarted() {
 
 void CZulAPI::DestroySharedTables() {
   zul::ReleaseInternedKeywords();
+  CZulConflictTable::Destroy();
   CZulTypeTable::Destroy();
   CZulUserTable::Destroy();
   CZulGroupTable::Destroy();

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulEntity.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -13,6 +15,7 @@
 #include <zul/servers/CZulSession.h>
 #include <zul/values/CZulDIDMap.h>
 
+#include "commands/object/SecurityCommands.h"
 #include "commands/server/CacheObjectsCommand.h"
 #include "servers/CZulServerOIDRep.h"
 
@@ -164,3 +167,17 @@ void CZulServer::GetEventRepeatSpecDIDsAndTimes(CZulList<DID>& dids, CZulList<CZ
 }
 
 void CZulServer::CacheObjects() const { CZulServerCacheObjectsCmd(*this).Send(LocalServer.GetServerLID()); }
+
+void CZulServer::RemoveFromACLs(const CZulEntity& entity, const CZulUser& newOwner) const {
+  if (entity.IsNull()) return;
+  const LID lid = GetServerLID();
+  const CZulSystemUserScope systemUser;
+  for (const CZulOID& oid : Rep().m_Identifiers.Snapshot()) {
+    if (!oid.IsObject() || oid.IsDeleted() || !oid.GetOIDRep().HasData()) continue;
+    const CZulObject object(oid);
+    if (CZulACL acl = object.GetACL(); acl.RemoveACE(entity.GetDataID())) CZulObjectSetACLCmd(object, acl).Send(lid);
+    if (entity.GetScope() == Scope::User && object.GetACL().GetOwner() == entity) {
+      CZulObjectSetOwnerCmd(object, newOwner).Send(lid);
+    }
+  }
+}

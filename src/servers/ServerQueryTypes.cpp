@@ -7,6 +7,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulType.h>
 
+#include "commands/object/DeleteCommands.h"
 #include "commands/server/LocalReferencesCommand.h"
 #include "commands/server/QueryTypeCommands.h"
 #include "commands/server/SettingCommands.h"
@@ -106,6 +107,7 @@ void CZulServer::RemoveQueryType(const CZulType& type) const {
 void CZulServer::ClearQueryTypes() const {
   const CZulServerOIDRepWriteAccessor data(&Rep());
   CZulServerRemoveQueryTypesCmd(*this).Send(GetLocationID());
+  CZulObjectDeleteAllCmd(GetServerLID(), /*conflicts=*/true).Send(LocalServer.GetServerLID());
   if (data->m_SyncEverything) CZulServerSetSyncEverythingCmd(*this, false).Send(GetLocationID());
 }
 

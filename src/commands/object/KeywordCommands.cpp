@@ -109,8 +109,11 @@ bool CZulObjectChangeCmdRep::TakeConflict(bool firstHop, bool direct) {
   return true;
 }
 
+// A replayed change, which our copy has already, is not repeated on it.
 void CZulObjectChangeCmdRep::FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const {
-  FollowOwnersAnswer(object, {.stale = m_bStale, .conflict = m_bConflict}, mirror);
+  FollowOwnersAnswer(object, {.stale = m_bStale, .conflict = m_bConflict}, [&] {
+    if (Recurses()) mirror();
+  });
 }
 
 CZulObjectValueChangeCmdRep::CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value,
@@ -182,7 +185,7 @@ bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
   Apply(object, *CZulObjectOIDRepWriteAccessor(object));
   // A private value on another server's object does not make it modified.
   const bool stamps = firstHop ? IsLocal(m_LID) || !IsLocal(TypeLID()) : IsLocal(TypeLID());
-  if (stamps && Recurses()) Stamp(object);
+  if (stamps) Stamp(object);
   PostObjectChanged(object, Announced());
   return true;
 }

@@ -271,7 +271,7 @@ bool CZulObjectListChangeCmdRep<List>::AfterExecute(bool done, bool firstHop, bo
     Reindex(object, Stored(*data, static_cast<const List*>(nullptr)), m_NewList);
     Install(object, *data, m_NewList);
   }
-  if ((!m_OwnAdds.empty() || !m_OwnRemoves.empty()) && Recurses()) {
+  if (!m_OwnAdds.empty() || !m_OwnRemoves.empty()) {
     CZulObjectSetTimestampCmd(object, m_Time, m_Time).SendLocal();
   }
   PostObjectChanged(object);

@@ -46,6 +46,11 @@ CZulObjectProtectionCmdRep::CZulObjectProtectionCmdRep(const CZulObject& object,
   m_ConflictTime = conflictTime;
 }
 
+CZulObjectProtectionCmdRep::CZulObjectProtectionCmdRep(LID lid, DID did, Scope scope, const CZulDateTime& time)
+    : CZulObjectChangeCmdRep(lid, did, scope, LocalFlag::Normal) {
+  m_Time = time;
+}
+
 bool CZulObjectProtectionCmdRep::QueueRequest() {
   CZulServer::FindServer(m_LID).CacheCommand(Queued());
   return true;
@@ -81,6 +86,10 @@ CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(const CZulObject& object, const C
 CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time,
                                                const CZulDateTime& lastModified, const CZulDateTime& conflictTime)
     : CZulCmdRepT(object, time, lastModified, conflictTime), m_ACL(acl) {}
+
+CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(LID lid, DID did, Scope scope, const CZulACL& acl,
+                                               const CZulDateTime& time)
+    : CZulCmdRepT(lid, did, scope, time), m_ACL(acl) {}
 
 bool CZulObjectSetACLCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
@@ -127,18 +136,22 @@ void CZulObjectSetACLCmdRep::Mirror(const CZulObject& object) const {
 
 CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
                                                    const CZulDateTime& time)
-    : CZulCmdRepT(object, time), m_Owner(owner) {}
+    : CZulCmdRepT(object, time), m_Owner(owner), m_OwnerDID(KeyOf(owner).did) {}
 
 CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
                                                    const CZulDateTime& time, const CZulDateTime& lastModified,
                                                    const CZulDateTime& conflictTime)
-    : CZulCmdRepT(object, time, lastModified, conflictTime), m_Owner(owner) {}
+    : CZulCmdRepT(object, time, lastModified, conflictTime), m_Owner(owner), m_OwnerDID(KeyOf(owner).did) {}
+
+CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(LID lid, DID did, Scope scope, DID owner, const CZulDateTime& time)
+    : CZulCmdRepT(lid, did, scope, time), m_OwnerDID(owner) {}
 
 bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulObject object = Object();
   const CZulWriteLock lock(object);
   const CZulACL current = object.GetACL();
+  m_OwnerDID = KeyOf(m_Owner).did;
   const bool changes = !(current.GetOwner() == m_Owner);
   if (changes) {
     const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
@@ -167,7 +180,7 @@ CZulLogEntry CZulObjectSetOwnerCmdRep::Logged(const ObjectHead& head) const {
 }
 
 void CZulObjectSetOwnerCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCObjectSetOwnerStatement>().Execute(m_Time, KeyOf(m_Owner).did, {m_LID, m_DID});
+  database.Borrow<CZulODBCObjectSetOwnerStatement>().Execute(m_Time, m_OwnerDID, {m_LID, m_DID});
 }
 
 CZulACL CZulObjectSetOwnerCmdRep::Changed(const CZulACL& current) const {
@@ -191,15 +204,16 @@ CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(const CZulObject& obj
       m_Time(time),
       m_ConflictTime(conflictTime) {}
 
-CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(LID lid, DID did, Scope scope, const CZulUser& modifier,
+CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(LID lid, DID did, Scope scope, StoredKey modifier,
                                                            const CZulDateTime& time, const CZulDateTime& conflictTime)
-    : m_LID(lid), m_DID(did), m_Scope(scope), m_Modifier(modifier), m_Time(time), m_ConflictTime(conflictTime) {}
+    : m_LID(lid), m_DID(did), m_Scope(scope), m_ModifierKey(modifier), m_Time(time), m_ConflictTime(conflictTime) {}
 
 bool CZulObjectSetTimestampCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);
   m_Modifier.Rebind(CZulSession::GetRealUser(m_LID));
   if (m_Modifier == CZulUser::Nobody) m_Modifier.Rebind(CZulObjectOIDRepReadAccessor(object)->m_LastModifier);
+  m_ModifierKey = KeyOf(m_Modifier);
   if (m_Time == CZulDateTime::NoDate) m_Time = CZulDateTime();
   if (m_ConflictTime == CZulDateTime::NoDate) m_ConflictTime = object.GetConflictTime();
   return true;
@@ -212,8 +226,7 @@ bool CZulObjectSetTimestampCmdRep::QueueRequest() {
 }
 
 void CZulObjectSetTimestampCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCObjectSetTimestampStatement>().Execute(m_Time, m_ConflictTime, KeyOf(m_Modifier),
-                                                                 {m_LID, m_DID});
+  database.Borrow<CZulODBCObjectSetTimestampStatement>().Execute(m_Time, m_ConflictTime, m_ModifierKey, {m_LID, m_DID});
 }
 
 bool CZulObjectSetTimestampCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {

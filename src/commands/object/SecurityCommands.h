@@ -16,6 +16,8 @@ class CZulObjectProtectionCmdRep : public CZulObjectChangeCmdRep {
   /// For a logged change that is replayed, with the times that it recorded.
   CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time, const CZulDateTime& lastModified,
                              const CZulDateTime& conflictTime);
+  /// For the queue's writer.
+  CZulObjectProtectionCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulDateTime& time);
 
   void Reply(auto& wire) { wire(m_Time, m_bConflict, m_bStale); }
 
@@ -41,6 +43,7 @@ class CZulObjectSetACLCmdRep final : public CZulCmdRepT<CZulObjectSetACLCmdRep, 
   CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time = CZulDateTime::NoDate);
   CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time,
                          const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
+  CZulObjectSetACLCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulACL& acl, const CZulDateTime& time);
 
   void Request(auto& wire) {
     ObjectFields(wire);
@@ -71,6 +74,8 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
                            const CZulDateTime& time = CZulDateTime::NoDate);
   CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner, const CZulDateTime& time,
                            const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
+  /// For the queue's writer: the owner is of the object's server.
+  CZulObjectSetOwnerCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::DID owner, const CZulDateTime& time);
 
   void Request(auto& wire) {
     ObjectFields(wire);
@@ -87,6 +92,8 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
   void Mirror(const CZulObject& object) const override;
 
   CZulUser m_Owner;
+  /// What is stored, which the queue's writer knows without the user.
+  zul::DID m_OwnerDID = 0;
 };
 using CZulObjectSetOwnerCmd = CZulCmdT<CZulObjectSetOwnerCmdRep>;
 
@@ -99,7 +106,7 @@ class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimes
   CZulObjectSetTimestampCmdRep() = default;
   CZulObjectSetTimestampCmdRep(const CZulObject& object, const CZulDateTime& time, const CZulDateTime& conflictTime);
   /// For the queue's writer.
-  CZulObjectSetTimestampCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulUser& modifier,
+  CZulObjectSetTimestampCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::StoredKey modifier,
                                const CZulDateTime& time, const CZulDateTime& conflictTime);
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
@@ -116,6 +123,7 @@ class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimes
   zul::Scope m_Scope = zul::Scope::NoScope;
   /// Decided where the command ends; it does not travel.
   CZulUser m_Modifier;
+  zul::StoredKey m_ModifierKey;
   CZulDateTime m_LastModified = CZulDateTime::NoDate;
   CZulDateTime m_Time = CZulDateTime::NoDate;
   CZulDateTime m_ConflictTime = CZulDateTime::NoDate;

@@ -1,0 +1,160 @@
+#include "commands/object/DeleteCommands.h"
+
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/types/Predefined.h>
+
+#include "commands/object/ObjectNotices.h"
+#include "commands/object/ObjectWriters.h"
+#include "database/statements/ConflictTableStatements.h"
+#include "database/statements/ObjectStatements.h"
+#include "database/statements/ValueStatements.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/ObjectLogEntries.h"
+
+using namespace zul;
+
+namespace {
+
+CZulObject ObjectOf(LID lid, DID did, Scope scope) { return CZulObject(CZulOID::MakeOID(lid, did, scope)); }
+
+/// The rows of another server's objects that a delete of all of them takes: the copies, and the conflict copies too
+/// when asked.
+Locality AlsoTaken(bool conflicts) { return conflicts ? Locality::ConflictCopy : Locality::RemoteCopy; }
+
+/// Takes the object off the indexes of its values' types, of those of `server` alone unless it is 0, and off its
+/// server's objects.
+void Unindex(const CZulObject& object, LID server) {
+  const CZulSystemUserScope systemUser;
+  const CZulObjectOIDRepReadAccessor data(object);
+  const auto unfile = [&](const CZulKeyword& value) {
+    if (server == 0 || value.GetType().GetLocationID() == server) UnfileValue(object, value, /*lastOfType=*/true);
+  };
+  for (const CZulAttribute& attribute : object.GetAttributes(/*excludePrivate=*/false)) unfile(attribute);
+  for (const CZulKeyword& keyword : object.GetKeywords(/*excludePrivate=*/false)) unfile(keyword);
+  object.GetServer().RemoveObject(object);
+}
+
+/// A user's contact carries the predefined attribute of its server that says so.
+bool DescribesUser(const CZulObject& contact) {
+  const CZulSystemUserScope systemUser;
+  return !contact.GetAttribute(CZulAttribute(Predefined::User_Contact, contact.GetServer())).IsNull();
+}
+
+}  // namespace
+
+CZulObjectDeleteCmdRep::CZulObjectDeleteCmdRep(const CZulObject& object)
+    : CZulObjectDeleteCmdRep(object.GetLocationID(), object.GetDataID(), object.GetScope()) {}
+
+CZulObjectDeleteCmdRep::CZulObjectDeleteCmdRep(LID lid, DID did, Scope scope)
+    : m_LID(lid), m_DID(did), m_Scope(scope) {}
+
+bool CZulObjectDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
+  if (!user.CanDeleteObject()) throw CZulSecurityException(Error::NoDeleteAccess);
+  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);
+  if (!object.GetACL().CanDelete(user)) throw CZulSecurityException(Error::NoDeleteAccess);
+  if (object.GetScope() == Scope::Contact && DescribesUser(object)) throw CZulException(Error::ContactBelongsToUser);
+  return true;
+}
+
+bool CZulObjectDeleteCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(
+      CZulObjectLogEntry::MakeDeleteRequest(GetDestinationLID(), m_LID, m_DID, m_Scope));
+  return true;
+}
+
+void CZulObjectDeleteCmdRep::Execute(CZulODBCConnection& database) {
+  CZulObjectDeleteValuesCmd(m_LID, m_DID).RunOn(database);
+  database.Borrow<CZulODBCObjectDeleteStatement>().Execute({m_LID, m_DID});
+  database.Borrow<CZulODBCConflictTableRemoveStatement>().Execute(m_LID, m_DID);
+}
+
+bool CZulObjectDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) {
+    if (direct || !firstHop) return false;
+    // An object that its server no longer has is gone from here too. Any other refusal leaves the copy alone.
+    const CZulException* failure = GetException();
+    if (!failure || failure->GetType() != Error::InvalidObject) return false;
+    CZulCmd(this).ResetException();
+  }
+  if (!firstHop && !direct) return true;
+  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/false);
+  if (firstHop && !object.IsNull()) CZulConflictTable::RemoveTableEntry(object);
+  if (direct) {
+    if (object.IsNull()) return true;
+    Unindex(object, /*server=*/0);
+    object.SetDataID(0);
+    PostObjectDeleted(object);
+  } else {
+    try {
+      CZulObjectDeleteCmd(object.IsNull() ? ObjectOf(m_LID, m_DID, m_Scope) : object).SendLocal();
+    } catch (const CZulException& failure) {
+      // Nothing of it was here.
+      if (failure.GetType() != Error::InvalidObject) throw;
+    }
+  }
+  return true;
+}
+
+CZulLogEntry CZulObjectDeleteCmdRep::MakeLogEntry() const {
+  return CZulObjectLogEntry::MakeDelete(GetDestinationLID(), ObjectOf(m_LID, m_DID, m_Scope));
+}
+
+CZulObjectDeleteLocalCmdRep::CZulObjectDeleteLocalCmdRep(const CZulOID& object)
+    : CZulObjectDeleteLocalCmdRep(object.GetLocationID(), object.GetDataID(), object.GetScope()) {}
+
+CZulObjectDeleteLocalCmdRep::CZulObjectDeleteLocalCmdRep(LID lid, DID did, Scope scope)
+    : m_LID(lid), m_DID(did), m_Scope(scope) {}
+
+bool CZulObjectDeleteLocalCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(
+      CZulObjectLogEntry::MakeDeleteLocalRequest(GetDestinationLID(), m_LID, m_DID, m_Scope));
+  return true;
+}
+
+void CZulObjectDeleteLocalCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectDeleteRemoteValuesStatement>().Execute({m_LID, m_DID});
+  database.Borrow<CZulODBCObjectDeleteStatement>().Execute({m_LID, m_DID});
+}
+
+bool CZulObjectDeleteLocalCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {
+  if (!done) return false;
+  if (!direct) return true;
+  // Only a copy that this process has loaded is in the indexes.
+  const CZulOID known = CZulOID::FindOID(m_LID, m_DID);
+  if (known.IsNull() || !IsObjectScope(known.GetScope())) return true;
+  const CZulObject object(known);
+  const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
+  if (data.GetDataRep()) Unindex(object, m_LID);
+  return true;
+}
+
+CZulObjectDeleteValueCmdRep::CZulObjectDeleteValueCmdRep(LID lid, DID did, const CZulKeyword& keyword)
+    : m_LID(lid),
+      m_DID(did),
+      m_ColumnLID(keyword.GetType().GetLocationID()),
+      m_ColumnDID(keyword.GetType().GetDataID()),
+      m_Sequence(static_cast<uint32_t>(keyword.GetSequence())) {}
+
+void CZulObjectDeleteValueCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectDeleteValueStatement>().Execute(
+      ValueKey{{m_LID, m_DID}, {m_ColumnLID, m_ColumnDID}, static_cast<int16_t>(m_Sequence & 0xFFFF)});
+}
+
+void CZulObjectDeleteValuesCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectDeleteValuesStatement>().Execute({m_LID, m_DID});
+}
+
+void CZulObjectDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
+  CZulObjectDeleteAllValuesCmd(m_Server, m_bConflicts).RunOn(database);
+  database.Borrow<CZulODBCObjectDeleteAllStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
+}
+
+void CZulObjectDeleteAllValuesCmdRep::Execute(CZulODBCConnection& database) {
+  database.Borrow<CZulODBCObjectDeleteAllValuesStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
+}

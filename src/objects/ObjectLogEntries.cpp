@@ -1,0 +1,433 @@
+#include "objects/ObjectLogEntries.h"
+
+#include <zul/servers/CZulServer.h>
+
+#include "commands/object/DeleteCommands.h"
+#include "commands/object/InsertCommands.h"
+#include "commands/object/KeywordCommands.h"
+#include "commands/object/ListCommands.h"
+#include "commands/object/SecurityCommands.h"
+#include "database/statements/ObjectStatements.h"
+
+using namespace zul;
+
+namespace {
+
+using Rep = CZulObjectLogEntryRep;
+
+/// A logged record holds 1 where it has no mode of its own, a queued one 0.
+constexpr int32_t kLoggedMode = 1;
+constexpr int32_t kQueuedMode = 0;
+
+ObjectHead HeadFor(LID destination, LID server, LID lid, DID did, Scope scope, int32_t mode) {
+  ObjectHead head;
+  static_cast<LogHead&>(head) = LogHead::For(destination, server);
+  head.mode = mode;
+  head.lid = lid;
+  head.did = did;
+  head.scope = scope;
+  return head;
+}
+
+ObjectHead HeadFor(LID destination, LID lid, DID did, Scope scope, int32_t mode) {
+  return HeadFor(destination, lid, lid, did, scope, mode);
+}
+
+ObjectHead HeadFor(LID destination, const CZulObject& object, int32_t mode) {
+  return HeadFor(destination, object.GetLocationID(), object.GetDataID(), object.GetScope(), mode);
+}
+
+/// The object's times as this process knows them.
+struct Times {
+  CZulDateTime lastModified;
+  CZulDateTime conflictTime;
+};
+
+Times TimesOf(const CZulObject& object) { return {object.GetLastModified(/*fetch=*/true), object.GetConflictTime()}; }
+
+Times TimesOf(LID lid, DID did) { return TimesOf(CZulObject::FindObject(lid, did, /*mustExist=*/true)); }
+
+template <class Record>
+CZulObjectLogEntry Logged(const ObjectHead& head, const Record& record) {
+  return CZulObjectLogEntry(Rep::Logged(head, record));
+}
+
+template <class Record>
+CZulObjectLogEntry Queued(const ObjectHead& head, const Record& record) {
+  return CZulObjectLogEntry(Rep::Queued(head, record));
+}
+
+template <class Record>
+CZulObjectLogEntry LogSecurity(LID destination, const CZulObject& object, const auto& value, const CZulDateTime& time) {
+  const Times times = TimesOf(object);
+  return Logged(HeadFor(destination, object, kLoggedMode),
+                Record{{value, times.lastModified, time, times.conflictTime}});
+}
+
+template <class Record>
+CZulObjectLogEntry LogValue(LID destination, const CZulObject& object, const auto& value, const CZulDateTime& time,
+                            int32_t mode) {
+  const Times times = TimesOf(object);
+  return Logged(HeadFor(destination, object, mode), Record{{value, times.lastModified, times.conflictTime}, time});
+}
+
+template <class Record>
+CZulObjectLogEntry QueueSecurity(LID destination, LID lid, DID did, Scope scope, const auto& value,
+                                 const CZulDateTime& time) {
+  const Times times = TimesOf(lid, did);
+  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode),
+                Record{{value, times.lastModified, time, times.conflictTime}});
+}
+
+template <class Record>
+CZulObjectLogEntry QueueValue(LID destination, LID lid, DID did, Scope scope, const auto& value, int32_t mode) {
+  const Times times = TimesOf(lid, did);
+  return Queued(HeadFor(destination, lid, did, scope, mode), Record{{value, times.lastModified, times.conflictTime}});
+}
+
+OIDKey KeyOf(const CZulUser& user) { return {user.GetLocationID(), user.GetDataID()}; }
+
+}  // namespace
+
+CZulObject ObjectHead::Object() const { return CZulObject(CZulOID::MakeOID(lid, did, scope)); }
+
+CZulObjectLogEntryRep::~CZulObjectLogEntryRep() = default;
+
+CZulObjectLogEntry::CZulObjectLogEntry(const CZulLogEntry& entry) : CZulLogEntry(entry) {}
+
+bool CZulObjectLogEntry::CanHold(const CZulRep& rep) const {
+  return dynamic_cast<const CZulObjectLogEntryRep*>(&rep) != nullptr;
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetACL(LID destination, const CZulObject& object, const CZulACL& acl,
+                                                  const CZulDateTime& time) {
+  return LogSecurity<LoggedObjectSetACL>(destination, object, acl, time);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetOwner(LID destination, const CZulObject& object, const CZulUser& owner,
+                                                    const CZulDateTime& time) {
+  return LogSecurity<LoggedObjectSetOwner>(destination, object, KeyOf(owner), time);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetAttributes(LID destination, const CZulObject& object,
+                                                         const CZulAttributeList& attributes, const CZulDateTime& time,
+                                                         int32_t mode) {
+  return LogValue<LoggedObjectSetAttributes>(destination, object, attributes, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeAddAttribute(LID destination, const CZulObject& object,
+                                                        const CZulAttribute& attribute, const CZulDateTime& time,
+                                                        int32_t mode) {
+  return LogValue<LoggedObjectAddAttribute>(destination, object, attribute, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveAttribute(LID destination, const CZulObject& object,
+                                                           const CZulAttribute& attribute, const CZulDateTime& time,
+                                                           int32_t mode) {
+  return LogValue<LoggedObjectRemoveAttribute>(destination, object, attribute, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetKeywords(LID destination, const CZulObject& object,
+                                                       const CZulKeywordList& keywords, const CZulDateTime& time,
+                                                       int32_t mode) {
+  return LogValue<LoggedObjectSetKeywords>(destination, object, keywords, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeAddKeyword(LID destination, const CZulObject& object,
+                                                      const CZulKeyword& keyword, const CZulDateTime& time,
+                                                      int32_t mode) {
+  return LogValue<LoggedObjectAddKeyword>(destination, object, keyword, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeyword(LID destination, const CZulObject& object,
+                                                         const CZulKeyword& keyword, const CZulDateTime& time,
+                                                         int32_t mode) {
+  return LogValue<LoggedObjectRemoveKeyword>(destination, object, keyword, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeywords(LID destination, const CZulObject& object,
+                                                          const CZulKeyword& keyword, const CZulDateTime& time,
+                                                          int32_t mode) {
+  return LogValue<LoggedObjectRemoveKeywords>(destination, object, keyword, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeReplaceKeyword(LID destination, const CZulObject& object,
+                                                          const CZulKeyword& keyword, const CZulDateTime& time,
+                                                          int32_t mode) {
+  return LogValue<LoggedObjectReplaceKeyword>(destination, object, keyword, time, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeDelete(LID destination, const CZulObject& object) {
+  return Logged(HeadFor(destination, object, kLoggedMode), LoggedObjectDelete{});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeInsert(LID destination, const CZulObject& object, int32_t value) {
+  return Logged(HeadFor(destination, object, value), LoggedObjectInsert{object});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetACLRequest(LID destination, LID lid, DID did, Scope scope,
+                                                         const CZulACL& acl, const CZulDateTime& time) {
+  return QueueSecurity<QueuedObjectSetACL>(destination, lid, did, scope, acl, time);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetOwnerRequest(LID destination, LID lid, DID did, Scope scope,
+                                                           const CZulUser& owner, const CZulDateTime& time) {
+  return QueueSecurity<QueuedObjectSetOwner>(destination, lid, did, scope, KeyOf(owner), time);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetTimestampRequest(LID destination, LID lid, DID did, Scope scope,
+                                                               const CZulUser& user, const CZulDateTime& modified,
+                                                               const CZulDateTime& conflictTime) {
+  const Times times = TimesOf(lid, did);
+  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode),
+                QueuedObjectSetTimestamp{RecordedOID::Of(user), times.lastModified, modified, conflictTime});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetAttributesRequest(LID destination, LID lid, DID did, Scope scope,
+                                                                const CZulAttributeList& attributes, int32_t mode) {
+  return QueueValue<QueuedObjectSetAttributes>(destination, lid, did, scope, attributes, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeAddAttributeRequest(LID destination, LID lid, DID did, Scope scope,
+                                                               const CZulAttribute& attribute, int32_t mode) {
+  return QueueValue<QueuedObjectAddAttribute>(destination, lid, did, scope, attribute, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveAttributeRequest(LID destination, LID lid, DID did, Scope scope,
+                                                                  const CZulAttribute& attribute, int32_t mode) {
+  return QueueValue<QueuedObjectRemoveAttribute>(destination, lid, did, scope, attribute, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetKeywordsRequest(LID destination, LID lid, DID did, Scope scope,
+                                                              const CZulKeywordList& keywords, int32_t mode) {
+  return QueueValue<QueuedObjectSetKeywords>(destination, lid, did, scope, keywords, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeAddKeywordRequest(LID destination, LID lid, DID did, Scope scope,
+                                                             const CZulKeyword& keyword, int32_t mode) {
+  return QueueValue<QueuedObjectAddKeyword>(destination, lid, did, scope, keyword, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeywordRequest(LID destination, LID lid, DID did, Scope scope,
+                                                                const CZulKeyword& keyword, int32_t mode) {
+  return QueueValue<QueuedObjectRemoveKeyword>(destination, lid, did, scope, keyword, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeywordsRequest(LID destination, LID lid, DID did, Scope scope,
+                                                                 const CZulKeyword& keyword, int32_t mode) {
+  return QueueValue<QueuedObjectRemoveKeywords>(destination, lid, did, scope, keyword, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeReplaceKeywordRequest(LID destination, LID lid, DID did, Scope scope,
+                                                                 const CZulKeyword& keyword, int32_t mode) {
+  return QueueValue<QueuedObjectReplaceKeyword>(destination, lid, did, scope, keyword, mode);
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeDeleteLocalRequest(LID destination, LID lid, DID did, Scope scope) {
+  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode), QueuedObjectDeleteLocal{});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeSetConflictRequest(LID destination, LID lid, DID did, int32_t first,
+                                                              int32_t second) {
+  return Queued(HeadFor(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, kQueuedMode),
+                QueuedObjectSetConflict{first, second});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveConflictRequest(LID destination, LID lid, DID did) {
+  return Queued(HeadFor(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, kQueuedMode),
+                QueuedObjectRemoveConflict{});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did, Scope scope) {
+  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode), QueuedObjectDelete{});
+}
+
+CZulObjectLogEntry CZulObjectLogEntry::MakeInsertRequest(LID destination, const CZulObject& object,
+                                                         const CZulKeywordList& firstKeywords,
+                                                         const CZulKeywordList& secondKeywords,
+                                                         const CZulAttributeList& firstAttributes,
+                                                         const CZulAttributeList& secondAttributes, int32_t value,
+                                                         const CZulDateTime& timestamp,
+                                                         const CZulDateTime& conflictTime, DID modifier) {
+  return Queued(HeadFor(destination, object, value),
+                QueuedObjectInsert{object, timestamp, conflictTime, modifier, firstKeywords, secondKeywords,
+                                   firstAttributes, secondAttributes});
+}
+
+namespace zul {
+namespace {
+
+LocalFlag FlagOf(const ObjectHead& head) { return static_cast<LocalFlag>(head.mode); }
+
+/// Sends a logged change of one value again, with the times that it was made against. A record of no value does
+/// nothing.
+template <class Command, class Record>
+void SendValue(const ObjectHead& head, const Record& record) {
+  if (record.value.IsNull()) return;
+  Command(head.Object(), record.value, FlagOf(head), record.time, record.lastModified, record.conflictTime)
+      .Send(head.destination);
+}
+
+/// Our copy holds the list already, so the object's server takes the differences from its own version.
+template <class Command, class Record>
+void SendList(const ObjectHead& head, const Record& record) {
+  Command(head.Object(), record.value, record.time, record.conflictTime).Send(head.destination);
+}
+
+template <class Command, class Record>
+void SendProtection(const ObjectHead& head, const Record& record, const auto& value) {
+  Command(head.Object(), value, record.time, record.lastModified, record.conflictTime).Send(head.destination);
+}
+
+template <class Command, class Record>
+void WriteValue(const ObjectHead& head, const Record& record, CZulODBCConnection& database) {
+  if (record.value.IsNull()) return;
+  Command(head.lid, head.did, head.scope, record.value, FlagOf(head)).RunOn(database);
+}
+
+}  // namespace
+
+template <>
+void LoggedObjectSetACL::Replay(const ObjectHead& head) const {
+  SendProtection<CZulObjectSetACLCmd>(head, *this, value);
+}
+
+template <>
+void LoggedObjectSetOwner::Replay(const ObjectHead& head) const {
+  SendProtection<CZulObjectSetOwnerCmd>(head, *this, CZulUser(CZulOID::MakeOID(value.lid, value.did, Scope::User)));
+}
+
+template <>
+void LoggedObjectSetAttributes::Replay(const ObjectHead& head) const {
+  SendList<CZulObjectSetAttributesCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectAddAttribute::Replay(const ObjectHead& head) const {
+  SendValue<CZulObjectAddAttributeCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectRemoveAttribute::Replay(const ObjectHead& head) const {
+  SendValue<CZulObjectRemoveAttributeCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectSetKeywords::Replay(const ObjectHead& head) const {
+  SendList<CZulObjectSetKeywordsCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectAddKeyword::Replay(const ObjectHead& head) const {
+  SendValue<CZulObjectAddKeywordCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectRemoveKeyword::Replay(const ObjectHead& head) const {
+  SendValue<CZulObjectRemoveKeywordCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectRemoveKeywords::Replay(const ObjectHead& head) const {
+  SendValue<CZulObjectRemoveKeywordsCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectReplaceKeyword::Replay(const ObjectHead& head) const {
+  SendValue<CZulObjectReplaceKeywordCmd>(head, *this);
+}
+
+template <>
+void LoggedObjectDelete::Replay(const ObjectHead& head) const {
+  CZulObjectDeleteCmd(head.Object()).Send(head.destination);
+}
+
+void LoggedObjectInsert::Replay(const ObjectHead& head) const {
+  CZulObjectInsertCmd(object, static_cast<Locality>(head.mode), object.GetLastModified(/*fetch=*/false))
+      .Send(head.destination);
+}
+
+// The access list and the owner are one column each.
+
+template <>
+void QueuedObjectSetACL::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  database.Borrow<CZulODBCObjectSetACLStatement>().Execute(time, value.Encode(), {head.lid, head.did});
+}
+
+template <>
+void QueuedObjectSetOwner::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  database.Borrow<CZulODBCObjectSetOwnerStatement>().Execute(time, value.did, {head.lid, head.did});
+}
+
+void QueuedObjectSetTimestamp::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectSetTimestampCmd(head.lid, head.did, head.scope, StoredKey{user.lid, user.did}, modified, conflictTime)
+      .RunOn(database);
+}
+
+template <>
+void QueuedObjectSetAttributes::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectSetAttributesCmd(head.lid, head.did, head.scope, value, FlagOf(head)).RunOn(database);
+}
+
+template <>
+void QueuedObjectAddAttribute::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  WriteValue<CZulObjectAddAttributeCmd>(head, *this, database);
+}
+
+template <>
+void QueuedObjectRemoveAttribute::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  WriteValue<CZulObjectRemoveAttributeCmd>(head, *this, database);
+}
+
+template <>
+void QueuedObjectSetKeywords::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectSetKeywordsCmd(head.lid, head.did, head.scope, value, FlagOf(head)).RunOn(database);
+}
+
+template <>
+void QueuedObjectAddKeyword::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  WriteValue<CZulObjectAddKeywordCmd>(head, *this, database);
+}
+
+template <>
+void QueuedObjectRemoveKeyword::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  WriteValue<CZulObjectRemoveKeywordCmd>(head, *this, database);
+}
+
+template <>
+void QueuedObjectRemoveKeywords::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  WriteValue<CZulObjectRemoveKeywordsCmd>(head, *this, database);
+}
+
+template <>
+void QueuedObjectReplaceKeyword::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  WriteValue<CZulObjectReplaceKeywordCmd>(head, *this, database);
+}
+
+template <>
+void QueuedObjectDeleteLocal::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectDeleteLocalCmd(head.lid, head.did, head.scope).RunOn(database);
+}
+
+void QueuedObjectSetConflict::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectSetConflictCmd(head.lid, head.did, static_cast<Locality>(first), static_cast<Locality>(second))
+      .RunOn(database);
+}
+
+template <>
+void QueuedObjectRemoveConflict::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectRemoveConflictCmd(head.lid, head.did).RunOn(database);
+}
+
+template <>
+void QueuedObjectDelete::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectDeleteCmd(head.lid, head.did, head.scope).RunOn(database);
+}
+
+void QueuedObjectInsert::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectInsertCmd(object, firstKeywords, secondKeywords, firstAttributes, secondAttributes,
+                      static_cast<Locality>(head.mode), timestamp, conflictTime, modifier)
+      .RunOn(database);
+}
+
+}  // namespace zul

@@ -1,0 +1,186 @@
+#include <string>
+
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/types/Keywords.h>
+
+#include "database/FirstRows.h"
+#include "servers/SessionStore.h"
+#include "support/Listener.h"
+#include "support/ServerTest.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using ObjectKeywords = ServerTest;
+
+CZulObject NewObject() {
+  const AsAdministrator administrator;
+  return CZulObject(CZulServer::LocalServer, CZulACL::NoACL);
+}
+
+CZulStringKeyword Tag(const char* text) { return CZulStringKeyword(LocalType("Tag", Scope::StringType), text); }
+CZulStringKeyword Company(const char* text) {
+  return CZulStringKeyword(Predefined::Company, text, CZulServer::LocalServer);
+}
+
+/// The texts of the object's values of that keyword's type, each with its sequence: "red 0 blue 1 ".
+std::string Values(const CZulObject& object, const CZulKeyword& of) {
+  const AsAdministrator administrator;
+  std::string texts;
+  for (const CZulKeyword& keyword : object.GetKeywords(of)) {
+    texts += CZulStringKeyword(keyword).GetValue().ToUtf8() + " " + std::to_string(keyword.GetSequence()) + " ";
+  }
+  return texts;
+}
+
+std::string WhereObject(DID did) {
+  return " from ZULValues where Record_LID = " + std::to_string(CZulServer::GetLocalLID()) +
+         " and Record_DID = " + std::to_string(did);
+}
+
+TEST_F(ObjectKeywords, ChangesOfOneValueAreStoredBeforeTheyReturnAndNumberTheValuesOfAType) {
+  const DID did = InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    object.AddKeyword(Tag("red"));
+    object.AddKeyword(Tag("blue"));
+    object.AddKeyword(Tag("amber"));
+    object.RemoveKeyword(Tag("red"));
+    object.ReplaceKeyword(Company("Acme"));
+    object.ReplaceKeyword(Company("Bolt"));
+    EXPECT_EQ(Values(object, Tag("")), "blue 1 amber 2 ");
+    return object.GetDataID();
+  });
+  KillServer();
+  InClient(
+      [](DID object) {
+        const CZulObject stored = CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true);
+        EXPECT_EQ(Values(stored, Tag("")), "blue 1 amber 2 ");
+        EXPECT_EQ(Values(stored, Company("")), "Bolt -1 ");
+      },
+      did);
+  EXPECT_EQ(Query("select StringValue, SequenceNumber, Local" + WhereObject(did) +
+                  " and Column_Type = 3 order by SequenceNumber"),
+            (Rows{"blue|1|1", "amber|2|1"}));
+  EXPECT_EQ(Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Bolt"});
+}
+
+TEST_F(ObjectKeywords, ReplacingAndRemovingAllValuesOfATypeStartAgainFromNothing) {
+  const DID did = InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    object.AddKeyword(Tag("red"));
+    object.AddKeyword(Tag("blue"));
+    object.ReplaceKeyword(Tag("green"));
+    EXPECT_EQ(Values(object, Tag("")), "green 0 ");
+    object.AddKeyword(Company("Acme"));
+    object.RemoveKeywords(Company(""));
+    EXPECT_EQ(Values(object, Company("")), "");
+    return object.GetDataID();
+  });
+  RestartServer();
+  EXPECT_EQ(Query("select StringValue, SequenceNumber" + WhereObject(did) + " and Column_Type = 3"), Rows{"green|0"});
+  EXPECT_EQ(Query("select count(*) from ZULObjects where _Company is null and OID_DID = " + std::to_string(did)),
+            Rows{"1"});
+}
+
+TEST_F(ObjectKeywords, AChangeThatFindsNothingToDoLeavesTheObjectAlone) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    object.AddKeyword(Tag("red"));
+    const CZulDateTime modified = object.GetLastModified(true);
+    Listener listener(Notification::ObjectChanged, object, /*polled=*/true);
+    object.AddKeyword(Tag("red"));
+    object.RemoveKeyword(Tag("blue"));
+    object.ReplaceKeyword(Tag("red"));
+    object.ReplaceKeyword(Company(""));
+    EXPECT_EQ(Values(object, Tag("")), "red 0 ");
+    EXPECT_EQ(object.GetLastModified(true), modified);
+    EXPECT_EQ(listener.Poll(), Heard{});
+  });
+}
+
+TEST_F(ObjectKeywords, ListenersHearOfEachChangeOnceWithTheTypeOfTheValueWhereThereIsOne) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    const std::string tag = std::to_string(Tag("").GetType().GetDataID());
+    const std::string id = std::to_string(object.GetDataID());
+    Listener listener(Notification::ObjectChanged, object, /*polled=*/true);
+    object.AddKeyword(Tag("red"));
+    object.ReplaceKeyword(Tag("blue"));
+    object.RemoveKeyword(Tag("blue"));
+    EXPECT_EQ(listener.Poll(), (Heard{"ObjectChanged " + id + " " + tag, "ObjectChanged " + id + " " + tag,
+                                      "ObjectChanged " + id + " 0"}));
+  });
+}
+
+TEST_F(ObjectKeywords, FilingUnderACategoryTakesTheObjectOutOfUnfiledAndBack) {
+  const DID did = InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    const CZulAttribute work(LocalType("Work", Scope::AttributeType));
+    const CZulAttribute unfiled(Predefined::Unfiled, CZulServer::LocalServer);
+    object.AddAttribute(work);
+    EXPECT_FALSE(object.GetAttribute(work).IsNull());
+    EXPECT_TRUE(object.GetAttribute(unfiled).IsNull());
+    object.AddAttribute(work);
+    EXPECT_EQ(object.GetAttributes(/*excludePrivate=*/false).size(), 1);
+    object.RemoveAttribute(work);
+    EXPECT_TRUE(object.GetAttribute(work).IsNull());
+    EXPECT_FALSE(object.GetAttribute(unfiled).IsNull());
+    EXPECT_EQ(ErrorOf([&] { object.AddAttribute(unfiled); }), Error::IllegalUnfiledChange);
+    object.AddAttribute(work);
+    return object.GetDataID();
+  });
+  KillServer();
+  EXPECT_EQ(Query("select count(*)" + WhereObject(did) + " and Column_Type = 2"), Rows{"1"});
+}
+
+TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    CZulType note;
+    CZulUser reader;
+    {
+      const AsAdministrator administrator;
+      reader = CZulUser(CZulServer::LocalServer, "Reader", CZulEntity::kAllRights, CZulContact(), CZulServer::NoServer,
+                        CZulACL::NoACL);
+      CZulACL acl = object.GetACL();
+      acl.PermitRead(reader);
+      acl.DenyModify(reader);
+      object.SetACL(acl);
+      note = CZulType("Note", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
+                      /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
+    }
+    const CZulStringKeyword red = Tag("red");
+    SessionStore::Open({{reader, reader}});
+    EXPECT_EQ(ErrorOf([&] { object.AddKeyword(red); }), Error::NoModifyAccess);
+    EXPECT_EQ(ErrorOf([&] { object.ReplaceKeyword(Company("Acme")); }), Error::NoModifyAccess);
+    object.AddKeyword(CZulStringKeyword(note, "mine"));
+    EXPECT_EQ(Values(object, Tag("")), "");
+    EXPECT_EQ(Values(object, CZulStringKeyword(note, "")), "mine 0 ");
+  });
+}
+
+TEST_F(ObjectKeywords, AValueOfAThirdServersTypeIsRefusedBeforeItIsSent) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    const CZulType elsewhere(CZulServer::GetLocalLID() + 1, Tag("").GetType().GetDataID(), Scope::StringType);
+    EXPECT_EQ(ErrorOf([&] { object.AddKeyword(CZulStringKeyword(elsewhere, "red")); }), Error::InvalidType);
+    EXPECT_EQ(Values(object, Tag("")), "");
+  });
+}
+
+}  // namespace
+}  // namespace zul::test

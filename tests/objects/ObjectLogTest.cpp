@@ -1,0 +1,101 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "database/DatabaseTest.h"
+#include "objects/ObjectLogEntries.h"
+#include "support/Bytes.h"
+#include "support/ServerTest.h"
+#include "support/Streams.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr LID kAnnex = 7;
+constexpr DID kCard = 1001;
+
+const std::string kNobody = "00000000 00000000 00000000";
+const std::string kAdministrator = "01000000 25000000 09000000";
+
+/// The head after the destination: the users on the object's server, the scopes (the administrator's session is a
+/// system user's), and the users on the local server.
+std::string HeadUsers(const std::string& users) {
+  return users + users + "01 00 00 00" + kAdministrator + kAdministrator;
+}
+
+/// What follows the stream header.
+std::string Record(const CZulLogEntry& entry) { return Hex(entry.View().substr(Bytes(kStreamHeader).size())); }
+
+class ObjectLog : public ServerTest {};
+
+TEST_F(ObjectLog, RecordsOfIdentifiersAloneAreTheirHeadWithTheLocalServersUsers) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const std::pair<CZulObjectLogEntry, std::string> rows[] = {
+        {CZulObjectLogEntry::MakeDeleteRequest(kAnnex, kAnnex, kCard, Scope::Contact),
+         "07000000" + HeadUsers(kNobody) + "0E000000 01 00000000 07000000 E9030000 0F000000"},
+        {CZulObjectLogEntry::MakeDeleteLocalRequest(1, kAnnex, kCard, Scope::Event),
+         "01000000" + HeadUsers(kNobody) + "0B000000 01 00000000 07000000 E9030000 10000000"},
+        {CZulObjectLogEntry::MakeRemoveConflictRequest(1, kAnnex, kCard),
+         "01000000" + HeadUsers(kAdministrator) + "0D000000 01 00000000 07000000 E9030000 00000000"},
+        {CZulObjectLogEntry::MakeSetConflictRequest(1, kAnnex, kCard, 2, 0),
+         "01000000" + HeadUsers(kAdministrator) + "0C000000 01 00000000 07000000 E9030000 00000000 02000000 00000000"},
+    };
+    for (const auto& [entry, hex] : rows) EXPECT_EQ(Record(entry), Hex(Bytes(hex)));
+  });
+}
+
+/// Our database with the rows of two objects of the server 7, the card 1001 and the note 1002, each with a value of
+/// the server's type, one of ours and one that is kept in conflict; and the card's row in the conflict table.
+class ObjectLogRows : public DatabaseTest {
+ protected:
+  ObjectLogRows() {
+    m_Database.Run(
+        "insert into ZULObjects (OID_Type, OID_LID, OID_DID, Local) values (15, 7, 1001, 0), (1, 7, 1002, 0)");
+    m_Database.Run(
+        "insert into ZULValues (Record_LID, Record_DID, Column_LID, Column_DID, SequenceNumber, Column_Type, Local) "
+        "values (7, 1001, 7, 2000, 0, 2, 0), (7, 1001, 1, 2001, 0, 2, 1), (7, 1001, 7, 2002, 0, 2, 2), "
+        "(7, 1002, 7, 2000, 0, 2, 0), (7, 1002, 1, 2001, 0, 2, 1), (7, 1002, 7, 2002, 0, 2, 2)");
+    m_Database.Run("insert into ZULConflicts (OID_Type, OID_LID, OID_DID) values (15, 7, 1001)");
+  }
+
+  /// Each row as "DID" for an object and "DID:column" for a value.
+  std::vector<std::string> Rows() {
+    std::vector<std::string> rows = Column("select OID_DID from ZULObjects order by OID_DID");
+    for (const std::string& value :
+         Column("select Record_DID || ':' || Column_DID from ZULValues order by Record_DID, Column_DID")) {
+      rows.push_back(value);
+    }
+    return rows;
+  }
+  std::vector<std::string> Conflicts() { return Column("select OID_DID from ZULConflicts"); }
+
+  /// A queued record for the card, as a file holds it, with nobody logged in.
+  void Write(const std::string& record) {
+    const CZulLogEntry entry = CZulLogEntry::OfKind(CZulObjectLogEntryRep::kClassInfo,
+                                                    Bytes(std::string(kStreamHeader) + "01000000" + kNobody + kNobody +
+                                                          "00 00 00 00" + kNobody + kNobody + record));
+    entry.Write(m_Database);
+  }
+};
+
+TEST_F(ObjectLogRows, AQueuedDeleteTakesEveryRowOfTheObjectAndMayRunAgain) {
+  for (int run = 0; run < 2; ++run) Write("0E000000 01 00000000 07000000 E9030000 0F000000");
+  EXPECT_THAT(Rows(), ElementsAre("1002", "1002:2000", "1002:2001", "1002:2002"));
+  EXPECT_THAT(Conflicts(), ElementsAre());
+}
+
+TEST_F(ObjectLogRows, AQueuedDropOfACopyKeepsTheValuesOfOurTypesAndTheConflictCopy) {
+  for (int run = 0; run < 2; ++run) Write("0B000000 01 00000000 07000000 E9030000 0F000000");
+  EXPECT_THAT(Rows(), ElementsAre("1002", "1001:2001", "1001:2002", "1002:2000", "1002:2001", "1002:2002"));
+  EXPECT_THAT(Conflicts(), ElementsAre("1001"));
+}
+
+}  // namespace
+}  // namespace zul::test

@@ -1,0 +1,111 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/values/CZulDIDMap.h>
+
+#include "support/Dates.h"
+#include "support/ServerTest.h"
+#include "types/CZulTypeTable.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using CachedObjects = ServerTest;
+
+struct TypeDIDs {
+  LID lid = 0;
+  DID shade = 0;
+  DID hue = 0;
+  DID crew = 0;
+};
+
+TypeDIDs MakeTypes() {
+  return {CZulServer::LocalServer.GetServerLID(), LocalType("Shade", Scope::StringType).GetDataID(),
+          LocalType("Hue", Scope::IntegerType).GetDataID(), LocalType("Crew", Scope::AttributeType).GetDataID()};
+}
+
+std::vector<DID> DIDs(const CZulList<DID>& list) { return {list.begin(), list.end()}; }
+std::vector<DID> DIDs(const CZulDIDMap& map) { return DIDs(map.GetDIDs()); }
+
+/// Each as "type=value", in order.
+std::vector<std::string> Described(const CZulKeywordList& keywords) {
+  std::vector<std::string> described;
+  for (const CZulKeyword& keyword : keywords) {
+    described.push_back(keyword.GetType().GetName().ToUtf8() + "=" + keyword.GetSortString().ToUtf8());
+  }
+  std::ranges::sort(described);
+  return described;
+}
+
+void CacheAndRead(TypeDIDs types) {
+  const AsAdministrator administrator;
+  const CZulServer server = CZulServer::LocalServer;
+  EXPECT_FALSE(server.ObjectsValid());
+  server.CacheObjects();
+  EXPECT_TRUE(server.ObjectsValid());
+
+  EXPECT_EQ(DIDs(server.GetObjectDIDs(Scope::NoScope)), std::vector<DID>({5010, 5009})) << "by scope";
+  EXPECT_EQ(DIDs(server.GetObjectDIDs(Scope::Project)), std::vector<DID>({5009}));
+  const CZulObject contact(CZulOID::FindOID(types.lid, 5010, Scope::Object, /*mustExist=*/true));
+  EXPECT_EQ(Described(contact.GetKeywords(/*excludePrivate=*/false)),
+            std::vector<std::string>({"Company=Fjord", "Last Name=Berg", "Shade=teal"}));
+  const CZulAttributeList attributes = contact.GetAttributes(/*excludePrivate=*/false);
+  ASSERT_EQ(attributes.size(), 1);
+  EXPECT_EQ(attributes[0].GetType().GetName(), CZulString("Crew"));
+
+  EXPECT_EQ(DIDs(CZulTypeTable::FindByOID(types.lid, types.shade).GetDIDs(server)), std::vector<DID>({5010}));
+  EXPECT_EQ(DIDs(CZulTypeTable::FindByOID(types.lid, types.hue).GetDIDs(server)), std::vector<DID>({5010}));
+  const CZulType timeRange =
+      CZulTypeTable::FindByOID(types.lid, CZulKeyword::GetKeywordDIDFromID(Predefined::Time_Range));
+  EXPECT_EQ(DIDs(timeRange.GetEventDIDsInDateRange(Between("2027-03-01 00:00", "2027-03-02 00:00"))),
+            std::vector<DID>({5009}));
+}
+
+TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexed) {
+  const TypeDIDs types = InClient(MakeTypes);
+  const std::string lid = std::to_string(types.lid);
+  // 5010 is a plain object, 5009 a project on the 1st of March, and 5011 has an owner that its server does not know.
+  Query(
+      "insert into ZULObjects (OID_Type, OID_LID, OID_DID, Owner_DID, ACL, xTimestamp, Local, _Last_Name, "
+      "_Company, _Time_Range_Start, _Time_Range_Finish, _Event_Type) values "
+      "(1, " +
+      lid +
+      ", 5010, 37, '', '2027-01-05 10:00:00.000', 1, 'Berg', 'Fjord', null, null, null), "
+      "(26, " +
+      lid +
+      ", 5009, 37, '', '2027-01-05 10:00:00.000', 1, null, null, '2027-03-01 09:00:00.000', "
+      "'2027-03-01 10:00:00.000', 3), "
+      "(1, " +
+      lid + ", 5011, 999, '', '2027-01-05 10:00:00.000', 1, 'Nobody', null, null, null, null)");
+  const std::string shade = lid + ", " + std::to_string(types.shade);
+  // Beside the shade and the crew, 5010 has a row of the native company, which the row of the object holds, and one of
+  // a kind that is no kind of value.
+  Query(
+      "insert into ZULValues (Record_LID, Record_DID, Column_LID, Column_DID, SequenceNumber, Column_Type, "
+      "StringValue, NumberValue, Local) values "
+      "(" +
+      lid + ", 5010, " + shade +
+      ", 0, 3, 'teal', 0, 1), "
+      "(" +
+      lid + ", 5010, " + lid + ", " + std::to_string(types.crew) +
+      ", 0, 2, null, null, 1), "
+      "(" +
+      lid + ", 5010, " + lid +
+      ", 6, 0, 3, 'Other', 0, 1), "
+      "(" +
+      lid + ", 5010, " + lid + ", " + std::to_string(types.hue) +
+      ", 0, 40, null, 5, 1), "
+      "(" +
+      lid + ", 5011, " + shade + ", 0, 3, 'grey', 0, 1)");
+
+  InClient(CacheAndRead, types);
+}
+
+}  // namespace
+}  // namespace zul::test

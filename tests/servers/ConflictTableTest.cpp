@@ -1,0 +1,158 @@
+#include <string>
+#include <vector>
+
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulTCPIPServer.h>
+
+#include "commands/conflict/ConflictTableCommands.h"
+#include "support/PeerServers.h"
+#include "support/Wait.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using Conflicts = PeerServerTest;
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+/// Copies on A of B's objects 5001 and 5002, each with a value; B itself has neither.
+void InsertCopies(TestServer& server, LID b) {
+  const std::string lid = std::to_string(b);
+  server.Query(
+      "insert into ZULObjects (OID_Type, OID_LID, OID_DID, Owner_DID, ACL, xTimestamp, Local, _Last_Name) "
+      "values (1, " +
+      lid + ", 5001, 37, '', '2027-01-05 10:00:00.000', 0, 'One'), (1, " + lid +
+      ", 5002, 37, '', '2027-01-05 10:00:00.000', 0, 'Two')");
+  server.Query(
+      "insert into ZULValues (Record_LID, Record_DID, Column_LID, Column_DID, SequenceNumber, Column_Type, "
+      "StringValue, NumberValue, Local) values (" +
+      lid + ", 5001, " + lid + ", 6, 1, 3, 'x', 0, 0), (" + lid + ", 5002, " + lid + ", 6, 1, 3, 'y', 0, 0)");
+}
+
+CZulObject CopyOf(LID b, DID did) { return CZulObject(CZulOID::FindOID(b, did, Scope::Object, /*mustExist=*/true)); }
+
+std::vector<DID> Listed(LID b) {
+  const CZulList<DID> dids = CZulConflictTable::GetConflictDIDList(b);
+  return {dids.begin(), dids.end()};
+}
+
+void NoteBoth(LID b) {
+  const AsAdministrator administrator;
+  EXPECT_FALSE(CZulConflictTable::Conflicts());
+  EXPECT_FALSE(CZulConflictTable::HasConflict(CZulObject::NoObject));
+  CZulConflictTable::NoteConflict(CopyOf(b, 5001));
+  CZulConflictTable::NoteConflict(CopyOf(b, 5002));
+  CZulConflictTable::NoteConflict(CopyOf(b, 5001));
+  EXPECT_TRUE(CZulConflictTable::Conflicts());
+  EXPECT_EQ(Listed(b), std::vector<DID>({5001, 5002}));
+  EXPECT_TRUE(CZulConflictTable::HasConflict(b, 5002));
+  EXPECT_FALSE(CZulConflictTable::HasConflict(b, 5003));
+  // B is off line, so it is not asked.
+  EXPECT_TRUE(CZulConflictTable::HasConflict(CopyOf(b, 5001)));
+  EXPECT_TRUE(Listed(b + 1).empty());
+}
+
+TEST_F(Conflicts, AreKeptInTheirRowsWithTheConflictCopyAndAnUnknownObjectDoesNotStopTheLoad) {
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  InsertCopies(m_A, b);
+  m_A.InClient(NoteBoth, b);
+  const std::string lid = std::to_string(b);
+  WaitUntil([&] { return m_A.Query("select count(*) from ZULConflicts") == Rows({"2"}); });
+  EXPECT_EQ(m_A.Query("select OID_DID, Local from ZULObjects where OID_LID = " + lid + " order by 1"),
+            Rows({"5001|2", "5002|2"}));
+  EXPECT_EQ(m_A.Query("select Record_DID, Local from ZULValues where Record_LID = " + lid + " order by 1"),
+            Rows({"5001|2", "5002|2"}));
+
+  // A conflict of an object that nobody has any more, and one of a server that nobody knows.
+  m_A.Query("insert into ZULConflicts values (1, " + lid + ", 5999), (1, 77, 5001)");
+  m_A.Stop();
+  m_A.Start();
+  m_A.InClient(
+      [](LID remote) {
+        EXPECT_EQ(Listed(remote), std::vector<DID>({5001, 5002}));
+        CZulConflictTableRemoveAllCmd(remote).SendLocal();
+        EXPECT_TRUE(Listed(remote).empty());
+        EXPECT_FALSE(CZulConflictTable::Conflicts());
+      },
+      b);
+  WaitUntil([&] { return m_A.Query("select count(*) from ZULConflicts where OID_LID = " + lid) == Rows({"0"}); });
+  EXPECT_EQ(m_A.Query("select OID_LID, OID_DID from ZULConflicts"), Rows({"77|5001"})) << "only B's go";
+}
+
+TEST_F(Conflicts, EndOnlyWhenTheServerHasNoSuchObject) {
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  InsertCopies(m_A, b);
+  m_A.InClient(NoteBoth, b);
+
+  // B is back, and has neither object. It is down again by the second question, and the conflict stays.
+  m_B.Start();
+  m_A.InClient(
+      [](LID remote) {
+        const AsAdministrator administrator;
+        CZulServer::FindServer(remote).AttemptToGoOnline();
+        EXPECT_FALSE(CZulConflictTable::HasConflict(CopyOf(remote, 5001)));
+        EXPECT_EQ(Listed(remote), std::vector<DID>({5002}));
+        bool removed = false;
+        EXPECT_TRUE(CZulConflictTable::FindRemoteEquivalant(CopyOf(remote, 5002), removed).IsNull());
+        EXPECT_TRUE(removed);
+        EXPECT_FALSE(CZulConflictTable::Conflicts());
+      },
+      b);
+  WaitUntil([&] { return m_A.Query("select count(*) from ZULConflicts") == Rows({"0"}); });
+}
+
+TEST_F(Conflicts, StayWhileTheServerCannotAnswer) {
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  InsertCopies(m_A, b);
+  m_A.InClient(NoteBoth, b);
+  m_B.Start();
+  auto client = m_A.SpawnClient(
+      [](LID remote) {
+        const AsAdministrator administrator;
+        CZulServer::FindServer(remote).AttemptToGoOnline();
+        Reach("online");
+        Await("down");
+        EXPECT_EQ(CZulConflictTable::GetConflictList().size(), 2);
+        EXPECT_TRUE(CZulConflictTable::HasConflict(CopyOf(remote, 5001)));
+        EXPECT_EQ(Listed(remote), std::vector<DID>({5001, 5002}));
+      },
+      b);
+  Await("online");
+  m_B.Kill();
+  Reach("down");
+  client.Wait();
+}
+
+TEST_F(Conflicts, AreResolvedOnlyWithATemporaryOfAnObjectInConflict) {
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  InsertCopies(m_A, b);
+  m_A.InClient(
+      [](LID remote) {
+        const AsAdministrator administrator;
+        const CZulObject copy = CopyOf(remote, 5001);
+        EXPECT_EQ(ErrorOf([&] { CZulConflictTable::RemoveConflict(CZulTempObjectTemplate<CZulObject>(copy, false)); }),
+                  Error::ConflictNotRecorded)
+            << "not in conflict";
+        CZulConflictTable::NoteConflict(copy);
+        EXPECT_EQ(ErrorOf([&] { CZulConflictTableRemoveCmd(copy, /*writeBack=*/true).SendLocal(); }),
+                  Error::ConflictNotRecorded)
+            << "B is off line";
+        EXPECT_TRUE(CZulConflictTable::HasConflict(remote, 5001));
+      },
+      b);
+}
+
+}  // namespace
+}  // namespace zul::test
