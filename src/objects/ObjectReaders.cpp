@@ -285,7 +285,8 @@ CZulObjectListT<CZulObject> CZulObject::GetRelatedObjects() const {
     for (const CZulKeyword& keyword : data->m_Keywords) {
       if (keyword.GetType() != type) continue;
       // A value that names nothing is left out.
-      if (const CZulOID value = CZulOIDKeyword(keyword).GetValue(); !value.IsNull() && value.IsObject()) {
+      if (const CZulOID value = CZulOIDKeyword(keyword).GetValue();
+          !value.IsNull() && value.IsObject() && !value.IsDeleted()) {
         related.push_back(CZulObject(value));
       }
     }

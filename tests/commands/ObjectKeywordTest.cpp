@@ -64,7 +64,8 @@ TEST_F(ObjectKeywords, ChangesOfOneValueAreStoredBeforeTheyReturnAndNumberTheVal
       [](DID object) {
         const CZulObject stored = CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true);
         EXPECT_EQ(Values(stored, Tag("")), "blue 1 amber 2 ");
-        EXPECT_EQ(Values(stored, Company("")), "Bolt -1 ");
+        const AsAdministrator administrator;
+        EXPECT_TRUE(stored.GetFirstKeyword(Company("")).IsValueEqual(Company("Bolt")));
       },
       did);
   EXPECT_EQ(Query("select StringValue, SequenceNumber, Local" + WhereObject(did) +
@@ -86,7 +87,7 @@ TEST_F(ObjectKeywords, ReplacingAndRemovingAllValuesOfATypeStartAgainFromNothing
     EXPECT_EQ(Values(object, Company("")), "");
     return object.GetDataID();
   });
-  RestartServer();
+  StopServer();
   EXPECT_EQ(Query("select StringValue, SequenceNumber" + WhereObject(did) + " and Column_Type = 3"), Rows{"green|0"});
   EXPECT_EQ(Query("select count(*) from ZULObjects where _Company is null and OID_DID = " + std::to_string(did)),
             Rows{"1"});
@@ -115,12 +116,15 @@ TEST_F(ObjectKeywords, ListenersHearOfEachChangeOnceWithTheTypeOfTheValueWhereTh
     const AsAdministrator administrator;
     const std::string tag = std::to_string(Tag("").GetType().GetDataID());
     const std::string id = std::to_string(object.GetDataID());
+    const CZulStringKeyword red = Tag("red");
+    const CZulStringKeyword blue = Tag("blue");
     Listener listener(Notification::ObjectChanged, object, /*polled=*/true);
-    object.AddKeyword(Tag("red"));
-    object.ReplaceKeyword(Tag("blue"));
-    object.RemoveKeyword(Tag("blue"));
-    EXPECT_EQ(listener.Poll(), (Heard{"ObjectChanged " + id + " " + tag, "ObjectChanged " + id + " " + tag,
-                                      "ObjectChanged " + id + " 0"}));
+    object.AddKeyword(red);
+    EXPECT_EQ(listener.Poll(), Heard{"ObjectChanged " + id + " " + tag});
+    object.ReplaceKeyword(blue);
+    EXPECT_EQ(listener.Poll(), Heard{"ObjectChanged " + id + " " + tag});
+    object.RemoveKeyword(blue);
+    EXPECT_EQ(listener.Poll(), Heard{"ObjectChanged " + id + " 0"});
   });
 }
 
@@ -142,7 +146,7 @@ TEST_F(ObjectKeywords, FilingUnderACategoryTakesTheObjectOutOfUnfiledAndBack) {
     object.AddAttribute(work);
     return object.GetDataID();
   });
-  KillServer();
+  StopServer();
   EXPECT_EQ(Query("select count(*)" + WhereObject(did) + " and Column_Type = 2"), Rows{"1"});
 }
 

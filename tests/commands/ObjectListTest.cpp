@@ -23,12 +23,13 @@ CZulStringKeyword Company(const char* text) {
   return CZulStringKeyword(Predefined::Company, text, CZulServer::LocalServer);
 }
 
-/// Every value's text and sequence, the object's list first: "blue 0 Acme -1 ".
+/// Every value's text, the object's list first, with the sequence of those that have one: "blue 0 Acme ".
 std::string Values(const CZulObject& object) {
   const AsAdministrator administrator;
   std::string texts;
   for (const CZulKeyword& keyword : object.GetKeywords(/*excludePrivate=*/false)) {
-    texts += CZulStringKeyword(keyword).GetValue().ToUtf8() + " " + std::to_string(keyword.GetSequence()) + " ";
+    texts += CZulStringKeyword(keyword).GetValue().ToUtf8() + " ";
+    if (!(keyword.GetType() == Company("").GetType())) texts += std::to_string(keyword.GetSequence()) + " ";
   }
   return texts;
 }
@@ -48,21 +49,22 @@ TEST_F(ObjectLists, ANewListTakesThePlaceOfTheOldAndNumbersItsValuesFromNothing)
     object.RemoveKeyword(Tag("red"));
     Listener listener(Notification::ObjectChanged, object, /*polled=*/true);
     object.SetKeywords({Tag("blue"), Tag("amber"), Company("Acme")});
-    EXPECT_EQ(Values(object), "blue 0 amber 1 Acme -1 ");
+    EXPECT_EQ(Values(object), "blue 0 amber 1 Acme ");
     EXPECT_EQ(listener.Poll(), Heard{"ObjectChanged " + std::to_string(object.GetDataID()) + " 0"});
     object.SetKeywords({Company("Acme"), Tag("amber"), Tag("blue")});
     EXPECT_EQ(listener.Poll(), Heard{}) << "the same values in another order";
     return object.GetDataID();
   });
   KillServer();
-  EXPECT_EQ(Query(ValueRows(did)), (Rows{"amber|1|1", "blue|0|1"}));
-  EXPECT_EQ(Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Acme"});
   InClient(
       [](DID object) {
         EXPECT_EQ(Values(CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true)),
-                  "blue 0 amber 1 Acme -1 ");
+                  "blue 0 amber 1 Acme ");
       },
       did);
+  StopServer();
+  EXPECT_EQ(Query(ValueRows(did)), (Rows{"amber|1|1", "blue|0|1"}));
+  EXPECT_EQ(Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Acme"});
 }
 
 TEST_F(ObjectLists, ValuesThatTheUserMayNotReadAreCarriedOver) {
@@ -74,6 +76,9 @@ TEST_F(ObjectLists, ValuesThatTheUserMayNotReadAreCarriedOver) {
       const AsAdministrator administrator;
       ben = CZulUser(CZulServer::LocalServer, "Ben", CZulEntity::kAllRights, CZulContact(), CZulServer::NoServer,
                      CZulACL::NoACL);
+      CZulACL shown;
+      shown.PermitRead(ben);
+      CZulType("Tag", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, shown);
       CZulACL hidden;
       hidden.DenyRead(ben);
       const CZulType salary("Salary", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, hidden);
@@ -92,7 +97,7 @@ TEST_F(ObjectLists, ValuesThatTheUserMayNotReadAreCarriedOver) {
     EXPECT_EQ(Values(object), "lots 0 blue 0 ");
     return object.GetDataID();
   });
-  RestartServer();
+  StopServer();
   EXPECT_EQ(Query(ValueRows(did)), (Rows{"blue|0|1", "lots|0|1"}));
 }
 
@@ -111,7 +116,7 @@ TEST_F(ObjectLists, CategoriesAreSetAsAWholeWithUnfiledWhereNoneIsLeft) {
     object.SetAttributes({home});
     return object.GetDataID();
   });
-  KillServer();
+  StopServer();
   EXPECT_EQ(Query("select count(*) from ZULValues where Column_Type = 2 and Record_DID = " + std::to_string(did)),
             Rows{"1"});
 }

@@ -7,6 +7,7 @@
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
 #include <zul/types/Keywords.h>
 
 #include "database/FirstRows.h"

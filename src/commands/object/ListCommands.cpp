@@ -31,6 +31,12 @@ std::string TypeKey(const CZulKeyword& value) {
   return std::to_string(type.GetLocationID()) + ':' + std::to_string(type.GetDataID());
 }
 
+/// Values that no list changes: a user's contact keeps its "_User_Contact", and time blocks have commands of their own.
+bool Kept(const CZulAttribute& value) {
+  return value.GetType().GetDataID() == CZulKeyword::GetKeywordDIDFromID(CZulKeyword::User_Contact);
+}
+bool Kept(const CZulKeyword& value) { return value.GetType().GetScope() == Scope::TimeBlockType; }
+
 /// Categories are equal by their type, other values by their type and value.
 std::string BucketOf(const CZulAttribute& value) { return TypeKey(value); }
 std::string BucketOf(const CZulKeyword& value) { return TypeKey(value) + ':' + value.GetSortString().ToUtf8(); }
@@ -322,10 +328,6 @@ CZulLogEntry LoggedList(LID destination, const CZulObjectChangeCmdRep& command, 
 
 // Categories.
 
-bool CZulObjectSetAttributesCmdRep::Kept(const CZulAttribute& value) const {
-  return value.GetType().GetDataID() == CZulKeyword::GetKeywordDIDFromID(CZulKeyword::User_Contact);
-}
-
 CZulLogEntry CZulObjectSetAttributesCmdRep::Queued(const CZulAttributeList& list) const {
   return CZulObjectLogEntry::MakeSetAttributesRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, list,
                                                       static_cast<int32_t>(m_LocalFlag));
@@ -342,10 +344,6 @@ void CZulObjectSetAttributesCmdRep::Mirror(const CZulObject& object, const CZulA
 }
 
 // Values.
-
-bool CZulObjectSetKeywordsCmdRep::Kept(const CZulKeyword& value) const {
-  return value.GetType().GetScope() == Scope::TimeBlockType;
-}
 
 CZulLogEntry CZulObjectSetKeywordsCmdRep::Queued(const CZulKeywordList& list) const {
   return CZulObjectLogEntry::MakeSetKeywordsRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, list,

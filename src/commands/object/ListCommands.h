@@ -44,8 +44,6 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
   void Log() final;
 
  protected:
-  /// Values that this command never changes.
-  virtual bool Kept(const Element& value) const = 0;
   virtual CZulLogEntry Queued(const List& list) const = 0;
   virtual CZulLogEntry Logged(const List& list) const = 0;
   virtual void Mirror(const CZulObject& object, const List& list, zul::LocalFlag flag) const = 0;
@@ -73,7 +71,7 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
 extern template class CZulObjectListChangeCmdRep<CZulAttributeList>;
 extern template class CZulObjectListChangeCmdRep<CZulKeywordList>;
 
-/// "_User_Contact" is never changed by a list.
+/// "_User_Contact" is never changed by a list; the user's own contact has it.
 class CZulObjectSetAttributesCmdRep final
     : public CZulCmdRepT<CZulObjectSetAttributesCmdRep, CZulObjectListChangeCmdRep<CZulAttributeList>> {
  public:
@@ -83,7 +81,6 @@ class CZulObjectSetAttributesCmdRep final
   using CZulCmdRepT::CZulCmdRepT;
 
  private:
-  bool Kept(const CZulAttribute& value) const override;
   CZulLogEntry Queued(const CZulAttributeList& list) const override;
   CZulLogEntry Logged(const CZulAttributeList& list) const override;
   void Mirror(const CZulObject& object, const CZulAttributeList& list, zul::LocalFlag flag) const override;
@@ -100,7 +97,6 @@ class CZulObjectSetKeywordsCmdRep final
   using CZulCmdRepT::CZulCmdRepT;
 
  private:
-  bool Kept(const CZulKeyword& value) const override;
   CZulLogEntry Queued(const CZulKeywordList& list) const override;
   CZulLogEntry Logged(const CZulKeywordList& list) const override;
   void Mirror(const CZulObject& object, const CZulKeywordList& list, zul::LocalFlag flag) const override;

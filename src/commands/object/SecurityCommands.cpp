@@ -208,6 +208,12 @@ CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(LID lid, DID did, Sco
                                                            const CZulDateTime& time, const CZulDateTime& conflictTime)
     : m_LID(lid), m_DID(did), m_Scope(scope), m_ModifierKey(modifier), m_Time(time), m_ConflictTime(conflictTime) {}
 
+CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(LID lid, DID did, Scope scope, const CZulUser& modifier,
+                                                           const CZulDateTime& time, const CZulDateTime& conflictTime)
+    : CZulObjectSetTimestampCmdRep(lid, did, scope, KeyOf(modifier), time, conflictTime) {
+  m_Modifier.Rebind(modifier);
+}
+
 bool CZulObjectSetTimestampCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);

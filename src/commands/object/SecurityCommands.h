@@ -108,6 +108,8 @@ class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimes
   /// For the queue's writer.
   CZulObjectSetTimestampCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::StoredKey modifier,
                                const CZulDateTime& time, const CZulDateTime& conflictTime);
+  CZulObjectSetTimestampCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulUser& modifier,
+                               const CZulDateTime& time, const CZulDateTime& conflictTime);
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
   void Reply(auto& wire) { wire(m_Time); }
