@@ -108,5 +108,29 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThatExists) {
   EXPECT_EQ(m_B.Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Fjord"});
 }
 
+TEST_F(ObjectFetchRemote, AnObjectStoredOnAnotherServerFromHereIsCopiedHereToo) {
+  m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
+  m_A.InClient(MakeArendal, m_B.Port());
+  const DID did = m_A.InClient(
+      [](LID bergen) {
+        LogInAsReader(bergen);
+        CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(bergen), CZulACL::NoACL);
+        draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Skerry", Server(bergen)));
+        const CZulObject stored(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+        EXPECT_EQ(stored.GetLocationID(), bergen);
+        EXPECT_EQ(CompanyOf(stored), "Skerry");
+        return stored.GetDataID();
+      },
+      m_B.Lid());
+  ASSERT_NE(did, 0U);
+  for (PeerServer* server : {&m_A, &m_B}) {
+    server->Stop();
+    server->Start();
+  }
+  const std::string row = "select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did);
+  EXPECT_EQ(m_B.Query(row), Rows{"1 Skerry"});
+  EXPECT_EQ(m_A.Query(row), Rows{"0 Skerry"});
+}
+
 }  // namespace
 }  // namespace zul::test
