@@ -1,0 +1,136 @@
+#include <string>
+
+#include <zul/directory/CZulUser.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/Keywords.h>
+
+#include "commands/object/FetchCommands.h"
+#include "commands/object/InsertCommands.h"
+#include "servers/SessionStore.h"
+#include "support/PeerServers.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using ObjectFetchRemote = PeerServerTest;
+using Predefined = CZulKeyword::Predefined;
+
+constexpr const char* kPassword = "Nine Lighthouses";
+
+/// On B, Ingrid, who may log in from elsewhere, with an object of hers.
+DID MakeBergen(bool mayCreateMore) {
+  CZulUser ingrid;
+  CZulType note;
+  {
+    const AsAdministrator administrator;
+    ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
+    ingrid.SetPassword(kPassword);
+    ingrid.SetRemoteLoginAllowed(true);
+    ingrid.SetRights(CZulEntity::kAllRights);
+    note.Rebind(LocalType("Note", Scope::StringType));
+  }
+  SessionStore::Open({{ingrid, ingrid}});
+  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, CZulServer::LocalServer, CZulACL::NoACL);
+  draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Fjord", CZulServer::LocalServer));
+  draft.AddKeywordP(CZulStringKeyword(note, "Herring"));
+  const DID did =
+      CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false).GetDataID();
+  const AsAdministrator administrator;
+  if (!mayCreateMore) ingrid.DenyCreateObject();
+  return did;
+}
+
+/// On A, B, and Reader, who may create nothing either.
+void MakeArendal(uint16_t port) {
+  const AsAdministrator administrator;
+  ASSERT_FALSE(CZulTCPIPServer("B", kLoopback, port).GetServerLID() == 0);
+  CZulUser::MakeUser(CZulServer::LocalServer, "Reader", /*orExisting=*/false).DenyCreateObject();
+}
+
+void LogInAsReader(LID bergen) {
+  const CZulUser reader = CZulUser::FindUser("Reader", CZulServer::LocalServer);
+  SessionStore::Open({{reader, reader}});
+  ASSERT_FALSE(CZulSession::AddServer(Server(bergen), "Ingrid", kPassword).IsNull());
+}
+
+std::string CompanyOf(const CZulObject& object) {
+  const CZulKeyword company = CZulStringKeyword(Predefined::Company, "", Server(object.GetLocationID()));
+  return CZulStringKeyword(object.GetFirstKeyword(company)).GetValue().ToUtf8();
+}
+
+TEST_F(ObjectFetchRemote, AnObjectOfAnotherServerIsCopiedHereAlsoForAUserWhoMayCreateNothing) {
+  const DID did = m_B.InClient(MakeBergen, /*mayCreateMore=*/false);
+  m_A.InClient(MakeArendal, m_B.Port());
+  m_A.InClient(
+      [](LID bergen, DID object) {
+        LogInAsReader(bergen);
+        EXPECT_EQ(CompanyOf(CZulObject::FindObject(bergen, object, /*mustExist=*/true)), "Fjord");
+      },
+      m_B.Lid(), did);
+  // At its start a server writes what its command caches hold.
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_EQ(m_A.Query("select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did)),
+            Rows{"0 Fjord"});
+  EXPECT_EQ(m_A.Query("select Local || ' ' || StringValue from ZULValues where Column_Type = 3 and Record_DID = " +
+                      std::to_string(did)),
+            Rows{"0 Herring"});
+
+  m_B.Stop();
+  m_A.InClient(
+      [](LID bergen, DID object) {
+        LogInAsReader(bergen);
+        EXPECT_EQ(CompanyOf(CZulObject::FindObject(bergen, object, /*mustExist=*/true)), "Fjord") << "our copy";
+        const CZulObject never(bergen, object + 1000, Scope::Object);
+        EXPECT_EQ(ErrorOf([&] { CZulObjectFetchCmd(never, /*returnData=*/true, false).SendLocal(); }),
+                  Error::InvalidObject);
+      },
+      m_B.Lid(), did);
+}
+
+TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThatExists) {
+  const DID did = m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
+  m_A.InClient(MakeArendal, m_B.Port());
+  m_A.InClient(
+      [](LID bergen, DID stored) {
+        LogInAsReader(bergen);
+        const CZulObject object = CZulObject::FindObject(bergen, stored, /*mustExist=*/true);
+        EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(object, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
+                  Error::InvalidObject);
+      },
+      m_B.Lid(), did);
+  m_B.Stop();
+  m_B.Start();
+  EXPECT_EQ(m_B.Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Fjord"});
+}
+
+TEST_F(ObjectFetchRemote, AnObjectStoredOnAnotherServerFromHereIsCopiedHereToo) {
+  m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
+  m_A.InClient(MakeArendal, m_B.Port());
+  const DID did = m_A.InClient(
+      [](LID bergen) {
+        LogInAsReader(bergen);
+        CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(bergen), CZulACL::NoACL);
+        draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Skerry", Server(bergen)));
+        const CZulObject stored(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+        EXPECT_EQ(stored.GetLocationID(), bergen);
+        EXPECT_EQ(CompanyOf(stored), "Skerry");
+        return stored.GetDataID();
+      },
+      m_B.Lid());
+  ASSERT_NE(did, 0U);
+  for (PeerServer* server : {&m_A, &m_B}) {
+    server->Stop();
+    server->Start();
+  }
+  const std::string row = "select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did);
+  EXPECT_EQ(m_B.Query(row), Rows{"1 Skerry"});
+  EXPECT_EQ(m_A.Query(row), Rows{"0 Skerry"});
+}
+
+}  // namespace
+}  // namespace zul::test
