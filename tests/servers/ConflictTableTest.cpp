@@ -138,6 +138,26 @@ TEST_F(Conflicts, StayWhileTheServerCannotAnswer) {
   client.Wait();
 }
 
+TEST_F(Conflicts, ThatEndedStayEndedWhenTheServerIsKilledAtOnce) {
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  InsertCopies(m_A, b);
+  m_A.InClient(NoteBoth, b);
+  m_B.Start();
+  m_A.InClient(
+      [](LID remote) {
+        const AsAdministrator administrator;
+        CZulServer::FindServer(remote).AttemptToGoOnline();
+        EXPECT_FALSE(CZulConflictTable::HasConflict(CopyOf(remote, 5001))) << "B has no such object";
+      },
+      b);
+  m_A.Kill();
+  m_A.Start();
+  EXPECT_EQ(m_A.Query("select OID_DID from ZULConflicts"), Rows({"5002"}));
+  EXPECT_FALSE(m_A.InClient([](LID remote) { return CZulConflictTable::HasConflict(remote, 5001); }, b));
+}
+
 TEST_F(Conflicts, AreResolvedOnlyWithATemporaryOfAnObjectInConflict) {
   m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
