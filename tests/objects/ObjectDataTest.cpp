@@ -118,13 +118,13 @@ TEST_F(ObjectData, ClearingANativeValueKeepsTheOthersFound) {
 
 TEST_F(ObjectData, AReferenceListTravelsAsIdentifiersAndReplacesWhatItHeld) {
   InClient([] {
-    const CZulObjectReferenceList sent{CZulObject(1, 5, Scope::Object), CZulObject(9, 0x1A, Scope::Project)};
-    const std::string bytes = "02 00 00 00 01 00 00 00 05 00 00 00 01 00 00 00 09 00 00 00 1A 00 00 00 1A 00 00 00";
+    const CZulObjectReferenceList sent{CZulObject(1, 0x3005, Scope::Object), CZulObject(9, 0x301A, Scope::Project)};
+    const std::string bytes = "02 00 00 00 01 00 00 00 05 30 00 00 01 00 00 00 09 00 00 00 1A 30 00 00 1A 00 00 00";
     EXPECT_EQ(Streamed(sent), bytes);
-    CZulObjectReferenceList received{CZulObject(1, 7, Scope::Object)};
+    CZulObjectReferenceList received{CZulObject(1, 0x3007, Scope::Object)};
     StreamOf(bytes) >> received;
     ASSERT_EQ(received.size(), 2);
-    EXPECT_EQ(received[0].GetDataID(), 5U);
+    EXPECT_EQ(received[0].GetDataID(), 0x3005U);
     EXPECT_EQ(received[1].GetLocationID(), 9U);
     EXPECT_EQ(received[1].GetScope(), Scope::Project);
   });

@@ -29,6 +29,8 @@ class CZulTempObjectTemplate : public T {
     zul::MakeNewTemporary(*this, scope, server, acl);
   }
   CZulTempObjectTemplate(const CZulTempObjectTemplate& other) = default;
+  /// Takes the contents of a stored `src`, as T's assignment does.
+  using T::operator=;
   CZulTempObjectTemplate& operator=(const CZulTempObjectTemplate& other) = default;
   ~CZulTempObjectTemplate() override = default;
 };

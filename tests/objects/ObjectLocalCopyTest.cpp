@@ -1,0 +1,72 @@
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/types/CZulType.h>
+#include <zul/types/Keywords.h>
+
+#include "database/FirstRows.h"
+#include "servers/SessionStore.h"
+#include "support/PeerServers.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using ObjectLocalCopies = PeerServerTest;
+
+constexpr const char* kPassword = "Nine Lighthouses";
+
+/// On B, Ingrid, who may do anything and log in from elsewhere, and her field "Shade".
+void MakeBergen() {
+  const AsAdministrator administrator;
+  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
+  ingrid.SetPassword(kPassword);
+  ingrid.SetRemoteLoginAllowed(true);
+  ingrid.SetRights(CZulEntity::kAllRights);
+  LocalType("Shade", Scope::StringType);
+}
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+/// A copy of another server's object made on the local server is the local user's, with the local server's types.
+TEST_F(ObjectLocalCopies, TakeTheLocalServerItsTypesAndTheLocalUsersList) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        const CZulUser administrator(CZulServer::LocalServer.GetServerLID(), kAdministratorDID);
+        {
+          const CZulSystemUserScope systemUser;
+          SessionStore::Open({{administrator, administrator}});
+        }
+        ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Ingrid", kPassword).IsNull());
+        const CZulType shade = CZulType::FindType("_Shade", Server(lid));
+        ASSERT_FALSE(shade.IsNull());
+        const CZulObject remote(Server(lid), CZulACL::NoACL);
+        remote.AddKeyword(CZulStringKeyword(shade, "Teal"));
+        remote.AddKeyword(CZulStringKeyword(CZulKeyword::Company, "Fjord", Server(lid)));
+
+        const CZulObject copy(remote, /*saveAsNew=*/true, /*onLocalServer=*/true, /*copyTimeBlocking=*/false);
+        EXPECT_EQ(copy.GetLocationID(), CZulServer::LocalServer.GetServerLID());
+        EXPECT_NE(copy.GetDataID(), 0U);
+        EXPECT_TRUE(copy.GetACL().GetOwner() == administrator);
+        EXPECT_EQ(copy.GetStringKeywordValue("_Shade"), "Teal");
+        EXPECT_EQ(copy.GetStringKeywordValue(CZulKeyword::Company), "Fjord");
+        for (const CZulKeyword& keyword : copy.GetKeywords(/*excludePrivate=*/false)) {
+          EXPECT_EQ(keyword.GetType().GetLocationID(), copy.GetLocationID());
+        }
+        EXPECT_EQ(remote.GetLocationID(), lid);
+      },
+      m_B.Lid());
+}
+
+}  // namespace
+}  // namespace zul::test
