@@ -28,33 +28,34 @@ LID Introduce(uint16_t port) {
 
 CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
 
-CZulStringKeyword Company(LID lid, const char* text) {
-  return CZulStringKeyword(Predefined::Company, text, Server(lid));
-}
-
-CZulStringKeyword Title(LID lid, const char* text) { return CZulStringKeyword(Predefined::Title, text, Server(lid)); }
-
-/// B's "Tag", as this process knows it.
-CZulStringKeyword Tag(LID lid, const char* text) {
-  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
-    if (type.GetName() == CZulString("Tag")) return CZulStringKeyword(type, text);
+/// A keyword of B's type of that name, as this process knows the type.
+CZulStringKeyword Text(LID lid, const char* type, const char* text) {
+  for (const CZulType& known : CZulType::GetTypes(Server(lid))) {
+    if (known.GetName() == CZulString(type)) return CZulStringKeyword(known, text);
   }
+  ADD_FAILURE() << type << " is not known here";
   return {};
 }
 
-/// On B, an object with the company Acme, and B's type "Tag".
+CZulStringKeyword Tag(LID lid, const char* text) { return Text(lid, "Tag", text); }
+
+/// On B, an object tagged "red", and B's types "Tag" and "Note".
 DID MakeOnB() {
   const AsAdministrator administrator;
-  LocalType("Tag", Scope::StringType);
+  LocalType("Note", Scope::StringType);
   const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
-  object.ReplaceKeyword(Company(CZulServer::GetLocalLID(), "Acme"));
+  object.ReplaceKeyword(CZulStringKeyword(LocalType("Tag", Scope::StringType), "red"));
   return object.GetDataID();
 }
 
-std::string CompanyOf(LID lid, DID did) {
+/// The object's tags here, in their order.
+std::string TagsOf(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
-  const CZulKeyword company = Find(lid, did).GetFirstKeyword(Company(lid, ""));
-  return company.IsNull() ? "" : CZulStringKeyword(company).GetValue().ToUtf8();
+  std::string tags;
+  for (const CZulKeyword& tag : Find(lid, did).GetKeywords(Tag(lid, ""))) {
+    tags += CZulStringKeyword(tag).GetValue().ToUtf8() + " ";
+  }
+  return tags;
 }
 
 /// Reads the object on A, which copies it here, and then lets the clock pass the second in which it was stamped, so
@@ -62,14 +63,14 @@ std::string CompanyOf(LID lid, DID did) {
 void CopyHere(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   const CZulObject object = Find(lid, did);
-  ASSERT_EQ(CompanyOf(lid, did), "Acme");
+  ASSERT_EQ(TagsOf(lid, did), "red ");
   const CZulDateTime stamped = object.GetConflictTime();
   WaitUntil([&] { return !(CZulDateTime() == stamped); });
 }
 
 void ChangeOnB(DID did) {
   const AsAdministrator administrator;
-  Find(CZulServer::GetLocalLID(), did).ReplaceKeyword(Company(CZulServer::GetLocalLID(), "Bolt"));
+  Find(CZulServer::GetLocalLID(), did).ReplaceKeyword(Tag(CZulServer::GetLocalLID(), "blue"));
 }
 
 class LateChanges : public RemoteObjects {
@@ -95,24 +96,24 @@ TEST_F(LateChanges, AReplacedValueBecomesAConflictThatEitherVersionResolves) {
         Listener listener(Notification::ConflictOccurred, /*polled=*/true);
         for (const DID did : {first, second}) {
           const CZulObject object = Find(lid, did);
-          object.ReplaceKeyword(Company(lid, "Crux"));
-          EXPECT_TRUE(CZulConflictTable::HasConflict(object));
-          EXPECT_EQ(CompanyOf(lid, did), "Crux") << "our copy keeps our change";
+          object.ReplaceKeyword(Tag(lid, "green"));
+          EXPECT_EQ(listener.Poll(), Heard{"ConflictOccurred"});
+          EXPECT_EQ(TagsOf(lid, did), "green ") << "our copy keeps our change";
+          EXPECT_TRUE(CZulConflictTable::HasConflict(lid, did));
         }
-        EXPECT_EQ(listener.Poll(), (Heard{"ConflictOccurred", "ConflictOccurred"}));
 
         bool removed = false;
         CZulConflictTable::RemoveConflict(CZulConflictTable::FindRemoteEquivalant(Find(lid, first), removed));
         ASSERT_FALSE(removed);
         CZulConflictTable::RemoveConflict(CZulTempObjectTemplate<CZulObject>(Find(lid, second), /*force=*/true));
-        EXPECT_FALSE(CZulConflictTable::HasConflict(Find(lid, first)));
-        EXPECT_FALSE(CZulConflictTable::HasConflict(Find(lid, second)));
-        EXPECT_EQ(CompanyOf(lid, first), "Bolt");
-        EXPECT_EQ(CompanyOf(lid, second), "Crux");
+        EXPECT_FALSE(CZulConflictTable::HasConflict(lid, first));
+        EXPECT_FALSE(CZulConflictTable::HasConflict(lid, second));
+        EXPECT_EQ(TagsOf(lid, first), "blue ");
+        EXPECT_EQ(TagsOf(lid, second), "green ");
       },
       m_B.Lid(), m_First, m_Second);
-  EXPECT_EQ(m_B.InClient(CompanyOf, m_B.Lid(), m_First), "Bolt");
-  EXPECT_EQ(m_B.InClient(CompanyOf, m_B.Lid(), m_Second), "Crux");
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_First), "blue ");
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_Second), "green ");
 }
 
 TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
@@ -121,9 +122,9 @@ TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
         const CZulSystemUserScope systemUser;
         Listener listener(Notification::ConflictOccurred, /*polled=*/true);
         const CZulObject object = Find(lid, did);
-        EXPECT_EQ(ErrorOf([&] { object.AddKeyword(Title(lid, "Dr")); }), Error::Conflict);
-        EXPECT_FALSE(CZulConflictTable::HasConflict(object));
-        EXPECT_TRUE(object.GetFirstKeyword(Title(lid, "")).IsNull());
+        EXPECT_EQ(ErrorOf([&] { object.AddKeyword(Text(lid, "Note", "late")); }), Error::Conflict);
+        EXPECT_FALSE(CZulConflictTable::HasConflict(lid, did));
+        EXPECT_TRUE(object.GetFirstKeyword(Text(lid, "Note", "")).IsNull());
         EXPECT_EQ(listener.Poll(), Heard{});
       },
       m_B.Lid(), m_First);
@@ -136,7 +137,7 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
       [](LID lid, DID object) {
         const CZulSystemUserScope systemUser;
         Server(lid).SetSyncInterval(1);
-        EXPECT_EQ(CompanyOf(lid, object), "Acme");
+        EXPECT_EQ(TagsOf(lid, object), "red ");
         return Journal::PathFor(JournalKind::Log, lid);
       },
       m_B.Lid(), did);
@@ -145,11 +146,11 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
       [](LID lid, DID object) {
         const CZulSystemUserScope systemUser;
         CZulKeywordList keywords;
-        keywords.push_back(Company(lid, "Bolt"));
         keywords.push_back(Tag(lid, "urgent"));
         keywords.push_back(Tag(lid, "late"));
+        keywords.push_back(Text(lid, "Note", "call back"));
         Find(lid, object).SetKeywords(keywords);
-        EXPECT_EQ(CompanyOf(lid, object), "Bolt");
+        EXPECT_EQ(TagsOf(lid, object), "urgent late ");
       },
       m_B.Lid(), did);
   EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
@@ -158,13 +159,14 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
   m_B.Start();
 
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  EXPECT_EQ(m_B.InClient(CompanyOf, m_B.Lid(), did), "Bolt");
-  EXPECT_EQ(m_B.Query("select StringValue, Local from ZULValues where Column_Type = 3 and Record_DID = " +
-                      std::to_string(did) + " order by StringValue"),
-            (Rows{"late|1", "urgent|1"}));
-  EXPECT_EQ(m_A.Query("select StringValue, Local from ZULValues where Column_Type = 3 and Record_DID = " +
-                      std::to_string(did) + " order by StringValue"),
-            (Rows{"late|0", "urgent|0"}));
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), did), "urgent late ");
+  const std::string rows =
+      "select StringValue, Local from ZULValues where Column_Type = 3 and Record_DID = " + std::to_string(did) +
+      " order by StringValue";
+  m_A.Stop();
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query(rows), (Rows{"call back|1", "late|1", "urgent|1"}));
+  EXPECT_EQ(m_A.Query(rows), (Rows{"call back|0", "late|0", "urgent|0"}));
 }
 
 }  // namespace
