@@ -61,6 +61,7 @@ void NoteBoth(LID b) {
 }
 
 TEST_F(Conflicts, AreKeptInTheirRowsWithTheConflictCopyAndAnUnknownObjectDoesNotStopTheLoad) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -89,6 +90,7 @@ TEST_F(Conflicts, AreKeptInTheirRowsWithTheConflictCopyAndAnUnknownObjectDoesNot
 }
 
 TEST_F(Conflicts, EndOnlyWhenTheServerHasNoSuchObject) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -112,6 +114,7 @@ TEST_F(Conflicts, EndOnlyWhenTheServerHasNoSuchObject) {
 }
 
 TEST_F(Conflicts, StayWhileTheServerCannotAnswer) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -135,6 +138,7 @@ TEST_F(Conflicts, StayWhileTheServerCannotAnswer) {
 }
 
 TEST_F(Conflicts, AreResolvedOnlyWithATemporaryOfAnObjectInConflict) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
