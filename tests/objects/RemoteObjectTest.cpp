@@ -51,15 +51,18 @@ DID MakeOnB() {
   return object.GetDataID();
 }
 
-/// The object's tags here, in their order.
-std::string TagsOf(LID lid, DID did) {
+/// The texts of the object's values of B's type of that name, in their order.
+std::string TextsOf(LID lid, DID did, const char* type) {
   const CZulSystemUserScope systemUser;
-  std::string tags;
-  for (const CZulKeyword& tag : Find(lid, did).GetKeywords(Tag(lid, ""))) {
-    tags += CZulStringKeyword(tag).GetValue().ToUtf8() + " ";
+  std::string texts;
+  for (const CZulKeyword& value : Find(lid, did).GetKeywords(Text(lid, type, ""))) {
+    texts += CZulStringKeyword(value).GetValue().ToUtf8() + " ";
   }
-  return tags;
+  return texts;
 }
+
+std::string TagsOf(LID lid, DID did) { return TextsOf(lid, did, "Tag"); }
+std::string NotesOf(LID lid, DID did) { return TextsOf(lid, did, "Note"); }
 
 /// Reads the object on A, which copies it here, and then lets the clock pass the second in which it was stamped, so
 /// that a change on B gets a conflict time of its own.
@@ -103,6 +106,10 @@ TEST_F(LateChanges, AReplacedValueBecomesAConflictThatEitherVersionResolves) {
           EXPECT_EQ(listener.Poll(), Heard{"ConflictOccurred"});
           EXPECT_EQ(TagsOf(lid, did), "green ") << "our copy keeps our change";
           EXPECT_TRUE(CZulConflictTable::HasConflict(lid, did));
+          // B would refuse it as late, so it goes to our conflict copy.
+          object.AddKeyword(Text(lid, "Note", "ours"));
+          EXPECT_FALSE(object.GetFirstKeyword(Text(lid, "Note", "")).IsNull());
+          EXPECT_EQ(listener.Poll(), Heard{});
         }
 
         bool removed = false;
@@ -117,6 +124,8 @@ TEST_F(LateChanges, AReplacedValueBecomesAConflictThatEitherVersionResolves) {
       m_B.Lid(), m_First, m_Second);
   EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_First), "blue ");
   EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_Second), "green ");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), m_First), "");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), m_Second), "ours ");
 }
 
 TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
