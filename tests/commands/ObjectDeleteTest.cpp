@@ -4,13 +4,112 @@
 #include <string>
 #include <vector>
 
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/Keywords.h>
+
 #include "commands/object/DeleteCommands.h"
 #include "database/DatabaseTest.h"
+#include "database/FirstRows.h"
+#include "servers/SessionStore.h"
+#include "support/Listener.h"
+#include "support/ServerTest.h"
+#include "types/Types.h"
 
 namespace zul::test {
 namespace {
 
+using testing::ElementsAre;
 using testing::ElementsAreArray;
+
+const CZulServer& local = CZulServer::LocalServer;
+
+void LogIn(const CZulUser& user) {
+  const CZulSystemUserScope systemUser;
+  SessionStore::Open({{user, user}});
+}
+
+CZulUser Administrator() { return CZulUser(local.GetServerLID(), kAdministratorDID); }
+
+/// Made by the administrator, who is then logged in.
+CZulUser Ben(int32_t rights) {
+  LogIn(Administrator());
+  const CZulUser ben(local, "Ben", rights, CZulContact(), CZulServer::NoServer, CZulACL::NoACL);
+  ben.SetRights(rights);
+  return ben;
+}
+
+/// An object of the administrator's with a category and a company, which `acl` protects.
+CZulObject StoreCard(const CZulACL& acl) {
+  LogIn(Administrator());
+  const CZulObject card(local, acl);
+  card.AddAttribute(CZulAttribute(LocalType("Clients", Scope::AttributeType)));
+  card.AddKeyword(CZulStringKeyword(CZulKeyword::Company, "Acme", local));
+  return card;
+}
+
+std::string Count(const std::string& table, const std::string& column, DID did) {
+  return "select count(*) from " + table + " where " + column + " = " + std::to_string(did);
+}
+
+using ObjectDelete = ServerTest;
+
+TEST_F(ObjectDelete, TakesTheObjectWithItsRowsAndIsHeard) {
+  const DID did = InClient(+[] {
+    Listener listener(Notification::ObjectDeleted, /*polled=*/true);
+    const CZulObject card = StoreCard(CZulACL::NoACL);
+    const DID stored = card.GetDataID();
+    card.Delete();
+    EXPECT_TRUE(card.IsDeleted());
+    EXPECT_TRUE(CZulObject::FindObject(local.GetServerLID(), stored, /*mustExist=*/false).IsNull());
+    EXPECT_THAT(listener.Poll(), ElementsAre("ObjectDeleted " + std::to_string(stored)));
+    EXPECT_EQ(ErrorOf([&] { card.Delete(); }), Error::InvalidObject);
+    return stored;
+  });
+  KillServer();
+  InClient(
+      +[](DID stored) {
+        LogIn(Administrator());
+        EXPECT_TRUE(CZulObject::FindObject(local.GetServerLID(), stored, /*mustExist=*/false).IsNull());
+      },
+      did);
+  EXPECT_EQ(Query(Count("ZULObjects", "OID_DID", did)), Rows{"0"});
+  EXPECT_EQ(Query(Count("ZULValues", "Record_DID", did)), Rows{"0"});
+}
+
+TEST_F(ObjectDelete, NeedsTheRightToDeleteObjectsAndTheObjectsLeave) {
+  InClient([] {
+    struct Row {
+      int32_t rights;
+      bool listPermits;
+      std::optional<Error> error;
+    };
+    const Row rows[] = {
+        {CZulEntity::kAllRights & ~CZulEntity::DeleteObject, true, Error::NoDeleteAccess},
+        {CZulEntity::kAllRights, false, Error::NoDeleteAccess},
+        {CZulEntity::kAllRights, true, std::nullopt},
+    };
+    for (const Row& row : rows) {
+      const CZulUser ben = Ben(row.rights);
+      CZulACL acl;
+      acl.PermitModify(Administrator());
+      acl.PermitRead(ben);
+      acl.PermitDelete(ben, row.listPermits);
+      const CZulObject card = StoreCard(acl);
+      LogIn(ben);
+      EXPECT_EQ(ErrorOf([&] { card.Delete(); }), row.error);
+      EXPECT_EQ(card.IsDeleted(), !row.error);
+      if (row.error) {
+        EXPECT_EQ(card.GetStringKeywordValue(CZulKeyword::Company), "Acme");
+      }
+    }
+  });
+}
 
 /// Our database with rows of two servers' objects: of the server 7 a copy, one of our own objects that has a value of
 /// a type of 7, and a conflict copy; of the server 8 a copy. Each object has one value, of its own locality.

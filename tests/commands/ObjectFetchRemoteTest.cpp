@@ -7,6 +7,7 @@
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "servers/SessionStore.h"
 #include "support/PeerServers.h"
@@ -84,6 +85,9 @@ TEST_F(ObjectFetchRemote, AnObjectOfAnotherServerIsCopiedHereAlsoForAUserWhoMayC
       [](LID bergen, DID object) {
         LogInAsReader(bergen);
         EXPECT_EQ(CompanyOf(CZulObject::FindObject(bergen, object, /*mustExist=*/true)), "Fjord") << "our copy";
+        const CZulObject never(bergen, object + 1000, Scope::Object);
+        EXPECT_EQ(ErrorOf([&] { CZulObjectFetchCmd(never, /*returnData=*/true, false).SendLocal(); }),
+                  Error::InvalidObject);
       },
       m_B.Lid(), did);
 }
@@ -102,6 +106,30 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThatExists) {
   m_B.Stop();
   m_B.Start();
   EXPECT_EQ(m_B.Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Fjord"});
+}
+
+TEST_F(ObjectFetchRemote, AnObjectStoredOnAnotherServerFromHereIsCopiedHereToo) {
+  m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
+  m_A.InClient(MakeArendal, m_B.Port());
+  const DID did = m_A.InClient(
+      [](LID bergen) {
+        LogInAsReader(bergen);
+        CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(bergen), CZulACL::NoACL);
+        draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Skerry", Server(bergen)));
+        const CZulObject stored(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+        EXPECT_EQ(stored.GetLocationID(), bergen);
+        EXPECT_EQ(CompanyOf(stored), "Skerry");
+        return stored.GetDataID();
+      },
+      m_B.Lid());
+  ASSERT_NE(did, 0U);
+  for (PeerServer* server : {&m_A, &m_B}) {
+    server->Stop();
+    server->Start();
+  }
+  const std::string row = "select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did);
+  EXPECT_EQ(m_B.Query(row), Rows{"1 Skerry"});
+  EXPECT_EQ(m_A.Query(row), Rows{"0 Skerry"});
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 #include <filesystem>
+#include <set>
 #include <string>
 
+#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
@@ -28,48 +33,52 @@ LID Introduce(uint16_t port) {
 
 CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
 
-CZulStringKeyword Company(LID lid, const char* text) {
-  return CZulStringKeyword(Predefined::Company, text, Server(lid));
-}
-
-CZulStringKeyword Title(LID lid, const char* text) { return CZulStringKeyword(Predefined::Title, text, Server(lid)); }
-
-/// B's "Tag", as this process knows it.
-CZulStringKeyword Tag(LID lid, const char* text) {
-  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
-    if (type.GetName() == CZulString("Tag")) return CZulStringKeyword(type, text);
+/// A keyword of B's type of that name, as this process knows the type.
+CZulStringKeyword Text(LID lid, const char* type, const char* text) {
+  for (const CZulType& known : CZulType::GetTypes(Server(lid))) {
+    if (known.GetName() == CZulString(type)) return CZulStringKeyword(known, text);
   }
+  ADD_FAILURE() << type << " is not known here";
   return {};
 }
 
-/// On B, an object with the company Acme, and B's type "Tag".
+CZulStringKeyword Tag(LID lid, const char* text) { return Text(lid, "Tag", text); }
+
+/// On B, an object tagged "red", and B's types "Tag" and "Note".
 DID MakeOnB() {
   const AsAdministrator administrator;
-  LocalType("Tag", Scope::StringType);
+  LocalType("Note", Scope::StringType);
   const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
-  object.ReplaceKeyword(Company(CZulServer::GetLocalLID(), "Acme"));
+  object.ReplaceKeyword(CZulStringKeyword(LocalType("Tag", Scope::StringType), "red"));
   return object.GetDataID();
 }
 
-std::string CompanyOf(LID lid, DID did) {
+/// The texts of the object's values of B's type of that name, in their order.
+std::string TextsOf(LID lid, DID did, const char* type) {
   const CZulSystemUserScope systemUser;
-  const CZulKeyword company = Find(lid, did).GetFirstKeyword(Company(lid, ""));
-  return company.IsNull() ? "" : CZulStringKeyword(company).GetValue().ToUtf8();
+  std::string texts;
+  for (const CZulKeyword& value : Find(lid, did).GetKeywords(Text(lid, type, ""))) {
+    texts += CZulStringKeyword(value).GetValue().ToUtf8() + " ";
+  }
+  return texts;
 }
+
+std::string TagsOf(LID lid, DID did) { return TextsOf(lid, did, "Tag"); }
+std::string NotesOf(LID lid, DID did) { return TextsOf(lid, did, "Note"); }
 
 /// Reads the object on A, which copies it here, and then lets the clock pass the second in which it was stamped, so
 /// that a change on B gets a conflict time of its own.
 void CopyHere(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   const CZulObject object = Find(lid, did);
-  ASSERT_EQ(CompanyOf(lid, did), "Acme");
+  ASSERT_EQ(TagsOf(lid, did), "red ");
   const CZulDateTime stamped = object.GetConflictTime();
   WaitUntil([&] { return !(CZulDateTime() == stamped); });
 }
 
 void ChangeOnB(DID did) {
   const AsAdministrator administrator;
-  Find(CZulServer::GetLocalLID(), did).ReplaceKeyword(Company(CZulServer::GetLocalLID(), "Bolt"));
+  Find(CZulServer::GetLocalLID(), did).ReplaceKeyword(Tag(CZulServer::GetLocalLID(), "blue"));
 }
 
 class LateChanges : public RemoteObjects {
@@ -95,24 +104,30 @@ TEST_F(LateChanges, AReplacedValueBecomesAConflictThatEitherVersionResolves) {
         Listener listener(Notification::ConflictOccurred, /*polled=*/true);
         for (const DID did : {first, second}) {
           const CZulObject object = Find(lid, did);
-          object.ReplaceKeyword(Company(lid, "Crux"));
-          EXPECT_TRUE(CZulConflictTable::HasConflict(object));
-          EXPECT_EQ(CompanyOf(lid, did), "Crux") << "our copy keeps our change";
+          object.ReplaceKeyword(Tag(lid, "green"));
+          EXPECT_EQ(listener.Poll(), Heard{"ConflictOccurred"});
+          EXPECT_EQ(TagsOf(lid, did), "green ") << "our copy keeps our change";
+          EXPECT_TRUE(CZulConflictTable::HasConflict(lid, did));
+          // B would refuse it as late, so it goes to our conflict copy.
+          object.AddKeyword(Text(lid, "Note", "ours"));
+          EXPECT_FALSE(object.GetFirstKeyword(Text(lid, "Note", "")).IsNull());
+          EXPECT_EQ(listener.Poll(), Heard{});
         }
-        EXPECT_EQ(listener.Poll(), (Heard{"ConflictOccurred", "ConflictOccurred"}));
 
         bool removed = false;
         CZulConflictTable::RemoveConflict(CZulConflictTable::FindRemoteEquivalant(Find(lid, first), removed));
         ASSERT_FALSE(removed);
         CZulConflictTable::RemoveConflict(CZulTempObjectTemplate<CZulObject>(Find(lid, second), /*force=*/true));
-        EXPECT_FALSE(CZulConflictTable::HasConflict(Find(lid, first)));
-        EXPECT_FALSE(CZulConflictTable::HasConflict(Find(lid, second)));
-        EXPECT_EQ(CompanyOf(lid, first), "Bolt");
-        EXPECT_EQ(CompanyOf(lid, second), "Crux");
+        EXPECT_FALSE(CZulConflictTable::HasConflict(lid, first));
+        EXPECT_FALSE(CZulConflictTable::HasConflict(lid, second));
+        EXPECT_EQ(TagsOf(lid, first), "blue ");
+        EXPECT_EQ(TagsOf(lid, second), "green ");
       },
       m_B.Lid(), m_First, m_Second);
-  EXPECT_EQ(m_B.InClient(CompanyOf, m_B.Lid(), m_First), "Bolt");
-  EXPECT_EQ(m_B.InClient(CompanyOf, m_B.Lid(), m_Second), "Crux");
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_First), "blue ");
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_Second), "green ");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), m_First), "");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), m_Second), "ours ");
 }
 
 TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
@@ -121,12 +136,105 @@ TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
         const CZulSystemUserScope systemUser;
         Listener listener(Notification::ConflictOccurred, /*polled=*/true);
         const CZulObject object = Find(lid, did);
-        EXPECT_EQ(ErrorOf([&] { object.AddKeyword(Title(lid, "Dr")); }), Error::Conflict);
-        EXPECT_FALSE(CZulConflictTable::HasConflict(object));
-        EXPECT_TRUE(object.GetFirstKeyword(Title(lid, "")).IsNull());
+        EXPECT_EQ(ErrorOf([&] { object.AddKeyword(Text(lid, "Note", "late")); }), Error::Conflict);
+        EXPECT_FALSE(CZulConflictTable::HasConflict(lid, did));
+        EXPECT_TRUE(object.GetFirstKeyword(Text(lid, "Note", "")).IsNull());
         EXPECT_EQ(listener.Poll(), Heard{});
       },
       m_B.Lid(), m_First);
+}
+
+/// The names of the object's categories here, in alphabetical order.
+std::string CategoriesOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::set<std::string> names;
+  for (const CZulAttribute& category : Find(lid, did).GetAttributes(/*excludePrivate=*/false)) {
+    names.insert(category.GetType().GetName().ToUtf8());
+  }
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  return text;
+}
+
+CZulAttribute Category(LID lid, const char* name) {
+  for (const CZulType& known : CZulType::GetTypes(Server(lid))) {
+    if (known.GetName() == CZulString(name)) return CZulAttribute(known);
+  }
+  ADD_FAILURE() << name << " is not known here";
+  return {};
+}
+
+TEST_F(RemoteObjects, ACategoryFromAnOutdatedCopyIsFiledOnceAndTheCopyIsLoadedAnew) {
+  const DID did = m_B.InClient([] {
+    const DID made = MakeOnB();
+    const AsAdministrator administrator;
+    LocalType("Home", Scope::AttributeType);
+    LocalType("Work", Scope::AttributeType);
+    return made;
+  });
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  m_B.InClient(
+      [](DID object) {
+        const AsAdministrator administrator;
+        Find(CZulServer::GetLocalLID(), object).AddAttribute(Category(CZulServer::GetLocalLID(), "Work"));
+      },
+      did);
+  m_B.InClient(ChangeOnB, did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        const CZulSystemUserScope systemUser;
+        ASSERT_EQ(CategoriesOf(lid, object), "_Unfiled ");
+        Find(lid, object).AddAttribute(Category(lid, "Work"));
+        Find(lid, object).AddAttribute(Category(lid, "Home"));
+        EXPECT_EQ(CategoriesOf(lid, object), "Home Work ");
+        EXPECT_EQ(TagsOf(lid, object), "blue ") << "loaded anew";
+      },
+      m_B.Lid(), did);
+  EXPECT_EQ(m_B.InClient(CategoriesOf, m_B.Lid(), did), "Home Work ");
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_Type = 2 and Record_DID = " + std::to_string(did)),
+            Rows{"2"});
+}
+
+/// Whether Everyone may modify the object here.
+bool EveryoneModifies(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return Find(lid, did).GetACL().Test(CZulGroup::Everyone(Server(lid)), CZulACE::Modify) == CZulACE::Permitted;
+}
+
+TEST_F(RemoteObjects, AccessListsAndCategoriesSetHereReachTheOwnerAndOurCopy) {
+  // Olaf, who may log in from elsewhere, owns an object on B.
+  const DID did = m_B.InClient([] {
+    const AsAdministrator administrator;
+    LocalType("Work", Scope::AttributeType);
+    const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
+    olaf.SetPassword("Olaf's");
+    olaf.SetRemoteLoginAllowed(true);
+    CZulACL acl;
+    acl.SetOwner(olaf);
+    return CZulObject(CZulServer::LocalServer, acl).GetDataID();
+  });
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid, DID object) {
+        ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull());
+        const CZulAttribute work = Category(lid, "Work");
+        const CZulObject copy = Find(lid, object);
+        CZulACL acl = copy.GetACL();
+        acl.PermitModify(CZulGroup::Everyone(Server(lid)));
+        copy.SetACL(acl);
+        copy.SetAttributes({work});
+        EXPECT_TRUE(EveryoneModifies(lid, object));
+        EXPECT_EQ(CategoriesOf(lid, object), "Work ");
+      },
+      m_B.Lid(), did);
+  EXPECT_TRUE(m_B.InClient(EveryoneModifies, m_B.Lid(), did));
+  EXPECT_EQ(m_B.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_TRUE(m_A.InClient(EveryoneModifies, m_B.Lid(), did));
+  EXPECT_EQ(m_A.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
 }
 
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
@@ -136,7 +244,7 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
       [](LID lid, DID object) {
         const CZulSystemUserScope systemUser;
         Server(lid).SetSyncInterval(1);
-        EXPECT_EQ(CompanyOf(lid, object), "Acme");
+        EXPECT_EQ(TagsOf(lid, object), "red ");
         return Journal::PathFor(JournalKind::Log, lid);
       },
       m_B.Lid(), did);
@@ -145,11 +253,12 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
       [](LID lid, DID object) {
         const CZulSystemUserScope systemUser;
         CZulKeywordList keywords;
-        keywords.push_back(Company(lid, "Bolt"));
         keywords.push_back(Tag(lid, "urgent"));
         keywords.push_back(Tag(lid, "late"));
+        keywords.push_back(Text(lid, "Note", "call back"));
+        keywords.push_back(CZulStringKeyword(LocalType("Mine", Scope::StringType), "private"));
         Find(lid, object).SetKeywords(keywords);
-        EXPECT_EQ(CompanyOf(lid, object), "Bolt");
+        EXPECT_EQ(TagsOf(lid, object), "urgent late ");
       },
       m_B.Lid(), did);
   EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
@@ -158,13 +267,15 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
   m_B.Start();
 
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  EXPECT_EQ(m_B.InClient(CompanyOf, m_B.Lid(), did), "Bolt");
-  EXPECT_EQ(m_B.Query("select StringValue, Local from ZULValues where Column_Type = 3 and Record_DID = " +
-                      std::to_string(did) + " order by StringValue"),
-            (Rows{"late|1", "urgent|1"}));
-  EXPECT_EQ(m_A.Query("select StringValue, Local from ZULValues where Column_Type = 3 and Record_DID = " +
-                      std::to_string(did) + " order by StringValue"),
-            (Rows{"late|0", "urgent|0"}));
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), did), "urgent late ");
+  const std::string rows =
+      "select StringValue, Local from ZULValues where Column_Type = 3 and Record_DID = " + std::to_string(did) +
+      " order by StringValue";
+  m_A.Stop();
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query(rows), (Rows{"call back|1", "late|1", "urgent|1"}));
+  EXPECT_EQ(m_A.Query(rows), (Rows{"call back|0", "late|0", "private|1", "urgent|0"}))
+      << "a value of our own type stays here";
 }
 
 }  // namespace

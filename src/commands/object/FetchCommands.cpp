@@ -69,8 +69,8 @@ CZulObjectRep* zul::ReadObjectRows(CZulODBCConnection& database, const CZulObjec
   const CZulACL acl = CZulACL::MakeACL(UserOf(row.oid.lid, row.ownerDID), row.acl, /*intern=*/true);
   const CZulUser lastModifier = UserOf(row.lastModifier.lid, row.lastModifier.did);
   std::unique_ptr<CZulObjectRep> data(object.GetObjectOIDRep().NewData());
-  data->m_ACL = acl;
-  data->m_LastModifier = lastModifier;
+  data->m_ACL.Rebind(acl);
+  data->m_LastModifier.Rebind(lastModifier);
   data->m_ConflictTime = row.conflictTime;
   database.Borrow<CZulODBCObjectFetchValuesStatement>().ForEachRow(
       KeyOf(object), [&](const CZulODBCValueRecord& value) {

@@ -40,6 +40,16 @@ void Split(const CZulObject& object, const List& values, List& local, List& own)
   for (const auto& value : values) (IsOwn(object, value) ? own : local).push_back(value);
 }
 
+/// Every value names a type that this server knows, or InvalidType.
+template <class List>
+void RequireKnownTypes(const List& values) {
+  for (const auto& value : values) {
+    if (const CZulType type = value.GetType(); type.IsNull() || !type.IsValid()) {
+      throw CZulOIDException(Error::InvalidType, type);
+    }
+  }
+}
+
 template <class List>
 List Joined(const List& first, const List& second) {
   List joined;
@@ -102,21 +112,26 @@ void CZulObjectInsertCmdRep::RequireCreateRight() const {
 
 bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (m_Object.IsNull()) throw CZulException(Error::InvalidObject);
-  if (!direct) return true;
   if (IsFromPeer()) {
-    // Another server names only what it owns, and may not overwrite what lives here.
+    // Another server's own values are for its own copy.
     m_LocalKeywords.remove_all();
     m_LocalAttributes.remove_all();
-    if (m_Object.GetDataID() != 0 && !m_Object.IsDeleted() &&
-        CZulObject::Verify(m_Object.GetLocationID(), m_Object.GetDataID())) {
-      throw CZulException(Error::InvalidObject);
-    }
+  }
+  RequireKnownTypes(m_OwnKeywords);
+  RequireKnownTypes(m_LocalKeywords);
+  RequireKnownTypes(m_OwnAttributes);
+  RequireKnownTypes(m_LocalAttributes);
+  if (!direct) return true;
+  // Another server may not overwrite what lives here.
+  if (IsFromPeer() && m_Object.GetDataID() != 0 && !m_Object.IsDeleted() &&
+      CZulObject::Verify(m_Object.GetLocationID(), m_Object.GetDataID())) {
+    throw CZulException(Error::InvalidObject);
   }
   RequireCreateRight();
   {
     const CZulObjectOIDRepWriteAccessor data(m_Object);
     if (data->m_ACL == CZulACL::NoACL) {
-      data->m_ACL = CZulSession::GetEffectiveUser(m_Object.GetLocationID()).GetDefaultACL();
+      data->m_ACL.Rebind(CZulSession::GetEffectiveUser(m_Object.GetLocationID()).GetDefaultACL());
     }
   }
   if (m_Timestamp == CZulDateTime::NoDate) {
@@ -235,7 +250,7 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     {
       const CZulObjectOIDRepWriteAccessor data(m_Object);
       data->m_ConflictTime = m_ConflictTime;
-      data->m_ACL = m_ACL;
+      data->m_ACL.Rebind(m_ACL);
     }
     m_Object.SetLastModified(m_Timestamp);
     const CZulSystemUserScope systemUser;
@@ -244,10 +259,10 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
   }
   {
     const CZulObjectOIDRepWriteAccessor data(m_Object);
-    data->m_LastModifier = UserOf(m_Object.GetLocationID(), m_LastModifier);
+    data->m_LastModifier.Rebind(UserOf(m_Object.GetLocationID(), m_LastModifier));
     data->m_ConflictTime = m_ConflictTime;
     PutValuesBack(*data);
-    m_ACL = data->m_ACL;
+    m_ACL.Rebind(data->m_ACL);
   }
   m_Object.SetLastModified(m_Timestamp);
   m_DID = m_Object.GetDataID();
