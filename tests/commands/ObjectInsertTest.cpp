@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <string>
 #include <utility>
 
@@ -100,6 +101,8 @@ void ExpectEveryKind(LID lid, DID did) {
 }
 
 TEST_F(ObjectInsert, EveryKindOfValueIsThereAfterAKillRightAfterTheCall) {
+  // Stored times are GMT whatever the zone of the instance, which the server and its clients share.
+  setenv("TZ", "Pacific/Chatham", /*overwrite=*/1);
   const auto [lid, did] = InClient(StoreEveryKind);
   ASSERT_NE(did, 0U);
   KillServer();
