@@ -18,7 +18,8 @@ class CZulObjectRep;
 /// that was acknowledged.
 ///
 /// A missing row raises InvalidObject. The local server then asks the object's own server, unless that is off line
-/// or unknown, and keeps a copy; the values of the local server's types that the old copy had stay with it.
+/// or unknown, and keeps a copy; the values of the local server's types that the old copy had stay with it. The copy
+/// is stored with the system's rights, since reading takes no right to create. Any other failure stays the caller's.
 class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulObjectFetchCmdRep", .fromPeers = true};
