@@ -280,8 +280,10 @@ CZulObjectListT<CZulObject> CZulObject::GetRelatedObjects() const {
   const CZulType own = PredefinedType(server.GetServerLID(), Predefined::Related_Object);
   const CZulType local = PredefinedType(CZulServer::GetLocalLID(), Predefined::Related_Object);
   const CZulObjectOIDRepReadAccessor data(*this);
-  for (const CZulType& type : {own, local}) {
-    if (type.IsNull() || (&type == &local && local == own)) continue;
+  // The local server's values follow, unless the object is the local server's, when the two are one type.
+  const CZulType types[] = {own, local == own ? CZulType::NoType : local};
+  for (const CZulType& type : types) {
+    if (type.IsNull()) continue;
     if (!CanReadValue(*this, *data, type)) continue;
     for (const CZulKeyword& keyword : data->m_Keywords) {
       if (keyword.GetType() != type) continue;

@@ -2,10 +2,12 @@
 #include <set>
 #include <string>
 
+#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
@@ -193,6 +195,46 @@ TEST_F(RemoteObjects, ACategoryFromAnOutdatedCopyIsFiledOnceAndTheCopyIsLoadedAn
   m_B.Stop();
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_Type = 2 and Record_DID = " + std::to_string(did)),
             Rows{"2"});
+}
+
+/// Whether Everyone may modify the object here.
+bool EveryoneModifies(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return Find(lid, did).GetACL().Test(CZulGroup::Everyone(Server(lid)), CZulACE::Modify) == CZulACE::Permitted;
+}
+
+TEST_F(RemoteObjects, AccessListsAndCategoriesSetHereReachTheOwnerAndOurCopy) {
+  // Olaf, who may log in from elsewhere, owns an object on B.
+  const DID did = m_B.InClient([] {
+    const AsAdministrator administrator;
+    LocalType("Work", Scope::AttributeType);
+    const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
+    olaf.SetPassword("Olaf's");
+    olaf.SetRemoteLoginAllowed(true);
+    CZulACL acl;
+    acl.SetOwner(olaf);
+    return CZulObject(CZulServer::LocalServer, acl).GetDataID();
+  });
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid, DID object) {
+        ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull());
+        const CZulAttribute work = Category(lid, "Work");
+        const CZulObject copy = Find(lid, object);
+        CZulACL acl = copy.GetACL();
+        acl.PermitModify(CZulGroup::Everyone(Server(lid)));
+        copy.SetACL(acl);
+        copy.SetAttributes({work});
+        EXPECT_TRUE(EveryoneModifies(lid, object));
+        EXPECT_EQ(CategoriesOf(lid, object), "Work ");
+      },
+      m_B.Lid(), did);
+  EXPECT_TRUE(m_B.InClient(EveryoneModifies, m_B.Lid(), did));
+  EXPECT_EQ(m_B.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_TRUE(m_A.InClient(EveryoneModifies, m_B.Lid(), did));
+  EXPECT_EQ(m_A.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
 }
 
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
