@@ -6,14 +6,12 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
-#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/Keywords.h>
 
-#include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "objects/ObjectLocal.h"
 #include "values/OIDTemplates.h"
@@ -145,10 +143,7 @@ CZulObject CZulObject::FindObject(LID lid, DID did, bool mustExist) {
   return NoObject;
 }
 
-bool CZulObject::Verify(LID lid, DID did) {
-  const LID target = CZulConflictTable::HasConflict(lid, did) ? CZulServer::GetLocalLID() : lid;
-  return CZulObjectVerifyCmd(lid, did).Send(target)->Exists();
-}
+bool CZulObject::Verify(LID lid, DID did) { return AskWhetherObjectExists(lid, did).exists; }
 
 CZulObjectOIDRep& CZulObject::GetObjectOIDRep() const { return CheckedCast<CZulObjectOIDRep>(GetOIDRep()); }
 

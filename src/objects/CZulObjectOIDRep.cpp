@@ -1,6 +1,7 @@
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulConnectionException.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
@@ -23,19 +24,35 @@ CZulObjectRep& DataOf(const CZulOIDRep& rep) {
   return CheckedCast<CZulObjectRep>(*data.GetRep());
 }
 
-/// The server that answers for the object: the local one while the object is in conflict here.
-LID AnsweringServer(LID lid, DID did) {
-  return CZulConflictTable::HasConflict(lid, did) ? CZulServer::GetLocalLID() : lid;
-}
-
 }  // namespace
 
 namespace zul {
 
+LID AnsweringServer(LID lid, DID did) {
+  if (CZulConflictTable::HasConflict(lid, did)) return CZulServer::GetLocalLID();
+  const CZulServer server = CZulServer::FindServer(lid);
+  return !server.IsNull() && server.OffLine() ? CZulServer::GetLocalLID() : lid;
+}
+
+ObjectExistence AskWhetherObjectExists(LID lid, DID did) {
+  const LID target = AnsweringServer(lid, did);
+  const auto ask = [&](LID server) {
+    const auto verify = CZulObjectVerifyCmd(lid, did).Send(server);
+    return ObjectExistence{verify->Exists(), verify->LastModified()};
+  };
+  try {
+    return ask(target);
+  } catch (const CZulConnectionException&) {
+    // The owner has just been found off line; our copy answers for it.
+    if (target == CZulServer::GetLocalLID()) throw;
+    return ask(CZulServer::GetLocalLID());
+  }
+}
+
 CZulObject NewObjectOf(LID lid, DID did, Scope scope) {
   const OIDKind* kind = IsObjectScope(scope) ? OIDKind::Find(scope) : nullptr;
   if (!kind) throw CZulException(Error::InvalidObject);
-  const CZulObject object(CZulOID(kind->Create(lid, did, scope)));
+  CZulObject object(CZulOID(kind->Create(lid, did, scope)));
   CZulObjectOIDRep& rep = object.GetObjectOIDRep();
   rep.SetData(rep.NewData());
   return object;
@@ -63,9 +80,8 @@ CZulDateTime CZulObjectOIDRep::GetLastModified(bool ask) {
   if (GetDataID() == 0) return CZulDateTime::NoDate;
   if (ask && CZulOIDRep::GetLastModified(false).IsNull() && !IsTemporary() &&
       !CZulServer::FindServer(GetLocationID()).IsNull()) {
-    const auto verify =
-        CZulObjectVerifyCmd(GetLocationID(), GetDataID()).Send(AnsweringServer(GetLocationID(), GetOriginalDataID()));
-    if (verify->Exists()) SetLastModified(verify->LastModified());
+    const ObjectExistence answer = AskWhetherObjectExists(GetLocationID(), GetDataID());
+    if (answer.exists) SetLastModified(answer.lastModified);
   }
   return CZulOIDRep::GetLastModified(false);
 }

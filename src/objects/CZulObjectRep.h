@@ -166,4 +166,15 @@ namespace zul {
 /// data of its kind. It is in no server's map, so `did` may be that of a stored object of which it is a copy.
 CZulObject NewObjectOf(LID lid, DID did, Scope scope);
 
+/// The server that answers whether an object exists and when it last changed: the local one while the object is in
+/// conflict here, or while its own server is off line, for the local server keeps copies; else its own.
+LID AnsweringServer(LID lid, DID did);
+struct ObjectExistence {
+  bool exists = false;
+  /// NoDate when it does not exist.
+  CZulDateTime lastModified = CZulDateTime::NoDate;
+};
+/// Asks that server; an owner found off line on the way leaves the answer to the local server.
+ObjectExistence AskWhetherObjectExists(LID lid, DID did);
+
 }  // namespace zul

@@ -125,5 +125,21 @@ TEST_F(ObjectFetch, TheTypesAndDateIndexesFollowTheValuesThatAreRead) {
   EXPECT_EQ(InClient(FiledUnder, lid, did, /*fetchAgain=*/true), "company ");
 }
 
+TEST_F(ObjectFetch, NeverUndoesAChangeThatIsStillQueued) {
+  const auto [lid, did] = InClient(StoreCompany, std::string("Acme"));
+  InClient(
+      [](LID objectLID, DID objectDID) {
+        const AsAdministrator administrator;
+        const CZulObject object = CZulObject::FindObject(objectLID, objectDID, /*mustExist=*/true);
+        for (int round = 0; round < 20; ++round) {
+          const std::string company = "Acme " + std::to_string(round);
+          object.ReplaceKeyword(CZulStringKeyword(Predefined::Company, company, CZulServer::LocalServer));
+          CZulObjectFetchCmd(object, /*returnData=*/false, /*noLocalRead=*/false).SendLocal();
+          ASSERT_EQ(CompanyOf(object), company);
+        }
+      },
+      lid, did);
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -68,5 +68,33 @@ TEST_F(ObjectLocalCopies, TakeTheLocalServerItsTypesAndTheLocalUsersList) {
       m_B.Lid());
 }
 
+/// Our copy of another server's object answers for it while that server is off line.
+TEST_F(ObjectLocalCopies, StandInForTheirObjectsWhileTheOwnerIsDown) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const DID did = m_A.InClient(
+      +[](LID lid) {
+        const CZulSystemUserScope systemUser;
+        SessionStore::Open({{CZulUser(CZulServer::GetLocalLID(), kAdministratorDID),
+                             CZulUser(CZulServer::GetLocalLID(), kAdministratorDID)}});
+        EXPECT_FALSE(CZulSession::AddServer(Server(lid), "Ingrid", kPassword).IsNull());
+        const CZulObject remote(Server(lid), CZulACL::NoACL);
+        remote.AddKeyword(CZulStringKeyword(CZulKeyword::Company, "Fjord", Server(lid)));
+        return remote.GetDataID();
+      },
+      m_B.Lid());
+  m_B.Stop();
+  // A new heap, which knows of neither the object nor that B is down.
+  m_A.Stop();
+  m_A.InClient(
+      [](LID lid, DID stored) {
+        const CZulSystemUserScope systemUser;
+        EXPECT_TRUE(CZulObject::Verify(lid, stored));
+        const CZulObject copy = CZulObject::FindObject(lid, stored, /*mustExist=*/true);
+        EXPECT_EQ(copy.GetStringKeywordValue(CZulKeyword::Company), "Fjord");
+      },
+      m_B.Lid(), did);
+}
+
 }  // namespace
 }  // namespace zul::test

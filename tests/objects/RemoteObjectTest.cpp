@@ -2,10 +2,12 @@
 #include <set>
 #include <string>
 
+#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
@@ -13,9 +15,13 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
+#include "foundation/Wire.h"
 #include "servers/Journal.h"
+#include "support/Bytes.h"
 #include "support/Listener.h"
 #include "support/PeerServers.h"
+#include "support/RawPeer.h"
+#include "support/Streams.h"
 #include "support/Wait.h"
 #include "types/Types.h"
 
@@ -193,6 +199,78 @@ TEST_F(RemoteObjects, ACategoryFromAnOutdatedCopyIsFiledOnceAndTheCopyIsLoadedAn
   m_B.Stop();
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_Type = 2 and Record_DID = " + std::to_string(did)),
             Rows{"2"});
+}
+
+/// Whether Everyone may modify the object here.
+bool EveryoneModifies(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return Find(lid, did).GetACL().Test(CZulGroup::Everyone(Server(lid)), CZulACE::Modify) == CZulACE::Permitted;
+}
+
+TEST_F(RemoteObjects, AccessListsAndCategoriesSetHereReachTheOwnerAndOurCopy) {
+  // Olaf, who may log in from elsewhere, owns an object on B.
+  const DID did = m_B.InClient([] {
+    const AsAdministrator administrator;
+    LocalType("Work", Scope::AttributeType);
+    const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
+    olaf.SetPassword("Olaf's");
+    olaf.SetRemoteLoginAllowed(true);
+    CZulACL acl;
+    acl.SetOwner(olaf);
+    return CZulObject(CZulServer::LocalServer, acl).GetDataID();
+  });
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid, DID object) {
+        ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull());
+        const CZulAttribute work = Category(lid, "Work");
+        const CZulObject copy = Find(lid, object);
+        CZulACL acl = copy.GetACL();
+        acl.PermitModify(CZulGroup::Everyone(Server(lid)));
+        copy.SetACL(acl);
+        copy.SetAttributes({work});
+        EXPECT_TRUE(EveryoneModifies(lid, object));
+        EXPECT_EQ(CategoriesOf(lid, object), "Work ");
+      },
+      m_B.Lid(), did);
+  EXPECT_TRUE(m_B.InClient(EveryoneModifies, m_B.Lid(), did));
+  EXPECT_EQ(m_B.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_TRUE(m_A.InClient(EveryoneModifies, m_B.Lid(), did));
+  EXPECT_EQ(m_A.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
+}
+
+/// The fields of a request to add `text` of C's "Colour" to B's object, as B writes them.
+std::string AddColourFields(LID c, DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulStringKeyword colour = Text(c, "Colour", "red");
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Object, CZulDateTime::NoDate, CZulDateTime::NoDate,
+                       CZulDateTime::NoDate, CZulKeyword(colour), int32_t{1});
+  });
+}
+
+TEST_F(RemoteObjects, AValueOfAThirdServersTypeIsRefusedAlsoWhereTheChangeEnds) {
+  m_C.InClient([] { LocalType("Colour", Scope::StringType); });
+  const DID did = m_B.InClient(MakeOnB);
+  const LID c = m_B.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return CZulTCPIPServer("C", kLoopback, port).GetServerLID();
+      },
+      m_C.Port());
+  ASSERT_EQ(c, m_C.Lid());
+  const std::string fields = m_B.InClient(AddColourFields, c, did);
+
+  constexpr std::string_view kAddKeyword = "CZulObjectAddKeywordCmdRep";
+  const RawPeer peer(m_B.Port());
+  peer.Send(Request(kAddKeyword, RequestBlock(kAddKeyword, Bytes(fields), /*systemUser=*/true)));
+  const std::optional<RawReply> reply = peer.Answer();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidType));
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_LID = " + std::to_string(c)), Rows{"0"});
 }
 
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {

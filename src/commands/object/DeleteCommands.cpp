@@ -54,10 +54,10 @@ CZulObjectDeleteCmdRep::CZulObjectDeleteCmdRep(LID lid, DID did, Scope scope)
 
 bool CZulObjectDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
-  if (!user.CanDeleteObject()) throw CZulSecurityException(Error::NoDeleteAccess);
+  // Without the right to delete objects nobody learns whether this one exists.
+  if (!CZulSession::GetEffectiveUser(m_LID).CanDeleteObject()) throw CZulSecurityException(Error::NoDeleteAccess);
   const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);
-  if (!object.GetACL().CanDelete(user)) throw CZulSecurityException(Error::NoDeleteAccess);
+  if (!object.CanDelete()) throw CZulSecurityException(Error::NoDeleteAccess);
   if (object.GetScope() == Scope::Contact && DescribesUser(object)) throw CZulException(Error::ContactBelongsToUser);
   return true;
 }
@@ -83,20 +83,20 @@ bool CZulObjectDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     CZulCmd(this).ResetException();
   }
   if (!firstHop && !direct) return true;
-  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/false);
-  if (firstHop && !object.IsNull()) CZulConflictTable::RemoveTableEntry(object);
+  if (firstHop) CZulConflictTable::RemoveTableEntry(ObjectOf(m_LID, m_DID, m_Scope));
   if (direct) {
+    const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/false);
     if (object.IsNull()) return true;
     Unindex(object, /*server=*/0);
     object.SetDataID(0);
     PostObjectDeleted(object);
-  } else {
-    try {
-      CZulObjectDeleteCmd(object.IsNull() ? ObjectOf(m_LID, m_DID, m_Scope) : object).SendLocal();
-    } catch (const CZulException& failure) {
-      // Nothing of it was here.
-      if (failure.GetType() != Error::InvalidObject) throw;
-    }
+    return true;
+  }
+  try {
+    CZulObjectDeleteCmd(ObjectOf(m_LID, m_DID, m_Scope)).SendLocal();
+  } catch (const CZulException& failure) {
+    // Nothing of it was here.
+    if (failure.GetType() != Error::InvalidObject) throw;
   }
   return true;
 }
