@@ -174,6 +174,24 @@ TEST_F(Contacts, ChoicesAndFlagsKeepWhatTheyAreGiven) {
   });
 }
 
+TEST_F(Contacts, AttachedContactsKeepTheirOrderAndTheOtherRelatedObjects) {
+  InClient([] {
+    const CZulContact contact = StoredContact();
+    const CZulContact first = StoredContact();
+    const CZulContact second = StoredContact();
+    const CZulObject project(local, CZulACL::NoACL);
+    contact.AddRelatedObject(project);
+    contact.AddAttachedContact(first);
+    contact.AddAttachedContact(second);
+    EXPECT_TRUE(contact.GetAttachedContacts() == (CZulObjectListT<CZulContact>{first, second}));
+    contact.SetAttachedContacts({second});
+    EXPECT_TRUE(contact.GetAttachedContacts() == CZulObjectListT<CZulContact>{second});
+    EXPECT_TRUE(contact.IsRelated(project));
+    contact.RemoveAttachedContact(second);
+    EXPECT_TRUE(contact.GetAttachedContacts().empty());
+  });
+}
+
 /// A contact of the administrator's: one that Ben may not read, and one that he may, but for its company, whose type
 /// he may not read.
 std::pair<DID, DID> MakeClosedAndOpenContacts() {
