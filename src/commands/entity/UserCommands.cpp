@@ -8,6 +8,7 @@
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
 #include "types/CZulTypeTable.h"
@@ -102,6 +103,10 @@ void CZulUserInsertCmdRep::Execute(CZulODBCConnection& database) {
 void CZulUserInsertCmdRep::Finish() {
   CZulUserTable::Add(m_User);
   AnnounceInserted(m_User);
+}
+
+void CZulUserInsertCmdRep::Propagate() {
+  if (IsOwn()) TakeContact(m_User, m_User.GetContact(), CZulContact());
 }
 
 void CZulUserInsertCmdRep::Mirror() { CZulUserInsertCmd(m_User, m_Timestamp).SendLocal(); }

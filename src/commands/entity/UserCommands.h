@@ -31,6 +31,8 @@ class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZul
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  /// A user of this server takes its contact as a user's.
+  void Propagate() override;
   void Mirror() override;
 
  private:
