@@ -233,16 +233,24 @@ TEST_F(Contacts, NamesThatMayNotBeReadAreRefusedAndOtherPropertiesLeftOut) {
       made);
 }
 
-TEST_F(Contacts, ATemporaryContactIsAnEmptyCopyOfNothing) {
+TEST_F(Contacts, ATemporaryContactChangesOnlyItself) {
   InClient([] {
     LogInAsAdministrator();
     const CZulTempContact none{CZulObject::NoObject};
     EXPECT_TRUE(none.IsNull());
-    const CZulTempContact draft(local, CZulACL::NoACL);
+    CZulTempContact draft(local, CZulACL::NoACL);
     draft.SetLastName("Lovelace");
     EXPECT_TRUE(draft.IsTemporary());
     EXPECT_EQ(draft.GetDataID(), 0u);
     EXPECT_EQ(draft.GetLastName(), "Lovelace");
+
+    const CZulContact stored = StoredContact();
+    stored.SetLastName("Babbage");
+    draft = stored;
+    EXPECT_TRUE(draft.IsTemporary());
+    EXPECT_EQ(draft.GetLastName(), "Babbage");
+    draft.SetLastName("Menabrea");
+    EXPECT_EQ(stored.GetLastName(), "Babbage");
   });
 }
 

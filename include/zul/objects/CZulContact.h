@@ -147,6 +147,8 @@ class CZulTempContact : public CZulContact {
   explicit CZulTempContact(const CZulObject& source);
   /// A new, empty contact of `server`. NoACL stands for the effective user's default list.
   CZulTempContact(const CZulServer& server, const CZulACL& acl);
+  /// Assigned a stored contact, it takes that contact's access list, categories and values.
+  using CZulContact::operator=;
   ~CZulTempContact() override;
 
  private:
