@@ -282,6 +282,8 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulContact spare(local, CZulACL::NoACL);
     LogIn(ann);
     EXPECT_EQ(ErrorOf([&] { ben.SetContact(spare); }), Error::CannotChangePrivileges);
+    const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(missing); }), Error::InvalidObject);
     const CZulContact old = ann.GetContact();
     ann.SetContact(spare);
     EXPECT_TRUE(ann.GetContact() == spare);
