@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSharedHeap.h>
 #include <zul/servers/CZulServer.h>
 
@@ -130,16 +131,19 @@ struct Load {
   double seconds = 0;
   double bareSeconds = 0;
   int cached = 0;
-  double heapShare = 0;
+  double heapMegabytes = 0;
+  /// Of the heap, in megabytes.
+  int heapSize = 0;
 };
 
 Load CacheAll(LID lid) {
   const CZulServer server = CZulServer::LocalServer;
-  const int freeBefore = CZulSharedHeap::get_free_size();
+  const double usedBefore = CZulSharedHeap::get_size();
   Load load;
   load.seconds = TimeOfOne([&] { server.CacheObjects(); }).count();
   load.cached = server.GetObjectDIDs(Scope::Object).size();
-  load.heapShare = double(freeBefore - CZulSharedHeap::get_free_size()) / CZulSharedHeap::get_size();
+  load.heapMegabytes = (CZulSharedHeap::get_size() - usedBefore) / (1024 * 1024);
+  load.heapSize = CZulRegistry::Get(CZulRegistry::HeapSize);
   BareRead bare(lid);
   load.bareSeconds = TimeOfOne([&] { DoNotOptimize(bare.Run()); }).count();
   return load;
@@ -150,8 +154,8 @@ TEST_F(ObjectLoad, CachingAServersObjects) {
   const Types types = InClient(MakeTypes);
   InsertObjects(m_Server, types);
   const Load load = InClient(CacheAll, types.lid);
-  ReportCount("objects of 100,000 with three keywords that are cached", load.cached, kObjects);
-  ReportCount("share of the default heap that they take", load.heapShare, 1);
+  ReportCount("cached, of 100,000 objects of three keywords", load.cached, kObjects);
+  ReportCount("megabytes of the default heap that they take", load.heapMegabytes, load.heapSize);
   const Floor bare{"sql", [seconds = load.bareSeconds] { return Seconds(seconds); }};
   Report("cache 100,000 objects of three keywords from the local database", 5 * bare, Seconds(load.seconds));
 }

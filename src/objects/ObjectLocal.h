@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zul/directory/CZulEntity.h>
 #include <zul/objects/CZulObject.h>
 
 #include "objects/CZulObjectRep.h"
@@ -34,6 +35,9 @@ void FileOrUnfile(const CZulObject& object, CZulObjectRep& data);
 CZulKeywordList AllKeywords(const CZulObjectRep& data);
 
 // The one test of reading, which every reader and every getter uses. In a CZulSystemUserScope all passes.
+
+/// The entity right, from the user's own rights when they have it, which spares the walk through the groups.
+bool HasRight(const CZulUser& user, CZulEntity::AccessType right);
 
 /// The effective user of the object's server may read it: the right to read objects, and the object's list.
 bool CanReadObject(const CZulObject& object, const CZulObjectRep& data);

@@ -105,10 +105,14 @@ CZulKeywordList AllKeywords(const CZulObjectRep& data) {
   return all;
 }
 
+bool HasRight(const CZulUser& user, CZulEntity::AccessType right) {
+  return (user.GetRights() & right) != 0 || user.TestRight(right);
+}
+
 bool CanReadObject(const CZulObject& object, const CZulObjectRep& data) {
   if (CZulSystemUserScope::IsSystemUser()) return true;
   const CZulUser user = CZulSession::GetEffectiveUser(object.GetLocationID());
-  return user.CanReadObject() && data.m_ACL.CanRead(user);
+  return HasRight(user, CZulEntity::ReadObject) && data.m_ACL.CanRead(user);
 }
 
 bool CanReadType(const CZulType& type) {
@@ -118,7 +122,12 @@ bool CanReadType(const CZulType& type) {
 }
 
 bool CanReadValue(const CZulObject& object, const CZulObjectRep& data, const CZulType& type) {
-  return CanReadObject(object, data) && CanReadType(type);
+  if (CZulSystemUserScope::IsSystemUser()) return true;
+  const LID lid = object.GetLocationID();
+  const CZulUser user = CZulSession::GetEffectiveUser(lid);
+  if (!HasRight(user, CZulEntity::ReadObject) || !data.m_ACL.CanRead(user) || type.IsNull()) return false;
+  const LID typeLID = type.GetLocationID();
+  return type.GetACL().CanRead(typeLID == lid ? user : CZulSession::GetEffectiveUser(typeLID));
 }
 
 void RequireReadValue(const CZulObject& object, const CZulObjectRep& data, const CZulType& type) {

@@ -33,8 +33,10 @@ ObjectHead HeadFor(LID destination, LID lid, DID did, Scope scope, int32_t mode)
   return HeadFor(destination, lid, lid, did, scope, mode);
 }
 
+/// A command that makes its record before it is sent does not know its destination yet: that is the object's server.
 ObjectHead HeadFor(LID destination, const CZulObject& object, int32_t mode) {
-  return HeadFor(destination, object.GetLocationID(), object.GetDataID(), object.GetScope(), mode);
+  const LID lid = object.GetLocationID();
+  return HeadFor(destination != 0 ? destination : lid, lid, object.GetDataID(), object.GetScope(), mode);
 }
 
 /// The object's times as this process knows them.

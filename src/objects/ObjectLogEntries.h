@@ -232,7 +232,8 @@ class CZulObjectLogEntry : public CZulLogEntry {
   CZulObjectLogEntry() = default;
   explicit CZulObjectLogEntry(const CZulLogEntry& entry);
 
-  // Logged. A change for a server that is off line; replaying it sends the change there.
+  // Logged. A change for a server that is off line; replaying it sends the change there. A `destination` of 0 is the
+  // object's server.
 
   static CZulObjectLogEntry MakeSetACL(zul::LID destination, const CZulObject& object, const CZulACL& acl,
                                        const CZulDateTime& time);

@@ -207,25 +207,25 @@ CZulString CZulObject::GetStringKeywordValue(Predefined id) const {
 bool CZulObject::CanRead() const {
   if (CZulSystemUserScope::IsSystemUser()) return true;
   const CZulUser user = EffectiveUser(GetLocationID());
-  return user.CanReadObject() && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanRead(user);
+  return HasRight(user, CZulEntity::ReadObject) && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanRead(user);
 }
 
 bool CZulObject::CanModify() const {
   if (CZulSystemUserScope::IsSystemUser()) return true;
   const CZulUser user = EffectiveUser(GetLocationID());
-  return user.CanModifyObject() && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanModify(user);
+  return HasRight(user, CZulEntity::ModifyObject) && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanModify(user);
 }
 
 bool CZulObject::CanDelete() const {
   if (CZulSystemUserScope::IsSystemUser()) return true;
   const CZulUser user = EffectiveUser(GetLocationID());
-  return user.CanDeleteObject() && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanDelete(user);
+  return HasRight(user, CZulEntity::DeleteObject) && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanDelete(user);
 }
 
 bool CZulObject::CanModifyAccess() const {
   if (CZulSystemUserScope::IsSystemUser()) return true;
   const CZulUser user = EffectiveUser(GetLocationID());
-  return user.CanProtectObject() && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanModifyAccess(user);
+  return HasRight(user, CZulEntity::ProtectObject) && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanModifyAccess(user);
 }
 
 namespace {
@@ -248,13 +248,14 @@ bool MayChangeValues(const CZulObject& object, const CZulType& type, TypeRight r
   if (typeLID == objectLID) {
     const CZulUser user = EffectiveUser(objectLID);
     if (!TypeAllows(type, right, user)) return false;
-    if (user.CanModifyObject() && CZulObjectOIDRepReadAccessor(object)->m_ACL.CanModify(user)) return true;
+    if (HasRight(user, CZulEntity::ModifyObject) && CZulObjectOIDRepReadAccessor(object)->m_ACL.CanModify(user))
+      return true;
     return type.IsPrivate() && typeLID == localLID;
   }
   // A value of a local type on another server's object is kept here only.
   const CZulUser user = EffectiveUser(localLID);
   if (!TypeAllows(type, right, user)) return false;
-  return user.CanModifyObject() || type.IsPrivate();
+  return HasRight(user, CZulEntity::ModifyObject) || type.IsPrivate();
 }
 
 }  // namespace

@@ -57,17 +57,31 @@ std::vector<CZulObject> FindLoaded(const SharedVector<RecordedOID>& rows) {
   return objects;
 }
 
+/// Set while this thread loads the table. Finding an object may ask whether it is in conflict, which then counts as
+/// not yet.
+thread_local bool loading = false;
+
+struct Loading {
+  Loading() { loading = true; }
+  Loading(const Loading&) = delete;
+  ~Loading() { loading = false; }
+};
+
 /// Loads the table from the local database, the first time in the instance. The look-ups happen before the table's
 /// lock is taken: they may ask other servers.
 void Open() {
-  if (table->loaded.load(std::memory_order_acquire)) return;
+  if (loading || table->loaded.load(std::memory_order_acquire)) return;
   CZulConflictTableLoadCmd load;
   if (CZulSession::IsServer()) {
     CZulServer::CreateBootConnection().Execute(load);
   } else {
     load.SendLocal();
   }
-  const std::vector<CZulObject> objects = FindLoaded(load->Rows());
+  std::vector<CZulObject> objects;
+  {
+    const Loading guard;
+    objects = FindLoaded(load->Rows());
+  }
   const CZulWriteLock lock(table.Mutex());
   if (table->loaded.load(std::memory_order_relaxed)) return;
   for (const CZulObject& object : objects) table->entries.insert(object);

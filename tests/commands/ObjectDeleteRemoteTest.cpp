@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,10 @@
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
+#include "objects/ObjectLogEntries.h"
+#include "servers/Journal.h"
 #include "support/PeerServers.h"
+#include "support/Wait.h"
 #include "types/Types.h"
 
 namespace zul::test {
@@ -58,6 +62,12 @@ std::optional<Error> DeleteFromHere(LID lid, DID did) {
   return ErrorOf([&] { CZulObject::FindObject(lid, did, /*mustExist=*/true).Delete(); });
 }
 
+/// With the system user's rights, which need no login.
+void DeleteAsSystem(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).Delete();
+}
+
 class ObjectDeleteRemote : public PeerServerTest {
  protected:
   /// The object, and our copy of it.
@@ -76,6 +86,15 @@ class ObjectDeleteRemote : public PeerServerTest {
     return count != "0";
   }
 
+  bool HasIt() {
+    return m_B.InClient(
+        [](DID did) {
+          const CZulSystemUserScope systemUser;
+          return !CZulObject::FindObject(CZulServer::GetLocalLID(), did, /*mustExist=*/false).IsNull();
+        },
+        m_DID);
+  }
+
   DID m_DID = 0;
 };
 
@@ -91,5 +110,40 @@ TEST_F(ObjectDeleteRemote, ThatItsServerRefusesOtherwiseKeepsOurCopy) {
   EXPECT_EQ(m_A.InClient(DeleteFromHere, m_B.Lid(), m_DID), Error::NoDeleteAccess);
   EXPECT_TRUE(HaveOurCopy());
 }
+TEST_F(ObjectDeleteRemote, MadeWhileItsServerIsDownReachesItOnceItIsBack) {
+  Share(CZulEntity::kAllRights);
+  const std::string log = m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        Server(lid).SetSyncInterval(1);
+        return Journal::PathFor(JournalKind::Log, lid);
+      },
+      m_B.Lid());
+  m_B.Stop();
+  m_A.InClient(DeleteAsSystem, m_B.Lid(), m_DID);
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+  m_A.Kill();
+  m_A.Start();
+  m_B.Start();
+  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+  EXPECT_FALSE(HasIt());
+  EXPECT_FALSE(HaveOurCopy());
+}
+
+TEST_F(ObjectDeleteRemote, SentAgainFromItsRecordEndsTheSameAsOnce) {
+  Share(CZulEntity::kAllRights);
+  m_A.InClient(
+      [](LID lid, DID did) {
+        LogInAsIngrid(lid);
+        const CZulLogEntry entry =
+            CZulObjectLogEntry::MakeDelete(lid, CZulObject::FindObject(lid, did, /*mustExist=*/true));
+        entry.Replay();
+        entry.Replay();
+      },
+      m_B.Lid(), m_DID);
+  EXPECT_FALSE(HasIt());
+  EXPECT_FALSE(HaveOurCopy());
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -5,9 +5,11 @@
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/objects/CZulProject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
 #include <zul/types/Keywords.h>
 
 #include "database/FirstRows.h"
@@ -170,6 +172,19 @@ TEST_F(Objects, ThatAreNotStoredCannotBeFoundOrDeleted) {
   });
 }
 
+/// The server remembers an object that it does not have, and is not asked again.
+TEST_F(Objects, ThatTheirServerDoesNotHaveAreRememberedAsMissing) {
+  InClient([] {
+    LogIn(Administrator());
+    constexpr DID kMissing = 0x7FFFFF00;
+    const CZulObject ghost(local.GetServerLID(), kMissing, Scope::Object);
+    EXPECT_FALSE(local.IsVerifiedOID(kMissing));
+    EXPECT_EQ(ErrorOf([&] { ghost.GetKeywords(/*excludePrivate=*/false); }), Error::InvalidObject);
+    EXPECT_TRUE(local.IsVerifiedOID(kMissing));
+    EXPECT_EQ(ErrorOf([&] { ghost.GetACL(); }), Error::InvalidObject);
+  });
+}
+
 TEST_F(Objects, DeletedHaveNoTimeAndComeBackWhenUndeleted) {
   InClient([] {
     const CZulObject stored = Find(StoreAcme());
@@ -178,6 +193,10 @@ TEST_F(Objects, DeletedHaveNoTimeAndComeBackWhenUndeleted) {
     EXPECT_TRUE(stored.IsDeleted());
     EXPECT_TRUE(stored.GetLastModified(/*fetch=*/true).IsNull());
     EXPECT_EQ(ErrorOf([&] { stored.Delete(); }), Error::InvalidObject);
+    // One that is in conflict here is not brought back over its conflict copy.
+    CZulConflictTable::AddTableEntry(stored);
+    EXPECT_EQ(ErrorOf([&] { stored.Undelete(); }), Error::ConflictNotRecorded);
+    CZulConflictTable::RemoveTableEntry(stored);
     stored.Undelete();
     EXPECT_EQ(stored.GetDataID(), did);
     EXPECT_EQ(Find(did).GetStringKeywordValue(CZulKeyword::Company), "Acme");

@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+#include <zul/objects/CZulObject.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/Keywords.h>
+
 #include "database/DatabaseTest.h"
 #include "objects/ObjectLogEntries.h"
 #include "support/Bytes.h"
@@ -48,6 +52,38 @@ TEST_F(ObjectLog, RecordsOfIdentifiersAloneAreTheirHeadWithTheLocalServersUsers)
          "01000000" + HeadUsers(kAdministrator) + "0C000000 01 00000000 07000000 E9030000 00000000 02000000 00000000"},
     };
     for (const auto& [entry, hex] : rows) EXPECT_EQ(Record(entry), Hex(Bytes(hex)));
+  });
+}
+
+TEST_F(ObjectLog, QueuedRecordsOfAnObjectThatIsNotKnownAreRefused) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulAttribute clients(LocalType("Clients", Scope::AttributeType));
+    EXPECT_EQ(ErrorOf([&] { CZulObjectLogEntry::MakeAddAttributeRequest(1, 1, 999'999, Scope::Object, clients, 1); }),
+              Error::InvalidObject);
+  });
+}
+
+TEST_F(ObjectLog, ChangesSentAgainFromTheirRecordsAreMadeOnce) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulServer& local = CZulServer::LocalServer;
+    const CZulObject card(local, CZulACL::NoACL);
+    const CZulStringKeyword urgent(LocalType("Tag", Scope::StringType), "urgent");
+    const CZulAttribute clients(LocalType("Clients", Scope::AttributeType));
+    const CZulStringKeyword bolt(Predefined::Company, "Bolt", local);
+    const auto twice = [](const CZulLogEntry& entry) {
+      entry.Replay();
+      entry.Replay();
+    };
+    twice(CZulObjectLogEntry::MakeAddKeyword(0, card, urgent, CZulDateTime::NoDate, 1));
+    twice(CZulObjectLogEntry::MakeAddAttribute(0, card, clients, CZulDateTime::NoDate, 1));
+    twice(CZulObjectLogEntry::MakeReplaceKeyword(0, card, bolt, CZulDateTime::NoDate, 1));
+    EXPECT_EQ(card.GetKeywords(urgent).size(), 1U);
+    EXPECT_EQ(card.GetAttributes(/*excludePrivate=*/false).size(), 1U);
+    EXPECT_EQ(card.GetStringKeywordValue(Predefined::Company), "Bolt");
+    twice(CZulObjectLogEntry::MakeRemoveKeyword(0, card, card.GetKeyword(urgent), CZulDateTime::NoDate, 1));
+    EXPECT_TRUE(card.GetKeywords(urgent).empty());
   });
 }
 

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -6,6 +7,8 @@
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
@@ -48,15 +51,18 @@ DID MakeOnB() {
   return object.GetDataID();
 }
 
-/// The object's tags here, in their order.
-std::string TagsOf(LID lid, DID did) {
+/// The texts of the object's values of B's type of that name, in their order.
+std::string TextsOf(LID lid, DID did, const char* type) {
   const CZulSystemUserScope systemUser;
-  std::string tags;
-  for (const CZulKeyword& tag : Find(lid, did).GetKeywords(Tag(lid, ""))) {
-    tags += CZulStringKeyword(tag).GetValue().ToUtf8() + " ";
+  std::string texts;
+  for (const CZulKeyword& value : Find(lid, did).GetKeywords(Text(lid, type, ""))) {
+    texts += CZulStringKeyword(value).GetValue().ToUtf8() + " ";
   }
-  return tags;
+  return texts;
 }
+
+std::string TagsOf(LID lid, DID did) { return TextsOf(lid, did, "Tag"); }
+std::string NotesOf(LID lid, DID did) { return TextsOf(lid, did, "Note"); }
 
 /// Reads the object on A, which copies it here, and then lets the clock pass the second in which it was stamped, so
 /// that a change on B gets a conflict time of its own.
@@ -100,6 +106,10 @@ TEST_F(LateChanges, AReplacedValueBecomesAConflictThatEitherVersionResolves) {
           EXPECT_EQ(listener.Poll(), Heard{"ConflictOccurred"});
           EXPECT_EQ(TagsOf(lid, did), "green ") << "our copy keeps our change";
           EXPECT_TRUE(CZulConflictTable::HasConflict(lid, did));
+          // B would refuse it as late, so it goes to our conflict copy.
+          object.AddKeyword(Text(lid, "Note", "ours"));
+          EXPECT_FALSE(object.GetFirstKeyword(Text(lid, "Note", "")).IsNull());
+          EXPECT_EQ(listener.Poll(), Heard{});
         }
 
         bool removed = false;
@@ -114,6 +124,8 @@ TEST_F(LateChanges, AReplacedValueBecomesAConflictThatEitherVersionResolves) {
       m_B.Lid(), m_First, m_Second);
   EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_First), "blue ");
   EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), m_Second), "green ");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), m_First), "");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), m_Second), "ours ");
 }
 
 TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
@@ -128,6 +140,59 @@ TEST_F(LateChanges, AnAddedValueIsRefusedAndLeavesNoConflict) {
         EXPECT_EQ(listener.Poll(), Heard{});
       },
       m_B.Lid(), m_First);
+}
+
+/// The names of the object's categories here, in alphabetical order.
+std::string CategoriesOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::set<std::string> names;
+  for (const CZulAttribute& category : Find(lid, did).GetAttributes(/*excludePrivate=*/false)) {
+    names.insert(category.GetType().GetName().ToUtf8());
+  }
+  std::string text;
+  for (const std::string& name : names) text += name + " ";
+  return text;
+}
+
+CZulAttribute Category(LID lid, const char* name) {
+  for (const CZulType& known : CZulType::GetTypes(Server(lid))) {
+    if (known.GetName() == CZulString(name)) return CZulAttribute(known);
+  }
+  ADD_FAILURE() << name << " is not known here";
+  return {};
+}
+
+TEST_F(RemoteObjects, ACategoryFromAnOutdatedCopyIsFiledOnceAndTheCopyIsLoadedAnew) {
+  const DID did = m_B.InClient([] {
+    const DID made = MakeOnB();
+    const AsAdministrator administrator;
+    LocalType("Home", Scope::AttributeType);
+    LocalType("Work", Scope::AttributeType);
+    return made;
+  });
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  m_B.InClient(
+      [](DID object) {
+        const AsAdministrator administrator;
+        Find(CZulServer::GetLocalLID(), object).AddAttribute(Category(CZulServer::GetLocalLID(), "Work"));
+      },
+      did);
+  m_B.InClient(ChangeOnB, did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        const CZulSystemUserScope systemUser;
+        ASSERT_EQ(CategoriesOf(lid, object), "_Unfiled ");
+        Find(lid, object).AddAttribute(Category(lid, "Work"));
+        Find(lid, object).AddAttribute(Category(lid, "Home"));
+        EXPECT_EQ(CategoriesOf(lid, object), "Home Work ");
+        EXPECT_EQ(TagsOf(lid, object), "blue ") << "loaded anew";
+      },
+      m_B.Lid(), did);
+  EXPECT_EQ(m_B.InClient(CategoriesOf, m_B.Lid(), did), "Home Work ");
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_Type = 2 and Record_DID = " + std::to_string(did)),
+            Rows{"2"});
 }
 
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
@@ -149,6 +214,7 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
         keywords.push_back(Tag(lid, "urgent"));
         keywords.push_back(Tag(lid, "late"));
         keywords.push_back(Text(lid, "Note", "call back"));
+        keywords.push_back(CZulStringKeyword(LocalType("Mine", Scope::StringType), "private"));
         Find(lid, object).SetKeywords(keywords);
         EXPECT_EQ(TagsOf(lid, object), "urgent late ");
       },
@@ -166,7 +232,8 @@ TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
   m_A.Stop();
   m_B.Stop();
   EXPECT_EQ(m_B.Query(rows), (Rows{"call back|1", "late|1", "urgent|1"}));
-  EXPECT_EQ(m_A.Query(rows), (Rows{"call back|0", "late|0", "urgent|0"}));
+  EXPECT_EQ(m_A.Query(rows), (Rows{"call back|0", "late|0", "private|1", "urgent|0"}))
+      << "a value of our own type stays here";
 }
 
 }  // namespace

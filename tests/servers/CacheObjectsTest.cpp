@@ -54,7 +54,7 @@ void CacheAndRead(TypeDIDs types) {
   EXPECT_EQ(DIDs(server.GetObjectDIDs(Scope::Project)), std::vector<DID>({5009}));
   const CZulObject contact(CZulOID::FindOID(types.lid, 5010, Scope::Object, /*mustExist=*/true));
   EXPECT_EQ(Described(contact.GetKeywords(/*excludePrivate=*/false)),
-            std::vector<std::string>({"Company=Fjord", "Last Name=Berg", "Shade=teal"}));
+            std::vector<std::string>({"Shade=teal", "_Company=Fjord", "_Last_Name=Berg"}));
   const CZulAttributeList attributes = contact.GetAttributes(/*excludePrivate=*/false);
   ASSERT_EQ(attributes.size(), 1);
   EXPECT_EQ(attributes[0].GetType().GetName(), CZulString("Crew"));

@@ -7,6 +7,7 @@
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/Keywords.h>
 
 #include "commands/conflict/ConflictTableCommands.h"
 #include "support/PeerServers.h"
@@ -61,6 +62,7 @@ void NoteBoth(LID b) {
 }
 
 TEST_F(Conflicts, AreKeptInTheirRowsWithTheConflictCopyAndAnUnknownObjectDoesNotStopTheLoad) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -89,6 +91,7 @@ TEST_F(Conflicts, AreKeptInTheirRowsWithTheConflictCopyAndAnUnknownObjectDoesNot
 }
 
 TEST_F(Conflicts, EndOnlyWhenTheServerHasNoSuchObject) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -112,6 +115,7 @@ TEST_F(Conflicts, EndOnlyWhenTheServerHasNoSuchObject) {
 }
 
 TEST_F(Conflicts, StayWhileTheServerCannotAnswer) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -134,7 +138,28 @@ TEST_F(Conflicts, StayWhileTheServerCannotAnswer) {
   client.Wait();
 }
 
+TEST_F(Conflicts, ThatEndedStayEndedWhenTheServerIsKilledAtOnce) {
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  InsertCopies(m_A, b);
+  m_A.InClient(NoteBoth, b);
+  m_B.Start();
+  m_A.InClient(
+      [](LID remote) {
+        const AsAdministrator administrator;
+        CZulServer::FindServer(remote).AttemptToGoOnline();
+        EXPECT_FALSE(CZulConflictTable::HasConflict(CopyOf(remote, 5001))) << "B has no such object";
+      },
+      b);
+  m_A.Kill();
+  m_A.Start();
+  EXPECT_EQ(m_A.Query("select OID_DID from ZULConflicts"), Rows({"5002"}));
+  EXPECT_FALSE(m_A.InClient([](LID remote) { return CZulConflictTable::HasConflict(remote, 5001); }, b));
+}
+
 TEST_F(Conflicts, AreResolvedOnlyWithATemporaryOfAnObjectInConflict) {
+  m_B.Start();
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_B.Stop();
   InsertCopies(m_A, b);
@@ -152,6 +177,69 @@ TEST_F(Conflicts, AreResolvedOnlyWithATemporaryOfAnObjectInConflict) {
         EXPECT_TRUE(CZulConflictTable::HasConflict(remote, 5001));
       },
       b);
+}
+
+/// On B, an object with a grey shade.
+DID MakeGreyObject() {
+  const AsAdministrator administrator;
+  const CZulType shade = LocalType("Shade", Scope::StringType);
+  const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+  object.AddKeyword(CZulStringKeyword(shade, "grey"));
+  return object.GetDataID();
+}
+
+CZulType ShadeOn(LID lid) {
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    if (type.GetName() == CZulString("Shade")) return type;
+  }
+  return CZulType::NoType;
+}
+
+/// The shade that the object has of its server's type.
+std::string ShadeOf(const CZulObject& object) {
+  const CZulStringKeyword shade = object.GetFirstKeyword(CZulStringKeyword(ShadeOn(object.GetLocationID()), ""));
+  return shade.IsNull() ? "" : shade.GetValue().ToUtf8();
+}
+
+TEST_F(Conflicts, AreResolvedWithTheVersionThatTheUserChose) {
+  const DID did = m_B.InClient(MakeGreyObject);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(
+      [](LID remote, DID object) {
+        const CZulSystemUserScope systemUser;
+        const CZulObject copy = CZulObject::FindObject(remote, object, /*mustExist=*/true);
+        EXPECT_EQ(ShadeOf(copy), "grey");
+        CZulConflictTable::NoteConflict(copy);
+      },
+      b, did);
+  const std::string key = " where OID_LID = " + std::to_string(b) + " and OID_DID = " + std::to_string(did);
+  WaitUntil([&] { return m_A.Query("select Local from ZULObjects" + key) == Rows({"2"}); });
+
+  m_A.InClient(
+      [](LID remote, DID object) {
+        const CZulSystemUserScope systemUser;
+        const CZulObject copy = CZulObject::FindObject(remote, object, /*mustExist=*/true);
+        bool removed = true;
+        CZulTempObjectTemplate<CZulObject> chosen = CZulConflictTable::FindRemoteEquivalant(copy, removed);
+        EXPECT_FALSE(removed);
+        ASSERT_TRUE(chosen.IsTemporary());
+        EXPECT_EQ(ShadeOf(chosen), "grey");
+        chosen.ReplaceKeyword(CZulStringKeyword(ShadeOn(remote), "teal"));
+        CZulConflictTable::RemoveConflict(chosen);
+        EXPECT_FALSE(CZulConflictTable::HasConflict(remote, object));
+        EXPECT_EQ(ShadeOf(copy), "teal");
+      },
+      b, did);
+  EXPECT_EQ(m_B.InClient(
+                [](DID object) {
+                  const CZulSystemUserScope systemUser;
+                  return ShadeOf(CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true));
+                },
+                did),
+            "teal");
+  WaitUntil([&] { return m_A.Query("select count(*) from ZULConflicts") == Rows({"0"}); });
+  // Our copy is the server's again.
+  WaitUntil([&] { return m_A.Query("select Local from ZULObjects" + key) == Rows({"0"}); });
 }
 
 }  // namespace

@@ -88,12 +88,13 @@ TEST_F(QueryTypes, SelectTheServersObjectsWithTheirValuesOrWithLocalOnesOrAll) {
                        " and ZULValues.Column_DID = " + std::to_string(dids.shade) +
                        ") or\n        (ZULValues.Column_LID = " + bl + " and ZULValues.Column_DID = " +
                        std::to_string(dids.hue) + ")\n    ))\n or (OID_LID = " + bl + " and OID_DID in (12))");
-  EXPECT_EQ(m_A.Query("select distinct OID_DID from (" + query + ") order by 1"), Rows({"10", "12", "13"}));
+  EXPECT_EQ(m_A.Query("select distinct OID_DID from (" + query + ") as selection order by 1"),
+            Rows({"10", "12", "13"}));
 
   m_A.InClient(SyncEverything, b);
   const std::string all = m_A.InClient(RemoteQuery, b);
   EXPECT_EQ(all, std::string("select ") + kColumns + " \nfrom ZULObjects where OID_LID = " + bl);
-  EXPECT_EQ(m_A.Query("select OID_DID from (" + all + ") order by 1"), Rows({"10", "11", "12", "13"}));
+  EXPECT_EQ(m_A.Query("select OID_DID from (" + all + ") as selection order by 1"), Rows({"10", "11", "12", "13"}));
 }
 
 TEST_F(QueryTypes, OfAThirdServerCannotBeSelected) {

@@ -45,9 +45,9 @@ void CZulConflictTableAddCmdRep::Execute(CZulODBCConnection& database) {
 bool CZulConflictTableAddCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   if (!done) return false;
   if (!direct && !firstHop) return true;
-  // Only an object that is cached here is listed; the others are found in the rows when the table is next loaded.
-  const CZulOID cached = CZulOID::FindOID(m_LID, m_DID, /*mustExist=*/false);
-  if (!cached.IsNull() && cached.IsObject()) CZulConflictTable::AddTableEntry(CZulObject(cached));
+  // An object that nobody knows is found in the rows when the table is next loaded.
+  const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/false);
+  if (!object.IsNull()) CZulConflictTable::AddTableEntry(object);
   return true;
 }
 

@@ -101,8 +101,9 @@ bool CZulObjectDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
   return true;
 }
 
+// Made before the command knows where it goes, which is the object's server.
 CZulLogEntry CZulObjectDeleteCmdRep::MakeLogEntry() const {
-  return CZulObjectLogEntry::MakeDelete(GetDestinationLID(), ObjectOf(m_LID, m_DID, m_Scope));
+  return CZulObjectLogEntry::MakeDelete(m_LID, ObjectOf(m_LID, m_DID, m_Scope));
 }
 
 CZulObjectDeleteLocalCmdRep::CZulObjectDeleteLocalCmdRep(const CZulOID& object)

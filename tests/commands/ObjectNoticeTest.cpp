@@ -1,0 +1,96 @@
+#include <string>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulType.h>
+#include <zul/types/Keywords.h>
+
+#include "database/FirstRows.h"
+#include "support/Listener.h"
+#include "support/PeerServers.h"
+#include "support/Wait.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+constexpr const char* kPassword = "Nine Lighthouses";
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+void LogInAsIngrid(LID lid) { EXPECT_FALSE(CZulSession::AddServer(Server(lid), "Ingrid", kPassword).IsNull()); }
+
+CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
+
+/// On B: Ingrid, who may log in from elsewhere; the category "Clients"; and an object that she may read and modify,
+/// with the company Acme.
+DID MakeOnB() {
+  const AsAdministrator administrator;
+  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
+  ingrid.SetPassword(kPassword);
+  ingrid.SetRemoteLoginAllowed(true);
+  ingrid.SetRights(CZulEntity::kAllRights);
+  LocalType("Clients", Scope::AttributeType);
+  CZulACL acl;
+  acl.PermitModify(CZulUser(CZulServer::GetLocalLID(), kAdministratorDID));
+  acl.PermitRead(ingrid);
+  acl.PermitModify(ingrid);
+  const CZulObject object(CZulServer::LocalServer, acl);
+  object.ReplaceKeyword(CZulStringKeyword(Predefined::Company, "Acme", CZulServer::LocalServer));
+  return object.GetDataID();
+}
+
+/// Reads the object here, which copies it, and lets the clock pass the second of its last change.
+void CopyHere(LID lid, DID did) {
+  LogInAsIngrid(lid);
+  const CZulObject object = Find(lid, did);
+  EXPECT_EQ(object.GetStringKeywordValue(Predefined::Company), "Acme");
+  const CZulDateTime changed = object.GetLastModified(/*fetch=*/false);
+  WaitUntil([&] { return !(CZulDateTime() == changed); });
+}
+
+void ChangeOnB(DID did) {
+  const AsAdministrator administrator;
+  Find(CZulServer::GetLocalLID(), did)
+      .ReplaceKeyword(CZulStringKeyword(Predefined::Company, "Bolt", CZulServer::LocalServer));
+}
+
+using ObjectNotices = PeerServerTest;
+
+TEST_F(ObjectNotices, AChangeToACopyThatItsServerHadChangedReloadsItAndIsHeardOnce) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  m_B.InClient(ChangeOnB, did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        LogInAsIngrid(lid);
+        Listener listener(Notification::ObjectChanged | Notification::ObjectDeleted | Notification::ObjectInserted |
+                              Notification::ConflictOccurred,
+                          /*polled=*/true);
+        CZulType clients;
+        for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+          if (type.GetName() == CZulString("Clients")) clients.Rebind(type);
+        }
+        ASSERT_FALSE(clients.IsNull());
+        const CZulObject copy = Find(lid, object);
+        copy.AddAttribute(CZulAttribute(clients));
+        EXPECT_THAT(listener.Poll(), testing::ElementsAre("ObjectChanged " + std::to_string(object) + " 0"));
+        EXPECT_EQ(copy.GetStringKeywordValue(Predefined::Company), "Bolt") << "the copy is the server's version";
+        const CZulSystemUserScope systemUser;
+        EXPECT_TRUE(copy.GetAttributes(/*excludePrivate=*/false).contains(CZulAttribute(clients)));
+      },
+      m_B.Lid(), did);
+}
+
+}  // namespace
+}  // namespace zul::test
