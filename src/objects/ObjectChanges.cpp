@@ -106,8 +106,7 @@ bool IsEmptyString(const CZulKeyword& keyword) {
 
 /// The server on which related objects are filed: ours when the other object is here, else this object's.
 CZulServer RelationServer(const CZulObject& object, const CZulObject& other) {
-  const CZulServer server =
-      other.GetLocationID() == CZulServer::GetLocalLID() ? CZulServer::LocalServer : object.GetServer();
+  CZulServer server = other.GetLocationID() == CZulServer::GetLocalLID() ? CZulServer::LocalServer : object.GetServer();
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   return server;
 }

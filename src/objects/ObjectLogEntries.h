@@ -224,9 +224,10 @@ class CZulObjectLogEntryRep final
 };
 
 /// The records of changes to objects, made by the commands that carry them. `destination` is the server that the
-/// change is for. The logged forms take the object's last change and conflict time from the object, and so do the
-/// queued ones, which look it up by its identifiers: an object that this process does not know raises InvalidObject.
-/// What goes to the database, and in which order, is the command's.
+/// change is for. A record keeps the object's last change and conflict time as this process knows them: the logged
+/// forms read them from the object, and the queued forms of value, list and protection changes look it up by its
+/// identifiers, so that an object that this process does not know raises InvalidObject. The other queued forms look
+/// nothing up. Either form may run twice after a crash, to the same end; what the rows become is the command's.
 class CZulObjectLogEntry : public CZulLogEntry {
  public:
   CZulObjectLogEntry() = default;

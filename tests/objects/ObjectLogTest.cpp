@@ -122,7 +122,8 @@ class ObjectLogRows : public DatabaseTest {
 };
 
 TEST_F(ObjectLogRows, AQueuedDeleteTakesEveryRowOfTheObjectAndMayRunAgain) {
-  for (int run = 0; run < 2; ++run) Write("0E000000 01 00000000 07000000 E9030000 0F000000");
+  // Any form but 0 is a queued one.
+  for (const char* form : {"01", "02"}) Write(std::string("0E000000 ") + form + " 00000000 07000000 E9030000 0F000000");
   EXPECT_THAT(Rows(), ElementsAre("1002", "1002:2000", "1002:2001", "1002:2002"));
   EXPECT_THAT(Conflicts(), ElementsAre());
 }

@@ -67,6 +67,18 @@ void CacheAndRead(TypeDIDs types) {
             std::vector<DID>({5009}));
 }
 
+/// Another run replaces each object's data, and files it under what it has now.
+void CacheAgainAndRead(TypeDIDs types) {
+  const AsAdministrator administrator;
+  const CZulServer server = CZulServer::LocalServer;
+  server.CacheObjects();
+  const CZulObject object(CZulOID::FindOID(types.lid, 5010, Scope::Object, /*mustExist=*/true));
+  EXPECT_EQ(Described(object.GetKeywords(/*excludePrivate=*/false)),
+            std::vector<std::string>({"_Company=Fjord", "_Last_Name=Berg"}));
+  EXPECT_EQ(object.GetAttributes(/*excludePrivate=*/false).size(), 1);
+  EXPECT_TRUE(DIDs(CZulTypeTable::FindByOID(types.lid, types.shade).GetDIDs(server)).empty());
+}
+
 TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexed) {
   const TypeDIDs types = InClient(MakeTypes);
   const std::string lid = std::to_string(types.lid);
@@ -105,6 +117,9 @@ TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexe
       lid + ", 5011, " + shade + ", 0, 3, 'grey', 0, 1)");
 
   InClient(CacheAndRead, types);
+
+  Query("delete from ZULValues where StringValue = 'teal'");
+  InClient(CacheAgainAndRead, types);
 }
 
 }  // namespace

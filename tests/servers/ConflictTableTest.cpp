@@ -215,6 +215,14 @@ TEST_F(Conflicts, AreResolvedWithTheVersionThatTheUserChose) {
   const std::string key = " where OID_LID = " + std::to_string(b) + " and OID_DID = " + std::to_string(did);
   WaitUntil([&] { return m_A.Query("select Local from ZULObjects" + key) == Rows({"2"}); });
 
+  // Nobody here is logged in to B, so nobody may modify B's object.
+  m_A.InClient(
+      [](LID remote, DID object) {
+        const CZulObject copy = CZulObject::FindObject(remote, object, /*mustExist=*/true);
+        CZulConflictTable::RemoveConflict(CZulTempObjectTemplate<CZulObject>(copy, /*force=*/true));
+        EXPECT_TRUE(CZulConflictTable::HasConflict(remote, object));
+      },
+      b, did);
   m_A.InClient(
       [](LID remote, DID object) {
         const CZulSystemUserScope systemUser;

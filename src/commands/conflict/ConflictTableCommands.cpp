@@ -20,8 +20,8 @@ namespace {
 /// Into the command cache of the object's server, so that the change keeps its place among the object's own. A
 /// server that is no longer known has no cache; its conflicts go with the local server's changes.
 void Queue(LID lid, const auto& record) {
-  CZulServer server = CZulServer::FindServer(lid);
-  if (server.IsNull()) server = CZulServer::LocalServer;
+  const CZulServer known = CZulServer::FindServer(lid);
+  const CZulServer& server = known.IsNull() ? CZulServer::LocalServer : known;
   server.CacheCommand(CZulConflictTableLogEntryRep::Queued(ConflictHead::For(lid), record));
 }
 

@@ -1,5 +1,7 @@
 #include "commands/object/KeywordCommands.h"
 
+#include <algorithm>
+
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulConflictTable.h>

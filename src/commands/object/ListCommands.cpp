@@ -1,5 +1,6 @@
 #include "commands/object/ListCommands.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>

@@ -200,7 +200,7 @@ CZulObjectSetTimestampCmdRep::CZulObjectSetTimestampCmdRep(const CZulObject& obj
     : m_LID(object.GetLocationID()),
       m_DID(object.GetDataID()),
       m_Scope(object.GetScope()),
-      m_LastModified(object.GetLastModified(/*ask=*/false)),
+      m_LastModified(object.GetLastModified(/*fetch=*/false)),
       m_Time(time),
       m_ConflictTime(conflictTime) {}
 

@@ -64,8 +64,11 @@ class CacheFill {
     m_Server.AddObject(object);
 
     CZulObjectOIDRepWriteAccessor access(object, /*fetch=*/false);
-    // A change that reached the cached copy after the row was read stays.
-    if (access.GetDataRep() && object.GetLastModified(/*fetch=*/false) > row.timestamp) return;
+    if (const CZulObjectRep* old = access.GetDataRep()) {
+      // A change that reached the cached copy after the row was read stays.
+      if (object.GetLastModified(/*fetch=*/false) > row.timestamp) return;
+      Unfile(object, *old);
+    }
     CZulObjectRep* data = access.SetDataRep(static_cast<CZulObjectOIDRep&>(object.GetOIDRep()).NewData());
     object.SetLastModified(row.timestamp);
     data->m_ACL = acl;
@@ -97,6 +100,13 @@ class CacheFill {
     } else {
       type.AddObject(m_CurrentObject.GetKey());
     }
+  }
+
+  /// Takes the object off the types of the values that it had.
+  static void Unfile(const CZulObject& object, const CZulObjectRep& data) {
+    for (const CZulAttribute& attribute : data.m_Attributes) UnfileValue(object, attribute, /*lastOfType=*/true);
+    for (const CZulKeyword& keyword : data.m_Keywords) UnfileValue(object, keyword, /*lastOfType=*/true);
+    for (const CZulKeyword& keyword : data.m_NativeValues) UnfileValue(object, keyword, /*lastOfType=*/true);
   }
 
   /// The values of one object follow each other, so its lock is taken once for all of them.
