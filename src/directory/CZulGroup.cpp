@@ -5,6 +5,7 @@
 #include <zul/foundation/CZulString.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 
@@ -114,6 +115,14 @@ CZulOIDListT<CZulGroup> CZulGroup::GetGroups() { return CZulGroupTable::GetAll()
 CZulOIDListT<CZulGroup> CZulGroup::GetGroups(const CZulServer& server) {
   CopyTablesOf(server);
   return CZulGroupTable::GetAll(server);
+}
+
+CZulObjectListT<CZulContact> CZulGroup::GetUserContacts() const {
+  CZulObjectListT<CZulContact> contacts;
+  for (const CZulUser& user : GetUsers()) {
+    if (const CZulContact contact = user.GetContact(); !contact.IsNull()) contacts.push_back(contact);
+  }
+  return contacts;
 }
 
 CZulOIDListT<CZulUser> CZulGroup::GetUsers() const {

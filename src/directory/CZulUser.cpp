@@ -17,6 +17,7 @@
 #include "directory/AccessRules.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityTable.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/ServerTables.h"
@@ -177,6 +178,12 @@ CZulUser::CZulUser(const CZulServer& server, const CZulString& name, int32_t rig
   data->m_DefaultACL = OwnDefaultACL(user, defaultACL);
   Insert(user);
   Rebind(user);
+  if (!defaultRemoteServer.IsNull()) {
+    const CZulUser remote = CZulSession::GetRealUser(defaultRemoteServer);
+    if (!remote.IsNull()) SetHomeContact(remote.GetContact());
+  } else if (!contact.IsNull()) {
+    SetHomeContact(contact);
+  }
 }
 
 CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bool orExisting) {
@@ -193,6 +200,7 @@ CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bo
   acl.SetAccess(user, /*permit=*/true, CZulACE::kAllAccess);
   data->m_DefaultACL = acl;
   Insert(user);
+  user.SetContact(NewContactFor(user, server, name));
   return user;
 }
 
@@ -280,6 +288,17 @@ CZulOIDListT<CZulUser> CZulUser::GetProxiableUsers() const {
 }
 
 // The stored list may lack its owner; the copy has it, and the stored one stays as it is.
+CZulContact CZulUser::GetHomeContact() const {
+  const CZulContact contact = GetContact();
+  if (contact.IsNull()) return {};
+  const CZulContact home = contact.GetHomeContact();
+  return home.IsNull() ? contact : home;
+}
+
+void CZulUser::SetHomeContact(const CZulContact& home) const {
+  if (const CZulContact contact = GetContact(); !contact.IsNull()) contact.SetHomeContact(home);
+}
+
 CZulACL CZulUser::GetDefaultACL() const {
   if (IsNull()) return CZulACL::NoACL;
   CZulACL acl = CZulUserOIDRepReadAccessor(*this)->m_DefaultACL;

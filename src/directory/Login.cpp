@@ -10,6 +10,7 @@
 #include <zul/servers/CZulSession.h>
 
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "platform/File.h"
 #include "platform/Instance.h"
 #include "platform/Secrets.h"
@@ -113,13 +114,15 @@ class UnixLoginLock {
   File m_File;
 };
 
-/// Gives the new user a default list by which it owns its objects and everyone may read them, and lets it log in
-/// remotely.
-void SetUpUnixUser(const CZulUser& user) {
+/// Gives the new user a default list by which it owns its objects and everyone may read them, a contact with the
+/// account's full name, or else its name, and lets it log in remotely.
+void SetUpUnixUser(const CZulUser& user, const Account& account) {
   CZulACL acl = user.GetDefaultACL();
   acl.SetAccess(user, /*permit=*/true, CZulACE::kAllAccess);
   acl.SetAccess(CZulGroup::Everyone(CZulServer::LocalServer), /*permit=*/true, CZulACE::Read);
   user.SetDefaultACL(acl);
+  const CZulString fullName(account.fullName.empty() ? account.name : account.fullName);
+  user.SetContact(NewContactFor(user, CZulServer::LocalServer, fullName));
   try {
     user.SetRemoteLoginAllowed(true);
   } catch (const CZulException&) {
@@ -128,7 +131,8 @@ void SetUpUnixUser(const CZulUser& user) {
 }
 
 /// Makes the user and logs it in. A failure leaves neither a user nor a login behind.
-CZulUser MakeUnixUser(const CZulString& name) {
+CZulUser MakeUnixUser(const Account& account) {
+  const CZulString name(account.name);
   CZulUser user;
   {
     const CZulSystemUserScope systemUser;
@@ -147,7 +151,7 @@ CZulUser MakeUnixUser(const CZulString& name) {
     SessionStore::Open({{user, user}, false});
   }
   try {
-    SetUpUnixUser(user);
+    SetUpUnixUser(user, account);
   } catch (...) {
     SessionStore::Close();
     throw;
@@ -206,7 +210,7 @@ CZulUser CZulSession::LoginWin32() {
       const UnixLoginLock lock;
       CZulUser user = CZulUser::FindUser(name, CZulServer::LocalServer);
       if (user.IsNull()) {
-        user = MakeUnixUser(name);
+        user = MakeUnixUser(*account);
       } else if (user.GetPromptForVerification()) {
         // Such a user gives the password, whoever the system says it is.
         proposal = {user, user};

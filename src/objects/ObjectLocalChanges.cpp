@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <utility>
 
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -49,13 +50,13 @@ bool RemoveKeywordLocally(CZulObjectRep& data, const CZulKeyword& keyword) {
 int RemoveKeywordsLocally(CZulObjectRep& data, const CZulKeyword& keyword) {
   if (const std::optional<NativeSlot> slot = SlotOf(keyword)) return data.ClearNative(*slot) ? 1 : 0;
   const CZulType type = keyword.GetType();
-  int removed = 0;
-  for (int index = data.m_Keywords.size() - 1; index >= 0; --index) {
-    if (data.m_Keywords[index].GetType() == type) {
-      data.m_Keywords.erase(index);
-      ++removed;
-    }
+  // One pass into a new list, so that many values of the type cost no more than one.
+  CZulKeywordList kept;
+  for (const CZulKeyword& value : std::as_const(data.m_Keywords)) {
+    if (value.GetType() != type) kept.push_back(value);
   }
+  const int removed = data.m_Keywords.size() - kept.size();
+  if (removed > 0) data.m_Keywords.Rebind(kept);
   return removed;
 }
 

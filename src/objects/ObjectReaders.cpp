@@ -72,7 +72,7 @@ CZulType PredefinedType(LID lid, Predefined id) {
 }
 
 CZulServer RequireServer(const CZulObject& object) {
-  const CZulServer server = object.GetServer();
+  CZulServer server = object.GetServer();
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   return server;
 }
@@ -120,9 +120,9 @@ CZulAttribute CZulObject::GetPrimaryAttribute() const {
     chosen = CZulType(CZulOIDKeyword(value).GetValue());
     break;
   }
-  const CZulAttribute unfiled =
+  CZulAttribute unfiled =
       server.IsNull() ? CZulAttribute(CZulKeyword::NoKeyword) : CZulAttribute(CZulKeyword::Unfiled, server);
-  const CZulAttribute candidate = !chosen.IsNull() && chosen.GetIndex() != 0 ? CZulAttribute(chosen) : unfiled;
+  CZulAttribute candidate = !chosen.IsNull() && chosen.GetIndex() != 0 ? CZulAttribute(chosen) : unfiled;
   const CZulAttributeList attributes = GetAttributes(/*excludePrivate=*/false);
   if (!candidate.IsNull() && attributes.contains(candidate)) return candidate;
   for (const CZulAttribute& attribute : attributes) {
@@ -280,8 +280,10 @@ CZulObjectListT<CZulObject> CZulObject::GetRelatedObjects() const {
   const CZulType own = PredefinedType(server.GetServerLID(), Predefined::Related_Object);
   const CZulType local = PredefinedType(CZulServer::GetLocalLID(), Predefined::Related_Object);
   const CZulObjectOIDRepReadAccessor data(*this);
-  for (const CZulType& type : {own, local}) {
-    if (type.IsNull() || (&type == &local && local == own)) continue;
+  // The local server's values follow, unless the object is the local server's, when the two are one type.
+  const CZulType types[] = {own, local == own ? CZulType::NoType : local};
+  for (const CZulType& type : types) {
+    if (type.IsNull()) continue;
     if (!CanReadValue(*this, *data, type)) continue;
     for (const CZulKeyword& keyword : data->m_Keywords) {
       if (keyword.GetType() != type) continue;

@@ -23,10 +23,6 @@ void QueuedConflictRemove::Write(const ConflictHead& /*head*/, CZulODBCConnectio
   database.Borrow<CZulODBCConflictTableRemoveStatement>().Execute(object.lid, object.did);
 }
 
-void QueuedConflictRemoveAll::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
-  database.Borrow<CZulODBCConflictTableRemoveAllStatement>().Execute(lid);
-}
-
 }  // namespace zul
 
 CZulConflictTableLogEntryRep::~CZulConflictTableLogEntryRep() = default;

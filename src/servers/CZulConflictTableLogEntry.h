@@ -10,7 +10,7 @@
 
 namespace zul {
 
-enum class ConflictOp : int32_t { Add = 0, Remove = 1, RemoveAll = 2 };
+enum class ConflictOp : int32_t { Add = 0, Remove = 1 };
 
 struct ConflictHead : LogHead {
   ConflictOp op{};
@@ -43,21 +43,10 @@ struct QueuedConflictRemove {
   void Write(const ConflictHead& head, CZulODBCConnection& database) const;
 };
 
-/// The rows of one server go.
-struct QueuedConflictRemoveAll {
-  static constexpr ConflictOp kOp = ConflictOp::RemoveAll;
-
-  LID lid = 0;
-
-  void Fields(auto& wire) { wire(lid); }
-  void Write(const ConflictHead& head, CZulODBCConnection& database) const;
-};
-
 }  // namespace zul
 
-class CZulConflictTableLogEntryRep final
-    : public CZulLogEntryRepT<CZulConflictTableLogEntryRep, zul::ConflictHead, zul::QueuedConflictAdd,
-                              zul::QueuedConflictRemove, zul::QueuedConflictRemoveAll> {
+class CZulConflictTableLogEntryRep final : public CZulLogEntryRepT<CZulConflictTableLogEntryRep, zul::ConflictHead,
+                                                                   zul::QueuedConflictAdd, zul::QueuedConflictRemove> {
  public:
   static constexpr const char* kClassName = "CZulConflictTableLogEntryRep";
   ~CZulConflictTableLogEntryRep() override;

@@ -11,7 +11,9 @@
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
+#include <zul/values/CZulDIDMap.h>
 
 #include "commands/object/DeleteCommands.h"
 #include "database/DatabaseTest.h"
@@ -64,8 +66,11 @@ TEST_F(ObjectDelete, TakesTheObjectWithItsRowsAndIsHeard) {
     Listener listener(Notification::ObjectDeleted, /*polled=*/true);
     const CZulObject card = StoreCard(CZulACL::NoACL);
     const DID stored = card.GetDataID();
+    const CZulType clients = LocalType("Clients", Scope::AttributeType);
+    EXPECT_TRUE(clients.GetDIDs(local).FindDID(stored));
     card.Delete();
     EXPECT_TRUE(card.IsDeleted());
+    EXPECT_FALSE(clients.GetDIDs(local).FindDID(stored)) << "the category no longer finds it";
     EXPECT_TRUE(CZulObject::FindObject(local.GetServerLID(), stored, /*mustExist=*/false).IsNull());
     EXPECT_THAT(listener.Poll(), ElementsAre("ObjectDeleted " + std::to_string(stored)));
     EXPECT_EQ(ErrorOf([&] { card.Delete(); }), Error::InvalidObject);

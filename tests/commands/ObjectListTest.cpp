@@ -121,5 +121,24 @@ TEST_F(ObjectLists, CategoriesAreSetAsAWholeWithUnfiledWhereNoneIsLeft) {
             Rows{"1"});
 }
 
+TEST_F(ObjectLists, RemovingThePrivateValuesAndCategoriesKeepsTheShared) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+    const auto privateType = [](const char* name, Scope scope) {
+      return CZulType(name, scope, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL, /*isInternal=*/false,
+                      /*isLocal=*/false, /*isPrivate=*/true);
+    };
+    const CZulAttribute mine(privateType("Mine", Scope::AttributeType));
+    const CZulAttribute work(LocalType("Work", Scope::AttributeType));
+    object.SetKeywords({Tag("red"), CZulStringKeyword(privateType("Diary", Scope::StringType), "secret")});
+    object.SetAttributes({mine, work});
+    object.RemovePrivateKeywords();
+    object.RemovePrivateAttributes();
+    EXPECT_EQ(Values(object), "red 0 ");
+    EXPECT_EQ(object.GetAttributes(/*excludePrivate=*/false), CZulAttributeList{work});
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -203,6 +203,23 @@ TEST_F(Objects, DeletedHaveNoTimeAndComeBackWhenUndeleted) {
   });
 }
 
+TEST_F(Objects, ListTheirRelatedObjectsAndLeaveOutDeletedOnes) {
+  InClient([] {
+    const CZulObject offer = Find(StoreAcme());
+    const CZulObject client = Find(StoreAcme());
+    const CZulObject supplier = Find(StoreAcme());
+    offer.AddRelatedObject(client);
+    offer.AddRelatedObject(supplier);
+    EXPECT_TRUE(offer.IsRelated(client));
+    EXPECT_FALSE(client.IsRelated(offer));
+    EXPECT_EQ(offer.GetRelatedObjects().size(), 2);
+    supplier.Delete();
+    const CZulObjectListT<CZulObject> related = offer.GetRelatedObjects();
+    ASSERT_EQ(related.size(), 1);
+    EXPECT_EQ(related[0].GetDataID(), client.GetDataID());
+  });
+}
+
 TEST_F(Objects, ProjectsAreObjectsOfTheirOwnScope) {
   InClient([] {
     LogIn(Administrator());

@@ -146,5 +146,50 @@ TEST_F(ObjectReaders, ThePrimaryCategoryOfAnObjectWithoutOneIsUnfiled) {
   });
 }
 
+/// Each predicate needs the entity right and the object's list; a value also needs its type's list.
+TEST_F(ObjectReaders, TellInAdvanceWhatTheUserMayDo) {
+  InClient([] {
+    const CZulUser ben = Ben(CZulEntity::ReadObject | CZulEntity::ModifyObject);
+    const CZulType open = TypeLetting("Open note", Scope::StringType, ben, false);
+    const CZulType closed = TypeLetting("Closed note", Scope::StringType, ben, false);
+    const CZulType privateNote = [] {
+      const AsAdministrator administrator;
+      return CZulType::MakeMatchingType("Private note", Scope::StringType, local, CZulType::NoType, CZulACL::NoACL,
+                                        /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
+    }();
+    {
+      const AsAdministrator administrator;
+      for (const CZulType& type : {open, privateNote}) {
+        CZulACL acl = type.GetACL();
+        acl.PermitCreate(ben);
+        acl.PermitDelete(ben);
+        type.SetACL(acl);
+      }
+    }
+    CZulACL readOnly = ListLetting(ben, true);
+    CZulACL modifiable = readOnly;
+    modifiable.PermitModify(ben);
+    LogIn(Administrator());
+    const Temporary mine(Scope::Object, local, modifiable);
+    const Temporary theirs(Scope::Object, local, readOnly);
+    LogIn(ben);
+    EXPECT_TRUE(mine.CanRead());
+    EXPECT_TRUE(mine.CanModify());
+    EXPECT_FALSE(theirs.CanModify());
+    EXPECT_FALSE(mine.CanDelete());
+    EXPECT_FALSE(mine.CanModifyAccess());
+    EXPECT_TRUE(mine.CanAddKeyword(open));
+    EXPECT_TRUE(mine.CanReplaceKeyword(open));
+    EXPECT_FALSE(mine.CanAddKeyword(closed)) << "the type's list";
+    EXPECT_FALSE(theirs.CanAddKeyword(open)) << "the object's list";
+    EXPECT_TRUE(theirs.CanAddKeyword(privateNote)) << "a private type of the local server needs no leave to modify";
+    const CZulType elsewhere(open.GetLocationID() + 40, open.GetDataID(), Scope::StringType);
+    const CZulSystemUserScope systemUser;
+    EXPECT_TRUE(theirs.CanModify());
+    EXPECT_TRUE(theirs.CanAddKeyword(closed));
+    EXPECT_FALSE(theirs.CanAddKeyword(elsewhere)) << "a third server's type";
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

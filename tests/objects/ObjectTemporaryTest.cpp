@@ -115,6 +115,22 @@ TEST_F(Temporaries, SetKeywordsReplacesEveryValueNativeOnesToo) {
   });
 }
 
+TEST_F(Temporaries, RemoveEveryValueOfATypeOrOneThatEqualsTheirs) {
+  InClient([] {
+    LogInAsAdministrator();
+    const Temporary object(Scope::Object, local, CZulACL::NoACL);
+    const CZulType nickname = LocalType("Nickname", Scope::StringType);
+    const CZulStringKeyword alias(LocalType("Alias", Scope::StringType), "B");
+    for (const char* name : {"Bo", "Bob", "Bobby"}) object.AddKeyword(CZulStringKeyword(nickname, name));
+    object.AddKeyword(alias);
+    object.AddKeyword(CZulStringKeyword(CZulKeyword::Company, "Acme", local));
+    EXPECT_EQ(object.RemoveKeywordsP(CZulStringKeyword(nickname, "")), 3);
+    EXPECT_FALSE(object.RemoveKeywordP(CZulStringKeyword(CZulKeyword::Company, "Zenith", local)));
+    EXPECT_TRUE(object.RemoveKeywordP(CZulStringKeyword(CZulKeyword::Company, "Acme", local)));
+    EXPECT_TRUE(object.GetKeywords(/*excludePrivate=*/false) == CZulKeywordList{alias});
+  });
+}
+
 TEST_F(Temporaries, TakeValuesOfTheirOwnServerAndTheLocalOneOnly) {
   InClient([] {
     LogInAsAdministrator();

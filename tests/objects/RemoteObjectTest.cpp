@@ -4,6 +4,7 @@
 
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
@@ -15,9 +16,13 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
+#include "foundation/Wire.h"
 #include "servers/Journal.h"
+#include "support/Bytes.h"
 #include "support/Listener.h"
 #include "support/PeerServers.h"
+#include "support/RawPeer.h"
+#include "support/Streams.h"
 #include "support/Wait.h"
 #include "types/Types.h"
 
@@ -44,11 +49,11 @@ CZulStringKeyword Text(LID lid, const char* type, const char* text) {
 
 CZulStringKeyword Tag(LID lid, const char* text) { return Text(lid, "Tag", text); }
 
-/// On B, an object tagged "red", and B's types "Tag" and "Note".
+/// On B, a contact tagged "red", and B's types "Tag" and "Note".
 DID MakeOnB() {
   const AsAdministrator administrator;
   LocalType("Note", Scope::StringType);
-  const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+  const CZulContact object(CZulServer::LocalServer, CZulACL::NoACL);
   object.ReplaceKeyword(CZulStringKeyword(LocalType("Tag", Scope::StringType), "red"));
   return object.GetDataID();
 }
@@ -235,6 +240,38 @@ TEST_F(RemoteObjects, AccessListsAndCategoriesSetHereReachTheOwnerAndOurCopy) {
   m_A.Start();
   EXPECT_TRUE(m_A.InClient(EveryoneModifies, m_B.Lid(), did));
   EXPECT_EQ(m_A.InClient(CategoriesOf, m_B.Lid(), did), "Work ");
+}
+
+/// The fields of a request to add `text` of C's "Colour" to B's object, as B writes them.
+std::string AddColourFields(LID c, DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulStringKeyword colour = Text(c, "Colour", "red");
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Object, CZulDateTime::NoDate, CZulDateTime::NoDate,
+                       CZulDateTime::NoDate, CZulKeyword(colour), int32_t{1});
+  });
+}
+
+TEST_F(RemoteObjects, AValueOfAThirdServersTypeIsRefusedAlsoWhereTheChangeEnds) {
+  m_C.InClient([] { LocalType("Colour", Scope::StringType); });
+  const DID did = m_B.InClient(MakeOnB);
+  const LID c = m_B.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return CZulTCPIPServer("C", kLoopback, port).GetServerLID();
+      },
+      m_C.Port());
+  ASSERT_EQ(c, m_C.Lid());
+  const std::string fields = m_B.InClient(AddColourFields, c, did);
+
+  constexpr std::string_view kAddKeyword = "CZulObjectAddKeywordCmdRep";
+  const RawPeer peer(m_B.Port());
+  peer.Send(Request(kAddKeyword, RequestBlock(kAddKeyword, Bytes(fields), /*systemUser=*/true)));
+  const std::optional<RawReply> reply = peer.Answer();
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidType));
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_LID = " + std::to_string(c)), Rows{"0"});
 }
 
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {

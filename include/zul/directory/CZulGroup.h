@@ -3,6 +3,8 @@
 #include <zul/directory/CZulEntity.h>
 
 class CZulUser;
+template <class T>
+class CZulObjectListT;
 
 /// A named set of users of one server. Every server has the group Everyone, which holds all its users and cannot be
 /// deleted. A deleted group cannot be undeleted.
@@ -28,6 +30,8 @@ class CZulGroup : public CZulEntity {
   static CZulOIDListT<CZulGroup> GetGroups(const CZulServer& server);
 
   CZulOIDListT<CZulUser> GetUsers() const;
+  /// The contacts of the users, in their order; users without a contact are left out.
+  CZulObjectListT<CZulContact> GetUserContacts() const;
   /// These do nothing for Everyone.
   void AddUser(const CZulUser& user) const;
   void RemoveUser(const CZulUser& user) const;

@@ -18,11 +18,13 @@ class CZulUser : public CZulEntity {
   explicit CZulUser(const CZulOID& oid) : CZulEntity(oid) {}
   CZulUser(zul::LID lid, zul::DID did) : CZulEntity(lid, did, Scope::User) {}
   /// The user who has this name on `server`. If there is none it is made from the other arguments, of which the last
-  /// three may be empty.
+  /// three may be empty. The new user's contact is at home in the contact of the caller's user on the default remote
+  /// server, when there is one.
   CZulUser(const CZulServer& server, const CZulString& name, int32_t rights, const CZulContact& contact,
            const CZulServer& defaultRemoteServer, const CZulACL& defaultACL);
   /// A new user who may log in remotely, has all rights but TakeOwnership and AdministrateEntities, and whose objects
-  /// Everyone may read. A name that is taken gives that user with `orExisting`, and otherwise raises InvalidUserName.
+  /// Everyone may read. Its new contact takes the first two words of the name as first and last name. A name that is
+  /// taken gives that user with `orExisting`, and otherwise raises InvalidUserName.
   static CZulUser MakeUser(const CZulServer& server, const CZulString& name, bool orExisting);
 
   static CZulUser Administrator(const CZulServer& server);
@@ -73,6 +75,12 @@ class CZulUser : public CZulEntity {
   /// may change it (CannotChangeVerification).
   bool GetPromptForVerification() const;
   void SetPromptForVerification(bool prompt) const;
+
+  /// Where the user is at home: the home contact of the user's contact, or that contact itself when it names none.
+  /// Empty when the user has no contact.
+  CZulContact GetHomeContact() const;
+  /// Gives the user's contact its home contact; does nothing when the user has no contact.
+  void SetHomeContact(const CZulContact& home) const;
 
   void NotifyChanged() const;
   CZulString GetDecoratedName() const override;

@@ -17,8 +17,8 @@ using namespace zul;
 
 namespace {
 
-/// Into the command cache of the object's server, so that the change keeps its place among the object's own. A
-/// server that is no longer known has no cache; its conflicts go with the local server's changes.
+/// Into the command cache of the object's server, so that the change keeps its place among the object's own, also
+/// after a restart. A server that is no longer known has no cache; its conflicts go with the local server's changes.
 void Queue(LID lid, const auto& record) {
   const CZulServer known = CZulServer::FindServer(lid);
   const CZulServer& server = known.IsNull() ? CZulServer::LocalServer : known;
@@ -51,13 +51,8 @@ bool CZulConflictTableAddCmdRep::AfterExecute(bool done, bool firstHop, bool dir
   return true;
 }
 
-bool CZulConflictTableRemoveAllCmdRep::QueueRequest() {
-  Queue(m_LID, QueuedConflictRemoveAll{m_LID});
-  return true;
-}
-
 void CZulConflictTableRemoveAllCmdRep::Execute(CZulODBCConnection& database) {
-  QueuedConflictRemoveAll{m_LID}.Write({}, database);
+  database.Borrow<CZulODBCConflictTableRemoveAllStatement>().Execute(m_LID);
 }
 
 bool CZulConflictTableRemoveAllCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {

@@ -7,8 +7,8 @@
 #include "servers/LogHead.h"
 
 // The commands that keep the conflict table and its rows in step. The conflict table sends them to the local server.
-// Add, Remove and RemoveAll go into the command cache of the object's server, in order with the object's own changes,
-// and change the shared table at once.
+// Add and Remove go into the command cache of the object's server, in order with the object's own changes, and change
+// the shared table at once.
 
 /// Records an object as in conflict. An object that is not cached here gets its row, but no entry in the shared table.
 class CZulConflictTableAddCmdRep final : public CZulCmdRepT<CZulConflictTableAddCmdRep> {
@@ -60,7 +60,8 @@ class CZulConflictTableRemoveCmdRep final : public CZulCmdRepT<CZulConflictTable
 };
 using CZulConflictTableRemoveCmd = CZulCmdT<CZulConflictTableRemoveCmdRep>;
 
-/// Forgets the conflicts of one server, whose record is being deleted.
+/// Forgets the conflicts of one server, whose record is being deleted. It is not queued: that server's cache goes with
+/// its record, so the rows go at once, after all that was queued before, the adds of that server among it.
 class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTableRemoveAllCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableRemoveAllCmdRep"};
@@ -70,7 +71,6 @@ class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTa
 
   void Request(auto& wire) { wire(m_LID); }
 
-  bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 

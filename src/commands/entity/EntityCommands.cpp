@@ -3,9 +3,11 @@
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulSession.h>
 
 #include "directory/CZulEntityRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
 
@@ -70,12 +72,25 @@ CZulLogEntry CZulEntitySetRightsCmdRep::MakeLogEntry() const {
 
 void CZulEntitySetContactCmdRep::Check() const { RequireSelfOrAdministrator(Error::CannotChangePrivileges); }
 
-bool CZulEntitySetContactCmdRep::Prepare() { return CZulEntityOIDRepReadAccessor(Entity())->m_Contact.did != m_Value; }
+bool CZulEntitySetContactCmdRep::Prepare() {
+  m_OldContact = CZulEntityOIDRepReadAccessor(Entity())->m_Contact.did;
+  if (m_OldContact == m_Value) return false;
+  if (m_Value != 0) CZulObject::FindObject(m_Target.lid, m_Value, /*mustExist=*/true);
+  return true;
+}
 
 void CZulEntitySetContactCmdRep::Finish() {
   const CZulEntity entity = Entity();
   CZulEntityOIDRepWriteAccessor(entity)->m_Contact = OIDKey{entity.GetLocationID(), m_Value};
   AnnounceChanged(entity);
+}
+
+void CZulEntitySetContactCmdRep::Propagate() {
+  if (!IsOwn()) return;
+  const auto contact = [&](DID did) {
+    return did == 0 ? CZulContact() : CZulContact(CZulOID::MakeOID(m_Target.lid, did, Scope::Contact));
+  };
+  TakeContact(Entity(), contact(m_Value), contact(m_OldContact));
 }
 
 CZulLogEntry CZulEntitySetContactCmdRep::MakeLogEntry() const {

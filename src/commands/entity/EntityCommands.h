@@ -40,7 +40,8 @@ class CZulEntitySetRightsCmdRep final
 };
 using CZulEntitySetRightsCmd = CZulCmdT<CZulEntitySetRightsCmdRep>;
 
-/// Gives a user or a group the contact of this DID on its server; 0 takes it away. Users may set their own.
+/// Gives a user or a group the contact of this DID on its server, which must exist; 0 takes it away. Users may set
+/// their own.
 class CZulEntitySetContactCmdRep final
     : public CZulEntitySetCmdRepT<CZulEntitySetContactCmdRep, zul::DID, CZulODBCEntitySetContactStatement> {
  public:
@@ -54,6 +55,11 @@ class CZulEntitySetContactCmdRep final
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  /// Opens the new contact to the entity and marks it as a user's; the old one loses the mark when no user has it.
+  void Propagate() override;
+
+ private:
+  zul::DID m_OldContact = 0;
 };
 using CZulEntitySetContactCmd = CZulCmdT<CZulEntitySetContactCmdRep>;
 

@@ -3,11 +3,13 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulNotifyData.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
 #include "types/CZulTypeTable.h"
@@ -102,6 +104,10 @@ void CZulUserInsertCmdRep::Execute(CZulODBCConnection& database) {
 void CZulUserInsertCmdRep::Finish() {
   CZulUserTable::Add(m_User);
   AnnounceInserted(m_User);
+}
+
+void CZulUserInsertCmdRep::Propagate() {
+  if (IsOwn()) TakeContact(m_User, m_User.GetContact(), CZulContact());
 }
 
 void CZulUserInsertCmdRep::Mirror() { CZulUserInsertCmd(m_User, m_Timestamp).SendLocal(); }
@@ -248,10 +254,15 @@ void CZulUserDeleteCmdRep::Execute(CZulODBCConnection& database) {
 
 void CZulUserDeleteCmdRep::Finish() {
   const CZulUser gone = Stored(m_Target);
+  m_Contact = CZulUserOIDRepReadAccessor(gone)->m_Contact.did;
   CZulUserTable::Remove(gone);
   gone.SetDataID(0);
   CZulUserOIDRep::Of(gone).ReleaseACLs();
   AnnounceDeleted(gone);
+}
+
+void CZulUserDeleteCmdRep::Propagate() {
+  if (IsOwn() && m_Contact != 0) ReleaseContact(CZulContact(CZulOID::MakeOID(m_Target.lid, m_Contact, Scope::Contact)));
 }
 
 void CZulUserDeleteCmdRep::Mirror() { CZulUserDeleteCmd(Stored(m_Target)).SendLocal(); }

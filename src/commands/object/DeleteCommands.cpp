@@ -54,10 +54,10 @@ CZulObjectDeleteCmdRep::CZulObjectDeleteCmdRep(LID lid, DID did, Scope scope)
 
 bool CZulObjectDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
-  if (!user.CanDeleteObject()) throw CZulSecurityException(Error::NoDeleteAccess);
+  // Without the right to delete objects nobody learns whether this one exists.
+  if (!CZulSession::GetEffectiveUser(m_LID).CanDeleteObject()) throw CZulSecurityException(Error::NoDeleteAccess);
   const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);
-  if (!object.GetACL().CanDelete(user)) throw CZulSecurityException(Error::NoDeleteAccess);
+  if (!object.CanDelete()) throw CZulSecurityException(Error::NoDeleteAccess);
   if (object.GetScope() == Scope::Contact && DescribesUser(object)) throw CZulException(Error::ContactBelongsToUser);
   return true;
 }
