@@ -52,7 +52,7 @@ ObjectExistence AskWhetherObjectExists(LID lid, DID did) {
 CZulObject NewObjectOf(LID lid, DID did, Scope scope) {
   const OIDKind* kind = IsObjectScope(scope) ? OIDKind::Find(scope) : nullptr;
   if (!kind) throw CZulException(Error::InvalidObject);
-  const CZulObject object(CZulOID(kind->Create(lid, did, scope)));
+  CZulObject object(CZulOID(kind->Create(lid, did, scope)));
   CZulObjectOIDRep& rep = object.GetObjectOIDRep();
   rep.SetData(rep.NewData());
   return object;

@@ -31,7 +31,7 @@ void ChangeEach(const CZulList<T>& list, const Change& change) {
       failure.emplace(exception.GetType(), exception.GetFile(), exception.GetLine());
     }
   }
-  if (failure) throw *failure;
+  if (failure) failure->ThrowException();
 }
 
 }  // namespace zul

@@ -72,7 +72,7 @@ CZulType PredefinedType(LID lid, Predefined id) {
 }
 
 CZulServer RequireServer(const CZulObject& object) {
-  const CZulServer server = object.GetServer();
+  CZulServer server = object.GetServer();
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   return server;
 }
@@ -120,9 +120,9 @@ CZulAttribute CZulObject::GetPrimaryAttribute() const {
     chosen = CZulType(CZulOIDKeyword(value).GetValue());
     break;
   }
-  const CZulAttribute unfiled =
+  CZulAttribute unfiled =
       server.IsNull() ? CZulAttribute(CZulKeyword::NoKeyword) : CZulAttribute(CZulKeyword::Unfiled, server);
-  const CZulAttribute candidate = !chosen.IsNull() && chosen.GetIndex() != 0 ? CZulAttribute(chosen) : unfiled;
+  CZulAttribute candidate = !chosen.IsNull() && chosen.GetIndex() != 0 ? CZulAttribute(chosen) : unfiled;
   const CZulAttributeList attributes = GetAttributes(/*excludePrivate=*/false);
   if (!candidate.IsNull() && attributes.contains(candidate)) return candidate;
   for (const CZulAttribute& attribute : attributes) {

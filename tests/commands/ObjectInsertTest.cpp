@@ -9,7 +9,10 @@
 #include <zul/types/CZulKeywordList.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/InsertCommands.h"
+#include "database/CZulODBCConnection.h"
 #include "servers/SessionStore.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -138,6 +141,38 @@ TEST_F(ObjectInsert, NeedsTheRightToCreateObjects) {
     EXPECT_EQ(ErrorOf([&] { CZulObject(draft, /*saveAsNew=*/true, false, false); }), Error::NoCreateAccess);
   });
   EXPECT_EQ(Query("select count(*) from ZULObjects where OID_Type = 1"), Rows{"0"});
+}
+
+TEST_F(ObjectInsert, AnInsertThatIsWrittenAgainIsHarmless) {
+  const auto [lid, did] = InClient(StoreEveryKind);
+  RestartServer();
+  InClient(
+      [](LID objectLID, DID objectDID) {
+        const AsAdministrator administrator;
+        const CZulObject object = CZulObject::FindObject(objectLID, objectDID, /*mustExist=*/true);
+        const CZulKeywordList keywords = object.GetKeywords(/*excludePrivate=*/false);
+        const CZulAttributeList attributes = object.GetAttributes(/*excludePrivate=*/false);
+        // As recovery writes an entry whose rows were committed just before a crash.
+        CZulODBCConnection database;
+        for (int time = 0; time < 2; ++time) {
+          CZulObjectInsertCmd(object, CZulKeywordList(), keywords, CZulAttributeList(), attributes, Locality::Local,
+                              object.GetLastModified(/*fetch=*/false), object.GetConflictTime(), /*lastModifier=*/0)
+              .RunOn(database);
+        }
+      },
+      lid, did);
+  EXPECT_EQ(Query("select count(*) from ZULValues where Record_DID = " + std::to_string(did)), Rows{"14"});
+}
+
+TEST_F(ObjectInsert, IsHeardInAnotherProcess) {
+  auto listening = SpawnClient([] {
+    Listener listener(Notification::ObjectInserted, /*polled=*/false);
+    Reach("listening");
+    return listener.AwaitCallbacks();
+  });
+  Await("listening");
+  const auto [lid, did] = InClient(StoreEveryKind);
+  EXPECT_EQ(listening.Wait(), Heard{"ObjectInserted " + std::to_string(did)});
 }
 
 }  // namespace

@@ -174,36 +174,83 @@ TEST_F(Contacts, ChoicesAndFlagsKeepWhatTheyAreGiven) {
   });
 }
 
-TEST_F(Contacts, NamesThatMayNotBeReadAreRefusedAndOtherPropertiesLeftOut) {
-  const DID made = InClient([] {
+TEST_F(Contacts, AttachedContactsKeepTheirOrderAndTheOtherRelatedObjects) {
+  InClient([] {
     const CZulContact contact = StoredContact();
+    const CZulContact first = StoredContact();
+    const CZulContact second = StoredContact();
+    const CZulObject project(local, CZulACL::NoACL);
+    contact.AddRelatedObject(project);
+    contact.AddAttachedContact(first);
+    contact.AddAttachedContact(second);
+    EXPECT_TRUE(contact.GetAttachedContacts() == (CZulObjectListT<CZulContact>{first, second}));
+    contact.SetAttachedContacts({second});
+    EXPECT_TRUE(contact.GetAttachedContacts() == CZulObjectListT<CZulContact>{second});
+    EXPECT_TRUE(contact.IsRelated(project));
+    contact.RemoveAttachedContact(second);
+    EXPECT_TRUE(contact.GetAttachedContacts().empty());
+  });
+}
+
+/// A contact of the administrator's: one that Ben may not read, and one that he may, but for its company, whose type
+/// he may not read.
+std::pair<DID, DID> MakeClosedAndOpenContacts() {
+  LogInAsAdministrator();
+  const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+  const CZulContact closed(local, CZulACL::NoACL);
+  CZulACL acl = CZulUser::Administrator(local).GetDefaultACL();
+  acl.PermitRead(ben);
+  const CZulContact open(local, acl);
+  for (const CZulContact& contact : {closed, open}) {
     contact.SetFirstName("Zoë");
+    contact.SetLastName("Smith");
     contact.SetSalutation("Dr.");
     contact.SetCompany("Acme");
-    CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
-    return contact.GetDataID();
-  });
+  }
+  const CZulType company = TypeOf(Predefined::Company);
+  CZulACL companyACL = company.GetACL();
+  companyACL.DenyRead(ben);
+  company.SetACL(companyACL);
+  return {closed.GetDataID(), open.GetDataID()};
+}
+
+TEST_F(Contacts, NamesThatMayNotBeReadAreRefusedAndOtherPropertiesLeftOut) {
+  const std::pair<DID, DID> made = InClient(MakeClosedAndOpenContacts);
   InClient(
-      [](DID did) {
+      [](std::pair<DID, DID> dids) {
         LogIn(CZulUser::FindUser("Ben", local));
-        const CZulContact contact(CZulObject::FindObject(local.GetServerLID(), did, /*mustExist=*/true));
-        EXPECT_EQ(ErrorOf([&] { contact.GetFirstName(); }), Error::NoReadAccess);
-        EXPECT_EQ(ErrorOf([&] { Dumped(contact); }), Error::NoReadAccess);
-        EXPECT_EQ(contact.GetSalutation(), "");
+        const CZulContact closed(CZulObject::FindObject(local.GetServerLID(), dids.first, /*mustExist=*/true));
+        EXPECT_EQ(ErrorOf([&] { closed.GetFirstName(); }), Error::NoReadAccess);
+        EXPECT_EQ(ErrorOf([&] { Dumped(closed); }), Error::NoReadAccess);
+        EXPECT_EQ(closed.GetSalutation(), "");
+
+        const CZulContact open(CZulObject::FindObject(local.GetServerLID(), dids.second, /*mustExist=*/true));
+        EXPECT_EQ(Dumped(open), "CZulContact: Zoë Smith");
+        EXPECT_EQ(open.GetSalutation(), "Dr.");
+        EXPECT_EQ(ErrorOf([&] { open.GetCompany(); }), Error::NoReadAccess) << "the type's list refuses it";
+        EXPECT_TRUE(open.GetFirstKeyword(CZulStringKeyword(Predefined::Company, CZulString(), local)).IsNull());
       },
       made);
 }
 
-TEST_F(Contacts, ATemporaryContactIsAnEmptyCopyOfNothing) {
+TEST_F(Contacts, ATemporaryContactChangesOnlyItself) {
   InClient([] {
     LogInAsAdministrator();
     const CZulTempContact none{CZulObject::NoObject};
     EXPECT_TRUE(none.IsNull());
-    const CZulTempContact draft(local, CZulACL::NoACL);
+    CZulTempContact draft(local, CZulACL::NoACL);
     draft.SetLastName("Lovelace");
     EXPECT_TRUE(draft.IsTemporary());
     EXPECT_EQ(draft.GetDataID(), 0u);
     EXPECT_EQ(draft.GetLastName(), "Lovelace");
+
+    const CZulContact stored = StoredContact();
+    stored.SetLastName("Babbage");
+    draft = stored;
+    EXPECT_TRUE(draft.IsTemporary());
+    EXPECT_EQ(draft.GetLastName(), "Babbage");
+    draft.SetLastName("Menabrea");
+    EXPECT_EQ(stored.GetLastName(), "Babbage");
   });
 }
 
@@ -235,6 +282,8 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulContact spare(local, CZulACL::NoACL);
     LogIn(ann);
     EXPECT_EQ(ErrorOf([&] { ben.SetContact(spare); }), Error::CannotChangePrivileges);
+    const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(missing); }), Error::InvalidObject);
     const CZulContact old = ann.GetContact();
     ann.SetContact(spare);
     EXPECT_TRUE(ann.GetContact() == spare);
@@ -247,6 +296,23 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulUser ann = CZulUser::FindUser("Ann", local);
     EXPECT_EQ(ann.GetContact().GetLastName(), "") << "the spare contact, which has no names";
     EXPECT_TRUE(ann.GetContact().GetUserContact());
+  });
+}
+
+TEST_F(Contacts, TheContactOfADeletedUserIsNoUsersAndCanBeDeleted) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = CZulUser::MakeUser(local, "Ann", /*orExisting=*/false);
+    const CZulUser twin = CZulUser::MakeUser(local, "Twin", /*orExisting=*/false);
+    const CZulContact contact = ann.GetContact();
+    twin.SetContact(contact);
+    ann.Delete();
+    EXPECT_TRUE(contact.GetUserContact()) << "the twin still has it";
+    twin.Delete();
+    EXPECT_FALSE(contact.GetUserContact());
+    EXPECT_TRUE(contact.CanDelete());
+    contact.Delete();
+    EXPECT_TRUE(contact.IsDeleted());
   });
 }
 

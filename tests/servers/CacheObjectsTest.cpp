@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
@@ -79,6 +80,20 @@ void CacheAgainAndRead(TypeDIDs types) {
   EXPECT_TRUE(DIDs(CZulTypeTable::FindByOID(types.lid, types.shade).GetDIDs(server)).empty());
 }
 
+/// Without a user only the system user lists what is cached.
+void ListObjects() {
+  const CZulServer server = CZulServer::LocalServer;
+  EXPECT_TRUE(server.GetObjects(Scope::NoScope, /*checkRead=*/true).empty());
+  const AsAdministrator administrator;
+  EXPECT_EQ(server.GetObjects(Scope::NoScope, /*checkRead=*/true).size(), 2);
+  CZulList<DID> dids;
+  CZulList<CZulDateTime> times;
+  server.GetObjectDIDsAndTimes(dids, times, Scope::Project);
+  EXPECT_EQ(DIDs(dids), std::vector<DID>({5009}));
+  EXPECT_EQ(times.size(), 1);
+  EXPECT_EQ(times[0], AtGMT("2027-01-05 10:00:00"));
+}
+
 TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexed) {
   const TypeDIDs types = InClient(MakeTypes);
   const std::string lid = std::to_string(types.lid);
@@ -117,6 +132,7 @@ TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexe
       lid + ", 5011, " + shade + ", 0, 3, 'grey', 0, 1)");
 
   InClient(CacheAndRead, types);
+  InClient(ListObjects);
 
   Query("delete from ZULValues where StringValue = 'teal'");
   InClient(CacheAgainAndRead, types);
