@@ -289,6 +289,23 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
   });
 }
 
+TEST_F(Contacts, TheContactOfADeletedUserIsNoUsersAndCanBeDeleted) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = CZulUser::MakeUser(local, "Ann", /*orExisting=*/false);
+    const CZulUser twin = CZulUser::MakeUser(local, "Twin", /*orExisting=*/false);
+    const CZulContact contact = ann.GetContact();
+    twin.SetContact(contact);
+    ann.Delete();
+    EXPECT_TRUE(contact.GetUserContact()) << "the twin still has it";
+    twin.Delete();
+    EXPECT_FALSE(contact.GetUserContact());
+    EXPECT_TRUE(contact.CanDelete());
+    contact.Delete();
+    EXPECT_TRUE(contact.IsDeleted());
+  });
+}
+
 TEST_F(Contacts, ARecordedContactChangeIsMadeAgainOnReplay) {
   InClient([] {
     LogInAsAdministrator();
