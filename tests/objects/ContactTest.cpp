@@ -233,16 +233,24 @@ TEST_F(Contacts, NamesThatMayNotBeReadAreRefusedAndOtherPropertiesLeftOut) {
       made);
 }
 
-TEST_F(Contacts, ATemporaryContactIsAnEmptyCopyOfNothing) {
+TEST_F(Contacts, ATemporaryContactChangesOnlyItself) {
   InClient([] {
     LogInAsAdministrator();
     const CZulTempContact none{CZulObject::NoObject};
     EXPECT_TRUE(none.IsNull());
-    const CZulTempContact draft(local, CZulACL::NoACL);
+    CZulTempContact draft(local, CZulACL::NoACL);
     draft.SetLastName("Lovelace");
     EXPECT_TRUE(draft.IsTemporary());
     EXPECT_EQ(draft.GetDataID(), 0u);
     EXPECT_EQ(draft.GetLastName(), "Lovelace");
+
+    const CZulContact stored = StoredContact();
+    stored.SetLastName("Babbage");
+    draft = stored;
+    EXPECT_TRUE(draft.IsTemporary());
+    EXPECT_EQ(draft.GetLastName(), "Babbage");
+    draft.SetLastName("Menabrea");
+    EXPECT_EQ(stored.GetLastName(), "Babbage");
   });
 }
 
@@ -274,6 +282,8 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulContact spare(local, CZulACL::NoACL);
     LogIn(ann);
     EXPECT_EQ(ErrorOf([&] { ben.SetContact(spare); }), Error::CannotChangePrivileges);
+    const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(missing); }), Error::InvalidObject);
     const CZulContact old = ann.GetContact();
     ann.SetContact(spare);
     EXPECT_TRUE(ann.GetContact() == spare);
