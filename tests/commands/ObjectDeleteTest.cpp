@@ -157,5 +157,16 @@ TEST_F(ObjectDeleteRows, DeletingAllOfAServerKeepsItsConflictCopiesUnlessAsked) 
   }
 }
 
+TEST_F(ObjectDelete, SparesTheContactOfAUser) {
+  InClient([] {
+    const CZulSystemUserScope systemUser;
+    LogIn(Administrator());
+    const CZulContact contact = CZulUser::MakeUser(local, "Olaf", /*orExisting=*/false).GetContact();
+    ASSERT_FALSE(contact.IsNull());
+    EXPECT_EQ(ErrorOf([&] { contact.Delete(); }), Error::ContactBelongsToUser);
+    EXPECT_FALSE(contact.IsDeleted());
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

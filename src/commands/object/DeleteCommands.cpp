@@ -2,10 +2,10 @@
 
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
-#include <zul/types/Predefined.h>
 
 #include "commands/object/ObjectNotices.h"
 #include "commands/object/ObjectWriters.h"
@@ -29,7 +29,7 @@ Locality AlsoTaken(bool conflicts) { return conflicts ? Locality::ConflictCopy :
 /// server's objects.
 void Unindex(const CZulObject& object, LID server) {
   const CZulSystemUserScope systemUser;
-  const CZulObjectOIDRepReadAccessor data(object);
+  const CZulObjectOIDRepReadAccessor heldForTheWalk(object);
   const auto unfile = [&](const CZulKeyword& value) {
     if (server == 0 || value.GetType().GetLocationID() == server) UnfileValue(object, value, /*lastOfType=*/true);
   };
@@ -38,10 +38,9 @@ void Unindex(const CZulObject& object, LID server) {
   object.GetServer().RemoveObject(object);
 }
 
-/// A user's contact carries the predefined attribute of its server that says so.
-bool DescribesUser(const CZulObject& contact) {
+bool UsersContact(const CZulObject& contact) {
   const CZulSystemUserScope systemUser;
-  return !contact.GetAttribute(CZulAttribute(Predefined::User_Contact, contact.GetServer())).IsNull();
+  return CZulContact(contact).GetUserContact();
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ bool CZulObjectDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!CZulSession::GetEffectiveUser(m_LID).CanDeleteObject()) throw CZulSecurityException(Error::NoDeleteAccess);
   const CZulObject object = CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true);
   if (!object.CanDelete()) throw CZulSecurityException(Error::NoDeleteAccess);
-  if (object.GetScope() == Scope::Contact && DescribesUser(object)) throw CZulException(Error::ContactBelongsToUser);
+  if (object.GetScope() == Scope::Contact && UsersContact(object)) throw CZulException(Error::ContactBelongsToUser);
   return true;
 }
 
