@@ -60,7 +60,7 @@ double WriteContact(int count, std::string go) {
 
 // Concurrent commands share their syncs, so writers of several processes are faster together than one alone.
 TEST_F(Objects, WritersOfSeveralProcesses) {
-  constexpr int kEach = 200;
+  constexpr int kEach = 500;
   const auto writesPerSecond = [&](int writers) {
     const std::string go = "go " + std::to_string(writers);
     std::vector<Child<double>> children;

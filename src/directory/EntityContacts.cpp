@@ -38,6 +38,12 @@ CZulAttribute UserContactOf(const CZulContact& contact) {
   return CZulAttribute(Predefined::User_Contact, contact.GetServer());
 }
 
+/// Takes away the mark of a user's contact once no user of the server has the contact.
+void Unmark(const CZulContact& contact) {
+  if (contact.IsNull() || HeldByAUser(contact)) return;
+  CZulObjectRemoveAttributeCmd(contact, UserContactOf(contact), LocalFlag::Normal).Send(contact.GetLocationID());
+}
+
 }  // namespace
 
 CZulContact zul::NewContactFor(const CZulUser& user, const CZulServer& server, const CZulString& name) {
@@ -52,10 +58,19 @@ CZulContact zul::NewContactFor(const CZulUser& user, const CZulServer& server, c
 }
 
 void zul::TakeContact(const CZulEntity& entity, const CZulContact& contact, const CZulContact& old) {
-  if (!old.IsNull() && !HeldByAUser(old)) {
-    CZulObjectRemoveAttributeCmd(old, UserContactOf(old), LocalFlag::Normal).Send(old.GetLocationID());
-  }
+  Unmark(old);
   if (contact.IsNull()) return;
   OpenTo(entity, contact);
   CZulObjectAddAttributeCmd(contact, UserContactOf(contact), LocalFlag::Normal).Send(contact.GetLocationID());
+}
+
+void zul::ReleaseContact(const CZulContact& contact) {
+  if (contact.IsNull()) return;
+  CZulACL acl = contact.GetACL();
+  for (const CZulUser& user : {CZulUser::Administrator(contact.GetServer()), acl.GetOwner()}) {
+    acl.PermitModifyAccess(user);
+    acl.PermitDelete(user);
+  }
+  contact.SetACL(acl);
+  Unmark(contact);
 }

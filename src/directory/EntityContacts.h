@@ -16,4 +16,8 @@ CZulContact NewContactFor(const CZulUser& user, const CZulServer& server, const 
 /// the mark once no user of the server has it. It runs as the system user, where the change was made.
 void TakeContact(const CZulEntity& entity, const CZulContact& contact, const CZulContact& old);
 
+/// Where a user who had `contact` has been deleted: its owner and the administrator may delete the contact and change
+/// its access again, and it loses the mark once no user of the server has it.
+void ReleaseContact(const CZulContact& contact);
+
 }  // namespace zul

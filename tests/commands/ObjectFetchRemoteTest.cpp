@@ -25,6 +25,7 @@ constexpr const char* kPassword = "Nine Lighthouses";
 DID MakeBergen(bool mayCreateMore) {
   CZulUser ingrid;
   CZulType note;
+  CZulType diary;
   {
     const AsAdministrator administrator;
     ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
@@ -32,11 +33,14 @@ DID MakeBergen(bool mayCreateMore) {
     ingrid.SetRemoteLoginAllowed(true);
     ingrid.SetRights(CZulEntity::kAllRights);
     note.Rebind(LocalType("Note", Scope::StringType));
+    diary.Rebind(CZulType("Diary", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
+                          /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true));
   }
   SessionStore::Open({{ingrid, ingrid}});
   CZulTempObjectTemplate<CZulObject> draft(Scope::Object, CZulServer::LocalServer, CZulACL::NoACL);
   draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Fjord", CZulServer::LocalServer));
   draft.AddKeywordP(CZulStringKeyword(note, "Herring"));
+  draft.AddKeywordP(CZulStringKeyword(diary, "Only here"));
   const DID did =
       CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false).GetDataID();
   const AsAdministrator administrator;
@@ -78,7 +82,8 @@ TEST_F(ObjectFetchRemote, AnObjectOfAnotherServerIsCopiedHereAlsoForAUserWhoMayC
             Rows{"0 Fjord"});
   EXPECT_EQ(m_A.Query("select Local || ' ' || StringValue from ZULValues where Column_Type = 3 and Record_DID = " +
                       std::to_string(did)),
-            Rows{"0 Herring"});
+            Rows{"0 Herring"})
+      << "and nothing of a private type";
 
   m_B.Stop();
   m_A.InClient(

@@ -12,6 +12,7 @@
 #include "commands/object/InsertCommands.h"
 #include "database/CZulODBCConnection.h"
 #include "servers/SessionStore.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -161,6 +162,17 @@ TEST_F(ObjectInsert, AnInsertThatIsWrittenAgainIsHarmless) {
       },
       lid, did);
   EXPECT_EQ(Query("select count(*) from ZULValues where Record_DID = " + std::to_string(did)), Rows{"14"});
+}
+
+TEST_F(ObjectInsert, IsHeardInAnotherProcess) {
+  auto listening = SpawnClient([] {
+    Listener listener(Notification::ObjectInserted, /*polled=*/false);
+    Reach("listening");
+    return listener.AwaitCallbacks();
+  });
+  Await("listening");
+  const auto [lid, did] = InClient(StoreEveryKind);
+  EXPECT_EQ(listening.Wait(), Heard{"ObjectInserted " + std::to_string(did)});
 }
 
 }  // namespace

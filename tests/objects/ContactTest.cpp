@@ -233,16 +233,24 @@ TEST_F(Contacts, NamesThatMayNotBeReadAreRefusedAndOtherPropertiesLeftOut) {
       made);
 }
 
-TEST_F(Contacts, ATemporaryContactIsAnEmptyCopyOfNothing) {
+TEST_F(Contacts, ATemporaryContactChangesOnlyItself) {
   InClient([] {
     LogInAsAdministrator();
     const CZulTempContact none{CZulObject::NoObject};
     EXPECT_TRUE(none.IsNull());
-    const CZulTempContact draft(local, CZulACL::NoACL);
+    CZulTempContact draft(local, CZulACL::NoACL);
     draft.SetLastName("Lovelace");
     EXPECT_TRUE(draft.IsTemporary());
     EXPECT_EQ(draft.GetDataID(), 0u);
     EXPECT_EQ(draft.GetLastName(), "Lovelace");
+
+    const CZulContact stored = StoredContact();
+    stored.SetLastName("Babbage");
+    draft = stored;
+    EXPECT_TRUE(draft.IsTemporary());
+    EXPECT_EQ(draft.GetLastName(), "Babbage");
+    draft.SetLastName("Menabrea");
+    EXPECT_EQ(stored.GetLastName(), "Babbage");
   });
 }
 
@@ -274,6 +282,8 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulContact spare(local, CZulACL::NoACL);
     LogIn(ann);
     EXPECT_EQ(ErrorOf([&] { ben.SetContact(spare); }), Error::CannotChangePrivileges);
+    const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(missing); }), Error::InvalidObject);
     const CZulContact old = ann.GetContact();
     ann.SetContact(spare);
     EXPECT_TRUE(ann.GetContact() == spare);
@@ -286,6 +296,23 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulUser ann = CZulUser::FindUser("Ann", local);
     EXPECT_EQ(ann.GetContact().GetLastName(), "") << "the spare contact, which has no names";
     EXPECT_TRUE(ann.GetContact().GetUserContact());
+  });
+}
+
+TEST_F(Contacts, TheContactOfADeletedUserIsNoUsersAndCanBeDeleted) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = CZulUser::MakeUser(local, "Ann", /*orExisting=*/false);
+    const CZulUser twin = CZulUser::MakeUser(local, "Twin", /*orExisting=*/false);
+    const CZulContact contact = ann.GetContact();
+    twin.SetContact(contact);
+    ann.Delete();
+    EXPECT_TRUE(contact.GetUserContact()) << "the twin still has it";
+    twin.Delete();
+    EXPECT_FALSE(contact.GetUserContact());
+    EXPECT_TRUE(contact.CanDelete());
+    contact.Delete();
+    EXPECT_TRUE(contact.IsDeleted());
   });
 }
 

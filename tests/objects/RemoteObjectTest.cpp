@@ -4,6 +4,7 @@
 
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
@@ -48,11 +49,11 @@ CZulStringKeyword Text(LID lid, const char* type, const char* text) {
 
 CZulStringKeyword Tag(LID lid, const char* text) { return Text(lid, "Tag", text); }
 
-/// On B, an object tagged "red", and B's types "Tag" and "Note".
+/// On B, a contact tagged "red", and B's types "Tag" and "Note".
 DID MakeOnB() {
   const AsAdministrator administrator;
   LocalType("Note", Scope::StringType);
-  const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+  const CZulContact object(CZulServer::LocalServer, CZulACL::NoACL);
   object.ReplaceKeyword(CZulStringKeyword(LocalType("Tag", Scope::StringType), "red"));
   return object.GetDataID();
 }

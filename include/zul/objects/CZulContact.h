@@ -4,13 +4,14 @@
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/types/CZulKeywordList.h>
 
-/// A person: names, titles, company, addresses, phones, e-mail, five free connections, and attached events, contacts
-/// and files. Every property is a keyword, an attribute or a related object of the contact on its server, and every
-/// setter is an object change, stored before it returns (on a temporary contact, kept in it alone).
+/// A person: names, titles, company, addresses, phones, e-mail, five free connections, and attached contacts and
+/// files. Every property is a keyword, an attribute or a related object of the contact on its server, and every setter
+/// is an object change, stored before it returns (on a temporary contact, kept in it alone).
 ///
-/// The getters of names, cities, states, countries, zips, company and e-mail read the contact's own row and raise
-/// NoReadAccess when the effective user may not read the contact; all other getters answer empty values instead.
-/// Setters raise what the object changes raise.
+/// The getters of names, cities, states, countries, zips, company and e-mail read the contact's own row, and raise
+/// NoReadAccess where the effective user may not read the value: without the right to read objects, or where the
+/// contact's access list or that of the field refuses it. All other getters answer empty values instead. Setters raise
+/// what the object changes raise.
 class CZulContact : public CZulBlockable {
  public:
   enum PrimaryAddressInfo : int32_t { WorkAddressIsPrimary = 0, HomeAddressIsPrimary = 1 };
@@ -146,6 +147,8 @@ class CZulTempContact : public CZulContact {
   explicit CZulTempContact(const CZulObject& source);
   /// A new, empty contact of `server`. NoACL stands for the effective user's default list.
   CZulTempContact(const CZulServer& server, const CZulACL& acl);
+  /// Assigned a stored contact, it takes that contact's access list, categories and values.
+  using CZulContact::operator=;
   ~CZulTempContact() override;
 
  private:

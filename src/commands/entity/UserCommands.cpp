@@ -3,6 +3,7 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulNotifyData.h>
 
 #include "database/statements/EntityStatements.h"
@@ -253,10 +254,15 @@ void CZulUserDeleteCmdRep::Execute(CZulODBCConnection& database) {
 
 void CZulUserDeleteCmdRep::Finish() {
   const CZulUser gone = Stored(m_Target);
+  m_Contact = CZulUserOIDRepReadAccessor(gone)->m_Contact.did;
   CZulUserTable::Remove(gone);
   gone.SetDataID(0);
   CZulUserOIDRep::Of(gone).ReleaseACLs();
   AnnounceDeleted(gone);
+}
+
+void CZulUserDeleteCmdRep::Propagate() {
+  if (IsOwn() && m_Contact != 0) ReleaseContact(CZulContact(CZulOID::MakeOID(m_Target.lid, m_Contact, Scope::Contact)));
 }
 
 void CZulUserDeleteCmdRep::Mirror() { CZulUserDeleteCmd(Stored(m_Target)).SendLocal(); }

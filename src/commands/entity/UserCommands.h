@@ -131,7 +131,12 @@ class CZulUserDeleteCmdRep final : public CZulCmdRepT<CZulUserDeleteCmdRep, CZul
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  /// The user's contact may be deleted again, and is no user's once nobody else has it.
+  void Propagate() override;
   void Mirror() override;
+
+ private:
+  zul::DID m_Contact = 0;
 };
 using CZulUserDeleteCmd = CZulCmdT<CZulUserDeleteCmdRep>;
 

@@ -2,6 +2,7 @@
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 
@@ -94,10 +95,30 @@ bool CZulObjectFetchCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct || m_NoLocalRead) return true;
   if (m_Object.IsDeleted()) throw CZulException(Error::InvalidObject);
   if (!m_ReturnData) return true;
-  const CZulObjectOIDRepReadAccessor cached(m_Object, /*fetch=*/false);
+  CZulObjectOIDRepReadAccessor cached(m_Object, /*fetch=*/false);
   if (cached.GetDataRep() == nullptr) return true;
   m_LastModified = m_Object.GetLastModified(/*fetch=*/false);
+  cached.Unlock();
+  PrepareReply();
   return false;
+}
+
+void CZulObjectFetchCmdRep::PrepareReply() {
+  if (!IsFromPeer()) return;
+  CZulObject copy = m_Object;
+  MakeTemporaryCopy(copy, /*force=*/true);
+  const CZulObjectOIDRepWriteAccessor data(copy, /*fetch=*/false);
+  CZulKeywordList keywords;
+  for (const CZulKeyword& keyword : data->m_Keywords) {
+    if (!keyword.GetType().IsPrivate()) keywords.push_back(keyword);
+  }
+  CZulAttributeList attributes;
+  for (const CZulAttribute& attribute : data->m_Attributes) {
+    if (!attribute.GetType().IsPrivate()) attributes.push_back(attribute);
+  }
+  data->m_Keywords = keywords;
+  data->m_Attributes = attributes;
+  m_PeersCopy.Rebind(copy);
 }
 
 void CZulObjectFetchCmdRep::Execute(CZulODBCConnection& database) {
@@ -114,6 +135,8 @@ void CZulObjectFetchCmdRep::Execute(CZulODBCConnection& database) {
   File(m_Object, *fresh);
   m_Object.SetLastModified(row->timestamp);
   m_LastModified = row->timestamp;
+  data.Unlock();
+  PrepareReply();
 }
 
 bool CZulObjectFetchCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {

@@ -18,7 +18,8 @@ class CZulObjectRep;
 /// that was acknowledged.
 ///
 /// A missing row raises InvalidObject. The local server then asks the object's own server, unless that is off line
-/// or unknown, and keeps a copy; the values of the local server's types that the old copy had stay with it.
+/// or unknown, and keeps a copy; the values of the local server's types that the old copy had stay with it. The copy
+/// is stored with the system's rights, since reading takes no right to create. Any other failure stays the caller's.
 class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulObjectFetchCmdRep", .fromPeers = true};
@@ -35,8 +36,12 @@ class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_NoLocalRead = false;
   }
   void Reply(auto& wire) {
-    wire(m_Object, m_LastModified);
-    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_NoLocalRead = false;
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
+      wire(m_Object, m_LastModified);
+      m_NoLocalRead = false;
+    } else {
+      wire(m_PeersCopy.IsNull() ? m_Object : m_PeersCopy, m_LastModified);
+    }
   }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -46,8 +51,11 @@ class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
  private:
   /// Fetches the object from its own server and stores a copy here.
   bool CopyFromOwner();
+  /// What the reply to another server carries: the values of private types never leave this one.
+  void PrepareReply();
 
   CZulObject m_Object;
+  CZulObject m_PeersCopy;
   CZulDateTime m_LastModified = CZulDateTime::NoDate;
   bool m_ReturnData = true;
   bool m_NoLocalRead = false;

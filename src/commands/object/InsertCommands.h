@@ -14,7 +14,8 @@ class CZulObjectRep;
 
 /// Stores a new object, or a deleted one again under the DID that it had. Its values are split by the server of their
 /// types: the object's own, and the local server's, which a copy of another server's object keeps here. A type of a
-/// third server raises InvalidServer when the command is made.
+/// third server raises InvalidServer when the command is made, one that the server does not know InvalidType, and a
+/// user without the right to create objects NoCreateAccess. A list of NoACL becomes the user's default list.
 ///
 /// Where the object's server is reached, the shared copy changes at once and the rows follow through that server's
 /// command cache. Storing what is stored already changes nothing, so a replay after a crash is harmless; another
@@ -26,7 +27,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
       .name = "CZulObjectInsertCmdRep", .login = true, .logged = true, .fromPeers = true};
 
   CZulObjectInsertCmdRep() = default;
-  /// `locality` is that of the object's row; NoDate for `time` stands for the executing server's clock.
+  /// `locality` is that of the object's row, which is a copy whatever it says when the object is another server's;
+  /// NoDate for `time` stands for the executing server's clock.
   CZulObjectInsertCmdRep(const CZulObject& object, zul::Locality locality, const CZulDateTime& time);
   /// As a queued insert repeats it, with everything worked out: it only writes the rows.
   CZulObjectInsertCmdRep(const CZulObject& object, const CZulKeywordList& localKeywords,

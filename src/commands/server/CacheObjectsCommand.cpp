@@ -72,7 +72,7 @@ class CacheFill {
     CZulObjectRep* data = access.SetDataRep(static_cast<CZulObjectOIDRep&>(object.GetOIDRep()).NewData());
     object.SetLastModified(row.timestamp);
     data->m_ACL = acl;
-    data->m_LastModifier.Rebind(CZulUser(row.lastModifier.lid, row.lastModifier.did));
+    if (row.lastModifier.did != 0) data->m_LastModifier.Rebind(CZulUser(row.lastModifier.lid, row.lastModifier.did));
     data->m_ConflictTime = row.conflictTime;
     const std::array<CZulKeyword, 21> natives = NativeKeywordsOf(row);
     for (size_t position = 0; position < natives.size(); ++position) {
