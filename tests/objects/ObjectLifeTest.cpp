@@ -117,6 +117,21 @@ TEST_F(Objects, SeeNoEditOfATemporaryCopyUntilItIsAssigned) {
       did);
 }
 
+/// Dropping the cache loads a stored object again; a temporary one has nothing to load from and keeps its own.
+TEST_F(Objects, ATemporaryCopyKeepsItsEditsWhenItsCacheIsDropped) {
+  InClient([] {
+    const CZulObject stored = Find(StoreAcme());
+    const Temporary copy(stored, /*force=*/false);
+    copy.ReplaceKeyword(Company("Zenith"));
+    copy.Collapse();
+    copy.Fetch();
+    CZulObjectListT<CZulObject>{copy}.Collapse();
+    EXPECT_EQ(copy.GetStringKeywordValue(CZulKeyword::Company), "Zenith");
+    stored.Fetch();
+    EXPECT_EQ(stored.GetStringKeywordValue(CZulKeyword::Company), "Acme");
+  });
+}
+
 TEST_F(Objects, AssignedToATemporaryGiveItTheirContentsAndStayAsTheyAre) {
   InClient([] {
     const CZulObject stored = Find(StoreAcme());
