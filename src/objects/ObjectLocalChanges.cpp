@@ -144,6 +144,8 @@ void CZulObject::AddKeywordP(const CZulKeyword& keyword) const {
 
 void CZulObject::AddKeywordsP(const CZulKeywordList& keywords) const {
   const CZulObjectOIDRepWriteAccessor data(*this);
+  // Checked first, so that a refused list adds nothing.
+  for (const CZulKeyword& keyword : keywords) RequireTypeOfObjectOrLocal(*this, keyword.GetType());
   for (const CZulKeyword& keyword : keywords) AddKeywordLocally(*this, *data, keyword);
 }
 
