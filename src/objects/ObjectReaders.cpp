@@ -287,11 +287,11 @@ CZulObjectListT<CZulObject> CZulObject::GetRelatedObjects() const {
     if (!CanReadValue(*this, *data, type)) continue;
     for (const CZulKeyword& keyword : data->m_Keywords) {
       if (keyword.GetType() != type) continue;
-      // A value that names nothing is left out.
-      if (const CZulOID value = CZulOIDKeyword(keyword).GetValue();
-          !value.IsNull() && value.IsObject() && !value.IsDeleted()) {
-        related.push_back(CZulObject(value));
-      }
+      // A value that names nothing is left out: no stored object, or one that was deleted.
+      const CZulOID value = CZulOIDKeyword(keyword).GetValue();
+      if (value.IsNull() || !value.IsObject() || value.IsDeleted()) continue;
+      const CZulObject object(value);
+      if (value.GetDataID() != 0 || object.IsTemporary()) related.push_back(object);
     }
   }
   return related;
