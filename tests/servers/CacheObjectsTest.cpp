@@ -85,6 +85,9 @@ void ListObjects() {
   EXPECT_TRUE(server.GetObjects(Scope::NoScope, /*checkRead=*/true).empty());
   const AsAdministrator administrator;
   EXPECT_EQ(server.GetObjects(Scope::NoScope, /*checkRead=*/true).size(), 2);
+  // One whose data has been dropped is still there; the list loads it again.
+  CZulOID::FindOID(server.GetServerLID(), 5009, Scope::Project, /*mustExist=*/true).Collapse();
+  EXPECT_EQ(server.GetObjects(Scope::NoScope, /*checkRead=*/true).size(), 2);
   CZulList<DID> dids;
   CZulList<CZulDateTime> times;
   server.GetObjectDIDsAndTimes(dids, times, Scope::Project);
