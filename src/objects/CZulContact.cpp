@@ -78,7 +78,7 @@ CZulString TextOf(const CZulKeyword& keyword) {
 }
 
 CZulServer ServerOf(const CZulContact& contact) {
-  const CZulServer server = contact.GetServer();
+  CZulServer server = contact.GetServer();
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   return server;
 }
@@ -105,7 +105,7 @@ CZulServer Chosen(const CZulContact& contact, bool local) {
 /// The first value of the type that `make` gives for the local server, or else of that for the contact's server.
 CZulKeyword FindPreferringLocal(const CZulContact& contact, auto make) {
   const CZulServer own = ServerOf(contact);
-  const CZulKeyword local = contact.GetFirstKeyword(make(CZulServer::LocalServer));
+  CZulKeyword local = contact.GetFirstKeyword(make(CZulServer::LocalServer));
   if (!local.IsNull() || own == CZulServer::LocalServer) return local;
   return contact.GetFirstKeyword(make(own));
 }

@@ -317,10 +317,32 @@ CZulDIDMap CZulType::GetDIDs(const CZulServer& server) const {
   return TypeRepOf(*this).GetDIDs(lid);
 }
 
+namespace {
+
+CZulDIDMap AllObjectsOf(const CZulServer& server) {
+  return server.IsNull() ? CZulDIDMap() : server.GetDIDMap(Scope::NoScope);
+}
+
+}  // namespace
+
+CZulDIDMap CZulType::FindObjectsWithAll(const CZulServer& server, const CZulOIDListT<CZulType>& types) {
+  CZulDIDMap found = AllObjectsOf(server);
+  for (const CZulType& type : types) found &= type.GetDIDs(server);
+  return found;
+}
+
 CZulDIDMap CZulType::FindObjectsWithAny(const CZulServer& server, const CZulOIDListT<CZulType>& types) {
   CZulDIDMap found;
   for (const CZulType& type : types) found |= type.GetDIDs(server);
   return found;
+}
+
+CZulDIDMap CZulType::FindObjectsWithNotAll(const CZulServer& server, const CZulOIDListT<CZulType>& types) {
+  return AllObjectsOf(server) -= FindObjectsWithAll(server, types);
+}
+
+CZulDIDMap CZulType::FindObjectsWithNotAny(const CZulServer& server, const CZulOIDListT<CZulType>& types) {
+  return AllObjectsOf(server) -= FindObjectsWithAny(server, types);
 }
 
 CZulDIDMap CZulType::GetTodoDIDsInDateRange(const CZulDateTimeRange& range) const {

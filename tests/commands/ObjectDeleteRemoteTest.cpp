@@ -68,6 +68,13 @@ void DeleteAsSystem(LID lid, DID did) {
   CZulObject::FindObject(lid, did, /*mustExist=*/true).Delete();
 }
 
+/// Our log for the server, which is sent every second while the server is up.
+std::string SyncEverySecond(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).SetSyncInterval(1);
+  return Journal::PathFor(JournalKind::Log, lid);
+}
+
 class ObjectDeleteRemote : public PeerServerTest {
  protected:
   /// The object, and our copy of it.
@@ -112,13 +119,7 @@ TEST_F(ObjectDeleteRemote, ThatItsServerRefusesOtherwiseKeepsOurCopy) {
 }
 TEST_F(ObjectDeleteRemote, MadeWhileItsServerIsDownReachesItOnceItIsBack) {
   Share(CZulEntity::kAllRights);
-  const std::string log = m_A.InClient(
-      [](LID lid) {
-        const CZulSystemUserScope systemUser;
-        Server(lid).SetSyncInterval(1);
-        return Journal::PathFor(JournalKind::Log, lid);
-      },
-      m_B.Lid());
+  const std::string log = m_A.InClient(SyncEverySecond, m_B.Lid());
   m_B.Stop();
   m_A.InClient(DeleteAsSystem, m_B.Lid(), m_DID);
   EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);

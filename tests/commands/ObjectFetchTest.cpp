@@ -141,5 +141,24 @@ TEST_F(ObjectFetch, NeverUndoesAChangeThatIsStillQueued) {
       lid, did);
 }
 
+TEST_F(ObjectFetch, LeavesOutAnIdentifierThatNamesNothing) {
+  const auto [lid, did] = InClient(StoreCompany, std::string("Acme"));
+  const DID colleague = InClient([] { return LocalType("Colleague", Scope::OIDType).GetDataID(); });
+  RestartServer();
+  Query(
+      "insert into ZULValues (Record_LID, Record_DID, Column_LID, Column_DID, SequenceNumber, Column_Type, "
+      "IDValue_Type, IDValue_LID, IDValue_DID, Local) values (" +
+      std::to_string(lid) + ", " + std::to_string(did) + ", " + std::to_string(lid) + ", " + std::to_string(colleague) +
+      ", 0, 4, 1, " + std::to_string(lid) + ", 99999, 1)");
+  InClient(
+      [](LID objectLID, DID objectDID) {
+        const AsAdministrator administrator;
+        const CZulObject object = CZulObject::FindObject(objectLID, objectDID, /*mustExist=*/true);
+        EXPECT_EQ(object.GetKeywords(/*excludePrivate=*/false).size(), 1);
+        EXPECT_EQ(CompanyOf(object), "Acme");
+      },
+      lid, did);
+}
+
 }  // namespace
 }  // namespace zul::test

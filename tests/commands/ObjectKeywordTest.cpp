@@ -4,11 +4,13 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
 #include <zul/types/Keywords.h>
+#include <zul/values/CZulDIDMap.h>
 
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
@@ -125,6 +127,46 @@ TEST_F(ObjectKeywords, ListenersHearOfEachChangeOnceWithTheTypeOfTheValueWhereTh
     EXPECT_EQ(listener.Poll(), Heard{"ObjectChanged " + id + " " + tag});
     object.RemoveKeyword(blue);
     EXPECT_EQ(listener.Poll(), Heard{"ObjectChanged " + id + " 0"});
+  });
+}
+
+TEST_F(ObjectKeywords, ATypeKnowsTheObjectsThatHaveItsValuesAfterEachKindOfChange) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    const CZulType tag = Tag("").GetType();
+    const auto filed = [&] { return tag.GetDIDs(CZulServer::LocalServer).FindDID(object.GetDataID()); };
+    object.AddKeyword(Tag("red"));
+    object.AddKeyword(Tag("blue"));
+    object.RemoveKeyword(Tag("red"));
+    EXPECT_TRUE(filed()) << "blue is left";
+    object.RemoveKeyword(Tag("blue"));
+    EXPECT_FALSE(filed());
+    object.ReplaceKeyword(Tag("green"));
+    EXPECT_TRUE(filed());
+    object.RemoveKeywords(Tag(""));
+    EXPECT_FALSE(filed());
+    object.SetKeywords({Tag("amber")});
+    EXPECT_TRUE(filed());
+    object.SetKeywords({Company("Acme")});
+    EXPECT_FALSE(filed());
+  });
+}
+
+TEST_F(ObjectKeywords, RelatedObjectsAreValuesThatComeAndGo) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    const CZulObject first = NewObject();
+    const CZulObject second = NewObject();
+    const AsAdministrator administrator;
+    object.AddRelatedObject(first);
+    object.AddRelatedObject(first);
+    EXPECT_EQ(object.GetRelatedObjects().size(), 1);
+    object.SetRelatedObjects(CZulObjectListT<CZulObject>{second, first});
+    EXPECT_TRUE(object.IsRelated(first) && object.IsRelated(second));
+    object.RemoveRelatedObject(first);
+    EXPECT_FALSE(object.IsRelated(first));
+    EXPECT_TRUE(object.IsRelated(second));
   });
 }
 

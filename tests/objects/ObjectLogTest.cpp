@@ -55,6 +55,16 @@ TEST_F(ObjectLog, RecordsOfIdentifiersAloneAreTheirHeadWithTheLocalServersUsers)
   });
 }
 
+TEST_F(ObjectLog, ALoggedOperationOfALaterBuildIsSentAsNothing) {
+  InClient([] {
+    const CZulLogEntry entry =
+        CZulLogEntry::OfKind(CZulObjectLogEntryRep::kClassInfo,
+                             Bytes(std::string(kStreamHeader) + "01000000" + kNobody + kNobody + "00 00 00 00" +
+                                   kNobody + kNobody + "10000000 00 01000000 01000000 E9030000 01000000 FFFFFFFF"));
+    EXPECT_EQ(ErrorOf([&] { entry.Replay(); }), std::nullopt);
+  });
+}
+
 TEST_F(ObjectLog, QueuedRecordsOfAnObjectThatIsNotKnownAreRefused) {
   InClient([] {
     const AsAdministrator administrator;

@@ -10,7 +10,9 @@
 #include <zul/types/Keywords.h>
 
 #include "commands/conflict/ConflictTableCommands.h"
+#include "servers/CZulConflictTableLogEntry.h"
 #include "support/PeerServers.h"
+#include "support/Streams.h"
 #include "support/Wait.h"
 #include "types/Types.h"
 
@@ -18,6 +20,18 @@ namespace zul::test {
 namespace {
 
 using Conflicts = PeerServerTest;
+
+TEST(ConflictLogEntry, HoldsTheHeadTheOperationAndTheObject) {
+  const ConflictHead head{LogHead::For(2102, 2101), {}};
+  const std::string nobody = " 00 00 00 00 00 00 00 00 00 00 00 00";
+  // The class, the length, and the common head: the destination, two users and two depths.
+  const std::string start =
+      std::string("41 0B F2 CF 3D 00 00 00 ") + kStreamHeader + " 36 08 00 00" + nobody + nobody + " 00 00 00 00";
+  EXPECT_EQ(Streamed(CZulConflictTableLogEntryRep::Queued(head, QueuedConflictAdd{2102, 5001, Scope::Contact})),
+            start + " 00 00 00 00 36 08 00 00 89 13 00 00 0F 00 00 00");
+  EXPECT_EQ(Streamed(CZulConflictTableLogEntryRep::Queued(head, QueuedConflictRemove{{2102, 5001, Scope::Contact}})),
+            start + " 01 00 00 00 36 08 00 00 89 13 00 00 0F 00 00 00");
+}
 
 LID Introduce(uint16_t port) {
   const CZulSystemUserScope systemUser;

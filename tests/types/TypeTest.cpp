@@ -5,6 +5,7 @@
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
@@ -156,6 +157,34 @@ TEST_F(Types, AUsedTypeRefusesDeletionAndStaysUsable) {
     type.Delete();
     EXPECT_TRUE(Find("Temper").IsNull() && type.IsDeleted());
     EXPECT_EQ(ErrorOf([&] { type.Delete(); }), Error::InvalidType);
+  });
+}
+
+TEST_F(Types, SetQueriesCombineTheServersObjectsWithTheTypesIndexes) {
+  InClient([] {
+    const LoggedIn administrator;
+    const CZulType wet = Make("Wet", StringType), cold = Make("Cold", StringType);
+    const CZulDIDMap before = local.GetDIDMap(Scope::NoScope);
+    const CZulObject rain(local, CZulACL::NoACL), sleet(local, CZulACL::NoACL), frost(local, CZulACL::NoACL);
+    for (const CZulObject& object : {rain, sleet}) object.AddKeyword(CZulStringKeyword(wet, "yes"));
+    for (const CZulObject& object : {sleet, frost}) object.AddKeyword(CZulStringKeyword(cold, "yes"));
+    const auto only = [](std::initializer_list<CZulObject> objects) {
+      CZulDIDMap map;
+      for (const CZulObject& object : objects) map.AddDID(object.GetDataID());
+      return map;
+    };
+    const CZulDIDMap all = CZulDIDMap(before) |= only({rain, sleet, frost});
+    const CZulOIDListT<CZulType> both{wet, cold}, none;
+
+    EXPECT_TRUE(CZulType::FindObjectsWithAll(local, both) == only({sleet}));
+    EXPECT_TRUE(CZulType::FindObjectsWithAny(local, both) == only({rain, sleet, frost}));
+    EXPECT_TRUE(CZulType::FindObjectsWithNotAll(local, both) == (CZulDIDMap(before) |= only({rain, frost})));
+    EXPECT_TRUE(CZulType::FindObjectsWithNotAny(local, both) == before);
+
+    EXPECT_TRUE(CZulType::FindObjectsWithAll(local, none) == all);
+    EXPECT_TRUE(CZulType::FindObjectsWithAny(local, none) == CZulDIDMap());
+    EXPECT_TRUE(CZulType::FindObjectsWithNotAll(local, none) == CZulDIDMap());
+    EXPECT_TRUE(CZulType::FindObjectsWithNotAny(local, none) == all);
   });
 }
 

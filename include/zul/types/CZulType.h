@@ -96,7 +96,12 @@ class CZulType : public CZulOID {
 
   /// These answer from memory which objects carry the types.
   CZulDIDMap GetDIDs(const CZulServer& server) const;
+  /// The objects of `server` cached here that carry all, any, not all or none of `types`. With no types, all of them
+  /// carry all and none, and none carries any.
+  static CZulDIDMap FindObjectsWithAll(const CZulServer& server, const CZulOIDListT<CZulType>& types);
   static CZulDIDMap FindObjectsWithAny(const CZulServer& server, const CZulOIDListT<CZulType>& types);
+  static CZulDIDMap FindObjectsWithNotAll(const CZulServer& server, const CZulOIDListT<CZulType>& types);
+  static CZulDIDMap FindObjectsWithNotAny(const CZulServer& server, const CZulOIDListT<CZulType>& types);
   /// Empty unless this is "_Due_Date", and "_Time_Range". The end of the range is outside it.
   CZulDIDMap GetTodoDIDsInDateRange(const CZulDateTimeRange& range) const;
   CZulDIDMap GetEventDIDsInDateRange(const CZulDateTimeRange& range) const;

@@ -28,10 +28,7 @@ void Queue(LID lid, const auto& record) {
 }  // namespace
 
 CZulConflictTableAddCmdRep::CZulConflictTableAddCmdRep(const CZulObject& object)
-    : CZulCmdRepT(/*requiresLogin=*/false),
-      m_Scope(object.GetScope()),
-      m_LID(object.GetLocationID()),
-      m_DID(object.GetDataID()) {}
+    : m_Scope(object.GetScope()), m_LID(object.GetLocationID()), m_DID(object.GetDataID()) {}
 
 bool CZulConflictTableAddCmdRep::QueueRequest() {
   Queue(m_LID, QueuedConflictAdd{m_LID, m_DID, m_Scope});
@@ -68,7 +65,7 @@ void CZulConflictTableLoadCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 CZulConflictTableRemoveCmdRep::CZulConflictTableRemoveCmdRep(const CZulObject& chosen, bool writeBack)
-    : CZulCmdRepT(/*requiresLogin=*/false), m_Chosen(chosen), m_WriteBack(writeBack) {}
+    : m_Chosen(chosen), m_WriteBack(writeBack) {}
 
 bool CZulConflictTableRemoveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;

@@ -15,7 +15,7 @@ class CZulConflictTableAddCmdRep final : public CZulCmdRepT<CZulConflictTableAdd
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableAddCmdRep"};
 
-  CZulConflictTableAddCmdRep() : CZulCmdRepT(/*requiresLogin=*/false) {}
+  CZulConflictTableAddCmdRep() = default;
   explicit CZulConflictTableAddCmdRep(const CZulObject& object);
 
   void Request(auto& wire) { wire(m_Scope, m_LID, m_DID); }
@@ -38,7 +38,7 @@ class CZulConflictTableRemoveCmdRep final : public CZulCmdRepT<CZulConflictTable
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableRemoveCmdRep"};
 
-  CZulConflictTableRemoveCmdRep() : CZulCmdRepT(/*requiresLogin=*/false) {}
+  CZulConflictTableRemoveCmdRep() = default;
   /// Without `writeBack` the object only leaves the table: its server no longer has it.
   CZulConflictTableRemoveCmdRep(const CZulObject& chosen, bool writeBack);
 
@@ -66,8 +66,8 @@ class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTa
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableRemoveAllCmdRep"};
 
-  CZulConflictTableRemoveAllCmdRep() : CZulCmdRepT(/*requiresLogin=*/false) {}
-  explicit CZulConflictTableRemoveAllCmdRep(zul::LID lid) : CZulCmdRepT(/*requiresLogin=*/false), m_LID(lid) {}
+  CZulConflictTableRemoveAllCmdRep() = default;
+  explicit CZulConflictTableRemoveAllCmdRep(zul::LID lid) : m_LID(lid) {}
 
   void Request(auto& wire) { wire(m_LID); }
 
@@ -84,7 +84,7 @@ class CZulConflictTableLoadCmdRep final : public CZulCmdRepT<CZulConflictTableLo
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableLoadCmdRep"};
 
-  CZulConflictTableLoadCmdRep() : CZulCmdRepT(/*requiresLogin=*/false) {}
+  CZulConflictTableLoadCmdRep() = default;
 
   const zul::SharedVector<zul::RecordedOID>& Rows() const { return m_Rows; }
 

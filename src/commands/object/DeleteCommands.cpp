@@ -29,7 +29,7 @@ Locality AlsoTaken(bool conflicts) { return conflicts ? Locality::ConflictCopy :
 /// server's objects.
 void Unindex(const CZulObject& object, LID server) {
   const CZulSystemUserScope systemUser;
-  const CZulObjectOIDRepReadAccessor data(object);
+  const CZulObjectOIDRepReadAccessor heldForTheWalk(object);
   const auto unfile = [&](const CZulKeyword& value) {
     if (server == 0 || value.GetType().GetLocationID() == server) UnfileValue(object, value, /*lastOfType=*/true);
   };

@@ -201,7 +201,8 @@ bool CZulObjectInsertCmdRep::QueueRequest() {
 }
 
 CZulODBCObjectRecord CZulObjectInsertCmdRep::ObjectRow() const {
-  const CZulObjectOIDRepReadAccessor data(m_Object);
+  // The queue's writer asks no server: the entry carries the data.
+  const CZulObjectOIDRepReadAccessor data(m_Object, /*fetch=*/false);
   CZulODBCObjectRecord row;
   row.oid = {m_Object.GetScope(), m_Object.GetLocationID(), m_Object.GetDataID()};
   row.acl = data->m_ACL.Encode();

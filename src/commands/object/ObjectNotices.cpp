@@ -37,7 +37,7 @@ void FollowOwnersAnswer(const CZulOID& object, OwnersAnswer answer, const std::f
 
 void ReloadLocalObject(const CZulOID& object) {
   const CZulObject copy(object);
-  const CZulObjectOIDRepWriteAccessor data(copy, /*fetch=*/true);
+  const CZulObjectOIDRepWriteAccessor heldUntilReloaded(copy, /*fetch=*/true);
   copy.GetServer().LoadRemoteTables(/*force=*/true);
   {
     const CZulNotifyDisabler quiet(CZulServer::NoServer);

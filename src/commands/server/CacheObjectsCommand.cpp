@@ -131,7 +131,7 @@ class CacheFill {
 }  // namespace
 
 CZulServerCacheObjectsCmdRep::CZulServerCacheObjectsCmdRep(const CZulServer& server)
-    : CZulCmdRepT(/*requiresLogin=*/false), m_ServerLID(server.GetServerLID()) {}
+    : m_ServerLID(server.GetServerLID()) {}
 
 bool CZulServerCacheObjectsCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;

@@ -13,7 +13,7 @@ class CZulServerCacheObjectsCmdRep final : public CZulCmdRepT<CZulServerCacheObj
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerCacheObjectsCmdRep"};
 
-  CZulServerCacheObjectsCmdRep() : CZulCmdRepT(/*requiresLogin=*/false) {}
+  CZulServerCacheObjectsCmdRep() = default;
   explicit CZulServerCacheObjectsCmdRep(const CZulServer& server);
 
   void Request(auto& wire) { wire(m_ServerLID); }
