@@ -119,7 +119,7 @@ CZulObject::CZulObject(const CZulObject& src, bool saveAsNew, bool onLocalServer
       MoveToLocalServer(*data, source);
       data->m_ACL.Rebind(DefaultACLOf(target));
     }
-    data->m_LastModifier = CZulSession::GetRealUser(target);
+    data->m_LastModifier.Rebind(CZulSession::GetRealUser(target));
   }
   Rebind(copy);
   CZulObjectInsertCmd(copy, Locality::Local, CZulDateTime::NoDate).Send(target);

@@ -88,6 +88,10 @@ CZulDateTime CZulObjectOIDRep::GetLastModified(bool ask) {
 
 bool CZulObjectOIDRep::IsValid() { return IsTemporary() || CZulOIDRep::IsValid(); }
 
+void CZulObjectOIDRep::Collapse() {
+  if (!IsTemporary()) CZulOIDRep::Collapse();
+}
+
 void CZulObjectOIDRep::Fetch() {
   // A temporary object has its data from the start; once that is gone there is nothing to fetch it from.
   if (IsTemporary() || GetDataID() == 0) throw CZulException(Error::InvalidObject);

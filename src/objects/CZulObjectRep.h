@@ -141,6 +141,8 @@ class CZulObjectOIDRep : public CZulOIDRepT<CZulObjectOIDRep, CZulObjectRep> {
   /// With `ask`, a time that is not known is asked of the object's server.
   CZulDateTime GetLastModified(bool ask) override;
   bool IsValid() override;
+  /// A temporary object keeps its data: there is nothing to fetch it from again.
+  void Collapse() override;
   void Delete() override;
   void Undelete() override;
   int get_size() const override;

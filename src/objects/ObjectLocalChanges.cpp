@@ -8,6 +8,7 @@
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/Keywords.h>
 
 #include "objects/ObjectLocal.h"
 
@@ -17,6 +18,20 @@ namespace {
 
 /// The slot of a value's type, when that type keeps its values in the object's row.
 std::optional<NativeSlot> SlotOf(const CZulKeyword& keyword) { return NativeSlotOf(keyword.GetType()); }
+
+/// A value that names a temporary object, as the stored data keeps it: naming what the temporary's numbers name here,
+/// as it would after travelling. So the stored copy of a temporary copy is named, and the temporary's own data, which
+/// is nobody else's, is not reached through the value.
+CZulKeyword StoredForm(const CZulKeyword& keyword) {
+  if (keyword.IsNull() || keyword.GetType().GetScope() != Scope::OIDType) return keyword;
+  CZulOIDKeyword reference(keyword);
+  const CZulOID value = reference.GetValue();
+  if (!CZulObject(value).IsTemporary()) return keyword;
+  const int sequence = keyword.GetSequence();
+  reference = CZulObject(value.GetLocationID(), value.GetDataID(), value.GetScope());
+  reference.SetSequence(sequence);
+  return reference;
+}
 
 }  // namespace
 
@@ -34,7 +49,7 @@ void AddKeywordLocally(const CZulObject& object, CZulObjectRep& data, const CZul
   if (const std::optional<NativeSlot> slot = NativeSlotOf(type)) return data.SetNative(*slot, keyword);
   // A native type without a column of its own keeps no value.
   if (type.IsNative()) return;
-  data.m_Keywords.push_back(keyword);
+  data.m_Keywords.push_back(object.IsTemporary() ? keyword : StoredForm(keyword));
 }
 
 bool RemoveKeywordLocally(CZulObjectRep& data, const CZulKeyword& keyword) {
@@ -144,6 +159,8 @@ void CZulObject::AddKeywordP(const CZulKeyword& keyword) const {
 
 void CZulObject::AddKeywordsP(const CZulKeywordList& keywords) const {
   const CZulObjectOIDRepWriteAccessor data(*this);
+  // Checked first, so that a refused list adds nothing.
+  for (const CZulKeyword& keyword : keywords) RequireTypeOfObjectOrLocal(*this, keyword.GetType());
   for (const CZulKeyword& keyword : keywords) AddKeywordLocally(*this, *data, keyword);
 }
 

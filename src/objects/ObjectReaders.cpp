@@ -9,6 +9,7 @@
 #include <zul/types/Keywords.h>
 
 #include "objects/ObjectLocal.h"
+#include "servers/ServerTables.h"
 
 using namespace zul;
 
@@ -68,6 +69,7 @@ CZulString FirstText(const CZulObject& object, const CZulType& type) {
 }
 
 CZulType PredefinedType(LID lid, Predefined id) {
+  CopyTablesOf(CZulServer::FindServer(lid));
   return CZulType(CZulOID::FindOID(lid, CZulKeyword::GetKeywordDIDFromID(id), false));
 }
 
@@ -287,11 +289,11 @@ CZulObjectListT<CZulObject> CZulObject::GetRelatedObjects() const {
     if (!CanReadValue(*this, *data, type)) continue;
     for (const CZulKeyword& keyword : data->m_Keywords) {
       if (keyword.GetType() != type) continue;
-      // A value that names nothing is left out.
-      if (const CZulOID value = CZulOIDKeyword(keyword).GetValue();
-          !value.IsNull() && value.IsObject() && !value.IsDeleted()) {
-        related.push_back(CZulObject(value));
-      }
+      // A value that names nothing is left out: no stored object, or one that was deleted.
+      const CZulOID value = CZulOIDKeyword(keyword).GetValue();
+      if (value.IsNull() || !value.IsObject() || value.IsDeleted()) continue;
+      const CZulObject object(value);
+      if (value.GetDataID() != 0 || object.IsTemporary()) related.push_back(object);
     }
   }
   return related;

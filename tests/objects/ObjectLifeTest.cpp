@@ -117,6 +117,21 @@ TEST_F(Objects, SeeNoEditOfATemporaryCopyUntilItIsAssigned) {
       did);
 }
 
+/// Dropping the cache loads a stored object again; a temporary one has nothing to load from and keeps its own.
+TEST_F(Objects, ATemporaryCopyKeepsItsEditsWhenItsCacheIsDropped) {
+  InClient([] {
+    const CZulObject stored = Find(StoreAcme());
+    const Temporary copy(stored, /*force=*/false);
+    copy.ReplaceKeyword(Company("Zenith"));
+    copy.Collapse();
+    copy.Fetch();
+    CZulObjectListT<CZulObject>{copy}.Collapse();
+    EXPECT_EQ(copy.GetStringKeywordValue(CZulKeyword::Company), "Zenith");
+    stored.Fetch();
+    EXPECT_EQ(stored.GetStringKeywordValue(CZulKeyword::Company), "Acme");
+  });
+}
+
 TEST_F(Objects, AssignedToATemporaryGiveItTheirContentsAndStayAsTheyAre) {
   InClient([] {
     const CZulObject stored = Find(StoreAcme());
@@ -218,6 +233,32 @@ TEST_F(Objects, ListTheirRelatedObjectsAndLeaveOutDeletedOnes) {
     ASSERT_EQ(related.size(), 1);
     EXPECT_EQ(related[0].GetDataID(), client.GetDataID());
   });
+}
+
+/// A temporary given as a value is named by its numbers: its edits stay its own, in this process and every other.
+TEST_F(Objects, RelatedToATemporaryCopyAreRelatedToItsStoredObject) {
+  const DID did = InClient(+[] {
+    const CZulObject offer = Find(StoreAcme());
+    const CZulObject client = Find(StoreAcme());
+    const Temporary copy(client, /*force=*/false);
+    copy.ReplaceKeyword(Company("Zenith"));
+    offer.AddRelatedObject(copy);
+    offer.AddRelatedObject(Temporary(Scope::Object, local, CZulACL::NoACL));
+    const CZulObjectListT<CZulObject> related = offer.GetRelatedObjects();
+    EXPECT_TRUE(offer.IsRelated(client));
+    EXPECT_EQ(related.size(), 1);
+    for (const CZulObject& object : related) EXPECT_FALSE(object.IsTemporary());
+    return offer.GetDataID();
+  });
+  InClient(
+      +[](DID offer) {
+        LogIn(Administrator());
+        const CZulObjectListT<CZulObject> related = Find(offer).GetRelatedObjects();
+        ASSERT_EQ(related.size(), 1);
+        EXPECT_FALSE(related[0].IsTemporary());
+        EXPECT_EQ(related[0].GetStringKeywordValue(CZulKeyword::Company), "Acme");
+      },
+      did);
 }
 
 TEST_F(Objects, ProjectsAreObjectsOfTheirOwnScope) {

@@ -142,6 +142,9 @@ TEST_F(Temporaries, TakeValuesOfTheirOwnServerAndTheLocalOneOnly) {
       return CZulType(type.GetLocationID() + 40, type.GetDataID(), Scope::StringType);
     }();
     EXPECT_EQ(ErrorOf([&] { object.AddKeywordP(CZulStringKeyword(elsewhere, "x")); }), Error::InvalidType);
+    const CZulKeywordList mixed{CZulStringKeyword(CZulKeyword::Company, "Acme", local),
+                                CZulStringKeyword(elsewhere, "x")};
+    EXPECT_EQ(ErrorOf([&] { object.AddKeywordsP(mixed); }), Error::InvalidType);
     EXPECT_TRUE(object.GetKeywords(/*excludePrivate=*/false).empty());
   });
 }

@@ -172,6 +172,7 @@ class CZulObject : public CZulOID {
   /// take the object's write lock, and load the data first. A value of a type of another server than the object's or
   /// the local one raises InvalidType; a native value takes the place of the one there.
   void AddKeywordP(const CZulKeyword& keyword) const;
+  /// All or, when one of them raises InvalidType, none.
   void AddKeywordsP(const CZulKeywordList& keywords) const;
   /// The first value equal to `keyword`; false when there is none.
   bool RemoveKeywordP(const CZulKeyword& keyword) const;

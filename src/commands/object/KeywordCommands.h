@@ -22,11 +22,12 @@ constexpr CommandTraits ObjectChangeTraits(const char* name) {
   return {.name = name, .login = true, .logged = true, .fromPeers = true};
 }
 
-/// How the rows of a change are written where it ends.
+/// What a change is to the copy where it ends. A value row of our own server's type is always `Local` 1; the flag
+/// decides only about the others.
 enum class LocalFlag : int32_t {
-  Copy = 0,      ///< a copy of another server's data
-  Normal = 1,    ///< this server's values are its own, the others copies
-  Conflict = 2,  ///< the object is in conflict: every row is part of the conflict copy
+  Copy = 0,      ///< repeats on our copy what another server has taken
+  Normal = 1,    ///< made by a user; other servers' values are copies
+  Conflict = 2,  ///< the object is in conflict: other servers' values are part of the conflict copy
 };
 
 /// Look-ups of the commands in an object's data as it is, whoever may read what.
