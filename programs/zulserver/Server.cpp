@@ -98,6 +98,9 @@ class Server {
     CZulGroupTable::Load();
     CZulUserTable::Load();
     CZulTypeTable::LoadTypes();
+    // Clients find our objects in the heap, and queries answer from there. Copies of other servers' objects are read
+    // when first used, since caching them would wait for those servers' tables.
+    CZulServer::LocalServer.CacheObjects();
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();

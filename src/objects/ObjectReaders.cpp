@@ -9,6 +9,7 @@
 #include <zul/types/Keywords.h>
 
 #include "objects/ObjectLocal.h"
+#include "servers/ServerTables.h"
 
 using namespace zul;
 
@@ -68,6 +69,7 @@ CZulString FirstText(const CZulObject& object, const CZulType& type) {
 }
 
 CZulType PredefinedType(LID lid, Predefined id) {
+  CopyTablesOf(CZulServer::FindServer(lid));
   return CZulType(CZulOID::FindOID(lid, CZulKeyword::GetKeywordDIDFromID(id), false));
 }
 

@@ -44,11 +44,10 @@ std::vector<std::string> Described(const CZulKeywordList& keywords) {
   return described;
 }
 
-void CacheAndRead(TypeDIDs types) {
+/// What the server cached when it started.
+void ReadCached(TypeDIDs types) {
   const AsAdministrator administrator;
   const CZulServer server = CZulServer::LocalServer;
-  EXPECT_FALSE(server.ObjectsValid());
-  server.CacheObjects();
   EXPECT_TRUE(server.ObjectsValid());
 
   EXPECT_EQ(DIDs(server.GetObjectDIDs(Scope::NoScope)), std::vector<DID>({5010, 5009})) << "by scope";
@@ -131,7 +130,8 @@ TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexe
       "(" +
       lid + ", 5011, " + shade + ", 0, 3, 'grey', 0, 1)");
 
-  InClient(CacheAndRead, types);
+  RestartServer();
+  InClient(ReadCached, types);
   InClient(ListObjects);
 
   Query("delete from ZULValues where StringValue = 'teal'");

@@ -6,6 +6,7 @@
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
@@ -255,11 +256,27 @@ TEST_F(TableSync, AServerAnswersOnlyForItsOwnTables) {
       m_B.Lid(), m_C.Port());
 }
 
-TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesButNothingOfOurOwn) {
+TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesAndObjectsButNothingOfOurOwn) {
   m_B.InClient(MakeBergen);
+  const DID harbour = m_B.InClient([] {
+    const AsAdministrator administrator;
+    const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+    object.AddKeyword(CZulStringKeyword(Predefined::Company, CZulString("Harbour"), CZulServer::LocalServer));
+    return object.GetDataID();
+  });
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
   const std::string ofB = " where OID_LID = " + std::to_string(m_B.Lid());
   const std::string ofA = " where OID_LID = " + std::to_string(m_A.Lid());
+  m_A.InClient(
+      [](LID lid, DID did) {
+        const CZulSystemUserScope systemUser;
+        const CZulObject copy(CZulOID::FindOID(lid, did, Scope::Object, /*mustExist=*/true));
+        EXPECT_EQ(copy.GetStringKeywordValue(Predefined::Company), CZulString("Harbour"));
+      },
+      m_B.Lid(), harbour);
+  m_A.Stop();
+  m_A.Start();
+  ASSERT_EQ(m_A.Query("select count(*) from ZULObjects" + ofB), Rows{"1"}) << "our copy of B's object";
   const Rows ownEntities = m_A.Query("select count(*) from ZULEntities" + ofA);
   const Rows ownTypes = m_A.Query("select count(*) from ZULTypes" + ofA);
   m_A.InClient(
@@ -275,6 +292,8 @@ TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesButNothingOfOurOwn) 
       m_B.Lid());
   EXPECT_EQ(m_A.Query("select count(*) from ZULEntities" + ofB), Rows{"0"});
   EXPECT_EQ(m_A.Query("select count(*) from ZULTypes" + ofB), Rows{"0"});
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects" + ofB), Rows{"0"});
+  EXPECT_EQ(m_A.Query("select count(*) from ZULValues where Record_LID = " + std::to_string(m_B.Lid())), Rows{"0"});
   EXPECT_EQ(m_A.Query("select count(*) from ZULGrpXUser where User_LID = " + std::to_string(m_B.Lid())), Rows{"0"});
   EXPECT_EQ(m_A.Query("select count(*) from ZULEntities" + ofA), ownEntities);
   EXPECT_EQ(m_A.Query("select count(*) from ZULTypes" + ofA), ownTypes);

@@ -5,6 +5,8 @@
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
 
+#include "commands/conflict/ConflictTableCommands.h"
+#include "commands/object/DeleteCommands.h"
 #include "commands/server/PurgeCommands.h"
 #include "commands/server/QueryTypeCommands.h"
 #include "commands/server/ServerRow.h"
@@ -26,6 +28,8 @@ void CacheQueryTypes(CZulODBCConnection& database, const CZulServer& server) {
 
 /// Removes our copy of all that a deleted server owns, one kind of thing after the other.
 void Purge(const CZulServer& server, LID lid) {
+  CZulConflictTableRemoveAllCmd(lid).SendLocal();
+  CZulObjectDeleteAllCmd(lid, /*conflicts=*/true).SendLocal();
   CZulServerDeleteAllTypesCmd(lid).SendLocal();
   CZulServerDeleteAllGroupsCmd(lid).SendLocal();
   CZulServerDeleteAllUsersCmd(lid).SendLocal();
