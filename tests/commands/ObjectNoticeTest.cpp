@@ -103,6 +103,39 @@ std::string CompanyOnB(DID did) {
   return Find(CZulServer::GetLocalLID(), did).GetStringKeywordValue(Predefined::Company).ToUtf8();
 }
 
+CZulType Clients(LID lid) {
+  CZulType clients;
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    if (type.GetName() == CZulString("Clients")) clients.Rebind(type);
+  }
+  return clients;
+}
+
+TEST_F(ObjectNotices, AReloadedCopyKeepsTheValuesOfOurOwnTypes) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        const CZulType mine = LocalType("Mine", Scope::AttributeType);
+        LogInAsIngrid(lid);
+        Find(lid, object).AddAttribute(CZulAttribute(mine));
+      },
+      m_B.Lid(), did);
+  m_B.InClient(ChangeOnB, did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        LogInAsIngrid(lid);
+        const CZulObject copy = Find(lid, object);
+        copy.AddAttribute(CZulAttribute(Clients(lid)));
+        EXPECT_EQ(copy.GetStringKeywordValue(Predefined::Company), "Bolt");
+        const CZulSystemUserScope systemUser;
+        EXPECT_TRUE(copy.GetAttributes(/*excludePrivate=*/false)
+                        .contains(CZulAttribute(LocalType("Mine", Scope::AttributeType))));
+      },
+      m_B.Lid(), did);
+}
+
 using MakeRecord = CZulObjectLogEntry (*)(LID, const CZulObject&, const CZulKeyword&, const CZulDateTime&, int32_t);
 
 /// Each record, and the company that the object has on B once it is sent.
