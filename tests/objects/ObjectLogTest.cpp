@@ -55,6 +55,38 @@ TEST_F(ObjectLog, RecordsOfIdentifiersAloneAreTheirHeadWithTheLocalServersUsers)
   });
 }
 
+/// The first seconds of March 2026, in GMT.
+CZulDateTime March(int second) { return CZulDateTime(2026, 3, 1, 0, 0, second, /*local=*/false); }
+
+std::string MarchBytes(int second) { return "B7E22C48 EA07 03 0" + std::to_string(second) + "000000 00"; }
+
+// The time of the change comes between the object's last change and its conflict time in a new owner, after them in a
+// value, and not at all in a queued value. Records that are already in files keep these orders.
+TEST_F(ObjectLog, EachRecordKeepsItsOwnOrderOfTimes) {
+  InClient([] {
+    ObjectHead head{};
+    head.destination = kAnnex;
+    head.lid = kAnnex;
+    head.did = kCard;
+    head.scope = Scope::Object;
+    const std::pair<CZulLogEntry, std::string> rows[] = {
+        {CZulObjectLogEntryRep::Logged(head, LoggedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
+         "01000000 00 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
+             MarchBytes(3)},
+        {CZulObjectLogEntryRep::Queued(head, QueuedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
+         "01000000 01 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
+             MarchBytes(3)},
+        {CZulObjectLogEntryRep::Logged(head, LoggedObjectAddKeyword{{CZulKeyword(), March(1), March(3)}, March(2)}),
+         "07000000 00 00000000 07000000 E9030000 01000000 00000000" + MarchBytes(1) + MarchBytes(3) + MarchBytes(2)},
+        {CZulObjectLogEntryRep::Queued(head, QueuedObjectAddKeyword{{CZulKeyword(), March(1), March(3)}}),
+         "07000000 01 00000000 07000000 E9030000 01000000 00000000" + MarchBytes(1) + MarchBytes(3)},
+    };
+    for (const auto& [entry, hex] : rows) {
+      EXPECT_EQ(Record(entry), Hex(Bytes("07000000" + kNobody + kNobody + "00 00 00 00" + kNobody + kNobody + hex)));
+    }
+  });
+}
+
 TEST_F(ObjectLog, ALoggedOperationOfALaterBuildIsSentAsNothing) {
   InClient([] {
     const CZulLogEntry entry =
