@@ -176,5 +176,14 @@ TEST_F(ObjectLogRows, AQueuedDropOfACopyKeepsTheValuesOfOurTypesAndTheConflictCo
   EXPECT_THAT(Conflicts(), ElementsAre("1001"));
 }
 
+TEST_F(ObjectLogRows, AQueuedValueOfNothingWritesNothing) {
+  const std::vector<std::string> before = Rows();
+  // Each operation on one value: added, removed, all of its type removed, replaced.
+  for (const char* op : {"04000000", "05000000", "07000000", "08000000", "09000000", "0A000000"}) {
+    Write(op + std::string(" 01 01000000 07000000 E9030000 0F000000 00000000") + MarchBytes(1) + MarchBytes(2));
+    EXPECT_EQ(Rows(), before) << op;
+  }
+}
+
 }  // namespace
 }  // namespace zul::test
