@@ -1,6 +1,8 @@
+#include <filesystem>
 #include <string>
 
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulSession.h>
@@ -9,6 +11,7 @@
 
 #include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
+#include "servers/Journal.h"
 #include "servers/SessionStore.h"
 #include "support/PeerServers.h"
 #include "types/Types.h"
@@ -135,6 +138,41 @@ TEST_F(ObjectFetchRemote, AnObjectStoredOnAnotherServerFromHereIsCopiedHereToo) 
   const std::string row = "select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did);
   EXPECT_EQ(m_B.Query(row), Rows{"1 Skerry"});
   EXPECT_EQ(m_A.Query(row), Rows{"0 Skerry"});
+}
+
+TEST_F(ObjectFetchRemote, AnObjectStoredWhileItsServerIsDownIsACopyHereAndReachesItsServerOnceItIsBack) {
+  m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
+  m_A.InClient(MakeArendal, m_B.Port());
+  const std::string log = m_A.InClient(
+      [](LID bergen) {
+        const CZulSystemUserScope systemUser;
+        Server(bergen).SetSyncInterval(1);
+        Server(bergen).LoadTypes();
+        return Journal::PathFor(JournalKind::Log, bergen);
+      },
+      m_B.Lid());
+  m_B.Stop();
+  const DID did = m_A.InClient(
+      [](LID bergen) {
+        const CZulSystemUserScope systemUser;
+        CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(bergen), CZulACL::NoACL);
+        draft.AddKeywordP(CZulStringKeyword(Predefined::Company, "Lighthouse", Server(bergen)));
+        return CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false).GetDataID();
+      },
+      m_B.Lid());
+  ASSERT_NE(did, 0U);
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+  m_A.Kill();
+  m_A.Start();
+  m_B.Start();
+  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+  for (PeerServer* server : {&m_A, &m_B}) {
+    server->Stop();
+    server->Start();
+  }
+  const std::string row = "select Local || ' ' || _Company from ZULObjects where OID_DID = " + std::to_string(did);
+  EXPECT_EQ(m_A.Query(row), Rows{"0 Lighthouse"});
+  EXPECT_EQ(m_B.Query(row), Rows{"1 Lighthouse"});
 }
 
 }  // namespace

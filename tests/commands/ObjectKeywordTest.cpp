@@ -4,6 +4,7 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
@@ -149,6 +150,23 @@ TEST_F(ObjectKeywords, ATypeKnowsTheObjectsThatHaveItsValuesAfterEachKindOfChang
     EXPECT_TRUE(filed());
     object.SetKeywords({Company("Acme")});
     EXPECT_FALSE(filed());
+  });
+}
+
+TEST_F(ObjectKeywords, RelatedObjectsAreValuesThatComeAndGo) {
+  InClient([] {
+    const CZulObject object = NewObject();
+    const CZulObject first = NewObject();
+    const CZulObject second = NewObject();
+    const AsAdministrator administrator;
+    object.AddRelatedObject(first);
+    object.AddRelatedObject(first);
+    EXPECT_EQ(object.GetRelatedObjects().size(), 1);
+    object.SetRelatedObjects(CZulObjectListT<CZulObject>{second, first});
+    EXPECT_TRUE(object.IsRelated(first) && object.IsRelated(second));
+    object.RemoveRelatedObject(first);
+    EXPECT_FALSE(object.IsRelated(first));
+    EXPECT_TRUE(object.IsRelated(second));
   });
 }
 

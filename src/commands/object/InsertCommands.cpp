@@ -101,7 +101,13 @@ CZulObjectInsertCmdRep::CZulObjectInsertCmdRep(const CZulObject& object, const C
 }
 
 CZulLogEntry CZulObjectInsertCmdRep::MakeLogEntry() const {
-  return CZulObjectLogEntry::MakeInsert(GetDestinationLID(), m_Object, static_cast<int32_t>(m_Locality));
+  return CZulObjectLogEntry::MakeInsert(m_Object.GetLocationID(), m_Object, static_cast<int32_t>(m_Locality));
+}
+
+void CZulObjectInsertCmdRep::Log() {
+  const LID lid = m_Object.GetLocationID();
+  if (lid == CZulServer::GetLocalLID()) return;
+  CZulServer::FindServer(lid).AddEntry(MakeLogEntry());
 }
 
 void CZulObjectInsertCmdRep::RequireCreateRight() const {

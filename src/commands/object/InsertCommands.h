@@ -49,6 +49,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   CZulLogEntry MakeLogEntry() const override;
+  /// The record is made once the object has its DID, so that its server stores it under the DID of our copy.
+  void Log() override;
 
  private:
   void RequireCreateRight() const;
