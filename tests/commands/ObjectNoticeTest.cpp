@@ -1,9 +1,14 @@
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulAttribute.h>
@@ -12,6 +17,7 @@
 #include <zul/types/Keywords.h>
 
 #include "database/FirstRows.h"
+#include "objects/ObjectLogEntries.h"
 #include "support/Listener.h"
 #include "support/PeerServers.h"
 #include "support/Wait.h"
@@ -90,6 +96,76 @@ TEST_F(ObjectNotices, AChangeToACopyThatItsServerHadChangedReloadsItAndIsHeardOn
         EXPECT_TRUE(copy.GetAttributes(/*excludePrivate=*/false).contains(CZulAttribute(clients)));
       },
       m_B.Lid(), did);
+}
+
+std::string CompanyOnB(DID did) {
+  const AsAdministrator administrator;
+  return Find(CZulServer::GetLocalLID(), did).GetStringKeywordValue(Predefined::Company).ToUtf8();
+}
+
+CZulType Clients(LID lid) {
+  CZulType clients;
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    if (type.GetName() == CZulString("Clients")) clients.Rebind(type);
+  }
+  return clients;
+}
+
+TEST_F(ObjectNotices, AReloadedCopyKeepsTheValuesOfOurOwnTypes) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        const CZulType mine = LocalType("Mine", Scope::AttributeType);
+        LogInAsIngrid(lid);
+        Find(lid, object).AddAttribute(CZulAttribute(mine));
+      },
+      m_B.Lid(), did);
+  m_B.InClient(ChangeOnB, did);
+  m_A.InClient(
+      [](LID lid, DID object) {
+        LogInAsIngrid(lid);
+        const CZulObject copy = Find(lid, object);
+        copy.AddAttribute(CZulAttribute(Clients(lid)));
+        EXPECT_EQ(copy.GetStringKeywordValue(Predefined::Company), "Bolt");
+        const CZulSystemUserScope systemUser;
+        EXPECT_TRUE(copy.GetAttributes(/*excludePrivate=*/false)
+                        .contains(CZulAttribute(LocalType("Mine", Scope::AttributeType))));
+      },
+      m_B.Lid(), did);
+}
+
+using MakeRecord = CZulObjectLogEntry (*)(LID, const CZulObject&, const CZulKeyword&, const CZulDateTime&, int32_t);
+
+/// Each record, and the company that the object has on B once it is sent.
+const std::pair<MakeRecord, const char*> kChangesOfTheConflictTime[] = {
+    {CZulObjectLogEntry::MakeReplaceKeyword, "Bolt"},
+    {CZulObjectLogEntry::MakeRemoveKeywords, ""},
+};
+
+/// Sends a record of our copy's change of its company twice; true when nothing there was a conflict.
+bool SendTwiceWithoutConflict(LID lid, DID did, size_t row) {
+  LogInAsIngrid(lid);
+  Listener listener(Notification::ConflictOccurred, /*polled=*/true);
+  const CZulStringKeyword bolt(Predefined::Company, "Bolt", Server(lid));
+  const CZulLogEntry entry =
+      kChangesOfTheConflictTime[row].first(lid, Find(lid, did), bolt, CZulDateTime(), /*mode=*/1);
+  entry.Replay();
+  entry.Replay();
+  return !CZulConflictTable::HasConflict(lid, did) && listener.Poll().empty();
+}
+
+// A log that is sent again after a crash repeats the entry under way. Its server has the change already, with the
+// entry's own time as the conflict time, and that is no conflict.
+TEST_F(ObjectNotices, ChangesOfTheConflictTimeSentTwiceFromTheirRecordsAreMadeOnceWithoutAConflict) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  for (size_t row = 0; row < std::size(kChangesOfTheConflictTime); ++row) {
+    EXPECT_TRUE(m_A.InClient(SendTwiceWithoutConflict, m_B.Lid(), did, row)) << row;
+    EXPECT_EQ(m_B.InClient(CompanyOnB, did), kChangesOfTheConflictTime[row].second);
+  }
 }
 
 }  // namespace

@@ -55,6 +55,38 @@ TEST_F(ObjectLog, RecordsOfIdentifiersAloneAreTheirHeadWithTheLocalServersUsers)
   });
 }
 
+/// The first seconds of March 2026, in GMT.
+CZulDateTime March(int second) { return CZulDateTime(2026, 3, 1, 0, 0, second, /*local=*/false); }
+
+std::string MarchBytes(int second) { return "B7E22C48 EA07 03 0" + std::to_string(second) + "000000 00"; }
+
+// The time of the change comes between the object's last change and its conflict time in a new owner, after them in a
+// value, and not at all in a queued value. Records that are already in files keep these orders.
+TEST_F(ObjectLog, EachRecordKeepsItsOwnOrderOfTimes) {
+  InClient([] {
+    ObjectHead head{};
+    head.destination = kAnnex;
+    head.lid = kAnnex;
+    head.did = kCard;
+    head.scope = Scope::Object;
+    const std::pair<CZulLogEntry, std::string> rows[] = {
+        {CZulObjectLogEntryRep::Logged(head, LoggedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
+         "01000000 00 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
+             MarchBytes(3)},
+        {CZulObjectLogEntryRep::Queued(head, QueuedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
+         "01000000 01 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
+             MarchBytes(3)},
+        {CZulObjectLogEntryRep::Logged(head, LoggedObjectAddKeyword{{CZulKeyword(), March(1), March(3)}, March(2)}),
+         "07000000 00 00000000 07000000 E9030000 01000000 00000000" + MarchBytes(1) + MarchBytes(3) + MarchBytes(2)},
+        {CZulObjectLogEntryRep::Queued(head, QueuedObjectAddKeyword{{CZulKeyword(), March(1), March(3)}}),
+         "07000000 01 00000000 07000000 E9030000 01000000 00000000" + MarchBytes(1) + MarchBytes(3)},
+    };
+    for (const auto& [entry, hex] : rows) {
+      EXPECT_EQ(Record(entry), Hex(Bytes("07000000" + kNobody + kNobody + "00 00 00 00" + kNobody + kNobody + hex)));
+    }
+  });
+}
+
 TEST_F(ObjectLog, ALoggedOperationOfALaterBuildIsSentAsNothing) {
   InClient([] {
     const CZulLogEntry entry =
@@ -142,6 +174,15 @@ TEST_F(ObjectLogRows, AQueuedDropOfACopyKeepsTheValuesOfOurTypesAndTheConflictCo
   for (int run = 0; run < 2; ++run) Write("0B000000 01 00000000 07000000 E9030000 0F000000");
   EXPECT_THAT(Rows(), ElementsAre("1002", "1001:2001", "1001:2002", "1002:2000", "1002:2001", "1002:2002"));
   EXPECT_THAT(Conflicts(), ElementsAre("1001"));
+}
+
+TEST_F(ObjectLogRows, AQueuedValueOfNothingWritesNothing) {
+  const std::vector<std::string> before = Rows();
+  // Each operation on one value: added, removed, all of its type removed, replaced.
+  for (const char* op : {"04000000", "05000000", "07000000", "08000000", "09000000", "0A000000"}) {
+    Write(op + std::string(" 01 01000000 07000000 E9030000 0F000000 00000000") + MarchBytes(1) + MarchBytes(2));
+    EXPECT_EQ(Rows(), before) << op;
+  }
 }
 
 }  // namespace

@@ -67,6 +67,8 @@ bool CZulObjectDeleteCmdRep::QueueRequest() {
   return true;
 }
 
+// Each failure stays the database's own, so that the queue's writer tries a busy or lost database again instead of
+// dropping the delete as refused.
 void CZulObjectDeleteCmdRep::Execute(CZulODBCConnection& database) {
   CZulObjectDeleteValuesCmd(m_LID, m_DID).RunOn(database);
   database.Borrow<CZulODBCObjectDeleteStatement>().Execute({m_LID, m_DID});

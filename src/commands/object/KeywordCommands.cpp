@@ -90,8 +90,12 @@ void CZulObjectChangeCmdRep::FollowConflict() {
   }
 }
 
+// A change that brings its own time and finds it as the conflict time was made here already: a log that is sent again
+// after a crash repeats the entry that was under way.
 void CZulObjectChangeCmdRep::CheckConflictTime(const CZulObject& object) {
-  if (object.GetConflictTime() == m_ConflictTime) return;
+  const CZulDateTime current = object.GetConflictTime();
+  if (current == m_ConflictTime) return;
+  if (!(m_Time == CZulDateTime::NoDate) && current == m_Time) return;
   m_bConflict = true;
   throw CZulException(Error::Conflict);
 }
