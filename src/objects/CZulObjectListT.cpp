@@ -19,11 +19,13 @@ void CZulObjectReferenceList::ReceiveFrom(CZulStream& stream) {
   int32_t count = 0;
   stream >> count;
   if (count < 0) throw CZulException(zul::Error::StreamRead);
-  remove_all();
-  // Each member is read before it takes room, so a false count runs into the end of the stream.
+  // Read aside, so that a broken stream leaves the list as it was. Each member is read before it takes room, so a
+  // false count runs into the end of the stream.
+  CZulObjectListT<CZulObject> members;
   for (int32_t i = 0; i < count; ++i) {
     CZulObject member(CZulOID::NoOID);
     member.ReceiveReference(stream);
-    push_back(member);
+    members.push_back(member);
   }
+  Rebind(members);
 }

@@ -22,8 +22,8 @@ std::optional<NativeSlot> SlotOf(const CZulKeyword& keyword) { return NativeSlot
 /// A value that names a temporary object, as the stored data keeps it: naming what the temporary's numbers name here,
 /// as it would after travelling. So the stored copy of a temporary copy is named, and the temporary's own data, which
 /// is nobody else's, is not reached through the value.
-CZulKeyword StoredForm(const CZulKeyword& keyword) {
-  if (keyword.IsNull() || keyword.GetType().GetScope() != Scope::OIDType) return keyword;
+CZulKeyword StoredForm(const CZulKeyword& keyword, const CZulType& type) {
+  if (type.GetScope() != Scope::OIDType) return keyword;
   CZulOIDKeyword reference(keyword);
   const CZulOID value = reference.GetValue();
   if (!CZulObject(value).IsTemporary()) return keyword;
@@ -49,7 +49,7 @@ void AddKeywordLocally(const CZulObject& object, CZulObjectRep& data, const CZul
   if (const std::optional<NativeSlot> slot = NativeSlotOf(type)) return data.SetNative(*slot, keyword);
   // A native type without a column of its own keeps no value.
   if (type.IsNative()) return;
-  data.m_Keywords.push_back(object.IsTemporary() ? keyword : StoredForm(keyword));
+  data.m_Keywords.push_back(object.IsTemporary() ? keyword : StoredForm(keyword, type));
 }
 
 bool RemoveKeywordLocally(CZulObjectRep& data, const CZulKeyword& keyword) {

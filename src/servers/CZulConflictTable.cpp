@@ -105,20 +105,32 @@ bool IsOnLine(const CZulObject& object) {
 /// failure, a server that went off line among them, leaves the conflict as it is.
 enum class Answer { Fetched, Gone, Unanswered };
 
-Answer Ask(const CZulObject& object, CZulObjectFetchCmd& fetch) {
-  try {
-    fetch.Send(object.GetLocationID());
-    return Answer::Fetched;
-  } catch (const CZulException& failure) {
-    if (failure.GetType() != Error::InvalidObject) return Answer::Unanswered;
+/// Fetches the server's version of the object. The reply replaces whatever is cached under the object's identifier,
+/// which here is our side of the conflict, so ours is put back under the same lock, before anybody can read the other.
+/// `theirs` sees the server's version in the meantime.
+Answer Ask(const CZulObject& object, auto theirs) {
+  Answer answer = Answer::Fetched;
+  {
+    const CZulObjectOIDRepWriteAccessor ours(object, /*fetch=*/true);
+    const CZulDateTime ourTime = object.GetLastModified(/*fetch=*/false);
+    try {
+      CZulObjectFetchCmd(object, /*returnData=*/true, /*noLocalRead=*/false).Send(object.GetLocationID());
+    } catch (const CZulException& failure) {
+      answer = failure.GetType() == Error::InvalidObject ? Answer::Gone : Answer::Unanswered;
+    }
+    CZulObjectOIDRepWriteAccessor now(object, /*fetch=*/false);
+    if (const CZulObjectRep* fetched = now.GetDataRep(); fetched != ours.GetDataRep()) {
+      if (answer == Answer::Fetched && fetched != nullptr) theirs(*fetched, object.GetLastModified(/*fetch=*/false));
+      now.SetDataRep(ours.GetDataRep());
+      object.SetLastModified(ourTime);
+    }
   }
-  CZulConflictTableRemoveCmd(object, /*writeBack=*/false).SendLocal();
-  return Answer::Gone;
+  if (answer == Answer::Gone) CZulConflictTableRemoveCmd(object, /*writeBack=*/false).SendLocal();
+  return answer;
 }
 
 Answer Ask(const CZulObject& object) {
-  CZulObjectFetchCmd fetch(object, /*returnData=*/true, /*noLocalRead=*/false);
-  return Ask(object, fetch);
+  return Ask(object, [](const CZulObjectRep& /*theirs*/, const CZulDateTime& /*time*/) {});
 }
 
 /// The entry of the object, if there is one. A copy, so that no lock need be held while it is used.
@@ -171,15 +183,13 @@ CZulTempObjectTemplate<CZulObject> CZulConflictTable::FindRemoteEquivalant(const
   const CZulTempObjectTemplate<CZulObject> none(CZulObject::NoObject, /*force=*/false);
   if (local.IsNull() || EntryOf(local.GetKey()).IsNull() || local.IsDeleted() || !IsOnLine(local)) return none;
   CZulTempObjectTemplate<CZulObject> remote(local, /*force=*/true);
-  CZulObjectFetchCmd fetch(local, /*returnData=*/true, /*noLocalRead=*/false);
-  const Answer answer = Ask(local, fetch);
+  const Answer answer = Ask(local, [&remote](const CZulObjectRep& theirs, const CZulDateTime& time) {
+    CZulObjectOIDRepWriteAccessor target(remote, /*fetch=*/false);
+    target.SetDataRep(static_cast<CZulObjectRep*>(theirs.Clone()));
+    remote.SetLastModified(time);
+  });
   removed = answer == Answer::Gone;
   if (answer != Answer::Fetched) return none;
-  const CZulObject fetched = fetch->Object();
-  const CZulObjectOIDRepReadAccessor source(fetched);
-  CZulObjectOIDRepWriteAccessor target(remote, /*fetch=*/false);
-  target.SetDataRep(static_cast<CZulObjectRep*>(source->Clone()));
-  remote.SetLastModified(fetched.GetLastModified(/*fetch=*/false));
   return remote;
 }
 

@@ -40,6 +40,17 @@ void ForEachMap(CZulServerOIDRep& rep, Scope scope, auto visit) {
   }
 }
 
+using IndexedDIDs = std::vector<std::pair<Scope, CZulList<DID>>>;
+
+/// The DIDs of each map of the scope with the scope of the map, so that no lock need be held while their objects are
+/// found: one whose data is not loaded is found by its scope.
+IndexedDIDs CopyMaps(CZulServerOIDRep& rep, Scope scope) {
+  IndexedDIDs indexed;
+  ForEachMap(rep, scope,
+             [&indexed](Scope mapScope, const CZulDIDMap& map) { indexed.emplace_back(mapScope, map.GetDIDs()); });
+  return indexed;
+}
+
 void AppendExisting(LID lid, DID did, Scope scope, CZulList<DID>& dids, CZulList<CZulDateTime>& times) {
   const CZulOID found = CZulOID::FindOID(lid, did, scope, /*mustExist=*/false);
   if (found.IsNull()) return;
@@ -121,11 +132,10 @@ void CZulServer::GetObjectDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTim
   dids.remove_all();
   times.remove_all();
   const LID lid = GetServerLID();
-  std::vector<std::pair<Scope, CZulList<DID>>> indexed;
+  IndexedDIDs indexed;
   {
     const CZulReadLock lock(*this);
-    ForEachMap(Rep(), scope,
-               [&indexed](Scope mapScope, const CZulDIDMap& map) { indexed.emplace_back(mapScope, map.GetDIDs()); });
+    indexed = CopyMaps(Rep(), scope);
   }
   for (const auto& [mapScope, mapDIDs] : indexed) {
     for (const DID did : mapDIDs) AppendExisting(lid, did, mapScope, dids, times);
@@ -136,12 +146,19 @@ CZulObjectListT<CZulObject> CZulServer::GetObjects(Scope scope, bool checkRead) 
   const LID lid = GetServerLID(/*fetch=*/false);
   if (lid == 0) return {};
   if (CZulSession::GetEffectiveUser(lid).IsNull() && !CZulSystemUserScope::IsSystemUser()) return {};
+  IndexedDIDs indexed;
+  {
+    const CZulReadLock lock(*this);
+    indexed = CopyMaps(Rep(), scope);
+  }
   CZulObjectListT<CZulObject> objects;
-  for (const DID did : GetObjectDIDs(scope)) {
-    const CZulOID found = CZulOID::FindOID(lid, did, scope, /*mustExist=*/false);
-    if (found.IsNull() || !found.IsObject()) continue;
-    const CZulObject object(found);
-    if (!checkRead || object.CanRead()) objects.push_back(object);
+  for (const auto& [mapScope, mapDIDs] : indexed) {
+    for (const DID did : mapDIDs) {
+      const CZulOID found = CZulOID::FindOID(lid, did, mapScope, /*mustExist=*/false);
+      if (found.IsNull() || !found.IsObject()) continue;
+      const CZulObject object(found);
+      if (!checkRead || object.CanRead()) objects.push_back(object);
+    }
   }
   return objects;
 }

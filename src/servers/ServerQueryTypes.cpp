@@ -7,6 +7,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulType.h>
 
+#include "commands/conflict/ConflictTableCommands.h"
 #include "commands/object/DeleteCommands.h"
 #include "commands/server/LocalReferencesCommand.h"
 #include "commands/server/QueryTypeCommands.h"
@@ -107,6 +108,8 @@ void CZulServer::RemoveQueryType(const CZulType& type) const {
 void CZulServer::ClearQueryTypes() const {
   const CZulServerOIDRepWriteAccessor data(&Rep());
   CZulServerRemoveQueryTypesCmd(*this).Send(GetLocationID());
+  // Our versions of the objects in conflict go with the copies, and so do their conflicts.
+  CZulConflictTableRemoveAllCmd(GetServerLID()).Send(LocalServer.GetServerLID());
   CZulObjectDeleteAllCmd(GetServerLID(), /*conflicts=*/true).Send(LocalServer.GetServerLID());
   if (data->m_SyncEverything) CZulServerSetSyncEverythingCmd(*this, false).Send(GetLocationID());
 }

@@ -127,6 +127,10 @@ TEST_F(ObjectData, AReferenceListTravelsAsIdentifiersAndReplacesWhatItHeld) {
     EXPECT_EQ(received[0].GetDataID(), 0x3005U);
     EXPECT_EQ(received[1].GetLocationID(), 9U);
     EXPECT_EQ(received[1].GetScope(), Scope::Project);
+    // One that ends early leaves the list as it was.
+    EXPECT_EQ(ErrorOf([&] { StreamOf(bytes.substr(0, 48)) >> received; }), Error::StreamRead);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[1].GetDataID(), 0x301AU);
   });
 }
 

@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <zul/directory/CZulUser.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
@@ -85,6 +87,9 @@ void ListObjects() {
   EXPECT_TRUE(server.GetObjects(Scope::NoScope, /*checkRead=*/true).empty());
   const AsAdministrator administrator;
   EXPECT_EQ(server.GetObjects(Scope::NoScope, /*checkRead=*/true).size(), 2);
+  // One whose data has been dropped is still there; the list loads it again.
+  CZulOID::FindOID(server.GetServerLID(), 5009, Scope::Project, /*mustExist=*/true).Collapse();
+  EXPECT_EQ(server.GetObjects(Scope::NoScope, /*checkRead=*/true).size(), 2);
   CZulList<DID> dids;
   CZulList<CZulDateTime> times;
   server.GetObjectDIDsAndTimes(dids, times, Scope::Project);
@@ -136,6 +141,44 @@ TEST_F(CachedObjects, AreFilledFromTheRowsWithTheirNativeAndOtherValuesAndIndexe
 
   Query("delete from ZULValues where StringValue = 'teal'");
   InClient(CacheAgainAndRead, types);
+}
+
+CZulUser Ben() {
+  const CZulSystemUserScope systemUser;
+  return CZulUser(CZulServer::LocalServer, "Ben", 0, CZulContact(), CZulServer::NoServer, CZulACL::NoACL);
+}
+
+/// The administrator's object that Ben may read, and one of Ben's.
+std::vector<DID> ShareWithBenAndForgetHim() {
+  const AsAdministrator administrator;
+  const CZulUser ben = Ben();
+  const CZulObject shared(CZulServer::LocalServer, CZulACL::NoACL);
+  CZulACL acl = shared.GetACL();
+  acl.PermitRead(ben);
+  shared.SetACL(acl);
+  const CZulObject his(CZulServer::LocalServer, CZulACL::NoACL);
+  his.SetOwner(ben);
+  EXPECT_NE(shared.GetACL().GetAccess(ben, /*permit=*/true), 0);
+
+  CZulServer::LocalServer.RemoveFromACLs(ben, CZulUser(CZulServer::LocalServer.GetServerLID(), kAdministratorDID));
+  EXPECT_EQ(shared.GetACL().GetAccess(ben, /*permit=*/true), 0);
+  EXPECT_EQ(his.GetACL().GetOwner().GetDataID(), kAdministratorDID);
+  return {shared.GetDataID(), his.GetDataID()};
+}
+
+TEST_F(CachedObjects, LoseAForgottenUsersEntriesAndWhatHeOwnedPassesOn) {
+  const std::vector<DID> dids = InClient(ShareWithBenAndForgetHim);
+  RestartServer();
+  EXPECT_EQ(Query("select Owner_DID from ZULObjects where OID_DID = " + std::to_string(dids[1])), Rows({"37"}));
+  EXPECT_EQ(InClient(
+                [](DID shared) {
+                  const AsAdministrator administrator;
+                  return static_cast<int>(CZulObject::FindObject(CZulServer::GetLocalLID(), shared, /*mustExist=*/true)
+                                              .GetACL()
+                                              .GetAccess(Ben(), /*permit=*/true));
+                },
+                dids[0]),
+            0);
 }
 
 }  // namespace

@@ -264,5 +264,41 @@ TEST_F(Conflicts, AreResolvedWithTheVersionThatTheUserChose) {
   WaitUntil([&] { return m_A.Query("select Local from ZULObjects" + key) == Rows({"0"}); });
 }
 
+/// B's own version of its object becomes teal.
+void PaintTeal(DID object) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true)
+      .ReplaceKeyword(CZulStringKeyword(ShadeOn(CZulServer::GetLocalLID()), "teal"));
+}
+
+TEST_F(Conflicts, KeepOurVersionHereWhileTheServersVersionIsRead) {
+  const DID did = m_B.InClient(MakeGreyObject);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(
+      [](LID remote, DID object) {
+        const CZulSystemUserScope systemUser;
+        const CZulObject copy = CZulObject::FindObject(remote, object, /*mustExist=*/true);
+        EXPECT_EQ(ShadeOf(copy), "grey");
+        CZulConflictTable::NoteConflict(copy);
+      },
+      b, did);
+  m_B.InClient(PaintTeal, did);
+  m_A.InClient(
+      [](LID remote, DID object) {
+        const CZulSystemUserScope systemUser;
+        const CZulObject copy = CZulObject::FindObject(remote, object, /*mustExist=*/true);
+        EXPECT_TRUE(CZulConflictTable::HasConflict(copy));
+        EXPECT_EQ(ShadeOf(copy), "grey");
+        EXPECT_EQ(CZulConflictTable::GetConflictList().size(), 1);
+        EXPECT_EQ(ShadeOf(copy), "grey");
+        bool removed = true;
+        const CZulTempObjectTemplate<CZulObject> theirs = CZulConflictTable::FindRemoteEquivalant(copy, removed);
+        EXPECT_FALSE(removed);
+        EXPECT_EQ(ShadeOf(theirs), "teal");
+        EXPECT_EQ(ShadeOf(copy), "grey") << "ours is still the one here";
+      },
+      b, did);
+}
+
 }  // namespace
 }  // namespace zul::test

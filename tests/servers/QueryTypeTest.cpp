@@ -1,6 +1,8 @@
 #include <string>
 
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
 
@@ -163,6 +165,31 @@ TEST_F(QueryTypes, RemovingTheLastStopsSyncingEverythingAndSurvivesARestart) {
       },
       b);
   EXPECT_EQ(names, "Hue ");
+}
+
+TEST_F(QueryTypes, ClearedTakeTheConflictsOfTheCopiesThatGoWithThem) {
+  const DID did = m_B.InClient([] {
+    const CZulSystemUserScope systemUser;
+    return CZulObject(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+  });
+  const LID b = m_A.InClient(Introduce, std::string("B"), m_B.Port());
+  m_A.InClient(
+      [](LID remote, DID object) {
+        const CZulSystemUserScope systemUser;
+        const CZulObject copy = CZulObject::FindObject(remote, object, /*mustExist=*/true);
+        // With B's types here the copy can be read, and is stored.
+        CZulType::GetTypes(Server(remote));
+        copy.GetACL();
+        CZulConflictTable::NoteConflict(copy);
+        EXPECT_TRUE(CZulConflictTable::HasConflict(remote, object));
+        Server(remote).ClearQueryTypes();
+        EXPECT_FALSE(CZulConflictTable::HasConflict(remote, object)) << "our version has gone";
+      },
+      b, did);
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_EQ(m_A.Query("select count(*) from ZULConflicts"), Rows({"0"}));
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_LID = " + std::to_string(b)), Rows({"0"}));
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ class CZulObject : public CZulOID {
   CZulString GetStringKeywordValue(const CZulString& typeName) const;
   CZulString GetStringKeywordValue(zul::Predefined id) const;
 
-  /// Raise InvalidServer when the object's server is unknown.
+  /// Raise InvalidServer when the object's server is unknown. A value that names no stored object, or a deleted one,
+  /// is left out.
   CZulObjectListT<CZulObject> GetRelatedObjects() const;
   bool IsRelated(const CZulObject& other) const;
 
