@@ -6,6 +6,7 @@
 
 #include "commands/CZulCmdRepT.h"
 #include "commands/VerifyCommand.h"
+#include "database/statements/BlobStatements.h"
 #include "objects/BlobLogEntries.h"
 #include "values/OIDWire.h"
 
@@ -13,6 +14,27 @@
 // which move with the data commands (BlobDataCommands.h). A blob's server changes the shared copy before it replies and
 // writes the row through its command cache; the first server on the way to another server keeps a copy of what that
 // server stored, which follows each change.
+
+class CZulBlobRep;
+
+namespace zul {
+
+/// How one kind of blob keeps its description in the cache. Memory blobs are built in; another kind registers its own
+/// from a static object of its source file. The fields that every blob has are filled in by the commands.
+struct BlobKind {
+  /// A new description of this kind with its own fields read from the row.
+  CZulBlobRep* (*read)(const StoredBlob& row);
+  /// Takes the kind's own fields from an update.
+  void (*update)(CZulBlobRep& data, const BlobDescription& description);
+};
+
+/// True, so that it may initialise a static object.
+bool RegisterBlobKind(Scope scope, const BlobKind& kind);
+
+/// The description of a blob of `scope` from its row, with its list, which belongs to the blob's server `lid`.
+CZulBlobRep* ReadBlobDescription(LID lid, Scope scope, const StoredBlob& row);
+
+}  // namespace zul
 
 /// Loads a blob's description into the shared cache, from the cache of the server that it reaches when that has one.
 /// A missing row raises ODBCError; the local server then asks the blob's own server, unless that is off line or
@@ -163,9 +185,12 @@ class CZulBlobSetACLCmdRep final : public CZulCmdRepT<CZulBlobSetACLCmdRep, CZul
   static constexpr zul::CommandTraits kTraits{
       .name = "CZulBlobSetACLCmdRep", .login = true, .logged = true, .fromPeers = true};
 
-  using CZulCmdRepT::CZulCmdRepT;
+  CZulBlobSetACLCmdRep() = default;
   CZulBlobSetACLCmdRep(const CZulBlob& blob, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate,
                        zul::DID lastModifier = 0);
+  /// As a queued change repeats it.
+  CZulBlobSetACLCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulACL& acl, const CZulDateTime& timestamp,
+                       zul::DID lastModifier);
 
   void Request(auto& wire) { wire(m_ACL, m_Timestamp, m_LastModifier, m_LID, m_DID, m_Scope); }
   void Reply(auto& wire) { wire(m_ACL, m_Timestamp, m_LastModifier); }
@@ -186,9 +211,12 @@ class CZulBlobSetOwnerCmdRep final : public CZulCmdRepT<CZulBlobSetOwnerCmdRep, 
   static constexpr zul::CommandTraits kTraits{
       .name = "CZulBlobSetOwnerCmdRep", .login = true, .logged = true, .fromPeers = true};
 
-  using CZulCmdRepT::CZulCmdRepT;
+  CZulBlobSetOwnerCmdRep() = default;
   CZulBlobSetOwnerCmdRep(const CZulBlob& blob, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate,
                          zul::DID lastModifier = 0);
+  /// As a queued change repeats it.
+  CZulBlobSetOwnerCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulACL& acl,
+                         const CZulDateTime& timestamp, zul::DID lastModifier);
 
   void Request(auto& wire) { wire(m_ACL, m_Timestamp, m_LID, m_DID, m_Scope, m_LastModifier); }
   void Reply(auto& wire) { wire(m_ACL, m_Timestamp, m_LastModifier); }
@@ -202,11 +230,12 @@ class CZulBlobSetOwnerCmdRep final : public CZulCmdRepT<CZulBlobSetOwnerCmdRep, 
 };
 using CZulBlobSetOwnerCmd = CZulCmdT<CZulBlobSetOwnerCmdRep>;
 
-/// Rewrites a blob's description after its contents were saved. A file blob's cache takes the file's fields, a memory
-/// blob's the locality, modifier, list, checksum and size. Its senders refresh the local copy themselves.
+/// Rewrites a blob's description after its contents were saved; NoACL keeps the blob's list, and the owner always
+/// stays. Another list takes the rights that a new list takes (NoModifyAccess). Its senders refresh the local copy
+/// themselves.
 class CZulBlobUpdateCmdRep final : public CZulCmdRepT<CZulBlobUpdateCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobUpdateCmdRep", .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobUpdateCmdRep", .login = true, .fromPeers = true};
 
   CZulBlobUpdateCmdRep() = default;
   CZulBlobUpdateCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const zul::BlobDescription& description);
@@ -216,6 +245,7 @@ class CZulBlobUpdateCmdRep final : public CZulCmdRepT<CZulBlobUpdateCmdRep> {
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_Description); }
 
+  bool BeforeExecute(bool firstHop, bool direct) override;
   bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
