@@ -49,7 +49,9 @@
 #include <zul/foundation/CZulThreadData.h>
 #include <zul/foundation/Error.h>
 #include <zul/foundation/StringId.h>
+#include <zul/objects/CZulBlob.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/objects/CZulProject.h>

@@ -9,37 +9,6 @@ using namespace zul;
 
 namespace zul {
 
-const std::array<NativeField, kNativeSlotCount> kNativeFields{{
-    {NativeSlot::LastName, Predefined::Last_Name, 22, Scope::StringType},
-    {NativeSlot::FirstName, Predefined::First_Name, 21, Scope::StringType},
-    {NativeSlot::MiddleName, Predefined::Middle_Name, 23, Scope::StringType},
-    {NativeSlot::TimeRange, Predefined::Time_Range, 28, Scope::DateTimeRangeType},
-    {NativeSlot::DueDate, Predefined::Due_Date, 265, Scope::DateTimeType},
-    {NativeSlot::Company, Predefined::Company, 6, Scope::StringType},
-    {NativeSlot::Email, Predefined::Email, 10, Scope::EMailType},
-    {NativeSlot::Title, Predefined::Title, 30, Scope::StringType},
-    {NativeSlot::WorkPhone, Predefined::Work_Phone, 36, Scope::PhoneType},
-    {NativeSlot::HomePhone, Predefined::Home_Phone, 17, Scope::PhoneType},
-    {NativeSlot::HomeCity, Predefined::Home_City, 15, Scope::StringType},
-    {NativeSlot::HomeCountry, Predefined::Home_Country, 16, Scope::StringType},
-    {NativeSlot::HomeState, Predefined::Home_State, 18, Scope::StringType},
-    {NativeSlot::HomeZip, Predefined::Home_Zip, 19, Scope::StringType},
-    {NativeSlot::WorkCity, Predefined::Work_City, 32, Scope::StringType},
-    {NativeSlot::WorkCountry, Predefined::Work_Country, 33, Scope::StringType},
-    {NativeSlot::WorkState, Predefined::Work_State, 34, Scope::StringType},
-    {NativeSlot::WorkZip, Predefined::Work_Zip, 35, Scope::StringType},
-    {NativeSlot::Completion, Predefined::Completion, 7, Scope::IntegerType},
-    {NativeSlot::Priority, Predefined::Priority, 24, Scope::IntegerType},
-    {NativeSlot::EventType, Predefined::Event_Type, 11, Scope::IntegerType},
-}};
-
-std::optional<NativeSlot> NativeSlotOf(DID typeDID) {
-  for (const NativeField& field : kNativeFields) {
-    if (field.typeDID == typeDID) return field.slot;
-  }
-  return std::nullopt;
-}
-
 std::optional<NativeSlot> NativeSlotOf(const CZulType& type) {
   // Predefined types have the same DIDs on every server, and no other type has theirs.
   if (type.IsNull()) return std::nullopt;

@@ -15,55 +15,9 @@
 
 #include "foundation/CZulRepT.h"
 #include "foundation/SharedContainers.h"
+#include "objects/NativeFields.h"
 #include "values/CZulOIDRepT.h"
 #include "values/OIDAccessor.h"
-
-namespace zul {
-
-/// The values that an object keeps in its own row, one at most of each, in the order of their slots. The order is
-/// stored and travels.
-enum class NativeSlot : uint8_t {
-  LastName,
-  FirstName,
-  MiddleName,
-  TimeRange,
-  DueDate,
-  Company,
-  Email,
-  Title,
-  WorkPhone,
-  HomePhone,
-  HomeCity,
-  HomeCountry,
-  HomeState,
-  HomeZip,
-  WorkCity,
-  WorkCountry,
-  WorkState,
-  WorkZip,
-  Completion,
-  Priority,
-  EventType,
-};
-constexpr int kNativeSlotCount = 21;
-
-struct NativeField {
-  NativeSlot slot;
-  Predefined id;
-  /// The same on every server.
-  DID typeDID;
-  /// The scope of the type.
-  Scope kind;
-};
-
-/// By slot.
-extern const std::array<NativeField, kNativeSlotCount> kNativeFields;
-
-/// The slot of a type's values, by the type's DID; none for a type that is no native one.
-std::optional<NativeSlot> NativeSlotOf(DID typeDID);
-std::optional<NativeSlot> NativeSlotOf(const CZulType& type);
-
-}  // namespace zul
 
 /// An object's categories, values, access list and last modifier, cached in the shared heap.
 ///

@@ -201,8 +201,12 @@ void CZulObject::ReplaceKeyword(const CZulKeyword& keyword) const {
   if (current.empty() && IsEmptyString(keyword)) return;
   if (current.size() == 1 && current[0].IsValueEqual(keyword)) return;
   if (IsTemporary()) {
-    RemoveKeywordsP(keyword);
-    AddKeywordP(keyword);
+    // Under one lock, so that no reader finds the type without a value, and a refused type changes nothing.
+    ChangeTemporary(*this, [&](CZulObjectRep& data) {
+      RequireTypeOfObjectOrLocal(*this, keyword.GetType());
+      RemoveKeywordsLocally(data, keyword);
+      AddKeywordLocally(*this, data, keyword);
+    });
     return;
   }
   SendValueChange<CZulObjectReplaceKeywordCmdRep>(*this, keyword);

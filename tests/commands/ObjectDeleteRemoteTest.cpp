@@ -27,9 +27,9 @@ LID Introduce(uint16_t port) {
   return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
-/// On B, Ingrid, who may log in from elsewhere and has these rights, and an object that she may read and delete, with
-/// the company Acme.
-DID MakeOnB(int32_t rights) {
+/// On B, Ingrid, who may log in from elsewhere and has these rights, and an object that she may read and, unless
+/// `deletable` is false, delete, with the company Acme.
+DID MakeOnB(int32_t rights, bool deletable = true) {
   const AsAdministrator administrator;
   const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
   ingrid.SetPassword(kPassword);
@@ -38,10 +38,18 @@ DID MakeOnB(int32_t rights) {
   CZulACL acl;
   acl.PermitModify(CZulUser(CZulServer::GetLocalLID(), kAdministratorDID));
   acl.PermitRead(ingrid);
-  acl.PermitDelete(ingrid);
+  acl.PermitDelete(ingrid, deletable);
   const CZulObject object(CZulServer::LocalServer, acl);
   object.ReplaceKeyword(CZulStringKeyword(Predefined::Company, "Acme", CZulServer::LocalServer));
   return object.GetDataID();
+}
+
+void LetIngridDeleteOnB(DID did) {
+  const AsAdministrator administrator;
+  const CZulObject object = CZulObject::FindObject(CZulServer::GetLocalLID(), did, /*mustExist=*/true);
+  CZulACL acl = object.GetACL();
+  acl.PermitDelete(CZulUser::FindUser(CZulString("Ingrid"), CZulServer::LocalServer));
+  object.SetACL(acl);
 }
 
 void DeleteOnB(DID did) {
@@ -78,8 +86,8 @@ std::string SyncEverySecond(LID lid) {
 class ObjectDeleteRemote : public PeerServerTest {
  protected:
   /// The object, and our copy of it.
-  void Share(int32_t ingridsRights) {
-    m_DID = m_B.InClient(MakeOnB, ingridsRights);
+  void Share(int32_t ingridsRights, bool deletable = true) {
+    m_DID = m_B.InClient(MakeOnB, ingridsRights, deletable);
     ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
     ASSERT_EQ(m_A.InClient(ReadFromHere, m_B.Lid(), m_DID), "Acme");
   }
@@ -117,6 +125,15 @@ TEST_F(ObjectDeleteRemote, ThatItsServerRefusesOtherwiseKeepsOurCopy) {
   EXPECT_EQ(m_A.InClient(DeleteFromHere, m_B.Lid(), m_DID), Error::NoDeleteAccess);
   EXPECT_TRUE(HaveOurCopy());
 }
+// Our copy's access list may be older than the server's, which decides.
+TEST_F(ObjectDeleteRemote, ThatItsServerTakesTakesOurCopyWhateverOurCopySays) {
+  Share(CZulEntity::kAllRights, /*deletable=*/false);
+  m_B.InClient(LetIngridDeleteOnB, m_DID);
+  EXPECT_EQ(m_A.InClient(DeleteFromHere, m_B.Lid(), m_DID), std::nullopt);
+  EXPECT_FALSE(HasIt());
+  EXPECT_FALSE(HaveOurCopy());
+}
+
 TEST_F(ObjectDeleteRemote, MadeWhileItsServerIsDownReachesItOnceItIsBack) {
   Share(CZulEntity::kAllRights);
   const std::string log = m_A.InClient(SyncEverySecond, m_B.Lid());

@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "database/FirstRows.h"
 #include "objects/ObjectLogEntries.h"
+#include "servers/Journal.h"
 #include "support/Listener.h"
 #include "support/PeerServers.h"
 #include "support/Wait.h"
@@ -98,11 +100,6 @@ TEST_F(ObjectNotices, AChangeToACopyThatItsServerHadChangedReloadsItAndIsHeardOn
       m_B.Lid(), did);
 }
 
-std::string CompanyOnB(DID did) {
-  const AsAdministrator administrator;
-  return Find(CZulServer::GetLocalLID(), did).GetStringKeywordValue(Predefined::Company).ToUtf8();
-}
-
 CZulType Clients(LID lid) {
   CZulType clients;
   for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
@@ -134,6 +131,42 @@ TEST_F(ObjectNotices, AReloadedCopyKeepsTheValuesOfOurOwnTypes) {
                         .contains(CZulAttribute(LocalType("Mine", Scope::AttributeType))));
       },
       m_B.Lid(), did);
+}
+
+std::string CompanyOnB(DID did) {
+  const AsAdministrator administrator;
+  return Find(CZulServer::GetLocalLID(), did).GetStringKeywordValue(Predefined::Company).ToUtf8();
+}
+
+// Where the change ends, while its server is down, is here: listeners hear of it then, and not again when the log
+// takes it to its server.
+TEST_F(ObjectNotices, AChangeMadeWhileItsServerIsDownIsHeardOnce) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  m_B.Stop();
+  m_A.InClient(
+      [](LID lid, DID object) {
+        const CZulSystemUserScope systemUser;
+        Listener listener(Notification::ObjectChanged | Notification::ConflictOccurred, /*polled=*/true);
+        Find(lid, object).ReplaceKeyword(CZulStringKeyword(Predefined::Company, "Bolt", Server(lid)));
+        // 6 is the company's type.
+        EXPECT_THAT(listener.Poll(), testing::ElementsAre("ObjectChanged " + std::to_string(object) + " 6"));
+      },
+      m_B.Lid(), did);
+  m_B.Start();
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        Listener listener(Notification::ObjectChanged | Notification::ConflictOccurred, /*polled=*/true);
+        const std::string log = Journal::PathFor(JournalKind::Log, lid);
+        ASSERT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+        Server(lid).SetSyncInterval(1);
+        WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+        EXPECT_THAT(listener.Poll(), testing::IsEmpty());
+      },
+      m_B.Lid());
+  EXPECT_EQ(m_B.InClient(CompanyOnB, did), "Bolt");
 }
 
 using MakeRecord = CZulObjectLogEntry (*)(LID, const CZulObject&, const CZulKeyword&, const CZulDateTime&, int32_t);

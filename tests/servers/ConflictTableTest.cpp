@@ -259,9 +259,14 @@ TEST_F(Conflicts, AreResolvedWithTheVersionThatTheUserChose) {
                 },
                 did),
             "teal");
-  WaitUntil([&] { return m_A.Query("select count(*) from ZULConflicts") == Rows({"0"}); });
+  // A at once killed, the resolution stays.
+  m_A.Kill();
+  m_A.Start();
+  EXPECT_EQ(m_A.Query("select count(*) from ZULConflicts"), Rows({"0"}));
   // Our copy is the server's again.
-  WaitUntil([&] { return m_A.Query("select Local from ZULObjects" + key) == Rows({"0"}); });
+  EXPECT_EQ(m_A.Query("select Local from ZULObjects" + key), Rows({"0"}));
+  EXPECT_FALSE(
+      m_A.InClient([](LID remote, DID object) { return CZulConflictTable::HasConflict(remote, object); }, b, did));
 }
 
 /// B's own version of its object becomes teal.

@@ -26,8 +26,9 @@ class CZulConflictTable {
   static void RemoveConflict(const CZulTempObjectTemplate<CZulObject>& chosen);
 
   static bool Conflicts();
-  /// Asks the object's server, unless it is off line. An object that its server no longer has is no longer in
-  /// conflict, and leaves the table; when the server cannot answer, the conflict stays.
+  /// Asks the object's server, unless it is off line; the object here keeps our version meanwhile. An object that its
+  /// server no longer has is no longer in conflict, and leaves the table; when the server cannot answer, the conflict
+  /// stays.
   static bool HasConflict(const CZulObject& object);
   /// By the LID and the original DID; asks nobody.
   static bool HasConflict(zul::LID lid, zul::DID did);

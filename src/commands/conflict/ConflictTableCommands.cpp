@@ -48,6 +48,8 @@ bool CZulConflictTableAddCmdRep::AfterExecute(bool done, bool firstHop, bool dir
   return true;
 }
 
+CZulConflictTableRemoveAllCmdRep::CZulConflictTableRemoveAllCmdRep(LID lid) : m_LID(lid) {}
+
 void CZulConflictTableRemoveAllCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCConflictTableRemoveAllStatement>().Execute(m_LID);
 }

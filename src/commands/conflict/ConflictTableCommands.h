@@ -67,7 +67,7 @@ class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTa
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableRemoveAllCmdRep"};
 
   CZulConflictTableRemoveAllCmdRep() = default;
-  explicit CZulConflictTableRemoveAllCmdRep(zul::LID lid) : m_LID(lid) {}
+  explicit CZulConflictTableRemoveAllCmdRep(zul::LID lid);
 
   void Request(auto& wire) { wire(m_LID); }
 

@@ -94,6 +94,8 @@ bool CZulObjectDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     return true;
   }
   try {
+    // The object's server has decided; our copy, whose access list may be older, follows it.
+    const CZulSystemUserScope systemUser;
     CZulObjectDeleteCmd(ObjectOf(m_LID, m_DID, m_Scope)).SendLocal();
   } catch (const CZulException& failure) {
     // Nothing of it was here.

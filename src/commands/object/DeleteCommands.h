@@ -12,9 +12,10 @@
 // commands run inside their own.
 
 /// Deletes an object on its server and everywhere it is cached. Needs the right to delete objects and the object's
-/// delete right (NoDeleteAccess), and refuses a contact that describes a user (ContactBelongsToUser). An object that
-/// its server does not know raises InvalidObject; on the first server on the way that refusal still removes the local
-/// copy, and the sender sees success. Any other refusal is passed on and leaves the local copy as it was.
+/// delete right (NoDeleteAccess), and refuses a contact that describes a user (ContactBelongsToUser). The object's
+/// server decides: once it has taken the delete, the first server on the way removes its copy whatever that copy's
+/// own access list says. An object that its server does not know raises InvalidObject; that refusal still removes
+/// the local copy, and the sender sees success. Any other refusal is passed on and leaves the local copy as it was.
 class CZulObjectDeleteCmdRep final : public CZulCmdRepT<CZulObjectDeleteCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{

@@ -79,7 +79,7 @@ CZulObjectRep* zul::ReadObjectRows(CZulODBCConnection& database, const CZulObjec
             database, value, value.column.lid, [](const CZulType&) {},
             [&](const CZulKeyword& keyword) { Append(data->m_Attributes, data->m_Keywords, keyword); });
       });
-  const std::array<CZulKeyword, 21> natives = NativeKeywordsOf(row);
+  const std::array<CZulKeyword, kNativeSlotCount> natives = NativeKeywordsOf(row);
   for (size_t position = 0; position < natives.size(); ++position) {
     if (!natives[position].IsNull()) data->SetNative(static_cast<NativeSlot>(position), natives[position]);
   }

@@ -41,7 +41,7 @@ ObjectHead LogHeadOf(LID destination, LID lid, DID did, Scope scope, LocalFlag f
   return head;
 }
 
-bool IsNative(const CZulKeyword& value) { return NativePosition(value.GetType().GetDataID()).has_value(); }
+bool IsNative(const CZulKeyword& value) { return NativeSlotOf(value.GetType().GetDataID()).has_value(); }
 
 }  // namespace
 

@@ -25,7 +25,7 @@ namespace {
 
 bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
 
-bool IsNative(const CZulKeyword& value) { return NativePosition(value.GetType().GetDataID()).has_value(); }
+bool IsNative(const CZulKeyword& value) { return NativeSlotOf(value.GetType().GetDataID()).has_value(); }
 
 std::string TypeKey(const CZulKeyword& value) {
   const CZulType type = value.GetType();

@@ -21,33 +21,11 @@ namespace {
 /// From this length on, a text is kept whole in LongStringValue.
 constexpr int kLongText = 250;
 
-enum Position : size_t {
-  LastName,
-  FirstName,
-  MiddleName,
-  TimeRange,
-  DueDate,
-  Company,
-  Email,
-  Title,
-  WorkPhone,
-  HomePhone,
-  HomeCity,
-  HomeCountry,
-  HomeState,
-  HomeZip,
-  WorkCity,
-  WorkCountry,
-  WorkState,
-  WorkZip,
-  Completion,
-  Priority,
-  EventType,
-};
+using enum NativeSlot;
 
 /// The column of a native text, as the text that it is.
-CZulString* TextColumn(CZulODBCObjectRecord& row, size_t position) {
-  switch (position) {
+CZulString* TextColumn(CZulODBCObjectRecord& row, NativeSlot slot) {
+  switch (slot) {
     case LastName: return &row.lastName;
     case FirstName: return &row.firstName;
     case MiddleName: return &row.middleName;
@@ -68,8 +46,8 @@ CZulString* TextColumn(CZulODBCObjectRecord& row, size_t position) {
   }
 }
 
-std::optional<int32_t>* NumberColumn(CZulODBCObjectRecord& row, size_t position) {
-  switch (position) {
+std::optional<int32_t>* NumberColumn(CZulODBCObjectRecord& row, NativeSlot slot) {
+  switch (slot) {
     case Completion: return &row.completion;
     case Priority: return &row.priority;
     case EventType: return &row.eventType;
@@ -83,8 +61,8 @@ void Update(CZulODBCConnection& database, StoredKey object, const auto&... value
 }
 
 /// Stores the columns of one native keyword, as `row` has them.
-void UpdateColumn(CZulODBCConnection& database, StoredKey object, const CZulODBCObjectRecord& row, size_t position) {
-  switch (position) {
+void UpdateColumn(CZulODBCConnection& database, StoredKey object, const CZulODBCObjectRecord& row, NativeSlot slot) {
+  switch (slot) {
     case LastName: return Update<CZulODBCObjectUpdateLastNameStatement>(database, object, row.lastName);
     case FirstName: return Update<CZulODBCObjectUpdateFirstNameStatement>(database, object, row.firstName);
     case MiddleName: return Update<CZulODBCObjectUpdateMiddleNameStatement>(database, object, row.middleName);
@@ -110,12 +88,12 @@ void UpdateColumn(CZulODBCConnection& database, StoredKey object, const CZulODBC
   }
 }
 
-void PutAt(CZulODBCObjectRecord& row, size_t position, const CZulKeywordRep& value) {
-  if (CZulString* text = TextColumn(row, position)) {
+void PutAt(CZulODBCObjectRecord& row, NativeSlot slot, const CZulKeywordRep& value) {
+  if (CZulString* text = TextColumn(row, slot)) {
     *text = ValueOf<Scope::StringType>(value);
-  } else if (std::optional<int32_t>* number = NumberColumn(row, position)) {
+  } else if (std::optional<int32_t>* number = NumberColumn(row, slot)) {
     *number = ValueOf<Scope::IntegerType>(value);
-  } else if (position == DueDate) {
+  } else if (slot == DueDate) {
     row.dueDate = ValueOf<Scope::DateTimeType>(value);
   } else if (const CZulDateTimeRange& range = ValueOf<Scope::DateTimeRangeType>(value); !range.IsNull()) {
     row.start = range.GetStart();
@@ -123,17 +101,17 @@ void PutAt(CZulODBCObjectRecord& row, size_t position, const CZulKeywordRep& val
   }
 }
 
-/// The keyword in the columns at `position`; NoKeyword when they are NULL.
-CZulKeyword KeywordAt(const CZulODBCObjectRecord& constRow, size_t position, TypeIndex index) {
+/// The keyword in the columns of `slot`; NoKeyword when they are NULL.
+CZulKeyword KeywordAt(const CZulODBCObjectRecord& constRow, NativeSlot slot, TypeIndex index) {
   auto& row = const_cast<CZulODBCObjectRecord&>(constRow);
-  const Scope kind = kNativeColumns[position].kind;
-  if (const CZulString* text = TextColumn(row, position)) {
+  const Scope kind = kNativeFields[static_cast<size_t>(slot)].kind;
+  if (const CZulString* text = TextColumn(row, slot)) {
     return text->empty() ? CZulKeyword::NoKeyword : MakeKeyword(kind, index, *text, 0);
   }
-  if (const std::optional<int32_t>* number = NumberColumn(row, position)) {
+  if (const std::optional<int32_t>* number = NumberColumn(row, slot)) {
     return number->has_value() ? MakeKeyword(kind, index, **number, 0) : CZulKeyword::NoKeyword;
   }
-  if (position == DueDate) {
+  if (slot == DueDate) {
     return row.dueDate.IsNull() ? CZulKeyword::NoKeyword : MakeKeyword(kind, index, row.dueDate, 0);
   }
   // Only the start tells whether there is a range, as a range has both ends or none.
@@ -160,44 +138,38 @@ void FileEventType(const CZulOID& object, const CZulKeyword& keyword, bool add) 
 
 }  // namespace
 
-std::optional<size_t> NativePosition(DID typeDID) {
-  const auto found = std::ranges::find(kNativeColumns, typeDID, &NativeColumn::did);
-  if (found == kNativeColumns.end()) return std::nullopt;
-  return static_cast<size_t>(found - kNativeColumns.begin());
-}
-
-bool IsNativeType(const CZulType& type) { return !type.IsNull() && NativePosition(type.GetDataID()).has_value(); }
+bool IsNativeType(const CZulType& type) { return NativeSlotOf(type).has_value(); }
 
 void PutNative(CZulODBCObjectRecord& row, const CZulKeyword& keyword) {
   if (keyword.IsNull()) return;
-  if (const auto position = NativePosition(keyword.GetType().GetDataID())) PutAt(row, *position, keyword.Rep());
+  if (const auto slot = NativeSlotOf(keyword.GetType().GetDataID())) PutAt(row, *slot, keyword.Rep());
 }
 
-std::array<CZulKeyword, 21> NativeKeywordsOf(const CZulODBCObjectRecord& row) {
-  std::array<CZulKeyword, 21> keywords;
-  for (size_t position = 0; position < kNativeColumns.size(); ++position) {
-    const CZulType type = CZulTypeTable::FindByOID(row.oid.lid, kNativeColumns[position].did);
+std::array<CZulKeyword, kNativeSlotCount> NativeKeywordsOf(const CZulODBCObjectRecord& row) {
+  std::array<CZulKeyword, kNativeSlotCount> keywords;
+  for (const NativeField& field : kNativeFields) {
+    const CZulType type = CZulTypeTable::FindByOID(row.oid.lid, field.typeDID);
     if (type.IsNull()) continue;
-    keywords[position] = KeywordAt(row, position, CZulTypeTable::ReserveIndex(type));
+    keywords[static_cast<size_t>(field.slot)] = KeywordAt(row, field.slot, CZulTypeTable::ReserveIndex(type));
   }
   return keywords;
 }
 
 void WriteNativeKeyword(CZulODBCConnection& database, StoredKey object, const CZulKeyword& keyword) {
   if (keyword.IsNull()) return;
-  const auto position = NativePosition(keyword.GetType().GetDataID());
-  if (!position) return;
+  const auto slot = NativeSlotOf(keyword.GetType().GetDataID());
+  if (!slot) return;
   CZulODBCObjectRecord row;
-  PutAt(row, *position, keyword.Rep());
-  UpdateColumn(database, object, row, *position);
+  PutAt(row, *slot, keyword.Rep());
+  UpdateColumn(database, object, row, *slot);
 }
 
 void ClearNativeKeyword(CZulODBCConnection& database, StoredKey object, DID typeDID) {
-  const auto position = NativePosition(typeDID);
-  if (!position) return;
+  const auto slot = NativeSlotOf(typeDID);
+  if (!slot) return;
   CZulODBCObjectRecord row;
-  if (std::optional<int32_t>* number = NumberColumn(row, *position)) *number = 0;
-  UpdateColumn(database, object, row, *position);
+  if (std::optional<int32_t>* number = NumberColumn(row, *slot)) *number = 0;
+  UpdateColumn(database, object, row, *slot);
 }
 
 StoredOID StoredTypeOf(const CZulKeyword& keyword) {
@@ -208,7 +180,7 @@ StoredOID StoredTypeOf(const CZulKeyword& keyword) {
 
 void InsertObjectValue(CZulODBCConnection& database, StoredKey object, StoredOID type, const CZulKeyword& keyword,
                        Locality locality) {
-  if (type.did == 0 || NativePosition(type.did)) return;
+  if (type.did == 0 || NativeSlotOf(type.did)) return;
   try {
     InsertValueRow(database, object, type, keyword, locality);
   } catch (const CZulODBCException& failure) {

@@ -9,6 +9,7 @@
 #include <zul/values/Scope.h>
 
 #include "database/Records.h"
+#include "objects/NativeFields.h"
 
 class CZulODBCConnection;
 class CZulOID;
@@ -22,28 +23,6 @@ class CZulOID;
 
 namespace zul {
 
-/// A native keyword: its predefined type, its kind and the columns that hold its value.
-struct NativeColumn {
-  DID did;
-  Scope kind;
-  const char* column;
-};
-
-/// In the order of an object's native index, which gives each its place in the object's native keywords.
-inline constexpr std::array<NativeColumn, 21> kNativeColumns{{
-    {22, Scope::StringType, "_Last_Name"},   {21, Scope::StringType, "_First_Name"},
-    {23, Scope::StringType, "_Middle_Name"}, {28, Scope::DateTimeRangeType, "_Time_Range"},
-    {265, Scope::DateTimeType, "_Due_Date"}, {6, Scope::StringType, "_Company"},
-    {10, Scope::EMailType, "_Email"},        {30, Scope::StringType, "_Title"},
-    {36, Scope::PhoneType, "_Work_Phone"},   {17, Scope::PhoneType, "_Home_Phone"},
-    {15, Scope::StringType, "_Home_City"},   {16, Scope::StringType, "_Home_Country"},
-    {18, Scope::StringType, "_Home_State"},  {19, Scope::StringType, "_Home_Zip"},
-    {32, Scope::StringType, "_Work_City"},   {33, Scope::StringType, "_Work_Country"},
-    {34, Scope::StringType, "_Work_State"},  {35, Scope::StringType, "_Work_Zip"},
-    {7, Scope::IntegerType, "_Completion"},  {24, Scope::IntegerType, "_Priority"},
-    {11, Scope::IntegerType, "_Event_Type"},
-}};
-
 /// The byte of a native index that stands for no value.
 inline constexpr uint8_t kNoNative = 0xFF;
 
@@ -51,9 +30,6 @@ inline constexpr DID kTimeRangeDID = 28;
 inline constexpr DID kDueDateDID = 265;
 inline constexpr DID kEventTypeDID = 11;
 
-/// The place of a native keyword in kNativeColumns. Only the DID of the type counts, as every server has the
-/// predefined types under the same DIDs.
-std::optional<size_t> NativePosition(DID typeDID);
 bool IsNativeType(const CZulType& type);
 
 /// The `Local` of a value row: 1 exactly when its type is the local server's, else 0, or 2 while the object is in
@@ -67,9 +43,9 @@ constexpr Locality ValueLocality(LID typeLID, LID localLID, Locality object) {
 /// Puts the value of a native keyword into its columns of a row that is yet to be inserted; other keywords are left
 /// out. Texts are cut to their columns.
 void PutNative(CZulODBCObjectRecord& row, const CZulKeyword& keyword);
-/// The native keywords of a row, in the order of kNativeColumns, NoKeyword where the columns are NULL. Their types are
+/// The native keywords of a row, by slot, NoKeyword where the columns are NULL. Their types are
 /// those of the object's server.
-std::array<CZulKeyword, 21> NativeKeywordsOf(const CZulODBCObjectRecord& row);
+std::array<CZulKeyword, kNativeSlotCount> NativeKeywordsOf(const CZulODBCObjectRecord& row);
 
 /// Writes the value of a native keyword into its columns of the stored object; other keywords are ignored. An empty
 /// value stores NULL.

@@ -74,7 +74,7 @@ class CacheFill {
     data->m_ACL = acl;
     if (row.lastModifier.did != 0) data->m_LastModifier.Rebind(CZulUser(row.lastModifier.lid, row.lastModifier.did));
     data->m_ConflictTime = row.conflictTime;
-    const std::array<CZulKeyword, 21> natives = NativeKeywordsOf(row);
+    const std::array<CZulKeyword, kNativeSlotCount> natives = NativeKeywordsOf(row);
     for (size_t position = 0; position < natives.size(); ++position) {
       const CZulKeyword& keyword = natives[position];
       if (keyword.IsNull()) continue;
