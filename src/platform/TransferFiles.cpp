@@ -42,8 +42,6 @@ std::string RandomName() {
   ThrowSystemError("use as a transfer file", path);
 }
 
-int64_t Nanoseconds(const timespec& time) { return time.tv_sec * 1'000'000'000LL + time.tv_nsec; }
-
 }  // namespace
 
 std::string MakeTempFileName() {
@@ -96,13 +94,16 @@ void SyncFile(const std::string& path) {
 }
 
 FileStatus StatusOf(const std::string& path) {
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) ThrowSystemError("examine", path);
-  return {.size = static_cast<uint64_t>(status.st_size),
-          .attributes = (status.st_mode & S_IWUSR) != 0 ? 0 : kReadOnly,
-          .changed = Nanoseconds(status.st_ctim),
-          .modified = Nanoseconds(status.st_mtim),
-          .accessed = Nanoseconds(status.st_atim)};
+  struct statx status {};
+  if (statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &status) != 0) {
+    ThrowSystemError("examine", path);
+  }
+  const bool born = (status.stx_mask & STATX_BTIME) != 0;
+  return {.size = status.stx_size,
+          .attributes = (status.stx_mode & S_IWUSR) != 0 ? 0 : kReadOnly,
+          .created = born ? status.stx_btime.tv_sec : status.stx_ctime.tv_sec,
+          .modified = status.stx_mtime.tv_sec,
+          .accessed = status.stx_atime.tv_sec};
 }
 
 }  // namespace zul

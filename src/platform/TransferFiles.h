@@ -34,8 +34,8 @@ void SyncFile(const std::string& path);
 struct FileStatus {
   uint64_t size = 0;
   uint32_t attributes = 0;
-  /// Nanoseconds since 1970, in UTC.
-  int64_t changed = 0;
+  /// Seconds since 1970. A file system that keeps no time of creation gives that of the last change.
+  int64_t created = 0;
   int64_t modified = 0;
   int64_t accessed = 0;
 };
