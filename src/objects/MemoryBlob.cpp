@@ -49,10 +49,7 @@ CZulMemoryBlobOIDRep::CZulMemoryBlobOIDRep() = default;
 
 CZulMemoryBlobOIDRep::~CZulMemoryBlobOIDRep() = default;
 
-void CZulMemoryBlobOIDRep::Fetch() {
-  if (GetDataID() == 0) throw CZulException(Error::InvalidObject);
-  SendBlobFetch(CZulBlob(CZulOID(this)));
-}
+void CZulMemoryBlobOIDRep::Fetch() { FetchDescription(); }
 
 bool CZulMemoryBlobOIDRep::ReadBlock(uint32_t offset, const void*& data, uint32_t& size) {
   const CZulMemoryBlobOIDRepWriteAccessor blob(this, /*fetch=*/false);

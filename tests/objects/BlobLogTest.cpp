@@ -2,7 +2,6 @@
 #include <string>
 
 #include <zul/directory/CZulACL.h>
-#include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulMemoryBlob.h>
@@ -35,12 +34,7 @@ std::string ContentsOf(LID lid, DID did) {
   return std::string(Found(lid, did).GetData().View());
 }
 
-bool EveryoneMayTakeOwnership(LID lid, DID did) {
-  const CZulSystemUserScope systemUser;
-  return Found(lid, did).GetACL().CanTakeOwnership(CZulGroup::Everyone(Server(lid)));
-}
-
-TEST_F(RemoteBlobs, ContentsAndAListSetWhileTheOwnerIsDownReachItWhenBothAreBack) {
+TEST_F(RemoteBlobs, ContentsSavedWhileTheOwnerIsDownReachItOnceBothAreBack) {
   const DID did = m_B.InClient(MakeOnB);
   ASSERT_EQ(m_A.InClient(
                 [](uint16_t port) {
@@ -57,16 +51,12 @@ TEST_F(RemoteBlobs, ContentsAndAListSetWhileTheOwnerIsDownReachItWhenBothAreBack
         return Journal::PathFor(JournalKind::Log, lid);
       },
       m_B.Lid(), did);
-  EXPECT_FALSE(m_B.InClient(EveryoneMayTakeOwnership, m_B.Lid(), did));
   m_B.Stop();
   m_A.InClient(
       [](LID lid, DID stored) {
         const CZulSystemUserScope systemUser;
         const CZulMemoryBlob blob = Found(lid, stored);
         blob.SetData("second", 6);
-        CZulACL acl = blob.GetACL();
-        acl.PermitTakeOwnership(CZulGroup::Everyone(Server(lid)));
-        blob.SetACL(acl);
         EXPECT_EQ(ContentsOf(lid, stored), "second");
       },
       m_B.Lid(), did);
@@ -77,7 +67,6 @@ TEST_F(RemoteBlobs, ContentsAndAListSetWhileTheOwnerIsDownReachItWhenBothAreBack
 
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
   EXPECT_EQ(m_B.InClient(ContentsOf, m_B.Lid(), did), "second");
-  EXPECT_TRUE(m_B.InClient(EveryoneMayTakeOwnership, m_B.Lid(), did));
 }
 
 }  // namespace

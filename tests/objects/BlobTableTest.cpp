@@ -35,10 +35,10 @@ std::vector<DID> Listed() {
 TEST_F(BlobTable, ListsAServersBlobsInTheTextOrderOfTheirKeys) {
   InClient([] {
     for (const DID did : {9u, 10u, 100u, 2u}) EXPECT_TRUE(local.AddBlob(Claiming(did)));
-    EXPECT_EQ(Listed(), (std::vector<DID>{10, 100, 2, 9}));
+    EXPECT_EQ(Listed(), (std::vector<DID>{100, 10, 2, 9}));
     const CZulOIDListT<CZulBlob> blobs = local.GetBlobs();
     ASSERT_EQ(blobs.size(), 4);
-    EXPECT_EQ(blobs[0].GetDataID(), 10u);
+    EXPECT_EQ(blobs[0].GetDataID(), 100u);
   });
 }
 

@@ -55,15 +55,18 @@ TEST_F(Blobs, WithEqualChecksumsAreEqualAndANewOneOnlyToItself) {
 TEST_F(Blobs, AreTakenOverWithTheRightsForItAndForChangingTheList) {
   const DID did = InClient([] {
     const CZulUser ben = Ben();
-    const AsAdministrator administrator;
-    const CZulMemoryBlob blob = With("owned");
+    const CZulMemoryBlob blob = [] {
+      const AsAdministrator administrator;
+      return With("owned");
+    }();
     const CZulACL original = blob.GetACL();
+    // Ben has every right but that to take ownership.
     const auto takeOverWith = [&](bool takeOwnership, bool modifyAccess) {
-      CZulACL acl = original;
-      acl.PermitTakeOwnership(ben, takeOwnership);
-      acl.PermitModifyAccess(ben, modifyAccess);
       {
-        const AsAdministrator again;
+        const AsAdministrator administrator;
+        CZulACL acl = original;
+        acl.PermitTakeOwnership(ben, takeOwnership);
+        acl.PermitModifyAccess(ben, modifyAccess);
         blob.SetACL(acl);
       }
       LogInAs(ben);
