@@ -51,6 +51,7 @@
 #include <zul/foundation/StringId.h>
 #include <zul/objects/CZulBlob.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulFileBlob.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
