@@ -64,7 +64,7 @@ struct LoggedBlobInsert {
   CZulBlob blob;
   BlobInsertFields insert;
 
-  void Fields(auto& wire) { wire(blob, insert); }
+  void Fields(auto& wire) { wire(AsCopy(blob), insert); }
   void Replay(const BlobHead& head) const;
 };
 

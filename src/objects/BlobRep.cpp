@@ -4,7 +4,10 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/foundation/CZulException.h>
 #include <zul/servers/CZulSession.h>
+
+#include "objects/BlobRequests.h"
 
 using namespace zul;
 
@@ -47,6 +50,12 @@ uint32_t CZulBlobOIDRep::GetSize() {
   const CZulBlobOIDRepReadAccessor blob(this);
   CheckRead(*blob);
   return blob->m_Size;
+}
+
+void CZulBlobOIDRep::FetchDescription() {
+  // A temporary blob has its description from the start; once that is gone there is nothing to fetch it from.
+  if (GetDataID() == 0) throw CZulException(Error::InvalidObject);
+  SendBlobFetch(CZulBlob(CZulOID(this)));
 }
 
 void CZulBlobOIDRep::CheckRead(const CZulBlobRep& data) const { CheckBlobRead(GetLocationID(), data.m_ACL); }

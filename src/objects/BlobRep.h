@@ -64,7 +64,7 @@ class CZulBlobOIDRep : public CZulOIDRep {
  protected:
   CZulBlobOIDRep(const CZulBlobOIDRep& other) = default;
 
-  /// Asks the blob's server for the description, under the write lock; no description is cached after a failure.
+  /// Asks the blob's server for the description; Load calls it under the write lock, and drops what a failure leaves.
   void FetchDescription();
   /// Raises NoReadAccess unless the effective user may read objects and `data`'s list lets him read.
   void CheckRead(const CZulBlobRep& data) const;

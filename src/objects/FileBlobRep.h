@@ -54,7 +54,7 @@ class CZulFileBlobOIDRep final : public CZulOIDRepT<CZulFileBlobOIDRep, CZulFile
   /// A temporary copy: its own description, the same DID, no files of its own and no place among the shared
   /// identifiers.
   CZulFileBlobOIDRep(const CZulFileBlobOIDRep& other);
-  /// Removes the file of a temporary blob.
+  /// Removes the file of a temporary blob and the copy of a deleted one.
   ~CZulFileBlobOIDRep() override;
 
   /// Blocks of the local contents file, read through a buffer of the calling thread.

@@ -31,8 +31,6 @@ class CZulMemoryBlobOIDRep final : public CZulOIDRepT<CZulMemoryBlobOIDRep, CZul
 
   using CZulOIDRepT::CZulOIDRepT;
   CZulMemoryBlobOIDRep();
-  /// A temporary copy: its own description and contents, the same DID, and no place among the shared identifiers.
-  CZulMemoryBlobOIDRep(const CZulMemoryBlobOIDRep& other);
   ~CZulMemoryBlobOIDRep() override;
 
   /// The whole contents as one block at offset 0, then false. Takes the write lock.

@@ -8,6 +8,7 @@
 #include "directory/CZulUserRep.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "servers/CZulBlobTable.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -156,7 +157,10 @@ void CZulGroupDeleteCmdRep::Finish() {
 // The group keeps its DID until it has left the access lists of the types.
 void CZulGroupDeleteCmdRep::Propagate() {
   const CZulGroup group(CZulOID::MakeOID(m_Target.lid, m_Target.did, Scope::Group));
-  if (IsOwn()) CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
+  if (IsOwn()) {
+    CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
+    CZulBlobTable::RemoveFromACLs(group, CZulUser::Nobody);
+  }
   group.SetDataID(0);
   AnnounceDeleted(group);
 }

@@ -12,6 +12,7 @@
 #include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "servers/CZulBlobTable.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -225,7 +226,9 @@ void CZulUserPrepareForDeleteCmdRep::Finish() {
 
 // What the user owned passes to the successor.
 void CZulUserPrepareForDeleteCmdRep::Propagate() {
-  if (IsOwn()) CZulTypeTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
+  if (!IsOwn()) return;
+  CZulTypeTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
+  CZulBlobTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
 }
 
 void CZulUserPrepareForDeleteCmdRep::Mirror() {
