@@ -274,6 +274,50 @@ TEST_F(RemoteObjects, AValueOfAThirdServersTypeIsRefusedAlsoWhereTheChangeEnds) 
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_LID = " + std::to_string(c)), Rows{"0"});
 }
 
+/// On B, a contact and B's type "Mark", whose values nobody's change makes late.
+DID MakeMarkableOnB() {
+  const AsAdministrator administrator;
+  CZulType("Mark", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL, /*isInternal=*/false,
+           /*isLocal=*/false, /*isPrivate=*/false, /*isConflictFree=*/true);
+  return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+}
+
+constexpr int kMarks = 150;
+
+/// Adds the marks "<prefix>0", "<prefix>1" ... to the object, as it is known here.
+int AddMarks(LID lid, DID did, std::string prefix) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = Find(lid, did);
+  for (int n = 0; n < kMarks; ++n) object.AddKeyword(Text(lid, "Mark", (prefix + std::to_string(n)).c_str()));
+  return kMarks;
+}
+
+/// The number of the object's marks and of their sequences, here: "300 300".
+std::string CountMarks(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::set<int> sequences;
+  const CZulKeywordList marks = Find(lid, did).GetKeywords(Text(lid, "Mark", ""));
+  for (const CZulKeyword& mark : marks) sequences.insert(mark.GetSequence());
+  return std::to_string(marks.size()) + " " + std::to_string(sequences.size());
+}
+
+// The owner takes the values that its own clients and another server's add at the same time each with a sequence, and
+// so a row, of its own.
+TEST_F(RemoteObjects, ValuesAddedHereAndOnTheOwnerAtOnceAreAllStored) {
+  const DID did = m_B.InClient(MakeMarkableOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  auto fromA = m_A.SpawnClient(AddMarks, m_B.Lid(), did, std::string("a"));
+  auto onB = m_B.SpawnClient(AddMarks, m_B.Lid(), did, std::string("b"));
+  EXPECT_EQ(fromA.Wait() + onB.Wait(), 2 * kMarks);
+  const std::string all = std::to_string(2 * kMarks);
+  EXPECT_EQ(m_B.InClient(CountMarks, m_B.Lid(), did), all + " " + all);
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*), count(distinct SequenceNumber) from ZULValues where Column_Type = 3 and "
+                      "Record_DID = " +
+                      std::to_string(did)),
+            Rows{all + "|" + all});
+}
+
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
   const DID did = m_B.InClient(MakeOnB);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());

@@ -122,6 +122,17 @@ void CZulObjectChangeCmdRep::FollowOwner(const CZulObject& object, const std::fu
   });
 }
 
+void CZulObjectChangeCmdRep::HoldObject(const CZulObject& object) {
+  ReleaseObject();
+  m_Held = object;
+  SetLock(new CZulWriteLock(m_Held));
+}
+
+void CZulObjectChangeCmdRep::ReleaseObject() {
+  Unlock();
+  m_Held = CZulObject::NoObject;
+}
+
 CZulObjectValueChangeCmdRep::CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value,
                                                          LocalFlag flag, const CZulDateTime& time)
     : CZulObjectChangeCmdRep(object, flag, time), m_Value(value) {}
@@ -154,19 +165,21 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (Kind().needsType && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
 
   const CZulObject object = Object();
-  const CZulWriteLock lock(object);
+  HoldObject(object);
   // The user's own categories and fields, and those of our server, need no right on the object.
   if (typeLID == m_LID && !type.IsPrivate()) RequireModifyRight(object);
   FollowConflict();
   const Presence presence = Find(*CZulObjectOIDRepAccessor(object));
   if (presence == Presence::Nothing) {
     m_Time = m_LastModified;
+    ReleaseObject();
     return false;
   }
   if (Kind().isKeyword && !type.IsConflictFree()) CheckConflictTime(object);
   if (presence == Presence::Late) m_Time = m_LastModified;
   StampNow();
   CheckStale(object);
+  if (presence != Presence::Goes) ReleaseObject();
   return presence == Presence::Goes;
 }
 
@@ -180,6 +193,7 @@ bool CZulObjectValueChangeCmdRep::QueueRequest() {
 void CZulObjectValueChangeCmdRep::Execute(CZulODBCConnection& database) { Write(database); }
 
 bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  const ObjectRelease release(*this);
   if (!firstHop && !direct) return done;
   if (!done && !(Kind().isKeyword && TakeConflict(firstHop, direct))) return false;
   const CZulObject object = Object();
