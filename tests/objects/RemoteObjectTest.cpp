@@ -274,6 +274,34 @@ TEST_F(RemoteObjects, AValueOfAThirdServersTypeIsRefusedAlsoWhereTheChangeEnds) 
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_LID = " + std::to_string(c)), Rows{"0"});
 }
 
+// Only the server where a change ends stamps the object, so another server may not: it could move the conflict time
+// that decides which changes are late, and the modifier, past every right.
+TEST_F(RemoteObjects, AnotherServerCannotStampAnObject) {
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string stamps = "select xTimestamp, ConflictTime from ZULObjects where OID_DID = " + std::to_string(did);
+  m_B.Stop();
+  const Rows before = m_B.Query(stamps);
+  const std::string fields = m_B.InClient(
+      [](DID object) {
+        const CZulDateTime past(2001, 2, 3, 4, 5, 6, /*local=*/false);
+        return SentTo({}, [&](CZulStream& stream) {
+          WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Contact, CZulDateTime::NoDate, past, past);
+        });
+      },
+      did);
+
+  constexpr std::string_view kSetTimestamp = "CZulObjectSetTimestampCmdRep";
+  {
+    const RawPeer peer(m_B.Port());
+    peer.Send(Request(kSetTimestamp, RequestBlock(kSetTimestamp, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidCommand));
+  }
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query(stamps), before);
+}
+
 /// On B, a contact and B's type "Mark", whose values nobody's change makes late.
 DID MakeMarkableOnB() {
   const AsAdministrator administrator;
