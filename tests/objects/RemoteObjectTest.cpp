@@ -274,6 +274,44 @@ TEST_F(RemoteObjects, AValueOfAThirdServersTypeIsRefusedAlsoWhereTheChangeEnds) 
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_LID = " + std::to_string(c)), Rows{"0"});
 }
 
+/// The fields of a request to set B's object's values against B's own version, as a replayed list is sent: the list
+/// holds a value of a type of B's that B does not know.
+std::string UnknownTypeListFields(DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulStringKeyword tag = Tag(CZulServer::GetLocalLID(), "unknown");
+  const CZulObject stored = Find(CZulServer::GetLocalLID(), object);
+  CZulKeywordList list;
+  list.push_back(tag);
+  const std::string fields = SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Contact, stored.GetLastModified(true),
+                       CZulDateTime::NoDate, stored.GetConflictTime(), CZulKeywordList(), CZulKeywordList(), int32_t{1},
+                       true, list);
+  });
+  const std::string known = Hex(Little(CZulServer::GetLocalLID()) + Little(tag.GetType().GetDataID()));
+  const std::string unknown = Hex(Little(CZulServer::GetLocalLID()) + Little(0x7FFF0000));
+  const size_t at = fields.find(known);
+  return at == std::string::npos ? std::string() : fields.substr(0, at) + unknown + fields.substr(at + known.size());
+}
+
+// A list that another server sends against our own version passes the same test of its values as one of differences.
+TEST_F(RemoteObjects, AListFromAnotherServerWithAnUnknownTypeIsRefused) {
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string fields = m_B.InClient(UnknownTypeListFields, did);
+  ASSERT_FALSE(fields.empty());
+
+  constexpr std::string_view kSetKeywords = "CZulObjectSetKeywordsCmdRep";
+  {
+    const RawPeer peer(m_B.Port());
+    peer.Send(Request(kSetKeywords, RequestBlock(kSetKeywords, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidType));
+  }
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), did), "red ");
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_DID = " + std::to_string(0x7FFF0000)), Rows{"0"});
+}
+
 // Only the server where a change ends stamps the object, so another server may not: it could move the conflict time
 // that decides which changes are late, and the modifier, past every right.
 TEST_F(RemoteObjects, AnotherServerCannotStampAnObject) {

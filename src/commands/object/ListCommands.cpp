@@ -231,8 +231,9 @@ bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool /*firstHop*/, bool dir
   if (!direct) return HasChanges() || m_AgainstOwner;
   const CZulObject object = Object();
   HoldObject(object);
-  if (IsFromPeer()) ValidateReceived();
+  // A list sent whole is checked as the differences that it makes.
   if (m_AgainstOwner) FillDifferenceLists(object, Readable(object, static_cast<const List*>(nullptr)), m_NewList);
+  if (IsFromPeer()) ValidateReceived();
   if (!HasChanges()) {
     m_Time = m_LastModified;
     ReleaseObject();
