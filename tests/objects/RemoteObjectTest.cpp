@@ -312,6 +312,49 @@ TEST_F(RemoteObjects, AListFromAnotherServerWithAnUnknownTypeIsRefused) {
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_DID = " + std::to_string(0x7FFF0000)), Rows{"0"});
 }
 
+/// The fields of a request to give B's object, as A has copied it, a value of A's type "Mine", with the times of A's
+/// copy.
+std::string AddMineFields(LID b, DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject copy = Find(b, object);
+  const CZulStringKeyword mine(LocalType("Mine", Scope::StringType), "planted");
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(b, object, Scope::Contact, copy.GetLastModified(true), CZulDateTime::NoDate,
+                       copy.GetConflictTime(), CZulKeyword(mine), int32_t{1});
+  });
+}
+
+bool HasMine(LID b, DID object) {
+  const CZulSystemUserScope systemUser;
+  return !Find(b, object).GetFirstKeyword(CZulStringKeyword(LocalType("Mine", Scope::StringType), "")).IsNull();
+}
+
+// Our copy of another server's object changes only by what our own clients do and what its owner answers: another
+// server that sends us a change of it, where no right of the owner's would be asked, is refused.
+TEST_F(RemoteObjects, AnotherServerCannotChangeOurCopyOfAThirdServersObject) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  const std::string fields = m_A.InClient(AddMineFields, m_B.Lid(), did);
+
+  constexpr std::string_view kAddKeyword = "CZulObjectAddKeywordCmdRep";
+  {
+    const RawPeer peer(m_A.Port());
+    peer.Send(Request(kAddKeyword, RequestBlock(kAddKeyword, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidObject));
+  }
+  EXPECT_FALSE(m_A.InClient(HasMine, m_B.Lid(), did));
+  m_A.InClient(
+      [](LID b, DID object) {
+        const CZulSystemUserScope systemUser;
+        Find(b, object).AddKeyword(CZulStringKeyword(LocalType("Mine", Scope::StringType), "ours"));
+      },
+      m_B.Lid(), did);
+  EXPECT_TRUE(m_A.InClient(HasMine, m_B.Lid(), did)) << "our own clients still may";
+}
+
 // Only the server where a change ends stamps the object, so another server may not: it could move the conflict time
 // that decides which changes are late, and the modifier, past every right.
 TEST_F(RemoteObjects, AnotherServerCannotStampAnObject) {

@@ -80,6 +80,11 @@ CZulObjectChangeCmdRep::CZulObjectChangeCmdRep(LID lid, DID did, Scope scope, Lo
 
 CZulObject CZulObjectChangeCmdRep::Object() const { return CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true); }
 
+CZulObject CZulObjectChangeCmdRep::CheckedObject() const {
+  if (IsFromPeer() && !IsLocal(m_LID)) throw CZulException(Error::InvalidObject);
+  return Object();
+}
+
 void CZulObjectChangeCmdRep::RequireModifyRight(const CZulObject& object) const {
   if (!object.CanModify()) throw CZulSecurityException(Error::NoModifyAccess);
 }
@@ -164,7 +169,7 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (!direct) return true;
   if (Kind().needsType && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
 
-  const CZulObject object = Object();
+  const CZulObject object = CheckedObject();
   HoldObject(object);
   // The user's own categories and fields, and those of our server, need no right on the object.
   if (typeLID == m_LID && !type.IsPrivate()) RequireModifyRight(object);

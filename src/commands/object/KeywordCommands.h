@@ -61,6 +61,9 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
  protected:
   /// Raises InvalidObject when the server does not know the object.
   CZulObject Object() const;
+  /// The object where the change ends, for a check. Another server may change only the objects that this one serves:
+  /// our copies of other servers' objects change by what our own clients do and by what their owners answer.
+  CZulObject CheckedObject() const;
   /// Raises NoModifyAccess unless the effective user may modify the object.
   void RequireModifyRight(const CZulObject& object) const;
   /// Turns a normal change into one of the conflict copy while the object is in conflict here.

@@ -229,7 +229,7 @@ List CZulObjectListChangeCmdRep<List>::Result(const CZulObject& object, const Li
 template <class List>
 bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return HasChanges() || m_AgainstOwner;
-  const CZulObject object = Object();
+  const CZulObject object = CheckedObject();
   HoldObject(object);
   // A list sent whole is checked as the differences that it makes.
   if (m_AgainstOwner) FillDifferenceLists(object, Readable(object, static_cast<const List*>(nullptr)), m_NewList);

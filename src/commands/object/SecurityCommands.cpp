@@ -94,7 +94,7 @@ CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(LID lid, DID did, Scope scope, co
 
 bool CZulObjectSetACLCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  const CZulObject object = Object();
+  const CZulObject object = CheckedObject();
   HoldObject(object);
   const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
   if (m_ACL == CZulACL::NoACL) m_ACL = user.GetDefaultACL();
@@ -149,7 +149,7 @@ CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(LID lid, DID did, Scope scope
 
 bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  const CZulObject object = Object();
+  const CZulObject object = CheckedObject();
   HoldObject(object);
   const CZulACL current = object.GetACL();
   m_OwnerDID = KeyOf(m_Owner).did;
