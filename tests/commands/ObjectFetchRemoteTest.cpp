@@ -145,6 +145,9 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThroughItsOriginal
         const Forged ours(object, CZulServer::GetLocalLID(), stored + 1000);
         EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(ours, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
                   Error::InvalidServer);
+
+        const Forged fresh(object, bergen, stored + 2000);
+        CZulObjectInsertCmd(fresh, Locality::ConflictCopy, CZulDateTime::NoDate).Send(bergen);
       },
       m_B.Lid(), did);
   m_B.InClient(
@@ -157,6 +160,10 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThroughItsOriginal
   m_B.Start();
   EXPECT_EQ(m_B.Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Fjord"});
   EXPECT_EQ(m_B.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(did + 1000)), Rows{"0"});
+  const std::string fresh = std::to_string(did + 2000);
+  EXPECT_EQ(m_B.Query("select Local from ZULObjects where OID_DID = " + fresh), Rows{"1"})
+      << "a server's own object is no copy there, whatever the sender says";
+  EXPECT_EQ(m_B.Query("select distinct Local from ZULValues where Record_DID = " + fresh), Rows{"1"});
 }
 
 TEST_F(ObjectFetchRemote, AnObjectStoredOnAnotherServerFromHereIsCopiedHereToo) {

@@ -136,7 +136,11 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   RequireKnownTypes(m_OwnAttributes);
   RequireKnownTypes(m_LocalAttributes);
   if (!direct) return true;
-  if (IsFromPeer()) RequireStorableFromPeer(m_Object);
+  if (IsFromPeer()) {
+    RequireStorableFromPeer(m_Object);
+    // Only this server's own objects come this way, and their rows are ours whatever the sender says.
+    m_Locality = Locality::Local;
+  }
   RequireCreateRight();
   {
     const CZulObjectOIDRepWriteAccessor data(m_Object);
