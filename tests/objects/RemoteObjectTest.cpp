@@ -355,6 +355,38 @@ TEST_F(RemoteObjects, AnotherServerCannotChangeOurCopyOfAThirdServersObject) {
   EXPECT_TRUE(m_A.InClient(HasMine, m_B.Lid(), did)) << "our own clients still may";
 }
 
+/// The fields of another server's request to add "blue" to B's object under the sequence of its "red", as a repeat
+/// of what B itself had taken.
+std::string AddBlueAsACopyFields(DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject stored = Find(CZulServer::GetLocalLID(), object);
+  CZulKeyword blue = Tag(CZulServer::GetLocalLID(), "blue");
+  blue.SetSequence(0);
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Contact, stored.GetLastModified(true),
+                       CZulDateTime::NoDate, stored.GetConflictTime(), blue, int32_t{0});
+  });
+}
+
+// What another server sends us is never a repeat of our own change: its value gets a sequence of ours.
+TEST_F(RemoteObjects, AValueThatAnotherServerSendsAsACopyIsNumberedHere) {
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string fields = m_B.InClient(AddBlueAsACopyFields, did);
+  constexpr std::string_view kAddKeyword = "CZulObjectAddKeywordCmdRep";
+  {
+    const RawPeer peer(m_B.Port());
+    peer.Send(Request(kAddKeyword, RequestBlock(kAddKeyword, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, 0U);
+  }
+  m_B.Stop();
+  EXPECT_EQ(
+      m_B.Query("select StringValue, SequenceNumber, Local from ZULValues where Column_Type = 3 and Record_DID = " +
+                std::to_string(did) + " order by SequenceNumber"),
+      (Rows{"red|0|1", "blue|1|1"}));
+}
+
 // Only the server where a change ends stamps the object, so another server may not: it could move the conflict time
 // that decides which changes are late, and the modifier, past every right.
 TEST_F(RemoteObjects, AnotherServerCannotStampAnObject) {

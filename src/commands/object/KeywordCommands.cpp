@@ -90,6 +90,8 @@ void CZulObjectChangeCmdRep::RequireModifyRight(const CZulObject& object) const 
 }
 
 void CZulObjectChangeCmdRep::FollowConflict() {
+  // Only this server repeats on its copy what the owner has taken; what another server sends is a change of its user's.
+  if (IsFromPeer() && m_LocalFlag == LocalFlag::Copy) m_LocalFlag = LocalFlag::Normal;
   if (m_LocalFlag == LocalFlag::Normal && CZulConflictTable::HasConflict(m_LID, m_DID)) {
     m_LocalFlag = LocalFlag::Conflict;
   }

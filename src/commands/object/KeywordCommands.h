@@ -66,7 +66,8 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   CZulObject CheckedObject() const;
   /// Raises NoModifyAccess unless the effective user may modify the object.
   void RequireModifyRight(const CZulObject& object) const;
-  /// Turns a normal change into one of the conflict copy while the object is in conflict here.
+  /// Turns a normal change into one of the conflict copy while the object is in conflict here. Another server's change
+  /// is a normal one whatever it says, so that its value is numbered here.
   void FollowConflict();
   /// Raises Conflict, remembering why, when the object's conflict time is not the issuer's.
   void CheckConflictTime(const CZulObject& object);
