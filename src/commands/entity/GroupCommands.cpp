@@ -6,6 +6,7 @@
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
 #include "types/CZulTypeTable.h"
@@ -74,6 +75,10 @@ void CZulGroupInsertCmdRep::Execute(CZulODBCConnection& database) {
 void CZulGroupInsertCmdRep::Finish() {
   CZulGroupTable::Add(m_Group);
   AnnounceInserted(m_Group);
+}
+
+void CZulGroupInsertCmdRep::Propagate() {
+  if (IsOwn()) TakeContact(m_Group, m_Group.GetContact(), CZulContact());
 }
 
 void CZulGroupInsertCmdRep::Mirror() { CZulGroupInsertCmd(m_Group, m_Timestamp).SendLocal(); }
@@ -156,7 +161,10 @@ void CZulGroupDeleteCmdRep::Finish() {
 // The group keeps its DID until it has left the access lists of the types.
 void CZulGroupDeleteCmdRep::Propagate() {
   const CZulGroup group(CZulOID::MakeOID(m_Target.lid, m_Target.did, Scope::Group));
-  if (IsOwn()) CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
+  if (IsOwn()) {
+    CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
+    ReleaseContact(group.GetContact());
+  }
   group.SetDataID(0);
   AnnounceDeleted(group);
 }
