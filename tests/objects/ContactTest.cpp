@@ -271,6 +271,8 @@ TEST_F(Contacts, AMadeUserHasAContactNamedAfterItThatItsGroupsList) {
     const CZulContact home(local, CZulACL::NoACL);
     ann.SetHomeContact(home);
     EXPECT_TRUE(ann.GetHomeContact() == home);
+    home.Delete();
+    EXPECT_TRUE(ann.GetHomeContact() == contact) << "a deleted home contact is none";
   });
 }
 
@@ -285,6 +287,8 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
     EXPECT_EQ(ErrorOf([&] { ann.SetContact(missing); }), Error::InvalidObject);
     const CZulContact old = ann.GetContact();
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(CZulTempContact(local, CZulACL::NoACL)); }), Error::InvalidObject);
+    EXPECT_TRUE(ann.GetContact() == old) << "a contact that is not stored takes none away";
     ann.SetContact(spare);
     EXPECT_TRUE(ann.GetContact() == spare);
     EXPECT_TRUE(spare.GetUserContact());
