@@ -2,6 +2,7 @@
 
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulServer.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
@@ -158,11 +159,14 @@ void CZulGroupDeleteCmdRep::Finish() {
   CZulGroupOIDRepWriteAccessor(group)->m_Users.Clear();
 }
 
-// The group keeps its DID until it has left the access lists of the types.
+// The group keeps its DID until it has left the access lists of the types and objects.
 void CZulGroupDeleteCmdRep::Propagate() {
   const CZulGroup group(CZulOID::MakeOID(m_Target.lid, m_Target.did, Scope::Group));
   if (IsOwn()) {
     CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
+    if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
+      server.RemoveFromACLs(group, CZulUser::Nobody);
+    }
     ReleaseContact(group.GetContact());
   }
   group.SetDataID(0);

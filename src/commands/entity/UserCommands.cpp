@@ -5,6 +5,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulNotifyData.h>
+#include <zul/servers/CZulServer.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
@@ -225,7 +226,13 @@ void CZulUserPrepareForDeleteCmdRep::Finish() {
 
 // What the user owned passes to the successor.
 void CZulUserPrepareForDeleteCmdRep::Propagate() {
-  if (IsOwn()) CZulTypeTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
+  if (!IsOwn()) return;
+  const CZulUser gone = Stored(m_Target);
+  const CZulUser successor(m_Target.lid, m_Successor);
+  CZulTypeTable::RemoveFromACLs(gone, successor);
+  if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
+    server.RemoveFromACLs(gone, successor);
+  }
 }
 
 void CZulUserPrepareForDeleteCmdRep::Mirror() {
