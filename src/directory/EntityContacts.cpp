@@ -50,6 +50,12 @@ void Unmark(const CZulContact& contact) {
 
 }  // namespace
 
+void zul::RequireContact(LID lid, DID did) {
+  if (did != 0 && CZulObject::FindObject(lid, did, /*mustExist=*/true).GetScope() != Scope::Contact) {
+    throw CZulException(Error::InvalidObject);
+  }
+}
+
 CZulContact zul::NewContactFor(const CZulUser& user, const CZulServer& server, const CZulString& name) {
   const CZulTempContact draft(server, CZulACL::NoACL);
   CZulStringTokenizer words(name, u' ');

@@ -349,6 +349,21 @@ TEST_F(Contacts, AGroupsContactIsKeptUntilNoUserOrGroupHasIt) {
   });
 }
 
+TEST_F(Contacts, UsersAndGroupsAreMadeOnlyWithAStoredContact) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
+    const CZulContact notAContact(CZulObject(local, CZulACL::NoACL));
+    for (const CZulContact& contact : {missing, notAContact}) {
+      EXPECT_EQ(ErrorOf([&] { CZulGroup(local, "Team", 0, contact); }), Error::InvalidObject);
+      EXPECT_TRUE(CZulGroup::FindGroup("Team", local).IsNull()) << "refused and not made";
+      EXPECT_EQ(ErrorOf([&] { CZulUser(local, "Ann", 0, contact, CZulServer::NoServer, CZulACL::NoACL); }),
+                Error::InvalidObject);
+      EXPECT_TRUE(CZulUser::FindUser("Ann", local).IsNull());
+    }
+  });
+}
+
 TEST_F(Contacts, TheContactOfADeletedUserIsNoUsersAndCanBeDeleted) {
   InClient([] {
     LogInAsAdministrator();

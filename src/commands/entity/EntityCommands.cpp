@@ -83,9 +83,7 @@ void CZulEntitySetContactCmdRep::Check() const {
 bool CZulEntitySetContactCmdRep::Prepare() {
   m_OldContact = CZulEntityOIDRepReadAccessor(Entity())->m_Contact.did;
   if (m_OldContact == m_Value) return false;
-  if (m_Value != 0 && CZulObject::FindObject(m_Target.lid, m_Value, /*mustExist=*/true).GetScope() != Scope::Contact) {
-    throw CZulException(Error::InvalidObject);
-  }
+  RequireContact(m_Target.lid, m_Value);
   return true;
 }
 

@@ -56,6 +56,8 @@ void CZulGroupInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCr
 
 bool CZulGroupInsertCmdRep::Prepare() {
   RefuseNamesake(m_Group);
+  if (m_Group.GetLocationID() == CZulServer::GetLocalLID())
+    RequireContact(m_Group.GetLocationID(), m_Group.GetContact().GetDataID());
   if (m_Group.GetDataID() == 0) {
     if (const DID original = m_Group.GetOriginalDataID(); original != 0) {
       m_Group.SetDataID(original);
