@@ -7,6 +7,7 @@
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
 #include "types/CZulTypeTable.h"
@@ -55,6 +56,8 @@ void CZulGroupInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCr
 
 bool CZulGroupInsertCmdRep::Prepare() {
   RefuseNamesake(m_Group);
+  if (m_Group.GetLocationID() == CZulServer::GetLocalLID())
+    RequireContact(m_Group.GetLocationID(), m_Group.GetContact().GetDataID());
   if (m_Group.GetDataID() == 0) {
     if (const DID original = m_Group.GetOriginalDataID(); original != 0) {
       m_Group.SetDataID(original);
@@ -75,6 +78,10 @@ void CZulGroupInsertCmdRep::Execute(CZulODBCConnection& database) {
 void CZulGroupInsertCmdRep::Finish() {
   CZulGroupTable::Add(m_Group);
   AnnounceInserted(m_Group);
+}
+
+void CZulGroupInsertCmdRep::Propagate() {
+  if (IsOwn()) TakeContact(m_Group, m_Group.GetContact(), CZulContact());
 }
 
 void CZulGroupInsertCmdRep::Mirror() { CZulGroupInsertCmd(m_Group, m_Timestamp).SendLocal(); }
@@ -162,6 +169,7 @@ void CZulGroupDeleteCmdRep::Propagate() {
     if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
       server.RemoveFromACLs(group, CZulUser::Nobody);
     }
+    ReleaseContact(group.GetContact());
   }
   group.SetDataID(0);
   AnnounceDeleted(group);

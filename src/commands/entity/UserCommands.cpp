@@ -83,6 +83,8 @@ void CZulUserInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCre
 
 bool CZulUserInsertCmdRep::Prepare() {
   RefuseNamesake(m_User);
+  if (m_User.GetLocationID() == CZulServer::GetLocalLID())
+    RequireContact(m_User.GetLocationID(), m_User.GetContact().GetDataID());
   if (m_User.GetDataID() == 0) {
     if (const DID original = m_User.GetOriginalDataID(); original != 0) {
       m_User.SetDataID(original);
