@@ -49,6 +49,7 @@
 #include <zul/foundation/CZulThreadData.h>
 #include <zul/foundation/Error.h>
 #include <zul/foundation/StringId.h>
+#include <zul/objects/CZulBlockable.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
