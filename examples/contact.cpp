@@ -47,7 +47,8 @@ int Configure() {
 /// Prints the contact's DID, which the read needs.
 int Store() {
   CZulAPI::Start();
-  CZulSession::LoginWin32();
+  const CZulUser user = CZulSession::LoginWin32();
+  std::cerr << "Logged in as " << user.GetName().ToUtf8() << ".\n";
   const CZulTempContact draft(CZulServer::LocalServer, CZulACL::NoACL);
   draft.SetFirstName("Ada");
   draft.SetLastName("Lovelace");
@@ -56,7 +57,8 @@ int Store() {
   draft.SetEmail("ada@example.org");
   const CZulContact ada(draft, /*saveAsNew=*/true);
   std::cout << ada.GetDataID() << std::endl;
-  std::cerr << "Stored contact " << ada.GetDataID() << ".\n";
+  std::cerr << "Stored contact " << ada.GetDataID() << ": " << ada.GetFirstName().ToUtf8() << " "
+            << ada.GetLastName().ToUtf8() << " of " << ada.GetCompany().ToUtf8() << ".\n";
   CZulAPI::Stop();
   return 0;
 }
@@ -83,6 +85,7 @@ bool WithServer(const auto& phase) {
 
 int Demonstrate() {
   if (!Succeeded(Run(self, "configure"))) return 1;
+  std::cerr << "Starting the server.\n";
   std::string did;
   const bool stored = WithServer([&] {
     FILE* output = popen((self.string() + " store").c_str(), "r");
@@ -91,9 +94,14 @@ int Demonstrate() {
     if (fgets(line, sizeof line, output)) did = line;
     return pclose(output) == 0 && !did.empty();
   });
-  if (!stored) return 1;
+  if (!stored) {
+    std::cerr << "The contact could not be stored.\n";
+    return 1;
+  }
   did.erase(did.find_last_not_of('\n') + 1);
+  std::cerr << "Stopped the server. Starting it again, from its database.\n";
   const bool read = WithServer([&] { return Succeeded(Run(self, "read=" + did)); });
+  std::cerr << (read ? "The contact came back whole.\n" : "The contact did not come back whole.\n");
   return read ? 0 : 1;
 }
 

@@ -50,6 +50,7 @@
 #include <zul/foundation/Error.h>
 #include <zul/foundation/StringId.h>
 #include <zul/objects/CZulBlob.h>
+#include <zul/objects/CZulBlockable.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulFileBlob.h>
 #include <zul/objects/CZulMemoryBlob.h>

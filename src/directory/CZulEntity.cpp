@@ -59,6 +59,8 @@ CZulContact CZulEntity::GetContact() const {
 
 void CZulEntity::SetContact(const CZulContact& contact) const {
   if (!contact.IsNull() && contact.GetLocationID() != GetLocationID()) throw CZulException(Error::ContactOnOtherServer);
+  // A contact that has not been stored has no DID, which would take the entity's contact away.
+  if (!contact.IsNull() && contact.GetDataID() == 0) throw CZulException(Error::InvalidObject);
   CZulEntitySetContactCmd(*this, contact.IsNull() ? 0 : contact.GetDataID()).Send(GetLocationID());
 }
 

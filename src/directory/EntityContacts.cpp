@@ -27,9 +27,13 @@ void OpenTo(const CZulEntity& entity, const CZulContact& contact) {
   contact.SetACL(acl);
 }
 
-bool HeldByAUser(const CZulContact& contact) {
+/// Whether a user or a group of the contact's server has it.
+bool HeldByAnEntity(const CZulContact& contact) {
   for (const CZulUser& user : CZulUser::GetUsers(contact.GetServer())) {
     if (user.GetContact() == contact) return true;
+  }
+  for (const CZulGroup& group : CZulGroup::GetGroups(contact.GetServer())) {
+    if (group.GetContact() == contact) return true;
   }
   return false;
 }
@@ -38,13 +42,19 @@ CZulAttribute UserContactOf(const CZulContact& contact) {
   return CZulAttribute(Predefined::User_Contact, contact.GetServer());
 }
 
-/// Takes away the mark of a user's contact once no user of the server has the contact.
+/// Takes away the mark of a user's contact once no user or group of the server has the contact.
 void Unmark(const CZulContact& contact) {
-  if (contact.IsNull() || HeldByAUser(contact)) return;
+  if (contact.IsNull() || HeldByAnEntity(contact)) return;
   CZulObjectRemoveAttributeCmd(contact, UserContactOf(contact), LocalFlag::Normal).Send(contact.GetLocationID());
 }
 
 }  // namespace
+
+void zul::RequireContact(LID lid, DID did) {
+  if (did != 0 && CZulObject::FindObject(lid, did, /*mustExist=*/true).GetScope() != Scope::Contact) {
+    throw CZulException(Error::InvalidObject);
+  }
+}
 
 CZulContact zul::NewContactFor(const CZulUser& user, const CZulServer& server, const CZulString& name) {
   const CZulTempContact draft(server, CZulACL::NoACL);

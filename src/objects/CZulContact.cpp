@@ -264,9 +264,12 @@ void CZulContact::SetConnectionType(int connection, const CZulType& type, bool l
 
 CZulContact CZulContact::GetHomeContact() const {
   if (IsNull() || GetServer().IsNull()) return {};
-  const CZulKeyword home = GetFirstKeyword(CZulOIDKeyword(Predefined::Home_Contact, CZulOID::NoOID, GetServer()));
-  if (home.IsNull()) return {};
-  return CZulContact(CZulOIDKeyword(home).GetValue());
+  // A home contact that has been deleted since is none.
+  for (const CZulKeyword& home : GetKeywords(CZulOIDKeyword(Predefined::Home_Contact, CZulOID::NoOID, GetServer()))) {
+    const CZulContact contact(CZulOIDKeyword(home).GetValue());
+    if (contact.IsValid() && !contact.IsDeleted()) return contact;
+  }
+  return {};
 }
 
 void CZulContact::SetHomeContact(const CZulContact& home) const {

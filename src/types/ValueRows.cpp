@@ -1,5 +1,8 @@
 #include "types/ValueRows.h"
 
+#include <algorithm>
+#include <ranges>
+
 #include <zul/foundation/CZulException.h>
 #include <zul/types/CZulAttribute.h>
 
@@ -14,6 +17,10 @@ namespace {
 
 /// From this length on, a text is kept whole in LongStringValue, and StringValue holds its start.
 constexpr int kLongText = 250;
+/// The most characters that StringValue holds.
+constexpr int kValueTextWidth = 254;
+/// MoneyValue is DECIMAL(30, 6).
+constexpr int kAmountWholeDigits = 24;
 
 StoredOID Stored(const CZulOID& oid) {
   if (oid.IsNull()) return {};
@@ -45,8 +52,22 @@ void Put(CZulODBCValueRecord& row, const TimeBlock& block) {
   PutRange(row, block.range);
 }
 void Put(CZulODBCValueRecord& row, double number) { row.real = number; }
-/// The amount alone: the database takes no currency signs or separators, and NULL stands for a text without digits.
-void Put(CZulODBCValueRecord& row, const CZulCurrency& money) { row.money.text = money.GetDecimalText().value_or(""); }
+/// The amount goes to MoneyValue, which takes no currency signs or separators and is NULL for a text without digits,
+/// and which gives the number back in a form of its own. So the text as it was written goes to StringValue as well,
+/// unless it is too long for it.
+void Put(CZulODBCValueRecord& row, const CZulCurrency& money) {
+  const std::string amount = money.GetDecimalText().value_or("");
+  // An amount with more whole digits than the column has places for stays out of it.
+  const auto whole = std::ranges::count_if(amount | std::views::take_while([](char c) { return c != '.'; }),
+                                           [](char c) { return c >= '0' && c <= '9'; });
+  if (whole <= kAmountWholeDigits) row.money.text = amount;
+  if (money.len() <= kValueTextWidth) row.text = money;
+}
+
+/// The text that was written, or else the amount.
+CZulCurrency MoneyOf(const CZulODBCValueRecord& row) {
+  return row.text.empty() ? CZulCurrency(CZulString(row.money.text)) : CZulCurrency(row.text);
+}
 
 /// The blob kinds and a time block must not be stored in a choice list.
 bool HasChoiceRow(Scope kind) {
@@ -104,7 +125,7 @@ CZulKeyword KeywordOf(CZulODBCConnection& database, const CZulODBCValueRecord& r
     case Scope::TimeBlockType:
       return MakeKeyword(kind, index, TimeBlock{Referenced(row.reference, /*make=*/true), RangeOf(row)});
     case Scope::FloatType: return MakeKeyword(kind, index, row.real.value_or(0.0));
-    case Scope::CurrencyType: return MakeKeyword(kind, index, CZulCurrency(CZulString(row.money.text)));
+    case Scope::CurrencyType: return MakeKeyword(kind, index, MoneyOf(row));
     default: return CZulKeyword::NoKeyword;
   }
 }

@@ -11,6 +11,7 @@
 
 #include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
+#include "objects/CZulObjectRep.h"
 #include "servers/Journal.h"
 #include "servers/SessionStore.h"
 #include "support/PeerServers.h"
@@ -64,6 +65,17 @@ void LogInAsReader(LID bergen) {
   ASSERT_FALSE(CZulSession::AddServer(Server(bergen), "Ingrid", kPassword).IsNull());
 }
 
+/// A copy of an object's data under other numbers, as a peer may send it. Without a DID it keeps the original's as its
+/// original DID, as a deleted object does.
+struct Forged : CZulObject {
+  Forged(const CZulObject& original, LID lid, DID did)
+      : CZulObject(static_cast<CZulObjectOIDRep*>(original.GetObjectOIDRep().Clone())) {
+    SetLocationID(lid);
+    SetDataID(did != 0 ? did : original.GetDataID());
+    SetDataID(did);
+  }
+};
+
 std::string CompanyOf(const CZulObject& object) {
   const CZulKeyword company = CZulStringKeyword(Predefined::Company, "", Server(object.GetLocationID()));
   return CZulStringKeyword(object.GetFirstKeyword(company)).GetValue().ToUtf8();
@@ -114,6 +126,44 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThatExists) {
   m_B.Stop();
   m_B.Start();
   EXPECT_EQ(m_B.Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Fjord"});
+}
+
+TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThroughItsOriginalDIDNorStoreForAThirdServer) {
+  const DID did = m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
+  m_A.InClient(MakeArendal, m_B.Port());
+  m_A.InClient(
+      [](LID bergen, DID stored) {
+        LogInAsReader(bergen);
+        // Without a DID, an object takes its original one when it is stored.
+        const CZulObject object = CZulObject::FindObject(bergen, stored, /*mustExist=*/true);
+        const Forged forged(object, bergen, 0);
+        forged.RemoveKeywordsP(CZulStringKeyword(Predefined::Company, "", Server(bergen)));
+        forged.AddKeywordP(CZulStringKeyword(Predefined::Company, "Forged", Server(bergen)));
+        EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(forged, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
+                  Error::InvalidObject);
+
+        const Forged ours(object, CZulServer::GetLocalLID(), stored + 1000);
+        EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(ours, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
+                  Error::InvalidServer);
+
+        const Forged fresh(object, bergen, stored + 2000);
+        CZulObjectInsertCmd(fresh, Locality::ConflictCopy, CZulDateTime::NoDate).Send(bergen);
+      },
+      m_B.Lid(), did);
+  m_B.InClient(
+      [](DID stored) {
+        const CZulSystemUserScope systemUser;
+        EXPECT_EQ(CompanyOf(CZulObject::FindObject(CZulServer::GetLocalLID(), stored, /*mustExist=*/true)), "Fjord");
+      },
+      did);
+  m_B.Stop();
+  m_B.Start();
+  EXPECT_EQ(m_B.Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did)), Rows{"Fjord"});
+  EXPECT_EQ(m_B.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(did + 1000)), Rows{"0"});
+  const std::string fresh = std::to_string(did + 2000);
+  EXPECT_EQ(m_B.Query("select Local from ZULObjects where OID_DID = " + fresh), Rows{"1"})
+      << "a server's own object is no copy there, whatever the sender says";
+  EXPECT_EQ(m_B.Query("select distinct Local from ZULValues where Record_DID = " + fresh), Rows{"1"});
 }
 
 TEST_F(ObjectFetchRemote, AnObjectStoredOnAnotherServerFromHereIsCopiedHereToo) {

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
@@ -162,6 +163,42 @@ TEST_F(ObjectInsert, AnInsertThatIsWrittenAgainIsHarmless) {
       },
       lid, did);
   EXPECT_EQ(Query("select count(*) from ZULValues where Record_DID = " + std::to_string(did)), Rows{"14"});
+}
+
+TEST_F(ObjectInsert, AnAmountReadsBackAsTheTextThatWasStoredAndTheDatabaseHasItsNumber) {
+  // An amount too large for its column is kept as text alone; a text too long to be kept is read back as its amount.
+  const std::string huge = "1" + std::string(30, '0');
+  const std::vector<std::pair<std::string, std::string>> amounts = {{"1234567.125000", "1234567.125000"},
+                                                                    {"$1,234.50", "$1,234.50"},
+                                                                    {"-0.25 EUR", "-0.25 EUR"},
+                                                                    {"free", "free"},
+                                                                    {huge, huge},
+                                                                    {"12.50 " + std::string(300, 'x'), "12.5"}};
+  const auto [lid, did] = InClient(
+      [](const std::vector<std::pair<std::string, std::string>>& table) {
+        const AsAdministrator administrator;
+        const CZulType owes = LocalType("Owes", Scope::CurrencyType);
+        CZulTempObjectTemplate<CZulObject> draft(Scope::Object, CZulServer::LocalServer, CZulACL::NoACL);
+        for (const auto& [stored, read] : table) draft.AddKeywordP(CZulCurrencyKeyword(owes, CZulCurrency(stored)));
+        const CZulObject object(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+        return std::pair{object.GetLocationID(), object.GetDataID()};
+      },
+      amounts);
+  RestartServer();
+  InClient(
+      [](LID objectLID, DID objectDID, const std::vector<std::pair<std::string, std::string>>& table) {
+        const AsAdministrator administrator;
+        const CZulObject object = CZulObject::FindObject(objectLID, objectDID, /*mustExist=*/true);
+        const CZulKeywordList keywords = object.GetKeywords(/*excludePrivate=*/false);
+        ASSERT_EQ(keywords.size(), static_cast<int>(table.size()));
+        for (size_t index = 0; index < table.size(); ++index) {
+          EXPECT_EQ(CZulCurrencyKeyword(keywords[static_cast<int>(index)]).GetValue().ToUtf8(), table[index].second);
+        }
+      },
+      lid, did, amounts);
+  EXPECT_EQ(Query("select coalesce(cast(cast(MoneyValue * 1000 as bigint) as varchar), 'NULL') from ZULValues "
+                  "where Column_Type = 36 order by SequenceNumber"),
+            Rows({"1234567125", "1234500", "-250", "NULL", "NULL", "12500"}));
 }
 
 TEST_F(ObjectInsert, IsHeardInAnotherProcess) {

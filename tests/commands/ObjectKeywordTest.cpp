@@ -196,6 +196,7 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
   InClient([] {
     const CZulObject object = NewObject();
     CZulType note;
+    CZulType mine;
     CZulUser reader;
     {
       const AsAdministrator administrator;
@@ -207,6 +208,8 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
       object.SetACL(acl);
       note = CZulType("Note", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
                       /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
+      mine = CZulType("Mine", Scope::AttributeType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
+                      /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
     }
     const CZulStringKeyword red = Tag("red");
     SessionStore::Open({{reader, reader}});
@@ -215,6 +218,14 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
     object.AddKeyword(CZulStringKeyword(note, "mine"));
     EXPECT_EQ(Values(object, Tag("")), "");
     EXPECT_EQ(Values(object, CZulStringKeyword(note, "")), "mine 0 ");
+    // Filing it under a private category takes it out of "_Unfiled", which is the server's own business.
+    const CZulAttribute unfiled(Predefined::Unfiled, CZulServer::LocalServer);
+    ASSERT_FALSE(object.GetAttribute(unfiled).IsNull());
+    object.AddAttribute(CZulAttribute(mine));
+    EXPECT_FALSE(object.GetAttribute(CZulAttribute(mine)).IsNull());
+    EXPECT_TRUE(object.GetAttribute(unfiled).IsNull());
+    object.RemoveAttribute(CZulAttribute(mine));
+    EXPECT_FALSE(object.GetAttribute(unfiled).IsNull());
   });
 }
 

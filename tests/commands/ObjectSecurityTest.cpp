@@ -6,6 +6,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/SecurityCommands.h"
 #include "servers/SessionStore.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
@@ -100,6 +101,25 @@ TEST_F(ObjectSecurity, OwnershipGoesToWhoHasEitherRight) {
   RestartServer();
   const DID ben = InClient([] { return User("Ben").GetDataID(); });
   EXPECT_EQ(Query(OwnerOf(did)), Rows{std::to_string(ben)});
+}
+
+// A new owner that brings its own time, as one from the log does, comes too late once the conflict time has moved
+// since the time that it names; one that asks for now is not checked.
+TEST_F(ObjectSecurity, AnOwnerChangeWithATimeOfItsOwnIsCheckedForConflicts) {
+  InClient([] {
+    const CZulObject object = AnnsObject();
+    const CZulUser ann = User("Ann");
+    const CZulUser ben = User("Ben");
+    const CZulDateTime modified = object.GetLastModified(true);
+    const CZulDateTime before(2001, 2, 3, 4, 5, 6);
+    const auto setOwner = [&](const CZulDateTime& time) {
+      CZulObjectSetOwnerCmd(object, ben, time, modified, before).Send(CZulServer::GetLocalLID());
+    };
+    EXPECT_EQ(ErrorOf([&] { setOwner(CZulDateTime(2002, 3, 4, 5, 6, 7)); }), Error::Conflict);
+    EXPECT_TRUE(object.GetACL().GetOwner() == ann);
+    setOwner(CZulDateTime::NoDate);
+    EXPECT_TRUE(object.GetACL().GetOwner() == ben);
+  });
 }
 
 TEST_F(ObjectSecurity, AChangeStampsTheModifierAndAValueOfConflictInterestTheConflictTime) {

@@ -5,6 +5,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
@@ -278,7 +279,7 @@ TEST_F(Entities, DeletingAUserTakesItOutOfGroupsProxiesAndDefaultListsAlsoAfterA
   });
 }
 
-TEST_F(Entities, TheTypesOfADeletedUserPassToWhoDeletesItAndTheirListsLoseDeletedEntities) {
+TEST_F(Entities, TheTypesAndObjectsOfADeletedUserPassToWhoDeletesItAndTheirListsLoseDeletedEntities) {
   InClient([] {
     MakeAnnBenAndSales();
     const CZulUser ben = Named("Ben");
@@ -293,14 +294,23 @@ TEST_F(Entities, TheTypesOfADeletedUserPassToWhoDeletesItAndTheirListsLoseDelete
     errand.SetACL(acl);
     CZulTypeSetOwnerCmd(errand, ben).SendLocal();
     ASSERT_EQ(errand.GetOwner(), ben);
+    const CZulObject chore(local, acl);
+    chore.SetOwner(ben);
+    ASSERT_EQ(chore.GetACL().GetOwner(), ben);
     const size_t entries = errand.GetACL().GetACEs().size();
+    const size_t objectEntries = chore.GetACL().GetACEs().size();
     ben.Delete();
     EXPECT_EQ(errand.GetOwner().GetDataID(), kAdministratorDID);
     EXPECT_EQ(errand.GetACL().GetACEs().size(), entries - 1);
+    EXPECT_EQ(chore.GetACL().GetOwner().GetDataID(), kAdministratorDID);
+    EXPECT_EQ(chore.GetACL().GetACEs().size(), objectEntries - 1);
     Group("Sales").Delete();
     EXPECT_EQ(errand.GetACL().GetACEs().size(), entries - 2);
+    EXPECT_EQ(chore.GetACL().GetACEs().size(), objectEntries - 2);
   });
   EXPECT_EQ(Query("select Owner_DID from ZULTypes where Name = 'Errand'"), Rows{"37"});
+  RestartServer();
+  EXPECT_EQ(Query("select Owner_DID from ZULObjects where OID_Type = 1"), Rows{"37"});
 }
 
 TEST_F(Entities, TheAdministratorEveryoneAndOneselfCannotBeDeleted) {

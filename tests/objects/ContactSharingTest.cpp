@@ -116,6 +116,13 @@ TEST_F(SharedContacts, EditsOfATemporaryAreSeenOnlyOnceItIsAssigned) {
       made);
   Reach("looked");
   editor.Wait();
+  InClient(
+      [](DID did) {
+        LogInAsAdministrator();
+        EXPECT_EQ(Found(did).GetLastName(), "Jones") << "seen at once by another process";
+        EXPECT_EQ(Found(did).GetWorkCity(), "Bern");
+      },
+      made);
   RestartServer();
   InClient(
       [](DID did) {

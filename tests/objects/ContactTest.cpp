@@ -271,6 +271,8 @@ TEST_F(Contacts, AMadeUserHasAContactNamedAfterItThatItsGroupsList) {
     const CZulContact home(local, CZulACL::NoACL);
     ann.SetHomeContact(home);
     EXPECT_TRUE(ann.GetHomeContact() == home);
+    home.Delete();
+    EXPECT_TRUE(ann.GetHomeContact() == contact) << "a deleted home contact is none";
   });
 }
 
@@ -279,12 +281,14 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     LogInAsAdministrator();
     const CZulUser ann = CZulUser::MakeUser(local, "Ann", /*orExisting=*/false);
     const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
-    const CZulContact spare(local, CZulACL::NoACL);
     LogIn(ann);
+    const CZulContact spare(local, CZulACL::NoACL);
     EXPECT_EQ(ErrorOf([&] { ben.SetContact(spare); }), Error::CannotChangePrivileges);
     const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
     EXPECT_EQ(ErrorOf([&] { ann.SetContact(missing); }), Error::InvalidObject);
     const CZulContact old = ann.GetContact();
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(CZulTempContact(local, CZulACL::NoACL)); }), Error::InvalidObject);
+    EXPECT_TRUE(ann.GetContact() == old) << "a contact that is not stored takes none away";
     ann.SetContact(spare);
     EXPECT_TRUE(ann.GetContact() == spare);
     EXPECT_TRUE(spare.GetUserContact());
@@ -296,6 +300,67 @@ TEST_F(Contacts, UsersSetTheirOwnContactAndOnlyAdministratorsThoseOfOthers) {
     const CZulUser ann = CZulUser::FindUser("Ann", local);
     EXPECT_EQ(ann.GetContact().GetLastName(), "") << "the spare contact, which has no names";
     EXPECT_TRUE(ann.GetContact().GetUserContact());
+  });
+}
+
+TEST_F(Contacts, AUserTakesOnlyAContactThatHeMayChange) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = CZulUser::MakeUser(local, "Ann", /*orExisting=*/false);
+    const CZulACL closedList(CZulUser::Administrator(local), nullptr, /*intern=*/true);
+    const CZulContact closed(local, closedList);
+    const CZulObject notAContact(local, CZulACL::NoACL);
+    const CZulContact own = ann.GetContact();
+
+    LogIn(ann);
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(closed); }), Error::NoModifyAccess);
+    const CZulObject mine(local, CZulACL::NoACL);
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(CZulContact(mine)); }), Error::InvalidObject) << "not a contact";
+    EXPECT_TRUE(ann.GetContact() == own);
+
+    LogInAsAdministrator();
+    EXPECT_TRUE(closed.GetACL() == closedList) << "not opened to anyone";
+    EXPECT_FALSE(closed.GetUserContact());
+    EXPECT_EQ(ErrorOf([&] { ann.SetContact(CZulContact(notAContact)); }), Error::InvalidObject);
+    ann.SetContact(closed);
+    EXPECT_TRUE(ann.GetContact() == closed) << "the administrator may give any contact";
+  });
+}
+
+TEST_F(Contacts, AGroupsContactIsKeptUntilNoUserOrGroupHasIt) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact contact(local, CZulACL::NoACL);
+    const CZulGroup team(local, "Team", 0, contact);
+    EXPECT_TRUE(contact.GetUserContact());
+    EXPECT_EQ(ErrorOf([&] { contact.Delete(); }), Error::ContactBelongsToUser);
+
+    const CZulUser ann = CZulUser::MakeUser(local, "Ann", /*orExisting=*/false);
+    const CZulContact own = ann.GetContact();
+    ann.SetContact(contact);
+    ann.SetContact(own);
+    EXPECT_TRUE(contact.GetUserContact()) << "the group still has it";
+    EXPECT_EQ(ErrorOf([&] { contact.Delete(); }), Error::ContactBelongsToUser);
+
+    team.Delete();
+    EXPECT_FALSE(contact.GetUserContact());
+    contact.Delete();
+    EXPECT_TRUE(contact.IsDeleted());
+  });
+}
+
+TEST_F(Contacts, UsersAndGroupsAreMadeOnlyWithAStoredContact) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact missing(CZulOID::MakeOID(local.GetServerLID(), 99999, Scope::Contact));
+    const CZulContact notAContact(CZulObject(local, CZulACL::NoACL));
+    for (const CZulContact& contact : {missing, notAContact}) {
+      EXPECT_EQ(ErrorOf([&] { CZulGroup(local, "Team", 0, contact); }), Error::InvalidObject);
+      EXPECT_TRUE(CZulGroup::FindGroup("Team", local).IsNull()) << "refused and not made";
+      EXPECT_EQ(ErrorOf([&] { CZulUser(local, "Ann", 0, contact, CZulServer::NoServer, CZulACL::NoACL); }),
+                Error::InvalidObject);
+      EXPECT_TRUE(CZulUser::FindUser("Ann", local).IsNull());
+    }
   });
 }
 

@@ -179,15 +179,19 @@ TEST_F(Durability, KillsAtAnyMomentLoseNoAcknowledgedChangeAndRepeatNone) {
     return CZulObject(local, CZulACL::NoACL).GetDataID();
   });
   std::minstd_rand random(testing::UnitTest::GetInstance()->random_seed());
-  int last = 0;
-  for (int round = 0; round < 4; ++round) {
+  std::vector<int> acknowledged;
+  int next = 1;
+  constexpr int kRounds = 4;
+  for (int round = 0; round < kRounds; ++round) {
     {
-      auto writer = SpawnClient(WriteSteps, made, last + 1);
-      const int target = last + 1 + static_cast<int>(random() % 40);
+      auto writer = SpawnClient(WriteSteps, made, next);
+      const int target = next + static_cast<int>(random() % 40);
       WaitUntil([&] { return Reached(Acknowledged(target)); });
       KillServer();
     }
-    while (Reached(Acknowledged(last + 1))) ++last;
+    while (Reached(Acknowledged(next))) acknowledged.push_back(next++);
+    // The step in flight at the kill may or may not be there, so the next round does not write it again.
+    ++next;
     // Once more while it starts, when it may be repeating what it had queued.
     const size_t logged = ServerLog().size();
     Process recovering = Process::Spawn({.program = ServerProgram(),
@@ -209,12 +213,12 @@ TEST_F(Durability, KillsAtAnyMomentLoseNoAcknowledgedChangeAndRepeatNone) {
       made);
   std::map<std::string, int> counts;
   for (const std::string& step : steps) ++counts[step];
-  for (int step = 1; step <= last; ++step) EXPECT_EQ(counts["step " + std::to_string(step)], 1) << step;
+  for (const int step : acknowledged) EXPECT_EQ(counts["step " + std::to_string(step)], 1) << step;
   for (const auto& [step, count] : counts) EXPECT_EQ(count, 1) << step;
-  EXPECT_LE(steps.size(), static_cast<size_t>(last) + 4) << "at most the step in flight of each round";
+  EXPECT_LE(steps.size(), acknowledged.size() + kRounds) << "at most the step in flight of each round";
   const Rows priority = Query("select _Priority from ZULObjects where OID_DID = " + std::to_string(made));
   ASSERT_EQ(priority.size(), 1u);
-  EXPECT_GE(std::stoi(priority.front()), last);
+  EXPECT_GE(std::stoi(priority.front()), acknowledged.back());
 }
 
 }  // namespace

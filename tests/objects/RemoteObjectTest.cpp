@@ -274,6 +274,191 @@ TEST_F(RemoteObjects, AValueOfAThirdServersTypeIsRefusedAlsoWhereTheChangeEnds) 
   EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_LID = " + std::to_string(c)), Rows{"0"});
 }
 
+/// The fields of a request to set B's object's values against B's own version, as a replayed list is sent: the list
+/// holds a value of a type of B's that B does not know.
+std::string UnknownTypeListFields(DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulStringKeyword tag = Tag(CZulServer::GetLocalLID(), "unknown");
+  const CZulObject stored = Find(CZulServer::GetLocalLID(), object);
+  CZulKeywordList list;
+  list.push_back(tag);
+  const std::string fields = SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Contact, stored.GetLastModified(true),
+                       CZulDateTime::NoDate, stored.GetConflictTime(), CZulKeywordList(), CZulKeywordList(), int32_t{1},
+                       true, list);
+  });
+  const std::string known = Hex(Little(CZulServer::GetLocalLID()) + Little(tag.GetType().GetDataID()));
+  const std::string unknown = Hex(Little(CZulServer::GetLocalLID()) + Little(0x7FFF0000));
+  const size_t at = fields.find(known);
+  return at == std::string::npos ? std::string() : fields.substr(0, at) + unknown + fields.substr(at + known.size());
+}
+
+// A list that another server sends against our own version passes the same test of its values as one of differences.
+TEST_F(RemoteObjects, AListFromAnotherServerWithAnUnknownTypeIsRefused) {
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string fields = m_B.InClient(UnknownTypeListFields, did);
+  ASSERT_FALSE(fields.empty());
+
+  constexpr std::string_view kSetKeywords = "CZulObjectSetKeywordsCmdRep";
+  {
+    const RawPeer peer(m_B.Port());
+    peer.Send(Request(kSetKeywords, RequestBlock(kSetKeywords, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidType));
+  }
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), did), "red ");
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*) from ZULValues where Column_DID = " + std::to_string(0x7FFF0000)), Rows{"0"});
+}
+
+/// The fields of a request to give B's object, as A has copied it, a value of A's type "Mine", with the times of A's
+/// copy.
+std::string AddMineFields(LID b, DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject copy = Find(b, object);
+  const CZulStringKeyword mine(LocalType("Mine", Scope::StringType), "planted");
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(b, object, Scope::Contact, copy.GetLastModified(true), CZulDateTime::NoDate,
+                       copy.GetConflictTime(), CZulKeyword(mine), int32_t{1});
+  });
+}
+
+bool HasMine(LID b, DID object) {
+  const CZulSystemUserScope systemUser;
+  return !Find(b, object).GetFirstKeyword(CZulStringKeyword(LocalType("Mine", Scope::StringType), "")).IsNull();
+}
+
+// Our copy of another server's object changes only by what our own clients do and what its owner answers: another
+// server that sends us a change of it, where no right of the owner's would be asked, is refused.
+TEST_F(RemoteObjects, AnotherServerCannotChangeOurCopyOfAThirdServersObject) {
+  const DID did = m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  m_A.InClient(CopyHere, m_B.Lid(), did);
+  const std::string fields = m_A.InClient(AddMineFields, m_B.Lid(), did);
+
+  constexpr std::string_view kAddKeyword = "CZulObjectAddKeywordCmdRep";
+  {
+    const RawPeer peer(m_A.Port());
+    peer.Send(Request(kAddKeyword, RequestBlock(kAddKeyword, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidObject));
+  }
+  EXPECT_FALSE(m_A.InClient(HasMine, m_B.Lid(), did));
+  m_A.InClient(
+      [](LID b, DID object) {
+        const CZulSystemUserScope systemUser;
+        Find(b, object).AddKeyword(CZulStringKeyword(LocalType("Mine", Scope::StringType), "ours"));
+      },
+      m_B.Lid(), did);
+  EXPECT_TRUE(m_A.InClient(HasMine, m_B.Lid(), did)) << "our own clients still may";
+}
+
+/// The fields of another server's request to add "blue" to B's object under the sequence of its "red", as a repeat
+/// of what B itself had taken.
+std::string AddBlueAsACopyFields(DID object) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject stored = Find(CZulServer::GetLocalLID(), object);
+  CZulKeyword blue = Tag(CZulServer::GetLocalLID(), "blue");
+  blue.SetSequence(0);
+  return SentTo({}, [&](CZulStream& stream) {
+    WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Contact, stored.GetLastModified(true),
+                       CZulDateTime::NoDate, stored.GetConflictTime(), blue, int32_t{0});
+  });
+}
+
+// What another server sends us is never a repeat of our own change: its value gets a sequence of ours.
+TEST_F(RemoteObjects, AValueThatAnotherServerSendsAsACopyIsNumberedHere) {
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string fields = m_B.InClient(AddBlueAsACopyFields, did);
+  constexpr std::string_view kAddKeyword = "CZulObjectAddKeywordCmdRep";
+  {
+    const RawPeer peer(m_B.Port());
+    peer.Send(Request(kAddKeyword, RequestBlock(kAddKeyword, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, 0U);
+  }
+  m_B.Stop();
+  EXPECT_EQ(
+      m_B.Query("select StringValue, SequenceNumber, Local from ZULValues where Column_Type = 3 and Record_DID = " +
+                std::to_string(did) + " order by SequenceNumber"),
+      (Rows{"red|0|1", "blue|1|1"}));
+}
+
+// Only the server where a change ends stamps the object, so another server may not: it could move the conflict time
+// that decides which changes are late, and the modifier, past every right.
+TEST_F(RemoteObjects, AnotherServerCannotStampAnObject) {
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string stamps = "select xTimestamp, ConflictTime from ZULObjects where OID_DID = " + std::to_string(did);
+  m_B.Stop();
+  const Rows before = m_B.Query(stamps);
+  const std::string fields = m_B.InClient(
+      [](DID object) {
+        const CZulDateTime past(2001, 2, 3, 4, 5, 6, /*local=*/false);
+        return SentTo({}, [&](CZulStream& stream) {
+          WireWriter{stream}(CZulServer::GetLocalLID(), object, Scope::Contact, CZulDateTime::NoDate, past, past);
+        });
+      },
+      did);
+
+  constexpr std::string_view kSetTimestamp = "CZulObjectSetTimestampCmdRep";
+  {
+    const RawPeer peer(m_B.Port());
+    peer.Send(Request(kSetTimestamp, RequestBlock(kSetTimestamp, Bytes(fields), /*systemUser=*/true)));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidCommand));
+  }
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query(stamps), before);
+}
+
+/// On B, a contact and B's type "Mark", whose values nobody's change makes late.
+DID MakeMarkableOnB() {
+  const AsAdministrator administrator;
+  CZulType("Mark", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL, /*isInternal=*/false,
+           /*isLocal=*/false, /*isPrivate=*/false, /*isConflictFree=*/true);
+  return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+}
+
+constexpr int kMarks = 150;
+
+/// Adds the marks "<prefix>0", "<prefix>1" ... to the object, as it is known here.
+int AddMarks(LID lid, DID did, std::string prefix) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = Find(lid, did);
+  for (int n = 0; n < kMarks; ++n) object.AddKeyword(Text(lid, "Mark", (prefix + std::to_string(n)).c_str()));
+  return kMarks;
+}
+
+/// The number of the object's marks and of their sequences, here: "300 300".
+std::string CountMarks(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::set<int> sequences;
+  const CZulKeywordList marks = Find(lid, did).GetKeywords(Text(lid, "Mark", ""));
+  for (const CZulKeyword& mark : marks) sequences.insert(mark.GetSequence());
+  return std::to_string(marks.size()) + " " + std::to_string(sequences.size());
+}
+
+// The owner takes the values that its own clients and another server's add at the same time each with a sequence, and
+// so a row, of its own.
+TEST_F(RemoteObjects, ValuesAddedHereAndOnTheOwnerAtOnceAreAllStored) {
+  const DID did = m_B.InClient(MakeMarkableOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  auto fromA = m_A.SpawnClient(AddMarks, m_B.Lid(), did, std::string("a"));
+  auto onB = m_B.SpawnClient(AddMarks, m_B.Lid(), did, std::string("b"));
+  EXPECT_EQ(fromA.Wait() + onB.Wait(), 2 * kMarks);
+  const std::string all = std::to_string(2 * kMarks);
+  EXPECT_EQ(m_B.InClient(CountMarks, m_B.Lid(), did), all + " " + all);
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query("select count(*), count(distinct SequenceNumber) from ZULValues where Column_Type = 3 and "
+                      "Record_DID = " +
+                      std::to_string(did)),
+            Rows{all + "|" + all});
+}
+
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
   const DID did = m_B.InClient(MakeOnB);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());

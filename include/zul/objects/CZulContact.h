@@ -106,7 +106,8 @@ class CZulContact : public CZulBlockable {
   /// NoType goes back to the default; a type that holds no text raises WrongDataType.
   void SetConnectionType(int connection, const CZulType& type, bool local) const;
 
-  /// The contact at home of a person: NoObject when none is set, and an empty contact for an empty handle.
+  /// The contact at home of a person: NoObject when none is set or it has been deleted, and an empty contact for an
+  /// empty handle.
   CZulContact GetHomeContact() const;
   /// NoObject removes it.
   void SetHomeContact(const CZulContact& home) const;

@@ -70,12 +70,20 @@ CZulLogEntry CZulEntitySetRightsCmdRep::MakeLogEntry() const {
   return EntityLogEntry(m_Target, LoggedSetRights{m_Value});
 }
 
-void CZulEntitySetContactCmdRep::Check() const { RequireSelfOrAdministrator(Error::CannotChangePrivileges); }
+// Taking a contact opens it to the entity and everyone, so a user who is no administrator may take only a contact
+// that he may change himself.
+void CZulEntitySetContactCmdRep::Check() const {
+  RequireSelfOrAdministrator(Error::CannotChangePrivileges);
+  if (m_Value == 0 || CZulSession::GetEffectiveUser(m_Target.lid).CanAdministrateEntities()) return;
+  if (!CZulObject::FindObject(m_Target.lid, m_Value, /*mustExist=*/true).CanModify()) {
+    throw CZulSecurityException(Error::NoModifyAccess);
+  }
+}
 
 bool CZulEntitySetContactCmdRep::Prepare() {
   m_OldContact = CZulEntityOIDRepReadAccessor(Entity())->m_Contact.did;
   if (m_OldContact == m_Value) return false;
-  if (m_Value != 0) CZulObject::FindObject(m_Target.lid, m_Value, /*mustExist=*/true);
+  RequireContact(m_Target.lid, m_Value);
   return true;
 }
 

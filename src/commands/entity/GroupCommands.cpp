@@ -2,10 +2,12 @@
 
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/servers/CZulServer.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
+#include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
 #include "servers/CZulBlobTable.h"
@@ -55,6 +57,8 @@ void CZulGroupInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCr
 
 bool CZulGroupInsertCmdRep::Prepare() {
   RefuseNamesake(m_Group);
+  if (m_Group.GetLocationID() == CZulServer::GetLocalLID())
+    RequireContact(m_Group.GetLocationID(), m_Group.GetContact().GetDataID());
   if (m_Group.GetDataID() == 0) {
     if (const DID original = m_Group.GetOriginalDataID(); original != 0) {
       m_Group.SetDataID(original);
@@ -75,6 +79,10 @@ void CZulGroupInsertCmdRep::Execute(CZulODBCConnection& database) {
 void CZulGroupInsertCmdRep::Finish() {
   CZulGroupTable::Add(m_Group);
   AnnounceInserted(m_Group);
+}
+
+void CZulGroupInsertCmdRep::Propagate() {
+  if (IsOwn()) TakeContact(m_Group, m_Group.GetContact(), CZulContact());
 }
 
 void CZulGroupInsertCmdRep::Mirror() { CZulGroupInsertCmd(m_Group, m_Timestamp).SendLocal(); }
@@ -154,12 +162,16 @@ void CZulGroupDeleteCmdRep::Finish() {
   CZulGroupOIDRepWriteAccessor(group)->m_Users.Clear();
 }
 
-// The group keeps its DID until it has left the access lists of the types.
+// The group keeps its DID until it has left the access lists of the types and objects.
 void CZulGroupDeleteCmdRep::Propagate() {
   const CZulGroup group(CZulOID::MakeOID(m_Target.lid, m_Target.did, Scope::Group));
   if (IsOwn()) {
     CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
     CZulBlobTable::RemoveFromACLs(group, CZulUser::Nobody);
+    if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
+      server.RemoveFromACLs(group, CZulUser::Nobody);
+    }
+    ReleaseContact(group.GetContact());
   }
   group.SetDataID(0);
   AnnounceDeleted(group);

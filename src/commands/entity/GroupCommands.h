@@ -31,6 +31,7 @@ class CZulGroupInsertCmdRep final : public CZulCmdRepT<CZulGroupInsertCmdRep, CZ
   void Check() const override;
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
   void Mirror() override;
 
  private:

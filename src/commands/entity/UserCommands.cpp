@@ -5,6 +5,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulNotifyData.h>
+#include <zul/servers/CZulServer.h>
 
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
@@ -83,6 +84,8 @@ void CZulUserInsertCmdRep::Check() const { RequireAdministrator(Error::CannotCre
 
 bool CZulUserInsertCmdRep::Prepare() {
   RefuseNamesake(m_User);
+  if (m_User.GetLocationID() == CZulServer::GetLocalLID())
+    RequireContact(m_User.GetLocationID(), m_User.GetContact().GetDataID());
   if (m_User.GetDataID() == 0) {
     if (const DID original = m_User.GetOriginalDataID(); original != 0) {
       m_User.SetDataID(original);
@@ -227,8 +230,13 @@ void CZulUserPrepareForDeleteCmdRep::Finish() {
 // What the user owned passes to the successor.
 void CZulUserPrepareForDeleteCmdRep::Propagate() {
   if (!IsOwn()) return;
-  CZulTypeTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
-  CZulBlobTable::RemoveFromACLs(Stored(m_Target), CZulUser(m_Target.lid, m_Successor));
+  const CZulUser gone = Stored(m_Target);
+  const CZulUser successor(m_Target.lid, m_Successor);
+  CZulTypeTable::RemoveFromACLs(gone, successor);
+  CZulBlobTable::RemoveFromACLs(gone, successor);
+  if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
+    server.RemoveFromACLs(gone, successor);
+  }
 }
 
 void CZulUserPrepareForDeleteCmdRep::Mirror() {

@@ -50,6 +50,14 @@ void RequireKnownTypes(const List& values) {
   }
 }
 
+/// Another server stores only objects of this one, and none over an object that lives here: an object without a DID
+/// takes its original one, so that DID counts too.
+void RequireStorableFromPeer(const CZulObject& object) {
+  if (object.GetLocationID() != CZulServer::GetLocalLID()) throw CZulException(Error::InvalidServer);
+  const DID did = object.GetDataID() != 0 ? object.GetDataID() : object.GetOriginalDataID();
+  if (did != 0 && CZulObject::Verify(object.GetLocationID(), did)) throw CZulException(Error::InvalidObject);
+}
+
 template <class List>
 List Joined(const List& first, const List& second) {
   List joined;
@@ -128,10 +136,10 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   RequireKnownTypes(m_OwnAttributes);
   RequireKnownTypes(m_LocalAttributes);
   if (!direct) return true;
-  // Another server may not overwrite what lives here.
-  if (IsFromPeer() && m_Object.GetDataID() != 0 && !m_Object.IsDeleted() &&
-      CZulObject::Verify(m_Object.GetLocationID(), m_Object.GetDataID())) {
-    throw CZulException(Error::InvalidObject);
+  if (IsFromPeer()) {
+    RequireStorableFromPeer(m_Object);
+    // Only this server's own objects come this way, and their rows are ours whatever the sender says.
+    m_Locality = Locality::Local;
   }
   RequireCreateRight();
   {

@@ -19,7 +19,8 @@ class CZulObjectRep;
 ///
 /// Where the object's server is reached, the shared copy changes at once and the rows follow through that server's
 /// command cache. Storing what is stored already changes nothing, so a replay after a crash is harmless; another
-/// server may not store over an object that exists here (InvalidObject). The first server on the way to another
+/// server may not store over an object that exists here (InvalidObject), nor store an object of any server but this
+/// one (InvalidServer). The first server on the way to another
 /// server keeps a copy of what that server stored.
 class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> {
  public:

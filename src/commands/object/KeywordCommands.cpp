@@ -80,11 +80,18 @@ CZulObjectChangeCmdRep::CZulObjectChangeCmdRep(LID lid, DID did, Scope scope, Lo
 
 CZulObject CZulObjectChangeCmdRep::Object() const { return CZulObject::FindObject(m_LID, m_DID, /*mustExist=*/true); }
 
+CZulObject CZulObjectChangeCmdRep::CheckedObject() const {
+  if (IsFromPeer() && !IsLocal(m_LID)) throw CZulException(Error::InvalidObject);
+  return Object();
+}
+
 void CZulObjectChangeCmdRep::RequireModifyRight(const CZulObject& object) const {
   if (!object.CanModify()) throw CZulSecurityException(Error::NoModifyAccess);
 }
 
 void CZulObjectChangeCmdRep::FollowConflict() {
+  // Only this server repeats on its copy what the owner has taken; what another server sends is a change of its user's.
+  if (IsFromPeer() && m_LocalFlag == LocalFlag::Copy) m_LocalFlag = LocalFlag::Normal;
   if (m_LocalFlag == LocalFlag::Normal && CZulConflictTable::HasConflict(m_LID, m_DID)) {
     m_LocalFlag = LocalFlag::Conflict;
   }
@@ -122,6 +129,17 @@ void CZulObjectChangeCmdRep::FollowOwner(const CZulObject& object, const std::fu
   });
 }
 
+void CZulObjectChangeCmdRep::HoldObject(const CZulObject& object) {
+  ReleaseObject();
+  m_Held = object;
+  SetLock(new CZulWriteLock(m_Held));
+}
+
+void CZulObjectChangeCmdRep::ReleaseObject() {
+  Unlock();
+  m_Held = CZulObject::NoObject;
+}
+
 CZulObjectValueChangeCmdRep::CZulObjectValueChangeCmdRep(const CZulObject& object, const CZulKeyword& value,
                                                          LocalFlag flag, const CZulDateTime& time)
     : CZulObjectChangeCmdRep(object, flag, time), m_Value(value) {}
@@ -153,20 +171,22 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (!direct) return true;
   if (Kind().needsType && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
 
-  const CZulObject object = Object();
-  const CZulWriteLock lock(object);
+  const CZulObject object = CheckedObject();
+  HoldObject(object);
   // The user's own categories and fields, and those of our server, need no right on the object.
   if (typeLID == m_LID && !type.IsPrivate()) RequireModifyRight(object);
   FollowConflict();
   const Presence presence = Find(*CZulObjectOIDRepAccessor(object));
   if (presence == Presence::Nothing) {
     m_Time = m_LastModified;
+    ReleaseObject();
     return false;
   }
   if (Kind().isKeyword && !type.IsConflictFree()) CheckConflictTime(object);
   if (presence == Presence::Late) m_Time = m_LastModified;
   StampNow();
   CheckStale(object);
+  if (presence != Presence::Goes) ReleaseObject();
   return presence == Presence::Goes;
 }
 
@@ -180,6 +200,7 @@ bool CZulObjectValueChangeCmdRep::QueueRequest() {
 void CZulObjectValueChangeCmdRep::Execute(CZulODBCConnection& database) { Write(database); }
 
 bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  const ObjectRelease release(*this);
   if (!firstHop && !direct) return done;
   if (!done && !(Kind().isKeyword && TakeConflict(firstHop, direct))) return false;
   const CZulObject object = Object();

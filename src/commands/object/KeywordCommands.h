@@ -61,9 +61,13 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
  protected:
   /// Raises InvalidObject when the server does not know the object.
   CZulObject Object() const;
+  /// The object where the change ends, for a check. Another server may change only the objects that this one serves:
+  /// our copies of other servers' objects change by what our own clients do and by what their owners answer.
+  CZulObject CheckedObject() const;
   /// Raises NoModifyAccess unless the effective user may modify the object.
   void RequireModifyRight(const CZulObject& object) const;
-  /// Turns a normal change into one of the conflict copy while the object is in conflict here.
+  /// Turns a normal change into one of the conflict copy while the object is in conflict here. Another server's change
+  /// is a normal one whatever it says, so that its value is numbered here.
   void FollowConflict();
   /// Raises Conflict, remembering why, when the object's conflict time is not the issuer's.
   void CheckConflictTime(const CZulObject& object);
@@ -75,6 +79,23 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   bool TakeConflict(bool firstHop, bool direct);
   /// On the first server of a change that its owner took: repeats it on the local copy, or reloads that.
   void FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const;
+  /// Where the change ends, the object stays write-locked from the checks until its copy has changed, so that no other
+  /// change of it comes between what this one found, the sequence and list that it queues, and what it applies. A
+  /// change from another server holds no lock of its issuer's.
+  void HoldObject(const CZulObject& object);
+  /// Lets the object go, also when the change ends early or fails.
+  void ReleaseObject();
+  /// Lets the object go when AfterExecute returns, whichever way.
+  class ObjectRelease {
+   public:
+    explicit ObjectRelease(CZulObjectChangeCmdRep& command) : m_Command(command) {}
+    ObjectRelease(const ObjectRelease&) = delete;
+    ObjectRelease& operator=(const ObjectRelease&) = delete;
+    ~ObjectRelease() { m_Command.ReleaseObject(); }
+
+   private:
+    CZulObjectChangeCmdRep& m_Command;
+  };
 
   void ObjectFields(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
 
@@ -87,6 +108,9 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   CZulDateTime m_ConflictTime = CZulDateTime::NoDate;
   bool m_bConflict = false;
   bool m_bStale = false;
+
+ private:
+  CZulObject m_Held;
 };
 
 /// A change of one value of an object, sent to the server of the value's type: the object's own server for its shared

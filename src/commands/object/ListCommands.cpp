@@ -229,12 +229,14 @@ List CZulObjectListChangeCmdRep<List>::Result(const CZulObject& object, const Li
 template <class List>
 bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return HasChanges() || m_AgainstOwner;
-  const CZulObject object = Object();
-  const CZulWriteLock lock(object);
-  if (IsFromPeer()) ValidateReceived();
+  const CZulObject object = CheckedObject();
+  HoldObject(object);
+  // A list sent whole is checked as the differences that it makes.
   if (m_AgainstOwner) FillDifferenceLists(object, Readable(object, static_cast<const List*>(nullptr)), m_NewList);
+  if (IsFromPeer()) ValidateReceived();
   if (!HasChanges()) {
     m_Time = m_LastModified;
+    ReleaseObject();
     return false;
   }
   const bool offline = !IsLocal(m_LID) && CZulServer::FindServer(m_LID).OffLine();
@@ -264,6 +266,7 @@ void CZulObjectListChangeCmdRep<List>::Execute(CZulODBCConnection& database) {
 
 template <class List>
 bool CZulObjectListChangeCmdRep<List>::AfterExecute(bool done, bool firstHop, bool direct) {
+  const ObjectRelease release(*this);
   if (!firstHop && !direct) return done;
   if (!done && !TakeConflict(firstHop, direct)) return false;
   const CZulObject object = Object();

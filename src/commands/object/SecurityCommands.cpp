@@ -57,6 +57,7 @@ bool CZulObjectProtectionCmdRep::QueueRequest() {
 }
 
 bool CZulObjectProtectionCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  const ObjectRelease release(*this);
   if (!firstHop && !direct) return done;
   if (!done && !TakeConflict(firstHop, direct)) return false;
   const CZulObject object = Object();
@@ -93,8 +94,8 @@ CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(LID lid, DID did, Scope scope, co
 
 bool CZulObjectSetACLCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  const CZulObject object = Object();
-  const CZulWriteLock lock(object);
+  const CZulObject object = CheckedObject();
+  HoldObject(object);
   const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
   if (m_ACL == CZulACL::NoACL) m_ACL = user.GetDefaultACL();
   if (!user.CanProtectObject()) throw CZulSecurityException(Error::CannotChangePermissions);
@@ -148,8 +149,8 @@ CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(LID lid, DID did, Scope scope
 
 bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  const CZulObject object = Object();
-  const CZulWriteLock lock(object);
+  const CZulObject object = CheckedObject();
+  HoldObject(object);
   const CZulACL current = object.GetACL();
   m_OwnerDID = KeyOf(m_Owner).did;
   const bool changes = !(current.GetOwner() == m_Owner);
@@ -166,6 +167,7 @@ bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
     }
   }
   CheckStale(object);
+  if (!changes) ReleaseObject();
   return changes;
 }
 

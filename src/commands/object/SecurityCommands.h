@@ -99,9 +99,11 @@ using CZulObjectSetOwnerCmd = CZulCmdT<CZulObjectSetOwnerCmdRep>;
 
 /// Stamps an object's last modification, its modifier and, unless NoDate, its conflict time. The value and list
 /// changes send it after their own; a change that moves a value of conflict interest also moves the conflict time.
+/// Only those changes, where they end, stamp an object: another server has no say in it, as the conflict time decides
+/// which of its changes come too late.
 class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimestampCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectSetTimestampCmdRep", .login = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectSetTimestampCmdRep", .login = true};
 
   CZulObjectSetTimestampCmdRep() = default;
   CZulObjectSetTimestampCmdRep(const CZulObject& object, const CZulDateTime& time, const CZulDateTime& conflictTime);
