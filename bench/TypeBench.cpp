@@ -4,6 +4,7 @@
 #include <zul/types/CZulType.h>
 
 #include "Figure.h"
+#include "commands/type/TypeCommands.h"
 #include "support/ServerTest.h"
 #include "types/CZulTypeTable.h"
 
@@ -24,7 +25,9 @@ std::string InsertTypes(int first, int last) {
 TEST_F(TypeTable, LoadsInTimeThatGrowsWithTheTypes) {
   const auto timeOfLoad = [this](int count) {
     RestartServer();
-    const Seconds time = InClient([] { return TimeOfOne([] { CZulTypeTable::LoadTypes(); }); });
+    // The server has its table from the start, so this is what a cold table costs: the rows read and entered.
+    const Seconds time =
+        InClient([] { return TimeOfOne([] { CZulTypeTableLoadCmd().Send(CZulServer::GetLocalLID()); }); });
     return time / count;
   };
   StartServer();

@@ -3,8 +3,8 @@
 #include <zul/directory/CZulEntity.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDump.h>
-#include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulSession.h>
 
 #include "objects/BlobRequests.h"

@@ -304,16 +304,20 @@ void CZulFileBlob::UndeleteBlob(bool checkRights) const {
 }
 
 CZulTempFileBlob::CZulTempFileBlob(const CZulFileBlob& other) : CZulFileBlob(other) {
-  if (other.IsTemporary()) return;
+  if (other.IsNull() || other.IsTemporary()) return;
+  auto* rep = new CZulFileBlobOIDRep(other.GetLocationID(), other.GetDataID(), Scope::FileBlob);
+  const CZulFileBlob copy{CZulOID(static_cast<CZulOIDRep*>(rep))};
   {
     const CZulFileBlobOIDRepReadAccessor source(other);
     CheckBlobRead(other.GetLocationID(), source->m_ACL);
+    auto* data = new CZulFileBlobRep(*source);
+    data->m_Temporary = true;
+    rep->SetData(data);
   }
-  Rebind(CZulTempFileBlob(new CZulFileBlobOIDRep(other.GetFileBlobOIDRep())));
-  CZulFileBlobOIDRepWriteAccessor(*this)->m_Temporary = true;
-  ScratchFile copy;
-  CopyContents(other, copy.Path());
-  GetDataFromFile(CZulString(copy.Path()), other.GetFileName());
+  Rebind(copy);
+  ScratchFile contents;
+  CopyContents(other, contents.Path());
+  GetDataFromFile(CZulString(contents.Path()), other.GetFileName());
 }
 
 CZulTempFileBlob::CZulTempFileBlob(const CZulServer& server, const CZulACL& acl)

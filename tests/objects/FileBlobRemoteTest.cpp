@@ -38,7 +38,11 @@ void MakeOlaf() {
 
 void LogInOnB(LID lid) { ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull()); }
 
-bool NoTransferFiles() { return ListDirectory(Instance::TransferDirectory()).empty(); }
+/// The queue's writer removes the files of the saves that it has written.
+bool NoTransferFiles() {
+  WaitUntil([] { return ListDirectory(Instance::TransferDirectory()).empty(); });
+  return ListDirectory(Instance::TransferDirectory()).empty();
+}
 
 TEST_F(RemoteFileBlobs, MoveInBlocksBothWaysAndSurviveAKillOfTheirServer) {
   m_B.InClient(MakeOlaf);

@@ -47,6 +47,12 @@ std::string TransferFiles() {
   return names;
 }
 
+/// The queue's writer removes the files of the saves that it has written.
+std::string TransferFilesLeft() {
+  WaitUntil([] { return TransferFiles().empty(); });
+  return TransferFiles();
+}
+
 /// A file of the test's own with these bytes, read-only when asked, and the name under which it is stored.
 std::string SourceFile(const std::string& name, const std::string& bytes, bool readOnly = false) {
   const std::string path = ScratchPath(name);
@@ -68,7 +74,7 @@ TEST_F(FileBlobs, ComeBackWholeWithTheirNameAndTimesAfterAKill) {
       EXPECT_EQ(ReadFile(source), Pattern(size)) << "the source stays";
       blobs.emplace_back(blob.GetDataID(), size);
     }
-    EXPECT_EQ(TransferFiles(), "");
+    EXPECT_EQ(TransferFilesLeft(), "");
     return blobs;
   });
   KillServer();
@@ -95,7 +101,7 @@ TEST_F(FileBlobs, ComeBackWholeWithTheirNameAndTimesAfterAKill) {
           blob.SaveDataToFile(CZulString(target));
           EXPECT_TRUE(ReadFile(target) == Pattern(size)) << "a longer target keeps no tail";
         }
-        EXPECT_EQ(TransferFiles(), "");
+        EXPECT_EQ(TransferFilesLeft(), "");
       },
       made);
 }
@@ -130,7 +136,7 @@ TEST_F(FileBlobs, OneByteMoreThanTheServerTakesIsRefusedAndChangesNothing) {
     EXPECT_EQ(refused, Error::OperatingSystem);
     EXPECT_EQ(ReadFile(outside), "012");
     EXPECT_EQ(blob.GetSize(), 10U);
-    EXPECT_EQ(TransferFiles(), "");
+    EXPECT_EQ(TransferFilesLeft(), "");
   });
 }
 
@@ -169,7 +175,7 @@ TEST_F(FileBlobs, AResourceForkSavedAfterTheDataComesBackThroughItsCommands) {
         const std::string target = ScratchPath("target");
         blob.SaveDataToFile(CZulString(target));
         EXPECT_TRUE(ReadFile(target) == Pattern(70000));
-        EXPECT_EQ(TransferFiles(), "");
+        EXPECT_EQ(TransferFilesLeft(), "");
       },
       made);
 }
@@ -179,6 +185,7 @@ TEST_F(FileBlobs, ATemporaryBlobKeepsItsContentsHereAndRemovesThemAtItsEnd) {
     LogInAsAdministrator();
     const CZulFileBlob stored(local, CZulACL::NoACL);
     stored.GetDataFromFile(CZulString(SourceFile("data", Pattern(70000))), "Report");
+    ASSERT_EQ(TransferFilesLeft(), "");
     {
       const CZulTempFileBlob copy(stored);
       EXPECT_TRUE(copy.IsTemporary());
@@ -195,7 +202,7 @@ TEST_F(FileBlobs, ATemporaryBlobKeepsItsContentsHereAndRemovesThemAtItsEnd) {
       EXPECT_EQ(target.GetFileName().ToUtf8(), "Other") << "not the name of the scratch file";
       EXPECT_EQ(target.GetSize(), 100U);
     }
-    EXPECT_EQ(TransferFiles(), "");
+    EXPECT_EQ(TransferFilesLeft(), "");
   });
 }
 

@@ -9,6 +9,7 @@
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
 
+#include "objects/MemoryBlobRep.h"
 #include "servers/SessionStore.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
@@ -207,6 +208,24 @@ TEST_F(MemoryBlobs, NewTemporariesNeedAUserAndTakeHisDefaultList) {
     blob.SetData("abc", 3);
     EXPECT_EQ(blob.GetSize(), 3u);
     EXPECT_EQ(Bytes(blob.GetData()), "abc");
+  });
+}
+
+TEST_F(MemoryBlobs, MoveTheirContentsInBlocksThatFit) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulTempMemoryBlob blob(local, CZulACL::NoACL);
+    CZulMemoryBlobOIDRep& rep = blob.GetMemoryBlobOIDRep();
+    ASSERT_TRUE(rep.WriteBlock(8, "tail", 4));
+    EXPECT_EQ(Bytes(blob.GetData()), std::string(8, '\0') + "tail");
+    EXPECT_FALSE(rep.WriteBlock(0xFFFFFFFE, "tail", 4));
+    EXPECT_EQ(blob.GetData().GetSize(), 12u);
+
+    const void* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(rep.ReadBlock(0, data, size));
+    EXPECT_EQ(std::string(static_cast<const char*>(data), size), std::string(8, '\0') + "tail");
+    EXPECT_FALSE(rep.ReadBlock(12, data, size));
   });
 }
 

@@ -282,6 +282,10 @@ bool CZulFileBlobSaveCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
   return true;
 }
 
+bool CZulFileBlobDataSaveCmdRep::IsFork() const { return false; }
+
+bool CZulFileBlobResourceForkSaveCmdRep::IsFork() const { return true; }
+
 CZulLogEntry CZulFileBlobSaveCmdRep::MakeLogEntry() const {
   if (!m_Entry.IsNull()) return m_Entry;
   const CZulBlob blob(CZulOID::FindOID(m_Fields.lid, m_Fields.did, Scope::FileBlob));

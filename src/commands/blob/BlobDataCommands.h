@@ -197,7 +197,7 @@ class CZulFileBlobDataSaveCmdRep final : public CZulCmdRepT<CZulFileBlobDataSave
   }
 
  private:
-  bool IsFork() const override { return false; }
+  bool IsFork() const override;
 };
 using CZulFileBlobDataSaveCmd = CZulCmdT<CZulFileBlobDataSaveCmdRep>;
 
@@ -221,6 +221,6 @@ class CZulFileBlobResourceForkSaveCmdRep final
   }
 
  private:
-  bool IsFork() const override { return true; }
+  bool IsFork() const override;
 };
 using CZulFileBlobResourceForkSaveCmd = CZulCmdT<CZulFileBlobResourceForkSaveCmdRep>;
