@@ -5,6 +5,7 @@
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/foundation/CZulStream.h>
 #include <zul/servers/CZulSession.h>
 
 #include "objects/BlobRequests.h"
@@ -23,6 +24,12 @@ CZulBlobRep::CZulBlobRep(const CZulBlobRep& other)
       m_Temporary(other.m_Temporary) {}
 
 CZulBlobRep::~CZulBlobRep() = default;
+
+void CZulBlobRep::ReceiveFrom(CZulStream& stream) {
+  CZulRepT::ReceiveFrom(stream);
+  // A temporary description would be valid without a stored blob behind it and never dropped.
+  if (stream.IsPeerRequest()) m_Temporary = false;
+}
 
 int CZulBlobRep::get_size() const { return CZulDataRep::get_size() + m_ACL.get_size(); }
 

@@ -19,6 +19,8 @@ class CZulBlobRep : public CZulRepT<CZulBlobRep, CZulDataRep> {
   ~CZulBlobRep() override;
 
   void Fields(auto& wire) { wire(m_Size, m_CRC, m_LastModifier, m_Local, m_ACL, m_Temporary); }
+  /// A peer's request never makes a blob temporary.
+  void ReceiveFrom(CZulStream& stream) override;
   int get_size() const override;
 
   CZulACL m_ACL;

@@ -2,6 +2,8 @@
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulMemoryBlock.h>
+#include <zul/foundation/CZulMemoryBlockStream.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
@@ -11,6 +13,7 @@
 #include "support/ServerTest.h"
 #include "support/StringDump.h"
 #include "types/Types.h"
+#include "values/DetachedCopies.h"
 
 namespace zul::test {
 namespace {
@@ -121,6 +124,28 @@ TEST_F(Blobs, DumpTheirDescription) {
     EXPECT_NE(dump.find("Size           :4\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("Temporary      :TRUE\n"), std::string::npos) << dump;
     EXPECT_TRUE(dump.ends_with("bValid : TRUE\n")) << dump;
+  });
+}
+
+TEST_F(Blobs, AreNeverMadeTemporaryByAPeersRequest) {
+  InClient([] {
+    CZulMemoryBlobRep sent;
+    sent.m_Size = 4;
+    sent.m_Temporary = true;
+    CZulMemoryBlock block;
+    {
+      CZulMemoryBlockStream out(block, CZulStream::Out);
+      sent.SendTo(out);
+    }
+    for (const bool fromPeer : {false, true}) {
+      DetachedCopies copies;
+      CZulMemoryBlockStream in(block);
+      if (fromPeer) in.SetPeerRequest(&copies);
+      CZulMemoryBlobRep received;
+      received.ReceiveFrom(in);
+      EXPECT_EQ(received.m_Size, 4U) << fromPeer;
+      EXPECT_EQ(received.m_Temporary, !fromPeer) << fromPeer;
+    }
   });
 }
 
