@@ -49,8 +49,11 @@
 #include <zul/foundation/CZulThreadData.h>
 #include <zul/foundation/Error.h>
 #include <zul/foundation/StringId.h>
+#include <zul/objects/CZulBlob.h>
 #include <zul/objects/CZulBlockable.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulFileBlob.h>
+#include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/objects/CZulProject.h>

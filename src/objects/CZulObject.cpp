@@ -13,6 +13,7 @@
 #include <zul/types/Keywords.h>
 
 #include "commands/object/InsertCommands.h"
+#include "objects/ObjectCopy.h"
 #include "objects/ObjectLocal.h"
 #include "values/OIDTemplates.h"
 
@@ -33,58 +34,6 @@ CZulACL DefaultACLOf(LID lid) { return CZulSession::GetEffectiveUser(lid).GetDef
 
 /// NoACL stands for the effective user's default list.
 CZulACL ListOrDefault(const CZulACL& acl, LID lid) { return acl == CZulACL::NoACL ? DefaultACLOf(lid) : acl; }
-
-/// What a value of `type` becomes on the local server; NoType when it cannot go there.
-CZulType LocalTypeFor(const CZulType& type, LID source) {
-  if (type.IsNull()) return CZulType::NoType;
-  const LID lid = type.GetLocationID();
-  if (lid == CZulServer::GetLocalLID()) return type;
-  if (lid != source || type.IsPrivate()) return CZulType::NoType;
-  return type.MapTypeToServer(CZulServer::LocalServer);
-}
-
-/// A copy of `keyword` whose type, and whose value when that names a type, are those of the local server.
-CZulKeyword LocalKeywordFor(const CZulKeyword& keyword, LID source) {
-  const CZulType type = LocalTypeFor(keyword.GetType(), source);
-  if (type.IsNull()) return CZulKeyword::NoKeyword;
-  CZulKeyword copy = keyword;
-  if (type != keyword.GetType()) copy.SetType(type);
-  if (type.GetScope() == Scope::OIDType) {
-    CZulOIDKeyword reference(copy);
-    const CZulOID value = reference.GetValue();
-    if (IsTypeScope(value.GetScope())) {
-      const CZulType mapped = LocalTypeFor(CZulType(value), source);
-      if (mapped.IsNull()) return CZulKeyword::NoKeyword;
-      reference = mapped;
-      return reference;
-    }
-  }
-  return copy;
-}
-
-/// Moves the data of a copy to the local server: its types mapped there, and what cannot be mapped left out.
-void MoveToLocalServer(CZulObjectRep& data, LID source) {
-  CZulAttributeList attributes;
-  for (const CZulAttribute& attribute : data.m_Attributes) {
-    if (attribute.GetType().GetDataID() == CZulKeyword::GetKeywordDIDFromID(Predefined::User_Contact)) continue;
-    if (const CZulType type = LocalTypeFor(attribute.GetType(), source); !type.IsNull()) {
-      const CZulAttribute local(type);
-      if (!attributes.contains(local)) attributes.push_back(local);
-    }
-  }
-  CZulKeywordList keywords = AllKeywords(data);
-  data.ClearKeywords();
-  data.m_Attributes.Rebind(attributes);
-  for (const CZulKeyword& keyword : keywords) {
-    if (const CZulKeyword local = LocalKeywordFor(keyword, source); !local.IsNull()) {
-      if (const std::optional<NativeSlot> slot = NativeSlotOf(local.GetType())) {
-        data.SetNative(*slot, local);
-      } else {
-        data.m_Keywords.push_back(local);
-      }
-    }
-  }
-}
 
 }  // namespace
 
@@ -110,15 +59,15 @@ CZulObject::CZulObject(const CZulObject& src, bool saveAsNew, bool onLocalServer
   if (!CZulSystemUserScope::IsSystemUser() && !CZulSession::GetEffectiveUser(target).CanCreateObject()) {
     throw CZulSecurityException(Error::NoCreateAccess);
   }
+  // A copy for the local server is one as any server's.
+  if (target != source) {
+    Rebind(CopyObjectToServer(src, CZulServer::LocalServer, /*stored=*/true));
+    return;
+  }
   const CZulObject copy(static_cast<CZulObjectOIDRep*>(src.GetObjectOIDRep().Clone()));
   copy.GetObjectOIDRep().SetTemporary(false);
   {
     const CZulObjectOIDRepWriteAccessor data(copy, /*fetch=*/false);
-    if (target != source) {
-      copy.SetLocationID(target);
-      MoveToLocalServer(*data, source);
-      data->m_ACL.Rebind(DefaultACLOf(target));
-    }
     data->m_LastModifier.Rebind(CZulSession::GetRealUser(target));
   }
   Rebind(copy);
@@ -132,7 +81,9 @@ CZulObject& CZulObject::operator=(const CZulObject& src) {
   }
   SetACL(src.GetACL());
   SetAttributes(src.GetAttributes(/*excludePrivate=*/false));
-  SetKeywords(src.GetKeywords(/*excludePrivate=*/false));
+  // A stored object refers to stored blobs only.
+  const CZulKeywordList keywords = src.GetKeywords(/*excludePrivate=*/false);
+  SetKeywords(src.IsTemporary() ? WithStoredBlobs(*this, keywords) : keywords);
   return *this;
 }
 

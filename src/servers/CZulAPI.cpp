@@ -11,6 +11,7 @@
 #include "database/Schema.h"
 #include "directory/EntityTable.h"
 #include "foundation/CZulStreamInfo.h"
+#include "servers/CZulBlobTable.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CZulSlotConnection.h"
@@ -58,6 +59,7 @@ void CZulAPI::EnsureLocalServerStarted() {
 
 void CZulAPI::DestroySharedTables() {
   zul::ReleaseInternedKeywords();
+  CZulBlobTable::Destroy();
   CZulConflictTable::Destroy();
   CZulTypeTable::Destroy();
   CZulUserTable::Destroy();

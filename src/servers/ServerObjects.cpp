@@ -9,6 +9,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulBlob.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
@@ -17,6 +18,8 @@
 
 #include "commands/object/SecurityCommands.h"
 #include "commands/server/CacheObjectsCommand.h"
+#include "objects/BlobRequests.h"
+#include "servers/CZulBlobTable.h"
 #include "servers/CZulServerOIDRep.h"
 
 using namespace zul;
@@ -198,3 +201,22 @@ void CZulServer::RemoveFromACLs(const CZulEntity& entity, const CZulUser& newOwn
     }
   }
 }
+
+// The server's blobs are filed in the blob table.
+
+bool CZulServer::AddBlob(const CZulBlob& blob) const { return CZulBlobTable::AddBlob(blob); }
+
+void CZulServer::RemoveBlob(DID did) const { CZulBlobTable::RemoveBlob(*this, did); }
+
+CZulBlob CZulServer::FindBlob(DID did) const { return CZulBlobTable::FindBlob(*this, did); }
+
+CZulOIDListT<CZulBlob> CZulServer::GetBlobs() const { return CZulBlobTable::GetBlobs(*this); }
+
+CZulList<DID> CZulServer::GetBlobDIDs() const { return CZulBlobTable::GetBlobDIDs(*this); }
+
+void CZulServer::GetBlobDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTime>& times) const {
+  const LID lid = GetServerLID();
+  for (const CZulBlob& blob : GetBlobs()) AppendExisting(lid, blob.GetDataID(), blob.GetScope(), dids, times);
+}
+
+void CZulServer::CacheBlobs() const { SendCacheBlobs(*this); }

@@ -21,14 +21,16 @@ using ObjectLocalCopies = PeerServerTest;
 
 constexpr const char* kPassword = "Nine Lighthouses";
 
-/// On B, Ingrid, who may do anything and log in from elsewhere, and her field "Shade".
+/// On B, Ingrid, who may do anything and log in from elsewhere, and her field "Shade", which she may read.
 void MakeBergen() {
   const AsAdministrator administrator;
   const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
   ingrid.SetPassword(kPassword);
   ingrid.SetRemoteLoginAllowed(true);
   ingrid.SetRights(CZulEntity::kAllRights);
-  LocalType("Shade", Scope::StringType);
+  CZulACL readable;
+  readable.PermitRead(ingrid);
+  const CZulType shade("Shade", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, readable);
 }
 
 LID Introduce(uint16_t port) {

@@ -60,6 +60,11 @@ class CZulObject : public CZulOID {
   /// handle on `src`.
   CZulObject& operator=(const CZulObject& src);
 
+  /// A new object on `dest`, temporary when this one is: its values with their types mapped there, and a new blob with
+  /// the contents of each of its blobs. Private values follow only to `dest` or the local server, and never the
+  /// contact's user. It takes a user logged in to `dest` (InvalidUser) who may create objects (NoCreateAccess).
+  CZulObject CopyToServer(const CZulServer& dest) const;
+
   /// The object, if it exists; its server may be asked. Otherwise InvalidObject with `mustExist`, else NoObject.
   static CZulObject FindObject(zul::LID lid, zul::DID did, bool mustExist);
   /// Asks the object's server, or the local server while the object is in conflict here, whether it exists.

@@ -6,6 +6,7 @@
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulOID.h>
 
+class CZulBlob;
 class CZulConnection;
 class CZulConnectionException;
 class CZulDIDMap;
@@ -145,6 +146,8 @@ class CZulServer : public CZulOID {
   /// Caches what the local database holds of the server's objects, in one pass, then marks them valid and tells every
   /// listener.
   void CacheObjects() const;
+  /// Caches the descriptions of the server's blobs that the local database holds, and files them in the blob table.
+  void CacheBlobs() const;
   void NotifyChanged() const;
   CZulString GetDecoratedName() const override;
 
@@ -209,6 +212,15 @@ class CZulServer : public CZulOID {
   /// what the effective user may not read.
   CZulObjectListT<CZulObject> GetObjects(Scope scope, bool checkRead) const;
   CZulOID FindObject(zul::DID did) const;
+  /// The server's blobs in the blob table, in the text order of "DID:LID". AddBlob is false when the blob is there.
+  bool AddBlob(const CZulBlob& blob) const;
+  void RemoveBlob(zul::DID did) const;
+  /// NoBlob when there is none.
+  CZulBlob FindBlob(zul::DID did) const;
+  CZulOIDListT<CZulBlob> GetBlobs() const;
+  CZulList<zul::DID> GetBlobDIDs() const;
+  /// Of the blobs that still exist, in two lists of the same order.
+  void GetBlobDIDsAndTimes(CZulList<zul::DID>& dids, CZulList<CZulDateTime>& times) const;
   CZulList<zul::DID> GetEventRepeatSpecDIDs() const;
   void GetEventRepeatSpecDIDsAndTimes(CZulList<zul::DID>& dids, CZulList<CZulDateTime>& times) const;
   /// Takes a user or group that is being deleted out of the access lists of the cached objects, and gives what a

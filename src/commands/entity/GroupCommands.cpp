@@ -10,6 +10,7 @@
 #include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "servers/CZulBlobTable.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -166,6 +167,7 @@ void CZulGroupDeleteCmdRep::Propagate() {
   const CZulGroup group(CZulOID::MakeOID(m_Target.lid, m_Target.did, Scope::Group));
   if (IsOwn()) {
     CZulTypeTable::RemoveFromACLs(group, CZulUser::Nobody);
+    CZulBlobTable::RemoveFromACLs(group, CZulUser::Nobody);
     if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
       server.RemoveFromACLs(group, CZulUser::Nobody);
     }

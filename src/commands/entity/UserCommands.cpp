@@ -13,6 +13,7 @@
 #include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
 #include "directory/EntityTable.h"
+#include "servers/CZulBlobTable.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -232,6 +233,7 @@ void CZulUserPrepareForDeleteCmdRep::Propagate() {
   const CZulUser gone = Stored(m_Target);
   const CZulUser successor(m_Target.lid, m_Successor);
   CZulTypeTable::RemoveFromACLs(gone, successor);
+  CZulBlobTable::RemoveFromACLs(gone, successor);
   if (const CZulServer server = CZulServer::FindServer(m_Target.lid); !server.IsNull()) {
     server.RemoveFromACLs(gone, successor);
   }

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <zul/objects/CZulObject.h>
+#include <zul/types/CZulKeywordList.h>
+
+namespace zul {
+
+/// The values of a temporary object as the stored `object` takes them: each temporary blob becomes a new stored blob
+/// of its server with its contents and list, unless `object` has a value of that type whose blob holds the same bytes.
+CZulKeywordList WithStoredBlobs(const CZulObject& object, const CZulKeywordList& keywords);
+
+/// As CZulObject::CopyToServer, but the copy and its blobs are stored or temporary as `stored` says.
+CZulObject CopyObjectToServer(const CZulObject& object, const CZulServer& dest, bool stored);
+
+}  // namespace zul

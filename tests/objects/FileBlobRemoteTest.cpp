@@ -1,0 +1,92 @@
+#include <string>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulFileBlob.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+
+#include "platform/File.h"
+#include "platform/Instance.h"
+#include "support/PeerServers.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using RemoteFileBlobs = PeerServerTest;
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+  return bytes;
+}
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+/// Olaf, who may log in from elsewhere, on B.
+void MakeOlaf() {
+  const AsAdministrator administrator;
+  const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
+  olaf.SetPassword("Olaf's");
+  olaf.SetRemoteLoginAllowed(true);
+}
+
+void LogInOnB(LID lid) { ASSERT_FALSE(CZulSession::AddServer(Server(lid), "Olaf", "Olaf's").IsNull()); }
+
+/// The queue's writer removes the files of the saves that it has written.
+bool NoTransferFiles() {
+  WaitUntil([] { return ListDirectory(Instance::TransferDirectory()).empty(); });
+  return ListDirectory(Instance::TransferDirectory()).empty();
+}
+
+TEST_F(RemoteFileBlobs, MoveInBlocksBothWaysAndSurviveAKillOfTheirServer) {
+  m_B.InClient(MakeOlaf);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const DID did = m_A.InClient(
+      [](LID lid) {
+        LogInOnB(lid);
+        const CZulFileBlob blob(Server(lid), CZulACL::NoACL);
+        const std::string source = ScratchPath("source");
+        ReplaceFile(source, Pattern(70000));
+        blob.GetDataFromFile(CZulString(source), "Report");
+        EXPECT_EQ(blob.GetCRC(), 0x04CA1747U);
+        EXPECT_TRUE(NoTransferFiles());
+        return blob.GetDataID();
+      },
+      m_B.Lid());
+  EXPECT_TRUE(m_B.InClient(NoTransferFiles));
+  m_B.Kill();
+  m_B.Start();
+  m_A.InClient(
+      [](LID lid, DID blobDID) {
+        LogInOnB(lid);
+        const CZulFileBlob blob(CZulOID::FindOID(lid, blobDID, Scope::FileBlob, /*mustExist=*/true));
+        EXPECT_EQ(blob.GetFileName().ToUtf8(), "Report");
+        const std::string target = ScratchPath("target");
+        blob.SaveDataToFile(CZulString(target));
+        EXPECT_TRUE(ReadFile(target) == Pattern(70000));
+        EXPECT_TRUE(NoTransferFiles());
+      },
+      m_B.Lid(), did);
+  EXPECT_TRUE(m_B.InClient(NoTransferFiles));
+
+  m_B.Stop();
+  m_A.InClient(
+      [](LID lid, DID blobDID) {
+        const CZulSystemUserScope systemUser;
+        const CZulFileBlob blob(CZulOID::FindOID(lid, blobDID, Scope::FileBlob));
+        const std::string target = ScratchPath("offline");
+        const auto error = ErrorOf([&] { blob.SaveDataToFile(CZulString(target)); });
+        EXPECT_TRUE(error == Error::NotWhileOffLine || error == Error::ServerUnreachable);
+        EXPECT_FALSE(PathExists(target));
+      },
+      m_B.Lid(), did);
+}
+
+}  // namespace
+}  // namespace zul::test
