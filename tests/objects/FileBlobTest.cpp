@@ -206,5 +206,36 @@ TEST_F(FileBlobs, ATemporaryBlobKeepsItsContentsHereAndRemovesThemAtItsEnd) {
   });
 }
 
+TEST_F(FileBlobs, DeletedKeepTheirContentsForAnUndelete) {
+  const DID made = InClient([] {
+    LogInAsAdministrator();
+    const CZulFileBlob blob(local, CZulACL::NoACL);
+    blob.GetDataFromFile(CZulString(SourceFile("data", Pattern(70000))), "Report");
+    EXPECT_EQ(TransferFilesLeft(), "");
+    blob.Delete();
+    EXPECT_TRUE(blob.IsDeleted());
+    EXPECT_FALSE(CZulBlob::Verify(local.GetServerLID(), blob.GetOriginalDataID()));
+    EXPECT_EQ(ListDirectory(Instance::TransferDirectory()).size(), 1U) << "the copy for an undelete";
+    blob.Undelete();
+    EXPECT_EQ(TransferFilesLeft(), "");
+    return blob.GetDataID();
+  });
+  RestartServer();
+  InClient(
+      [](DID did) {
+        LogInAsAdministrator();
+        const CZulFileBlob blob = Found(did);
+        EXPECT_EQ(blob.GetFileName().ToUtf8(), "Report");
+        const std::string target = ScratchPath("target");
+        blob.SaveDataToFile(CZulString(target));
+        EXPECT_TRUE(ReadFile(target) == Pattern(70000));
+
+        blob.Delete();
+      },
+      made);
+  StopServer();
+  EXPECT_EQ(Query("select count(*) from ZULBlobs where Blob_DID = " + std::to_string(made)), Rows{"0"});
+}
+
 }  // namespace
 }  // namespace zul::test

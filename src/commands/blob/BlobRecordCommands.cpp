@@ -1,6 +1,5 @@
 #include "commands/blob/BlobRecordCommands.h"
 
-#include <map>
 #include <memory>
 
 #include <zul/foundation/CZulODBCException.h>
@@ -42,15 +41,14 @@ CZulACL ListOf(LID lid, DID owner, const std::string& bytes) {
   return CZulACL::MakeACL(UserOf(lid, owner), bytes, /*intern=*/true);
 }
 
-std::map<Scope, BlobKind>& Kinds() {
-  static std::map<Scope, BlobKind> kinds;
-  return kinds;
-}
+/// How each kind of blob keeps the fields of its own.
+struct BlobKind {
+  CZulBlobRep* (*read)(const StoredBlob& row);
+  void (*update)(CZulBlobRep& data, const BlobDescription& description);
+};
 
 CZulBlobRep* ReadMemoryBlob(const StoredBlob& /*row*/) { return new CZulMemoryBlobRep; }
 void UpdateMemoryBlob(CZulBlobRep& /*data*/, const BlobDescription& /*description*/) {}
-
-const bool kMemoryBlobs = RegisterBlobKind(Scope::MemoryBlob, {&ReadMemoryBlob, &UpdateMemoryBlob});
 
 CZulBlobRep* ReadFileBlob(const StoredBlob& row) {
   auto* data = new CZulFileBlobRep;
@@ -79,12 +77,12 @@ void UpdateFileBlob(CZulBlobRep& data, const BlobDescription& description) {
   file.m_LastAccessTime = description.lastAccessTime;
 }
 
-const bool kFileBlobs = RegisterBlobKind(Scope::FileBlob, {&ReadFileBlob, &UpdateFileBlob});
-
 const BlobKind& KindOf(Scope scope) {
-  const auto kind = Kinds().find(scope);
-  if (kind == Kinds().end()) throw CZulException(Error::InvalidObject);
-  return kind->second;
+  static constexpr BlobKind kMemoryBlob{&ReadMemoryBlob, &UpdateMemoryBlob};
+  static constexpr BlobKind kFileBlob{&ReadFileBlob, &UpdateFileBlob};
+  if (scope == Scope::MemoryBlob) return kMemoryBlob;
+  if (scope == Scope::FileBlob) return kFileBlob;
+  throw CZulException(Error::InvalidObject);
 }
 
 /// Installs a description read from the database, unless `keep` and one is cached already. Takes the blob's lock.
@@ -119,11 +117,6 @@ void AddToTable(const CZulBlob& blob) {
 }
 
 }  // namespace
-
-bool zul::RegisterBlobKind(Scope scope, const BlobKind& kind) {
-  Kinds()[scope] = kind;
-  return true;
-}
 
 CZulBlobRep* zul::ReadBlobDescription(LID lid, Scope scope, const StoredBlob& row) {
   // What may raise comes first, so that nothing is left half made.

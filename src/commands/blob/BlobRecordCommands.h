@@ -19,19 +19,8 @@ class CZulBlobRep;
 
 namespace zul {
 
-/// How one kind of blob keeps its description in the cache. Memory blobs are built in; another kind registers its own
-/// from a static object of its source file. The fields that every blob has are filled in by the commands.
-struct BlobKind {
-  /// A new description of this kind with its own fields read from the row.
-  CZulBlobRep* (*read)(const StoredBlob& row);
-  /// Takes the kind's own fields from an update.
-  void (*update)(CZulBlobRep& data, const BlobDescription& description);
-};
-
-/// True, so that it may initialise a static object.
-bool RegisterBlobKind(Scope scope, const BlobKind& kind);
-
-/// The description of a blob of `scope` from its row, with its list, which belongs to the blob's server `lid`.
+/// The cached description of a blob of `scope` from its row, with its list, whose owner is of the blob's server `lid`.
+/// A scope of no blob raises InvalidObject.
 CZulBlobRep* ReadBlobDescription(LID lid, Scope scope, const StoredBlob& row);
 
 }  // namespace zul
