@@ -92,6 +92,14 @@ void TakeOwnership(const CZulMemoryBlob& blob, const CZulUser& user) {
   CZulBlobSetOwnerCmd(blob, acl).Send(Here());
 }
 
+void Describe(const CZulMemoryBlob& blob, const CZulUser& /*user*/) {
+  BlobDescription description;
+  description.acl = CZulACL::NoACL;
+  description.crc = 0x04CA1747;
+  description.size = 70000;
+  CZulBlobUpdateCmd(Here(), blob.GetDataID(), Scope::MemoryBlob, description).Send(Here());
+}
+
 /// What Ben, who may read Ann's blob and do nothing else with it, tries, and lacking which right.
 struct Refusal {
   const char* what;
@@ -107,6 +115,8 @@ const Refusal kRefusals[] = {
     {"protect without the right", &CZulEntity::DenyProtectObject, &Protect, Error::NoModifyAccess},
     {"protect without the list's leave", nullptr, &Protect, Error::NoModifyAccess},
     {"take ownership without the right", &CZulEntity::DenyTakeOwnership, &TakeOwnership, Error::CannotTakeOwnership},
+    {"describe without the right", &CZulEntity::DenyModifyObject, &Describe, Error::NoModifyAccess},
+    {"describe without the list's leave", nullptr, &Describe, Error::NoModifyAccess},
 };
 
 TEST_F(BlobRecords, TheServerRefusesWhatTheUserMayNotDoAndChangesNothing) {
@@ -121,6 +131,7 @@ TEST_F(BlobRecords, TheServerRefusesWhatTheUserMayNotDoAndChangesNothing) {
           As(ben);
           EXPECT_EQ(ErrorOf([&] { refusal.act(blob, ben); }), refusal.error);
           EXPECT_EQ(blob.GetACL(), before);
+          EXPECT_EQ(blob.GetSize(), 0U);
           EXPECT_NE(blob.GetDataID(), 0U);
           return blob.GetDataID();
         },
@@ -128,6 +139,7 @@ TEST_F(BlobRecords, TheServerRefusesWhatTheUserMayNotDoAndChangesNothing) {
     KillServer();
     const std::string ann = std::to_string(InClient([] { return User("Ann").GetDataID(); }));
     EXPECT_EQ(Query(OwnerOf(did)), Rows{ann});
+    EXPECT_EQ(Query("select Size from ZULBlobs where Blob_DID = " + std::to_string(did)), Rows{"0"});
   }
 }
 

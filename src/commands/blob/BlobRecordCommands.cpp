@@ -483,7 +483,7 @@ CZulBlobUpdateCmdRep::CZulBlobUpdateCmdRep(LID lid, DID did, Scope scope, const 
 
 CZulBlobUpdateCmdRep::CZulBlobUpdateCmdRep(LID lid, DID did, Scope scope, const BlobDescription& description,
                                            const CZulLogEntry& entry)
-    : m_LID(lid), m_DID(did), m_Scope(scope), m_Description(description), m_Entry(entry) {
+    : m_LID(lid), m_DID(did), m_Scope(scope), m_Description(description), m_Entry(entry), m_AfterSave(true) {
   SetRequirements(/*login=*/true, /*logging=*/true);
 }
 
@@ -493,6 +493,13 @@ bool CZulBlobUpdateCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulBlob blob = HeldBlob(m_LID, m_DID, m_Scope);
   const CZulACL current = CurrentList(blob);
+  if (!m_AfterSave && !Unchecked()) {
+    // A description on its own rewrites what the contents are said to be, which takes the leave to change them.
+    const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
+    if (user.IsNull() || !user.CanModifyObject() || !current.CanModify(user)) {
+      throw CZulSecurityException(Error::NoModifyAccess);
+    }
+  }
   if (m_Description.acl == CZulACL::NoACL) {
     m_Description.acl = current;
   } else if (!(m_Description.acl == current) && !Unchecked()) {

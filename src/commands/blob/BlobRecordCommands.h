@@ -246,6 +246,8 @@ class CZulBlobUpdateCmdRep final : public CZulCmdRepT<CZulBlobUpdateCmdRep> {
   zul::Scope m_Scope = zul::Scope::NoScope;
   zul::BlobDescription m_Description;
   CZulLogEntry m_Entry;
+  /// Sent by a data save, which has checked the rights already.
+  bool m_AfterSave = false;
 };
 using CZulBlobUpdateCmd = CZulCmdT<CZulBlobUpdateCmdRep>;
 
