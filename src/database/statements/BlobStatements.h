@@ -103,11 +103,6 @@ struct CZulODBCBlobSetACLStatement : zul::BlobStatement<zul::EncodedACL, zul::DI
       kCondition};
 };
 
-/// Gives a deleted owner's blobs to the new owner: takes the new owner's DID, the LID and the old owner's DID.
-struct CZulODBCBlobsReplaceOwnerStatement : zul::Statement<zul::DID, zul::LID, zul::DID> {
-  static constexpr zul::SQL kSQL = "update ZULBlobs set Owner_DID = ? where Blob_LID = ? and Owner_DID = ?";
-};
-
 struct CZulODBCBlobDeleteStatement : zul::BlobStatement<> {
   static constexpr zul::SQL kSQL{"delete from ZULBlobs", kCondition};
 };
