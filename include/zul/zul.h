@@ -1,5 +1,12 @@
 #pragma once
 
+#include <zul/calendar/CZulConferenceRoom.h>
+#include <zul/calendar/CZulDistributionList.h>
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
+#include <zul/calendar/CZulInvitation.h>
+#include <zul/calendar/CZulResource.h>
+#include <zul/calendar/CZulYesNo.h>
 #include <zul/commands/CZulCmd.h>
 #include <zul/commands/CZulCmdTransport.h>
 #include <zul/directory/CZulACE.h>

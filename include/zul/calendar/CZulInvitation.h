@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+
+#include <zul/calendar/CZulYesNo.h>
+#include <zul/objects/CZulObject.h>
+
+class CZulBlockable;
+class CZulDateTimeRange;
+class CZulDump;
+class CZulEvent;
+class CZulString;
+
+/// What booking leaves for the user of an invitee: the event, the invitee, and copies of the event's time, title and
+/// description that stay readable when the event is not. It lives on the invitee's server, and the invitee names it
+/// in "_Invitation_Object". Only the invitee's own user may answer it.
+class CZulInvitation : public CZulObject {
+ public:
+  /// What a booking does and what its invitation says.
+  enum InvitationType : int32_t { Invite = 1, Update = 2, Cancel = 3, Uninvite = 4, Silent = 5 };
+
+  constexpr CZulInvitation() = default;
+  /// Makes and stores a new invitation on the invitee's server, and gives the invitee its reference to it.
+  CZulInvitation(const CZulEvent& event, InvitationType type, const CZulBlockable& invitee, bool required, bool repeat);
+  /// With `save` a temporary `source` is stored on its server; otherwise the same invitation.
+  CZulInvitation(const CZulInvitation& source, bool save);
+  explicit CZulInvitation(const CZulObject& object) : CZulObject(object) {}
+  explicit CZulInvitation(const CZulOID& oid) : CZulObject(oid) {}
+  CZulInvitation(const CZulInvitation& other) = default;
+  CZulInvitation& operator=(const CZulInvitation& other) = default;
+  ~CZulInvitation() override;
+
+  /// NoObject when none is set.
+  CZulEvent GetEvent() const;
+  /// Keeps the event's present time, title and description. A stored invitation becomes a temporary copy, which is
+  /// stored only when it is assigned back. Raises InvalidObject for an event that is not valid.
+  void SetEvent(const CZulEvent& event);
+  CZulBlockable GetInvitee() const;
+  /// Raises InvalidObject for an invitee that is not valid.
+  void SetInvitee(const CZulBlockable& invitee) const;
+  bool GetRequired() const;
+  void SetRequired(bool required) const;
+  /// Whether the invitation stands for the event's whole series.
+  bool GetRepeat() const;
+  void SetRepeat(bool repeat) const;
+  InvitationType GetType() const;
+  void SetType(InvitationType type) const;
+
+  // The event's, or the copies kept here when it cannot be read.
+  CZulDateTimeRange GetDateTime() const;
+  CZulString GetTitle() const;
+  CZulString GetDescription() const;
+
+  /// Deletes the invitation when its event is gone or over, or its invitee is a resource, and then answers false. An
+  /// event of another server that cannot be reached keeps it.
+  bool Validate() const;
+  /// Records the answer on the event, and on the rest of its series for a repeat invitation, and blocks the invitee's
+  /// time for Yes and Maybe or frees it for No. `remove` then deletes the invitation. Raises NoModifyAccess for any
+  /// user but the invitee's own, and for an invitee that is a resource.
+  void RSVP(CZulYesNo answer, bool remove) const;
+  void RSVP(bool yes, bool remove) const;
+
+ protected:
+  bool CanName(Scope scope) const override;
+};
+
+CZulDump& operator<<(CZulDump& dump, const CZulInvitation& invitation);
+
+extern template class CZulList<CZulInvitation>;
+extern template class CZulOIDListT<CZulInvitation>;
+extern template class CZulOIDReferenceT<CZulInvitation>;
