@@ -16,7 +16,7 @@ namespace {
 
 /// Every object scope that has no class of its own. Blockables claim theirs.
 const OIDKind kObjects = OIDKind::Of<CZulObjectOIDRep>(
-    {Scope::Object, Scope::Event, Scope::Invitation, Scope::Project, Scope::DistributionList}, &CZulObject::Verify);
+    {Scope::Object, Scope::Invitation, Scope::Project, Scope::DistributionList}, &CZulObject::Verify);
 
 CZulObjectRep& DataOf(const CZulOIDRep& rep) {
   const CZulRepHandle data = rep.GetData();
