@@ -23,9 +23,15 @@ namespace {
 
 bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
 
+/// By the original DID, so that a deleted blockable or event keeps its rows addressable.
+RecordedOID IdentifierOf(const CZulOID& oid) {
+  if (oid.IsNull()) return {};
+  return {oid.GetLocationID(), oid.GetOriginalDataID(), oid.GetScope()};
+}
+
 uint64_t EventKey(LID lid, DID did) { return (static_cast<uint64_t>(lid) << 32) | did; }
 uint64_t EventKey(StoredKey event) { return EventKey(event.lid, event.did); }
-uint64_t EventKey(const CZulOID& event) { return EventKey(event.GetLocationID(), event.GetDataID()); }
+uint64_t EventKey(const CZulOID& event) { return EventKey(event.GetLocationID(), event.GetOriginalDataID()); }
 
 /// Which sequences of one blockable's time blocks are taken. Finding a free one costs at most one walk through them.
 class Sequences {
@@ -210,7 +216,7 @@ std::vector<NewTimeBlock> zul::NewTimeBlocksOf(const CZulKeywordList& keywords) 
 // What the three share.
 
 CZulBlockableTimeBlockCmdRep::CZulBlockableTimeBlockCmdRep(const CZulBlockable& blockable, const CZulLogEntry& entry)
-    : m_Blockable(RecordedOID::Of(blockable)), m_Entry(entry) {}
+    : m_Blockable(IdentifierOf(blockable)), m_Entry(entry) {}
 
 void CZulBlockableTimeBlockCmdRep::WithoutLogging() {
   SetRequirements(/*login=*/true, /*logging=*/false);
@@ -353,7 +359,7 @@ void CZulBlockableBlockTimeCmdRep::Apply(const CZulBlockable& blockable) const {
 
 CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event,
                                                          const CZulLogEntry& entry)
-    : CZulCmdRepT(blockable, entry), m_Event(RecordedOID::Of(event)) {}
+    : CZulCmdRepT(blockable, entry), m_Event(IdentifierOf(event)) {}
 
 CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event)
     : CZulBlockableFreeTimeCmdRep(blockable, event, CZulLogEntry()) {
