@@ -176,7 +176,7 @@ TEST_F(Booking, ADistributionListBooksEachMemberOnceNestedListsToo) {
   });
 }
 
-TEST_F(Booking, AReadOnlyUsersDeleteOfABookedEventRaisesAndLeavesEveryBlock) {
+TEST_F(Booking, AReadOnlyUsersDeleteOfABookedEventRaisesAndLeavesEveryBlockInPlace) {
   InClient([] {
     const Ben ben = MakeBen();
     const CZulUser cem = CZulUser::MakeUser(local, "Cem", /*orExisting=*/false);
