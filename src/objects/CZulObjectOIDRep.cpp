@@ -15,8 +15,8 @@ using namespace zul;
 namespace {
 
 /// Every object scope that has no class of its own. Blockables claim theirs.
-const OIDKind kObjects = OIDKind::Of<CZulObjectOIDRep>(
-    {Scope::Object, Scope::Event, Scope::Invitation, Scope::Project, Scope::DistributionList}, &CZulObject::Verify);
+const OIDKind kObjects =
+    OIDKind::Of<CZulObjectOIDRep>({Scope::Object, Scope::Invitation, Scope::Project}, &CZulObject::Verify);
 
 CZulObjectRep& DataOf(const CZulOIDRep& rep) {
   const CZulRepHandle data = rep.GetData();

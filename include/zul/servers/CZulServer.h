@@ -212,6 +212,9 @@ class CZulServer : public CZulOID {
   /// what the effective user may not read.
   CZulObjectListT<CZulObject> GetObjects(Scope scope, bool checkRead) const;
   CZulOID FindObject(zul::DID did) const;
+  /// Deletes, as the system user, each invitation of the server whose event is gone or over or whose invitee is a
+  /// resource, and gives their number.
+  int ValidateInvitations() const;
   /// The server's blobs in the blob table, in the text order of "DID:LID". AddBlob is false when the blob is there.
   bool AddBlob(const CZulBlob& blob) const;
   void RemoveBlob(zul::DID did) const;

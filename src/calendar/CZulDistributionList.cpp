@@ -1,0 +1,111 @@
+#include <zul/calendar/CZulDistributionList.h>
+#include <zul/foundation/CZulDump.h>
+#include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
+#include <zul/types/CZulKeywordList.h>
+
+#include "calendar/CZulDistributionListOIDRep.h"
+#include "calendar/ValueFields.h"
+#include "values/OIDTemplates.h"
+
+using namespace zul;
+
+namespace {
+
+const OIDKind kLists = OIDKind::Of<CZulDistributionListOIDRep>({Scope::DistributionList}, &CZulObject::Verify);
+
+CZulOIDKeyword MemberKeyword(const CZulDistributionList& list, const CZulOID& member) {
+  return CZulOIDKeyword(Predefined::Distribution_List_Member, member, ServerOf(list));
+}
+
+/// The members of `list` in depth-first order: each list that it reaches into `lists`, once, and each other member
+/// into `members`, once. A list met again is not entered again, so cycles end.
+void Resolve(const CZulDistributionList& list, CZulList<CZulOID>& lists, CZulObjectListT<CZulBlockable>& members) {
+  for (const CZulBlockable& member : list.GetMembers()) {
+    if (member.GetScope() != Scope::DistributionList) {
+      if (!members.contains(member)) members.push_back(member);
+    } else if (!lists.contains(member)) {
+      lists.push_back(member);
+      Resolve(CZulDistributionList(member), lists, members);
+    }
+  }
+}
+
+}  // namespace
+
+CZulDistributionListOIDRep::CZulDistributionListOIDRep() = default;
+
+CZulDistributionListOIDRep::CZulDistributionListOIDRep(const CZulDistributionListOIDRep& other) = default;
+
+CZulDistributionListOIDRep::~CZulDistributionListOIDRep() = default;
+
+void CZulDistributionListOIDRep::DumpClass(CZulDump& dump) const { dump << CZulDistributionList(CZulOID(Self())); }
+
+CZulDistributionList::CZulDistributionList(const CZulServer& server, const CZulACL& acl)
+    : CZulBlockable(Scope::DistributionList, server, acl) {}
+
+CZulDistributionList::CZulDistributionList(const CZulDistributionList& other, bool saveAsNew)
+    : CZulBlockable(other, saveAsNew) {}
+
+CZulDistributionList::CZulDistributionList(CZulDistributionListOIDRep* rep) : CZulBlockable(rep) {}
+
+CZulDistributionList::~CZulDistributionList() = default;
+
+bool CZulDistributionList::CanName(Scope scope) const { return scope == Scope::DistributionList; }
+
+CZulString CZulDistributionList::GetName() const { return ReadText(*this, Predefined::Distribution_List_Name); }
+void CZulDistributionList::SetName(const CZulString& name) const {
+  WriteText(*this, Predefined::Distribution_List_Name, name);
+}
+CZulString CZulDistributionList::GetDescription() const {
+  return ReadText(*this, Predefined::Distribution_List_Description);
+}
+void CZulDistributionList::SetDescription(const CZulString& description) const {
+  WriteText(*this, Predefined::Distribution_List_Description, description);
+}
+
+void CZulDistributionList::AddMember(const CZulBlockable& member) const {
+  if (!member.IsValid()) throw CZulException(Error::InvalidObject);
+  const CZulWriteLock lock(*this);
+  if (member == *this) throw CZulException(Error::DistributionListCycle);
+  AddKeyword(MemberKeyword(*this, member));
+}
+
+void CZulDistributionList::RemoveMember(const CZulBlockable& member) const {
+  if (!member.IsValid()) throw CZulException(Error::InvalidObject);
+  RemoveKeyword(MemberKeyword(*this, member));
+}
+
+bool CZulDistributionList::FindMember(const CZulBlockable& member) const {
+  if (!member.IsValid()) return false;
+  CZulList<CZulOID> lists{*this};
+  CZulObjectListT<CZulBlockable> members;
+  Resolve(*this, lists, members);
+  return member.GetScope() == Scope::DistributionList ? lists.contains(member) : members.contains(member);
+}
+
+CZulObjectListT<CZulBlockable> CZulDistributionList::GetMembers() const {
+  CZulObjectListT<CZulBlockable> members;
+  for (const CZulKeyword& value : GetKeywords(MemberKeyword(*this, CZulOID::NoOID))) {
+    try {
+      const CZulBlockable member(CZulOIDKeyword(value).GetValue());
+      // A member that has been deleted is no member; its value stays until the list is changed.
+      if (member.IsValid()) members.push_back(member);
+    } catch (const CZulException&) {
+      // A member that cannot be read is left out.
+    }
+  }
+  return members;
+}
+
+CZulObjectListT<CZulBlockable> CZulDistributionList::GetNonListMembers() const {
+  CZulList<CZulOID> lists{*this};
+  CZulObjectListT<CZulBlockable> members;
+  Resolve(*this, lists, members);
+  return members;
+}
+
+CZulDump& operator<<(CZulDump& dump, const CZulDistributionList& list) {
+  if (dump.IsVerbose()) dump << "CZulDistributionList: " << brief << verbose;
+  return dump << static_cast<const CZulOID&>(list);
+}

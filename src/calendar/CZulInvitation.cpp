@@ -1,0 +1,227 @@
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulInvitation.h>
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulDump.h>
+#include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulSecurityException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/values/CZulDateTime.h>
+#include <zul/values/CZulDateTimeRange.h>
+
+#include "calendar/ValueFields.h"
+#include "types/KeywordKinds.h"
+#include "values/OIDTemplates.h"
+
+using namespace zul;
+
+template <>
+const CZulClassInfo CZulListRep<CZulInvitation>::kClassInfo = Register("CZulListRep_CZulInvitation");
+template class CZulList<CZulInvitation>;
+template class CZulOIDListT<CZulInvitation>;
+template class CZulOIDReferenceT<CZulInvitation>;
+
+namespace {
+
+CZulTimeBlockKeyword EventKeyword(const CZulInvitation& invitation) {
+  return CZulTimeBlockKeyword(TypeOfPredefined(ServerOf(invitation), Predefined::Invitation_Event), CZulOID::NoOID,
+                              CZulDateTimeRange::NoRange);
+}
+
+/// The invitee's reference to `invitation`, of the type that the invitee's own server has.
+CZulOIDKeyword BackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+  return CZulOIDKeyword(Predefined::Invitation_Object, invitation, ServerOf(invitee));
+}
+
+// The reference is the system's bookkeeping, which the invitee's user need not be allowed to change: booking leaves
+// it, and answering or validating takes it away.
+
+void AddBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+  const CZulSystemUserScope system;
+  invitee.AddKeyword(BackReference(invitee, invitation));
+}
+
+void RemoveBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+  const CZulSystemUserScope system;
+  invitee.RemoveKeyword(BackReference(invitee, invitation));
+}
+
+bool ReadBool(const CZulObject& object, Predefined id) {
+  const CZulKeyword found = object.GetFirstKeyword(CZulBooleanKeyword(id, false, ServerOf(object)));
+  return !found.IsNull() && CZulBooleanKeyword(found).GetValue();
+}
+
+void WriteBool(const CZulObject& object, Predefined id, bool value) {
+  object.ReplaceKeyword(CZulBooleanKeyword(id, value, ServerOf(object)));
+}
+
+/// The event's text, or the copy kept in the invitation when the event cannot be read.
+CZulString EventText(const CZulInvitation& invitation, CZulString (CZulEvent::*read)() const, Predefined copy) {
+  const CZulReadLock lock(invitation);
+  const CZulEvent event = invitation.GetEvent();
+  if (event.IsNull()) return {};
+  try {
+    return (event.*read)();
+  } catch (const CZulException&) {
+    return ReadText(invitation, copy);
+  }
+}
+
+/// Only the user whose home or own contact the invitee is may answer for it.
+void RequireInviteesUser(const CZulInvitation& invitation, const CZulBlockable& invitee) {
+  const CZulUser user = CZulSession::GetEffectiveUser(invitation.GetServer());
+  const bool refused = invitee.GetScope() == Scope::Resource ||
+                       (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) ||
+                       (invitee != user.GetHomeContact() && invitee != user.GetContact());
+  if (refused) throw CZulSecurityException(Error::NoModifyAccess);
+}
+
+}  // namespace
+
+CZulInvitation::CZulInvitation(const CZulEvent& event, InvitationType type, const CZulBlockable& invitee, bool required,
+                               bool repeat) {
+  CZulTempObjectTemplate<CZulInvitation> draft(Scope::Invitation, ServerOf(invitee), CZulACL::NoACL);
+  draft.SetEvent(event);
+  draft.SetInvitee(invitee);
+  draft.SetType(type);
+  draft.SetRequired(required);
+  draft.SetRepeat(repeat);
+  draft.AddAttribute(CZulAttribute(Predefined::Invitations, ServerOf(invitee)));
+  const CZulInvitation saved(draft, /*save=*/true);
+  AddBackReference(invitee, saved);
+  Rebind(saved);
+}
+
+CZulInvitation::CZulInvitation(const CZulInvitation& source, bool save)
+    : CZulObject(source, save, /*onLocalServer=*/false, /*copyTimeBlocking=*/true) {}
+
+CZulInvitation::~CZulInvitation() = default;
+
+bool CZulInvitation::CanName(Scope scope) const { return scope == Scope::Invitation; }
+
+CZulEvent CZulInvitation::GetEvent() const {
+  const CZulKeyword found = GetFirstKeyword(EventKeyword(*this));
+  if (found.IsNull()) return CZulEvent();
+  return CZulEvent(CZulTimeBlockKeyword(found).GetEvent());
+}
+
+void CZulInvitation::SetEvent(const CZulEvent& event) {
+  if (!event.IsValid()) throw CZulException(Error::InvalidObject);
+  const CZulServer server = ServerOf(*this);
+  const CZulTimeBlockKeyword block(TypeOfPredefined(server, Predefined::Invitation_Event), event, event.GetDateTime());
+  const CZulStringKeyword description(Predefined::Invitation_Description, event.GetDescription(), server);
+  const CZulStringKeyword title(Predefined::Invitation_Title, event.GetTitle(), server);
+  CZulTempObjectTemplate<CZulInvitation> draft(*this, /*force=*/false);
+  draft.ReplaceKeyword(block);
+  draft.ReplaceKeyword(description);
+  draft.ReplaceKeyword(title);
+  Rebind(draft);
+}
+
+CZulBlockable CZulInvitation::GetInvitee() const {
+  const CZulKeyword found =
+      GetFirstKeyword(CZulOIDKeyword(Predefined::Invitation_Invitee, CZulOID::NoOID, ServerOf(*this)));
+  if (found.IsNull()) return CZulBlockable();
+  return CZulBlockable(CZulOIDKeyword(found).GetValue());
+}
+
+void CZulInvitation::SetInvitee(const CZulBlockable& invitee) const {
+  if (!invitee.IsValid()) throw CZulException(Error::InvalidObject);
+  const CZulBlockable old = GetInvitee();
+  ReplaceKeyword(CZulOIDKeyword(Predefined::Invitation_Invitee, invitee, ServerOf(*this)));
+  if (IsTemporary() || old == invitee) return;
+  AddBackReference(invitee, *this);
+  if (!old.IsNull()) RemoveBackReference(old, *this);
+}
+
+bool CZulInvitation::GetRequired() const { return ReadBool(*this, Predefined::Invitation_Required); }
+void CZulInvitation::SetRequired(bool required) const { WriteBool(*this, Predefined::Invitation_Required, required); }
+bool CZulInvitation::GetRepeat() const { return ReadBool(*this, Predefined::Invitation_Repeat); }
+void CZulInvitation::SetRepeat(bool repeat) const { WriteBool(*this, Predefined::Invitation_Repeat, repeat); }
+
+CZulInvitation::InvitationType CZulInvitation::GetType() const {
+  return static_cast<InvitationType>(ReadInt(*this, Predefined::Invitation_Type));
+}
+
+void CZulInvitation::SetType(InvitationType type) const { WriteInt(*this, Predefined::Invitation_Type, type); }
+
+CZulDateTimeRange CZulInvitation::GetDateTime() const {
+  const CZulKeyword found = GetFirstKeyword(EventKeyword(*this));
+  if (found.IsNull()) return CZulDateTimeRange(CZulDateTime(), CZulDateTime());
+  const CZulTimeBlockKeyword kept(found);
+  try {
+    return CZulEvent(kept.GetEvent()).GetDateTime();
+  } catch (const CZulException&) {
+    return kept.GetTimeBlock();
+  }
+}
+
+CZulString CZulInvitation::GetTitle() const {
+  return EventText(*this, &CZulEvent::GetTitle, Predefined::Invitation_Title);
+}
+
+CZulString CZulInvitation::GetDescription() const {
+  return EventText(*this, &CZulEvent::GetDescription, Predefined::Invitation_Description);
+}
+
+bool CZulInvitation::Validate() const {
+  const CZulSystemUserScope system;
+  const CZulEvent event = GetEvent();
+  const CZulBlockable invitee = GetInvitee();
+  bool stale = false;
+  if (!event.IsValid()) {
+    const LID lid = event.GetLocationID();
+    if (lid != 0 && lid != GetLocationID()) return true;
+    stale = true;
+  } else if (invitee.GetScope() == Scope::Resource) {
+    stale = true;
+  } else {
+    const CZulDateTimeRange range = event.GetDateTime();
+    stale = range == CZulDateTimeRange::NoRange || range.GetEnd() < CZulDateTime();
+  }
+  if (!stale) return true;
+  if (!invitee.IsNull()) {
+    try {
+      RemoveBackReference(invitee, *this);
+    } catch (const CZulException&) {
+      // The invitation goes all the same; a reference to it that stays names nothing.
+    }
+  }
+  Delete();
+  return false;
+}
+
+void CZulInvitation::RSVP(bool yes, bool remove) const { RSVP(yes ? CZulYesNo::Yes : CZulYesNo::No, remove); }
+
+void CZulInvitation::RSVP(CZulYesNo answer, bool remove) const {
+  {
+    const CZulReadLock lock(*this);
+    const CZulBlockable invitee = GetInvitee();
+    RequireInviteesUser(*this, invitee);
+    const CZulSystemUserScope system;
+    const CZulEvent event = GetEvent();
+    if (!event.IsValid()) throw CZulException(Error::InvalidObject);
+    event.SetAttending(invitee, answer);
+    if (answer == CZulYesNo::No) {
+      invitee.FreeTime(event);
+    } else {
+      invitee.BlockTime(event);
+    }
+    if (!remove) return;
+    RemoveBackReference(invitee, *this);
+  }
+  const CZulSystemUserScope system;
+  Delete();
+}
+
+CZulDump& operator<<(CZulDump& dump, const CZulInvitation& invitation) {
+  const bool wasVerbose = dump.IsVerbose();
+  if (wasVerbose) dump << "CZulInvitation: " << brief;
+  invitation.Dump(dump);
+  if (wasVerbose) dump << verbose;
+  return dump;
+}

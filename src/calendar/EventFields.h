@@ -1,0 +1,17 @@
+#pragma once
+
+#include <zul/calendar/CZulEvent.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
+#include <zul/types/Predefined.h>
+
+// What the event's fields and its booking share.
+
+namespace zul {
+
+/// Raises InvalidServer when the event's server is unknown.
+CZulServer EventServer(const CZulEvent& event);
+/// The value of type `id` that names `blockable` on the event's server.
+CZulOIDKeyword BlockableKeyword(const CZulEvent& event, Predefined id, const CZulOID& blockable);
+
+}  // namespace zul

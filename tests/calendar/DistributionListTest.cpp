@@ -1,0 +1,100 @@
+#include <zul/calendar/CZulDistributionList.h>
+#include <zul/calendar/CZulResource.h>
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulServer.h>
+
+#include "servers/SessionStore.h"
+#include "support/ServerTest.h"
+
+namespace zul::test {
+namespace {
+
+using DistributionLists = ServerTest;
+
+const CZulServer& local = CZulServer::LocalServer;
+
+void LogInAsAdministrator() {
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator = CZulUser::Administrator(local);
+  SessionStore::Open({{administrator, administrator}});
+}
+
+CZulDistributionList NewList() { return CZulDistributionList(local, CZulACL::NoACL); }
+CZulContact NewContact() { return CZulContact(local, CZulACL::NoACL); }
+
+TEST_F(DistributionLists, ResolveNestedAndCyclicListsToEachMemberOnce) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulDistributionList a = NewList();
+    const CZulDistributionList b = NewList();
+    const CZulContact ann = NewContact();
+    const CZulContact ben = NewContact();
+    const CZulResource room(local, CZulACL::NoACL);
+    a.AddMember(ann);
+    a.AddMember(b);
+    b.AddMember(ben);
+    b.AddMember(ann);
+    b.AddMember(a);
+    b.AddMember(room);
+    EXPECT_TRUE(a.GetMembers() == (CZulObjectListT<CZulBlockable>{ann, b}));
+    const CZulObjectListT<CZulBlockable> resolved = a.GetNonListMembers();
+    ASSERT_EQ(resolved.size(), 3);
+    EXPECT_TRUE(resolved[0] == ann && resolved[1] == ben && resolved[2] == room) << "depth first, each once";
+    EXPECT_EQ(b.GetNonListMembers().size(), 3);
+    EXPECT_TRUE(a.FindMember(a));
+    EXPECT_TRUE(a.FindMember(b));
+    EXPECT_TRUE(a.FindMember(ben));
+    EXPECT_FALSE(a.FindMember(NewContact()));
+    EXPECT_FALSE(a.FindMember(CZulContact()));
+  });
+}
+
+TEST_F(DistributionLists, RefuseThemselvesAndInvalidMembers) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulDistributionList a = NewList();
+    const CZulDistributionList b = NewList();
+    EXPECT_EQ(ErrorOf([&] { a.AddMember(a); }), Error::DistributionListCycle);
+    b.AddMember(a);
+    EXPECT_NO_THROW(a.AddMember(b));
+    EXPECT_EQ(ErrorOf([&] { a.AddMember(CZulContact()); }), Error::InvalidObject);
+    EXPECT_EQ(ErrorOf([&] { a.RemoveMember(CZulContact()); }), Error::InvalidObject);
+    a.RemoveMember(b);
+    EXPECT_TRUE(a.GetMembers().empty());
+    EXPECT_TRUE(a.GetNonListMembers().empty());
+  });
+}
+
+TEST_F(DistributionLists, LeaveOutDeletedMembersAndKeepTheRestAcrossARestart) {
+  const DID made = InClient([] {
+    LogInAsAdministrator();
+    const CZulDistributionList team = NewList();
+    team.SetName("Team");
+    team.SetDescription("Everyone on the third floor");
+    const CZulContact gone = NewContact();
+    const CZulContact stays = NewContact();
+    team.AddMember(gone);
+    team.AddMember(stays);
+    gone.Delete();
+    EXPECT_TRUE(team.GetMembers() == CZulObjectListT<CZulBlockable>{stays});
+    EXPECT_TRUE(team.GetNonListMembers() == CZulObjectListT<CZulBlockable>{stays});
+    EXPECT_FALSE(team.FindMember(gone));
+    return team.GetDataID();
+  });
+  RestartServer();
+  InClient(
+      [](DID did) {
+        LogInAsAdministrator();
+        const CZulDistributionList team(CZulObject::FindObject(local.GetServerLID(), did, /*mustExist=*/true));
+        EXPECT_EQ(team.GetName(), "Team");
+        EXPECT_EQ(team.GetDescription(), "Everyone on the third floor");
+        EXPECT_EQ(team.GetMembers().size(), 1);
+      },
+      made);
+}
+
+}  // namespace
+}  // namespace zul::test

@@ -1,0 +1,141 @@
+#include <string>
+
+#include <zul/calendar/CZulEvent.h>
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulString.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulMemoryBlob.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/types/Keywords.h>
+#include <zul/values/CZulDateTimeSpan.h>
+
+#include "servers/SessionStore.h"
+#include "support/Dates.h"
+#include "support/ServerTest.h"
+#include "support/StringDump.h"
+
+namespace zul::test {
+namespace {
+
+using Events = ServerTest;
+
+const CZulServer& local = CZulServer::LocalServer;
+
+void LogInAsAdministrator() {
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator = CZulUser::Administrator(local);
+  SessionStore::Open({{administrator, administrator}});
+}
+
+CZulEvent NewEvent(CZulEvent::EventType type = CZulEvent::Meeting) {
+  LogInAsAdministrator();
+  return CZulEvent(type, local, CZulACL::NoACL);
+}
+
+CZulDateTimeSpan Minutes(int minutes) { return CZulDateTimeSpan(0, 0, 0, 0, 0, minutes, 0); }
+
+TEST_F(Events, ReadTheirTypeAndTheDefaultsOfAbsentFieldsAfterARestart) {
+  const DID made = InClient([] {
+    const CZulEvent event = NewEvent(CZulEvent::ToDo);
+    EXPECT_EQ(event.GetEventType(), CZulEvent::ToDo);
+    EXPECT_EQ(event.GetPriority(), 1);
+    EXPECT_EQ(event.GetCompletion(), 0);
+    EXPECT_EQ(event.GetReminderStatus(), 0);
+    EXPECT_TRUE(event.GetDateTime().IsNull());
+    EXPECT_TRUE(event.GetReminderOffset().IsNull());
+    EXPECT_TRUE(event.GetGraphic().IsNull());
+    event.SetTitle("Review");
+    event.SetPriority(3);
+    return event.GetDataID();
+  });
+  RestartServer();
+  EXPECT_THAT(Query("select _Event_Type from ZULObjects where OID_DID = " + std::to_string(made)),
+              testing::ElementsAre("7"))
+      << "the insert carries the type";
+  InClient(
+      [](DID did) {
+        LogInAsAdministrator();
+        const CZulEvent event(CZulObject::FindObject(local.GetServerLID(), did, /*mustExist=*/true));
+        EXPECT_EQ(event.GetEventType(), CZulEvent::ToDo);
+        EXPECT_EQ(event.GetTitle(), "Review");
+        EXPECT_EQ(event.GetPriority(), 3);
+        event.RemoveKeywords(CZulIntKeyword(Predefined::Event_Type, 0, local));
+        EXPECT_EQ(event.GetEventType(), CZulEvent::Meeting);
+      },
+      made);
+}
+
+TEST_F(Events, DumpTheirTypeTitleTimeAndReminder) {
+  InClient([] {
+    const CZulEvent event = NewEvent(CZulEvent::SpecialEvent);
+    event.SetTitle("Launch");
+    EXPECT_EQ(Dumped(brief, event).substr(0, 29), "Special event titled \"Launch\"");
+    event.SetEventType(static_cast<CZulEvent::EventType>(12));
+    EXPECT_EQ(Dumped(brief, event).substr(0, 18), "Unknown event type");
+    EXPECT_EQ(Dumped(event).substr(0, 29), "CZulEvent: Unknown event type");
+  });
+}
+
+TEST_F(Events, CompletingSetsTheDateAndAnythingLessRemovesIt) {
+  InClient([] {
+    const CZulEvent event = NewEvent(CZulEvent::ToDo);
+    const CZulDateTime before;
+    event.SetCompletion(100);
+    EXPECT_EQ(event.GetCompletion(), 100);
+    EXPECT_FALSE(event.GetCompletionDate() < before);
+    EXPECT_FALSE(CZulDateTime() < event.GetCompletionDate());
+    event.SetCompletion(99);
+    EXPECT_EQ(event.GetCompletion(), 99);
+    EXPECT_TRUE(event.GetCompletionDate().IsNull());
+  });
+}
+
+TEST_F(Events, RemindersFollowAMovedEvent) {
+  InClient([] {
+    const CZulEvent event = NewEvent();
+    EXPECT_EQ(ErrorOf([&] { event.SetReminder(Minutes(15)); }), Error::InvalidDateTimeRange);
+
+    event.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 10:00"));
+    event.SetReminderOffset(Minutes(15));
+    EXPECT_EQ(event.GetReminder(), At("2030-03-04 08:45"));
+    event.SetReminderStatus(2);
+    event.SetDateTime(Between("2030-03-05 14:00", "2030-03-05 15:00"));
+    EXPECT_EQ(event.GetReminder(), At("2030-03-05 13:45"));
+    EXPECT_EQ(event.GetReminderOffset(), Minutes(15));
+    EXPECT_EQ(event.GetReminderStatus(), 0) << "a moved reminder is due again";
+
+    event.SetReminderOffset(CZulDateTimeSpan::NoSpan);
+    event.SetReminder(At("2030-03-05 12:00"));
+    event.SetDateTime(Between("2030-03-06 14:00", "2030-03-06 15:00"));
+    EXPECT_TRUE(event.GetReminder().IsNull()) << "an absolute reminder does not follow";
+
+    event.SetReminder(At("2030-03-06 12:00"));
+    event.SetReminderStatus(1);
+    event.SetDateTime(CZulDateTimeRange::NoRange);
+    EXPECT_TRUE(event.GetDateTime().IsNull());
+    EXPECT_EQ(event.GetReminder(), At("2030-03-06 12:00"));
+    EXPECT_EQ(event.GetReminderStatus(), 1);
+  });
+}
+
+TEST_F(Events, TemporaryEventsReachNoServerUntilAssigned) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulTempEvent draft(CZulEvent::Call, local, CZulACL::NoACL);
+    draft.SetTitle("Call back");
+    EXPECT_TRUE(draft.IsTemporary());
+    EXPECT_EQ(draft.GetEventType(), CZulEvent::Call);
+    CZulEvent stored = NewEvent();
+    stored = draft;
+    EXPECT_FALSE(stored.IsTemporary());
+    EXPECT_EQ(stored.GetTitle(), "Call back");
+    EXPECT_EQ(stored.GetEventType(), CZulEvent::Call);
+    EXPECT_EQ(ErrorOf([&] { draft.Delete(); }), Error::InvalidObject);
+  });
+}
+
+}  // namespace
+}  // namespace zul::test
