@@ -1,4 +1,6 @@
 #include <zul/calendar/CZulDistributionList.h>
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
@@ -31,6 +33,42 @@ void Resolve(const CZulDistributionList& list, CZulList<CZulOID>& lists, CZulObj
   }
 }
 
+/// Each member's answer, one after the other; a member that cannot answer is left out.
+template <class Result>
+Result Gathered(const CZulObjectListT<CZulBlockable>& members, auto read) {
+  Result gathered;
+  for (const CZulBlockable& member : members) {
+    try {
+      gathered += read(member);
+    } catch (const CZulException&) {
+      continue;
+    }
+  }
+  return gathered;
+}
+
+CZulEventList Merged(const CZulObjectListT<CZulBlockable>& members, auto read) {
+  CZulEventList merged;
+  for (const CZulBlockable& member : members) {
+    try {
+      merged.merge(read(member));
+    } catch (const CZulException&) {
+      continue;
+    }
+  }
+  return merged;
+}
+
+/// `events` without `event`, or without the stored event of which `event` is a temporary copy.
+CZulEventList Without(CZulEventList events, const CZulEvent& event) {
+  const CZulEvent left =
+      event.IsTemporary()
+          ? CZulEvent(CZulObject::FindObject(event.GetLocationID(), event.GetDataID(), /*mustExist=*/false))
+          : event;
+  if (!left.IsNull()) events.remove(left);
+  return events;
+}
+
 }  // namespace
 
 CZulDistributionListOIDRep::CZulDistributionListOIDRep() = default;
@@ -40,6 +78,69 @@ CZulDistributionListOIDRep::CZulDistributionListOIDRep(const CZulDistributionLis
 CZulDistributionListOIDRep::~CZulDistributionListOIDRep() = default;
 
 void CZulDistributionListOIDRep::DumpClass(CZulDump& dump) const { dump << CZulDistributionList(CZulOID(Self())); }
+
+CZulObjectListT<CZulBlockable> CZulDistributionListOIDRep::Members() const {
+  return CZulDistributionList(Blockable()).GetNonListMembers();
+}
+
+CZulList<CZulDateTimeRange> CZulDistributionListOIDRep::GetWorkdayBlockedRanges(int day, bool blocked) {
+  return Gathered<CZulList<CZulDateTimeRange>>(
+      Members(), [&](const CZulBlockable& member) { return member.GetWorkdayBlockedRanges(day, blocked); });
+}
+
+CZulList<CZulDateTimeRange> CZulDistributionListOIDRep::GetWorkdayBlockedRangesForRange(const CZulDateTimeRange& range,
+                                                                                        bool blocked) {
+  return Gathered<CZulList<CZulDateTimeRange>>(
+      Members(), [&](const CZulBlockable& member) { return member.GetWorkdayBlockedRangesForRange(range, blocked); });
+}
+
+void CZulDistributionListOIDRep::SetWorkdayBlockedRanges(int day, const CZulList<CZulDateTimeRange>& ranges,
+                                                         bool blocked) {
+  for (const CZulBlockable& member : Members()) member.SetWorkdayBlockedRanges(day, ranges, blocked);
+}
+
+void CZulDistributionListOIDRep::BlockTime(const CZulEvent& event) {
+  for (const CZulBlockable& member : Members()) member.BlockTime(event);
+}
+
+void CZulDistributionListOIDRep::FreeTime(const CZulEvent& event) {
+  for (const CZulBlockable& member : Members()) member.FreeTime(event);
+}
+
+bool CZulDistributionListOIDRep::IsBlocking(const CZulEvent& event) {
+  for (const CZulBlockable& member : Members()) {
+    if (member.IsBlocking(event)) return true;
+  }
+  return false;
+}
+
+CZulList<CZulDateTimeRange> CZulDistributionListOIDRep::GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) {
+  return Gathered<CZulList<CZulDateTimeRange>>(
+      Members(), [&](const CZulBlockable& member) { return member.GetTimeBlocks(range, blocked); });
+}
+
+CZulList<CZulDateTimeRange> CZulDistributionListOIDRep::GetTimeBlocksExceptEvent(const CZulDateTimeRange& range,
+                                                                                 const CZulEvent& event, bool blocked) {
+  return Gathered<CZulList<CZulDateTimeRange>>(
+      Members(), [&](const CZulBlockable& member) { return member.GetTimeBlocksExceptEvent(range, event, blocked); });
+}
+
+CZulEventList CZulDistributionListOIDRep::GetTimeBlockEvents(const CZulDateTimeRange& range) {
+  return Merged(Members(), [&](const CZulBlockable& member) { return member.GetTimeBlockEvents(range); });
+}
+
+CZulEventList CZulDistributionListOIDRep::GetTimeBlockEvents() {
+  return Merged(Members(), [](const CZulBlockable& member) { return member.GetTimeBlockEvents(); });
+}
+
+CZulEventList CZulDistributionListOIDRep::GetTimeBlockEventsExceptEvent(const CZulDateTimeRange& range,
+                                                                        const CZulEvent& event) {
+  return Without(GetTimeBlockEvents(range), event);
+}
+
+CZulEventList CZulDistributionListOIDRep::GetTimeBlockEventsExceptEvent(const CZulEvent& event) {
+  return Without(GetTimeBlockEvents(), event);
+}
 
 CZulDistributionList::CZulDistributionList(const CZulServer& server, const CZulACL& acl)
     : CZulBlockable(Scope::DistributionList, server, acl) {}

@@ -13,6 +13,28 @@ class CZulDistributionListOIDRep : public CZulOIDRepT<CZulDistributionListOIDRep
   CZulDistributionListOIDRep(const CZulDistributionListOIDRep& other);
   ~CZulDistributionListOIDRep() override;
 
+  // A member that raises stops a change, and the members before it keep theirs; a reader leaves it out. Whether the
+  // list is free, and how many events block it, follow from these.
+
+  CZulList<CZulDateTimeRange> GetWorkdayBlockedRanges(int day, bool blocked) override;
+  CZulList<CZulDateTimeRange> GetWorkdayBlockedRangesForRange(const CZulDateTimeRange& range, bool blocked) override;
+  void SetWorkdayBlockedRanges(int day, const CZulList<CZulDateTimeRange>& ranges, bool blocked) override;
+  void BlockTime(const CZulEvent& event) override;
+  using CZulBlockableOIDRep::BlockTime;
+  void FreeTime(const CZulEvent& event) override;
+  bool IsBlocking(const CZulEvent& event) override;
+  CZulList<CZulDateTimeRange> GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) override;
+  CZulList<CZulDateTimeRange> GetTimeBlocksExceptEvent(const CZulDateTimeRange& range, const CZulEvent& event,
+                                                       bool blocked) override;
+  /// Each event once, in the order in which the members meet them.
+  CZulEventList GetTimeBlockEvents(const CZulDateTimeRange& range) override;
+  CZulEventList GetTimeBlockEvents() override;
+  CZulEventList GetTimeBlockEventsExceptEvent(const CZulDateTimeRange& range, const CZulEvent& event) override;
+  CZulEventList GetTimeBlockEventsExceptEvent(const CZulEvent& event) override;
+
  protected:
   void DumpClass(CZulDump& dump) const override;
+
+ private:
+  CZulObjectListT<CZulBlockable> Members() const;
 };

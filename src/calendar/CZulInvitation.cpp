@@ -59,16 +59,29 @@ void WriteBool(const CZulObject& object, Predefined id, bool value) {
   object.ReplaceKeyword(CZulBooleanKeyword(id, value, ServerOf(object)));
 }
 
+/// Whether the effective user may read the event. The event's readers leave out some values that may not be read
+/// rather than raise, so that the copies are shown whenever the event is closed to the user.
+bool Readable(const CZulEvent& event) {
+  try {
+    return event.CanRead();
+  } catch (const CZulException&) {
+    return false;
+  }
+}
+
 /// The event's text, or the copy kept in the invitation when the event cannot be read.
 CZulString EventText(const CZulInvitation& invitation, CZulString (CZulEvent::*read)() const, Predefined copy) {
   const CZulReadLock lock(invitation);
   const CZulEvent event = invitation.GetEvent();
   if (event.IsNull()) return {};
-  try {
-    return (event.*read)();
-  } catch (const CZulException&) {
-    return ReadText(invitation, copy);
+  if (Readable(event)) {
+    try {
+      return (event.*read)();
+    } catch (const CZulException&) {
+      // Fall back to the copy.
+    }
   }
+  return ReadText(invitation, copy);
 }
 
 /// Only the user whose home or own contact the invitee is may answer for it.
@@ -78,6 +91,22 @@ void RequireInviteesUser(const CZulInvitation& invitation, const CZulBlockable& 
                        (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) ||
                        (invitee != user.GetHomeContact() && invitee != user.GetContact());
   if (refused) throw CZulSecurityException(Error::NoModifyAccess);
+}
+
+/// Whether the invitation is no longer needed. An event of another server that cannot be asked now may still stand.
+bool IsStale(const CZulInvitation& invitation, const CZulEvent& event, const CZulBlockable& invitee) {
+  const LID lid = event.GetLocationID();
+  const bool elsewhere = lid != 0 && lid != invitation.GetLocationID();
+  bool exists = false;
+  try {
+    exists = event.IsValid();
+  } catch (const CZulException&) {
+    if (!elsewhere) throw;
+  }
+  if (!exists) return !elsewhere;
+  if (invitee.GetScope() == Scope::Resource) return true;
+  const CZulDateTimeRange range = event.GetDateTime();
+  return range == CZulDateTimeRange::NoRange || range.GetEnd() < CZulDateTime();
 }
 
 }  // namespace
@@ -153,11 +182,15 @@ CZulDateTimeRange CZulInvitation::GetDateTime() const {
   const CZulKeyword found = GetFirstKeyword(EventKeyword(*this));
   if (found.IsNull()) return CZulDateTimeRange(CZulDateTime(), CZulDateTime());
   const CZulTimeBlockKeyword kept(found);
-  try {
-    return CZulEvent(kept.GetEvent()).GetDateTime();
-  } catch (const CZulException&) {
-    return kept.GetTimeBlock();
+  const CZulEvent event(kept.GetEvent());
+  if (Readable(event)) {
+    try {
+      return event.GetDateTime();
+    } catch (const CZulException&) {
+      // Fall back to the copy.
+    }
   }
+  return kept.GetTimeBlock();
 }
 
 CZulString CZulInvitation::GetTitle() const {
@@ -172,18 +205,7 @@ bool CZulInvitation::Validate() const {
   const CZulSystemUserScope system;
   const CZulEvent event = GetEvent();
   const CZulBlockable invitee = GetInvitee();
-  bool stale = false;
-  if (!event.IsValid()) {
-    const LID lid = event.GetLocationID();
-    if (lid != 0 && lid != GetLocationID()) return true;
-    stale = true;
-  } else if (invitee.GetScope() == Scope::Resource) {
-    stale = true;
-  } else {
-    const CZulDateTimeRange range = event.GetDateTime();
-    stale = range == CZulDateTimeRange::NoRange || range.GetEnd() < CZulDateTime();
-  }
-  if (!stale) return true;
+  if (!IsStale(*this, event, invitee)) return true;
   if (!invitee.IsNull()) {
     try {
       RemoveBackReference(invitee, *this);

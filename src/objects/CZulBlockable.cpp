@@ -1,4 +1,5 @@
 #include <zul/calendar/CZulEventList.h>
+#include <zul/calendar/CZulResource.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/objects/CZulBlockable.h>
@@ -32,8 +33,11 @@ CZulBlockableOIDRep::~CZulBlockableOIDRep() = default;
 CZulBlockable CZulBlockableOIDRep::Blockable() const { return CZulBlockable(CZulOID(Self())); }
 
 void CZulBlockableOIDRep::DumpClass(CZulDump& dump) const {
-  if (GetScope() != Scope::Contact) return CZulObjectOIDRep::DumpClass(dump);
-  dump << CZulContact(CZulOID(Self()));
+  switch (GetScope()) {
+    case Scope::Contact: dump << CZulContact(CZulOID(Self())); return;
+    case Scope::Resource: dump << CZulResource(CZulOID(Self())); return;
+    default: CZulObjectOIDRep::DumpClass(dump);
+  }
 }
 
 CZulBlockable::CZulBlockable(Scope scope, const CZulServer& server, const CZulACL& acl)

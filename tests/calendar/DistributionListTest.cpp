@@ -1,4 +1,9 @@
+#include <string>
+#include <vector>
+
 #include <zul/calendar/CZulDistributionList.h>
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
 #include <zul/calendar/CZulResource.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
@@ -7,6 +12,7 @@
 #include <zul/servers/CZulServer.h>
 
 #include "servers/SessionStore.h"
+#include "support/Dates.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -24,6 +30,16 @@ void LogInAsAdministrator() {
 
 CZulDistributionList NewList() { return CZulDistributionList(local, CZulACL::NoACL); }
 CZulContact NewContact() { return CZulContact(local, CZulACL::NoACL); }
+
+CZulEvent EventAt(const std::string& start, const std::string& end) {
+  const CZulEvent event(CZulEvent::Meeting, local, CZulACL::NoACL);
+  event.SetDateTime(Between(start, end));
+  return event;
+}
+
+std::vector<CZulDateTimeRange> InOrder(const CZulList<CZulDateTimeRange>& ranges) {
+  return {ranges.begin(), ranges.end()};
+}
 
 TEST_F(DistributionLists, ResolveNestedAndCyclicListsToEachMemberOnce) {
   InClient([] {
@@ -65,6 +81,51 @@ TEST_F(DistributionLists, RefuseThemselvesAndInvalidMembers) {
     a.RemoveMember(b);
     EXPECT_TRUE(a.GetMembers().empty());
     EXPECT_TRUE(a.GetNonListMembers().empty());
+  });
+}
+
+TEST_F(DistributionLists, SpreadBlockingOverTheirMembersThroughNestedAndCyclicLists) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    const CZulContact ben = NewContact();
+    const CZulContact cleo = NewContact();
+    const CZulContact gone = NewContact();
+    const CZulDistributionList team = NewList();
+    const CZulDistributionList floor = NewList();
+    team.AddMember(ann);
+    team.AddMember(floor);
+    floor.AddMember(ben);
+    floor.AddMember(team);
+    floor.AddMember(gone);
+    floor.AddMember(cleo);
+    floor.AddMember(ann);
+    gone.Delete();
+    const CZulEvent standup = EventAt("2031-03-03 09:00", "2031-03-03 09:15");
+    const CZulEvent lunch = EventAt("2031-03-03 12:00", "2031-03-03 13:00");
+    const CZulEvent review = EventAt("2031-03-03 14:00", "2031-03-03 15:00");
+    ann.BlockTime(standup);
+    ben.BlockTime(lunch);
+
+    team.BlockTime(review);
+    const CZulDateTimeRange day = Between("2031-03-03 00:00", "2031-03-03 23:59");
+    for (const CZulContact& member : {ann, ben, cleo}) EXPECT_TRUE(member.IsBlocking(review));
+    EXPECT_EQ(ann.GetTimeBlocks(day, /*blocked=*/true).size(), 2) << "blocked once, though named twice";
+    EXPECT_EQ(InOrder(team.GetTimeBlocks(day, /*blocked=*/true)),
+              (std::vector{standup.GetDateTime(), review.GetDateTime(), lunch.GetDateTime(), review.GetDateTime(),
+                           review.GetDateTime()}))
+        << "the members' blocks one after the other";
+    EXPECT_TRUE(team.GetTimeBlockEvents(day) == (CZulEventList{standup, review, lunch}));
+    EXPECT_EQ(team.GetBlockingEventCount(day), 3);
+    EXPECT_TRUE(team.GetTimeBlockEventsExceptEvent(day, review) == (CZulEventList{standup, lunch}));
+    EXPECT_TRUE(team.IsBlocking(lunch));
+    EXPECT_FALSE(team.IsFreeTime(review.GetDateTime()));
+
+    floor.FreeTime(review);
+    for (const CZulContact& member : {ann, ben, cleo}) EXPECT_FALSE(member.IsBlocking(review));
+    EXPECT_TRUE(team.IsFreeTime(review.GetDateTime()));
+    EXPECT_TRUE(ann.IsBlocking(standup));
+    EXPECT_TRUE(NewList().IsFreeTime(day));
   });
 }
 

@@ -1,0 +1,72 @@
+#include <algorithm>
+#include <string>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulBlockable.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/types/Keywords.h>
+
+#include "Figure.h"
+#include "commands/blockable/TimeBlockCommands.h"
+#include "objects/BlockableLogEntries.h"
+#include "support/Dates.h"
+#include "support/ServerTest.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using BlockFigures = ServerTest;
+
+/// A block of an hour for each of `count` events, each a day later than the one before.
+CZulKeywordList Blocks(const CZulBlockable& blockable, int count, int hour) {
+  const CZulType type = TimeBlockTypeOf(blockable);
+  const CZulDateTime first = At("2027-01-04 00:00");
+  CZulKeywordList blocks;
+  for (int event = 0; event < count; ++event) {
+    const CZulDateTime start = first + CZulDateTimeSpan(0, 0, 0, event, hour, 0, 0);
+    blocks.push_back(CZulTimeBlockKeyword(type,
+                                          CZulOID::MakeOID(CZulServer::GetLocalLID(), 800000 + event, Scope::Event),
+                                          CZulDateTimeRange(start, CZulDateTimeSpan(0, 0, 0, 0, 1, 0, 0))));
+  }
+  return blocks;
+}
+
+void BlockTime(const CZulBlockable& blockable, const CZulKeywordList& blocks) {
+  CZulBlockableBlockTimeCmd(blockable, blocks, /*replace=*/true, uint16_t{1},
+                            CZulBlockableLogEntry::MakeBlockTime(CZulServer::GetLocalLID(), blockable, blocks, true, 1,
+                                                                 CZulBlockableLogEntry::Logged))
+      .SendLocal();
+}
+
+/// Moving the blocks of `count` events that the blockable holds, in one command, until the rows are written: the
+/// numbering, the copy's update and the inserts. The best of three.
+double MoveBlocks(int count) {
+  const CZulSystemUserScope systemUser;
+  Seconds best = Seconds::max();
+  for (int run = 0; run < 3; ++run) {
+    const CZulBlockable blockable(Scope::Resource, CZulServer::LocalServer, CZulACL::NoACL);
+    BlockTime(blockable, Blocks(blockable, count, 9));
+    const CZulKeywordList moved = Blocks(blockable, count, 14);
+    CZulServer::LocalServer.FlushCommandCache(/*replaySaved=*/false);
+    best = std::min(best, TimeOfOne([&] {
+                      BlockTime(blockable, moved);
+                      CZulServer::LocalServer.FlushCommandCache(/*replaySaved=*/false);
+                    }));
+  }
+  return best.count();
+}
+
+// Twice the events cost twice the time; a walk through the list for each event would cost four times as much.
+TEST_F(BlockFigures, BlockingTimeForTwiceTheEventsInOneCommand) {
+  constexpr int kEvents = 1'000;
+  const double once = InClient(MoveBlocks, kEvents);
+  const double twice = InClient(MoveBlocks, 2 * kEvents);
+  const Floor floor{"n events", [once] { return Seconds(once); }};
+  Report("block time for 2n events in one command, n = " + std::to_string(kEvents), 2.5 * floor, Seconds(twice));
+}
+
+}  // namespace
+}  // namespace zul::test

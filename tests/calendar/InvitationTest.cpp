@@ -1,0 +1,201 @@
+#include <string>
+#include <utility>
+
+#include <zul/calendar/CZulConferenceRoom.h>
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulInvitation.h>
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
+
+#include "servers/SessionStore.h"
+#include "support/Dates.h"
+#include "support/ServerTest.h"
+#include "types/KeywordKinds.h"
+
+namespace zul::test {
+namespace {
+
+using Invitations = ServerTest;
+
+const CZulServer& local = CZulServer::LocalServer;
+
+void LogIn(const CZulUser& user) {
+  const CZulSystemUserScope systemUser;
+  SessionStore::Open({{user, user}});
+}
+
+CZulUser LogInAsAdministrator() {
+  const CZulUser administrator = CZulUser::Administrator(local);
+  LogIn(administrator);
+  return administrator;
+}
+
+CZulEvent EventAt(const CZulDateTimeRange& range, const CZulACL& acl = CZulACL::NoACL) {
+  const CZulEvent event(CZulEvent::Meeting, local, acl);
+  if (range != CZulDateTimeRange::NoRange) event.SetDateTime(range);
+  return event;
+}
+
+CZulEvent FutureEvent() { return EventAt(Between("2031-03-03 09:00", "2031-03-03 10:00")); }
+
+CZulInvitation Invite(const CZulEvent& event, const CZulBlockable& invitee) {
+  return CZulInvitation(event, CZulInvitation::Invite, invitee, /*required=*/true, /*repeat=*/false);
+}
+
+bool HasBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+  return invitee.FindKeyword(CZulOIDKeyword(Predefined::Invitation_Object, invitation, local));
+}
+
+CZulInvitation Found(DID did) {
+  return CZulInvitation(CZulObject::FindObject(local.GetServerLID(), did, /*mustExist=*/true));
+}
+
+/// An invitation for Ben to the administrator's event, which Ben may not read; the event was renamed after the
+/// invitation was made.
+std::pair<DID, DID> InviteBenToAClosedEvent() {
+  const CZulUser administrator = LogInAsAdministrator();
+  const CZulUser ben = CZulUser::MakeUser(local, "Ben Gray", /*orExisting=*/false);
+  CZulACL closed = administrator.GetDefaultACL();
+  closed.DenyRead(ben);
+  const CZulEvent event = EventAt(Between("2031-03-03 09:00", "2031-03-03 10:00"), closed);
+  event.SetTitle("Budget");
+  event.SetDescription("The figures of the third quarter");
+  const CZulInvitation invitation(event, CZulInvitation::Update, ben.GetContact(), /*required=*/false,
+                                  /*repeat=*/true);
+  CZulACL open = administrator.GetDefaultACL();
+  open.PermitRead(ben);
+  invitation.SetACL(open);
+  event.SetTitle("Budget, moved");
+  return {invitation.GetDataID(), ben.GetContact().GetDataID()};
+}
+
+TEST_F(Invitations, AreStoredWithTheirFieldsAndTheInviteesReference) {
+  const std::pair<DID, DID> made = InClient(InviteBenToAClosedEvent);
+  RestartServer();
+  InClient(
+      [](std::pair<DID, DID> dids) {
+        LogInAsAdministrator();
+        const CZulInvitation invitation = Found(dids.first);
+        const CZulContact ben(CZulObject::FindObject(local.GetServerLID(), dids.second, /*mustExist=*/true));
+        EXPECT_EQ(invitation.GetScope(), Scope::Invitation);
+        EXPECT_TRUE(invitation.GetInvitee() == ben);
+        EXPECT_EQ(invitation.GetEvent().GetScope(), Scope::Event);
+        EXPECT_EQ(invitation.GetType(), CZulInvitation::Update);
+        EXPECT_FALSE(invitation.GetRequired());
+        EXPECT_TRUE(invitation.GetRepeat());
+        EXPECT_TRUE(HasBackReference(ben, invitation));
+        EXPECT_EQ(invitation.GetTitle(), "Budget, moved") << "the event's own, while it can be read";
+      },
+      made);
+}
+
+TEST_F(Invitations, ShowWhatWasKeptWhenTheEventCannotBeRead) {
+  const std::pair<DID, DID> made = InClient(InviteBenToAClosedEvent);
+  InClient(
+      [](DID did) {
+        LogIn(CZulUser::FindUser("Ben Gray", local));
+        const CZulInvitation invitation = Found(did);
+        EXPECT_EQ(invitation.GetTitle(), "Budget");
+        EXPECT_EQ(invitation.GetDescription(), "The figures of the third quarter");
+        EXPECT_EQ(invitation.GetDateTime(), Between("2031-03-03 09:00", "2031-03-03 10:00"));
+      },
+      made.first);
+}
+
+TEST_F(Invitations, RefuseInvalidEventsAndInvitees) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann(local, CZulACL::NoACL);
+    EXPECT_EQ(ErrorOf([&] { Invite(CZulEvent(), ann); }), Error::InvalidObject);
+    EXPECT_EQ(ErrorOf([&] { Invite(FutureEvent(), CZulContact()); }), Error::InvalidObject);
+    CZulInvitation invitation = Invite(FutureEvent(), ann);
+    const CZulEvent gone = FutureEvent();
+    gone.Delete();
+    EXPECT_EQ(ErrorOf([&] { invitation.SetEvent(gone); }), Error::InvalidObject);
+  });
+}
+
+TEST_F(Invitations, MovingToAnotherInviteeMovesTheReference) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann(local, CZulACL::NoACL);
+    const CZulContact ben(local, CZulACL::NoACL);
+    const CZulInvitation invitation = Invite(FutureEvent(), ann);
+    invitation.SetInvitee(ben);
+    EXPECT_FALSE(HasBackReference(ann, invitation));
+    EXPECT_TRUE(HasBackReference(ben, invitation));
+    invitation.SetInvitee(ben);
+    EXPECT_TRUE(HasBackReference(ben, invitation)) << "naming the same invitee again keeps its reference";
+  });
+}
+
+TEST_F(Invitations, ChangingTheEventMakesATemporaryCopyAndLeavesTheStoredOne) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann(local, CZulACL::NoACL);
+    const CZulEvent first = FutureEvent();
+    const CZulEvent second = EventAt(Between("2031-03-04 14:00", "2031-03-04 15:00"));
+    second.SetTitle("Review");
+    const CZulInvitation stored = Invite(first, ann);
+    CZulInvitation draft = stored;
+    draft.SetEvent(second);
+    EXPECT_TRUE(draft.IsTemporary());
+    EXPECT_TRUE(draft.GetEvent() == second);
+    EXPECT_EQ(draft.GetTitle(), "Review");
+    EXPECT_TRUE(stored.GetEvent() == first);
+    EXPECT_EQ(stored.GetTitle(), "");
+  });
+}
+
+/// Points the invitation at an event of a server that this one does not know.
+void NameAnEventElsewhere(const CZulInvitation& invitation) {
+  const CZulType type = TypeOfPredefined(local, Predefined::Invitation_Event);
+  const CZulObject elsewhere(4242, 1000, Scope::Event);
+  invitation.ReplaceKeyword(CZulTimeBlockKeyword(type, elsewhere, Between("2020-01-01 09:00", "2020-01-01 10:00")));
+}
+
+TEST_F(Invitations, ValidationDeletesThoseWhoseEventIsGoneOrOverAndThoseOfResources) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann(local, CZulACL::NoACL);
+    const CZulConferenceRoom room(local, CZulACL::NoACL);
+    const CZulEvent deleted = FutureEvent();
+    const CZulInvitation standing = Invite(FutureEvent(), ann);
+    const CZulInvitation elsewhere = Invite(FutureEvent(), ann);
+    NameAnEventElsewhere(elsewhere);
+    const std::pair<CZulInvitation, CZulBlockable> stale[] = {
+        {Invite(deleted, ann), ann},
+        {Invite(EventAt(CZulDateTimeRange::NoRange), ann), ann},
+        {Invite(EventAt(Between("2020-01-01 09:00", "2020-01-01 10:00")), ann), ann},
+        {Invite(FutureEvent(), room), room},
+    };
+    deleted.Delete();
+    EXPECT_TRUE(standing.Validate());
+    EXPECT_TRUE(elsewhere.Validate()) << "its server may be asked later";
+    EXPECT_EQ(local.ValidateInvitations(), 4);
+    for (const auto& [invitation, invitee] : stale) {
+      EXPECT_FALSE(invitation.IsValid());
+      EXPECT_FALSE(HasBackReference(invitee, invitation));
+    }
+    EXPECT_TRUE(standing.IsValid());
+    EXPECT_TRUE(HasBackReference(ann, standing));
+    EXPECT_EQ(local.ValidateInvitations(), 0);
+  });
+}
+
+TEST_F(Invitations, OfAResourceCannotBeAnswered) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulConferenceRoom room(local, CZulACL::NoACL);
+    const CZulInvitation invitation = Invite(FutureEvent(), room);
+    EXPECT_EQ(ErrorOf([&] { invitation.RSVP(/*yes=*/true, /*remove=*/false); }), Error::NoModifyAccess);
+    EXPECT_EQ(ErrorOf([&] { invitation.RSVP(CZulYesNo::Maybe, /*remove=*/false); }), Error::NoModifyAccess);
+  });
+}
+
+}  // namespace
+}  // namespace zul::test
