@@ -1,4 +1,9 @@
+#include <zul/calendar/CZulDistributionList.h>
 #include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulInvitation.h>
+#include <zul/calendar/CZulResource.h>
+#include <zul/directory/CZulACE.h>
+#include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulConflictFreeZone.h>
 #include <zul/foundation/CZulException.h>
@@ -7,6 +12,8 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulKeywordList.h>
+#include <zul/values/CZulDateTime.h>
+#include <zul/values/CZulDateTimeRange.h>
 
 #include "calendar/EventFields.h"
 
@@ -66,7 +73,132 @@ bool IsOwnContact(const CZulEvent& event, const CZulBlockable& blockable) {
   return !contact.IsNull() && contact == blockable;
 }
 
+bool IsNobody(const CZulUser& user) { return user.IsNull() || user == CZulUser::Nobody; }
+
+/// Who receives the invitations of an invitee: the user of a contact, or of a resource's contact.
+CZulUser InviteeUser(const CZulBlockable& blockable) {
+  if (blockable.GetScope() == Scope::Contact) return CZulUser::FindUser(CZulContact(blockable));
+  if (blockable.GetScope() != Scope::Resource) return CZulUser::Nobody;
+  const CZulOID contact = CZulResource(blockable).GetContact();
+  return contact.IsNull() ? CZulUser::Nobody : CZulUser::FindUser(CZulContact(contact));
+}
+
+Predefined InviteeKind(bool required) { return required ? Predefined::Required_Invitee : Predefined::Optional_Invitee; }
+
+bool Contains(const CZulObjectListT<CZulBlockable>& list, const CZulBlockable& blockable) {
+  for (const CZulBlockable& member : list) {
+    if (member == blockable) return true;
+  }
+  return false;
+}
+
+/// Leaves an invitation, which `owner` owns and the invitee's `user` may read, change and delete.
+void Invite(const CZulEvent& event, CZulInvitation::InvitationType type, const CZulBlockable& invitee, bool required,
+            bool repeat, const CZulUser& owner, const CZulUser& user, bool dropInvalid) {
+  const CZulInvitation invitation(event, type, invitee, required, repeat);
+  try {
+    CZulACL acl = invitation.GetACL();
+    acl.SetOwner(owner);
+    acl.SetAccess(user, /*permit=*/true, CZulACE::Read | CZulACE::Modify | CZulACE::Delete);
+    invitation.SetACL(acl);
+  } catch (const CZulException& failure) {
+    if (!dropInvalid || failure.GetType() != Error::InvalidObject) throw;
+  }
+}
+
+/// Whether an event that does not repeat still runs: it ends after now.
+bool StillRunning(const CZulDateTimeRange& range) { return CZulDateTime() < range.GetEnd(); }
+
+void BookOneInvitee(const CZulEvent& event, const CZulBlockable& blockable, bool required,
+                    CZulInvitation::InvitationType type, bool repeat) {
+  const CZulWriteLock lock(blockable);
+  const CZulDateTimeRange range = event.GetDateTime();
+  if (!blockable.IsValid() || range.IsNull()) return;
+  if (type == CZulInvitation::Uninvite) return event.Unbook(blockable, CZulInvitation::Uninvite);
+  const CZulUser user = InviteeUser(blockable);
+  const bool invited = Contains(event.GetInvitees(), blockable);
+  const CZulYesNo answer = event.GetAttending(blockable);
+  const CZulDateTimeRange booked = event.GetBookingRange();
+  // The same time as the last invitations: the invitees know of it already.
+  const bool fresh = booked.IsNull() || !(booked == range);
+
+  // Booking blocks and frees the invitee's time whatever the caller's rights on the invitee.
+  CZulSystemUserScope asSystem;
+  switch (type) {
+    case CZulInvitation::Invite:
+    case CZulInvitation::Silent:
+      if (!invited) {
+        // Adding the invitee is a change of the event, which takes the caller's own rights.
+        asSystem.Leave();
+        event.SetAttending(blockable, CZulYesNo::Maybe);
+        event.AddKeyword(BlockableKeyword(event, InviteeKind(required), blockable));
+        asSystem.Enter();
+        blockable.BlockTime(event);
+      } else if (answer != CZulYesNo::No) {
+        blockable.BlockTime(event);
+      }
+      break;
+    case CZulInvitation::Update:
+      if (!invited || answer != CZulYesNo::No) blockable.BlockTime(event);
+      break;
+    case CZulInvitation::Cancel: blockable.FreeTime(event); break;
+    default: break;
+  }
+  if (type == CZulInvitation::Silent || IsNobody(user)) return;
+  if (!repeat && !StillRunning(range)) return;
+  if ((fresh && answer != CZulYesNo::No) || !invited) {
+    const CZulUser owner = CZulSession::GetEffectiveUser(blockable.GetLocationID());
+    Invite(event, type, blockable, required, repeat, owner, user, /*dropInvalid=*/false);
+  }
+}
+
+void UnbookOneInvitee(const CZulEvent& event, const CZulBlockable& blockable, CZulInvitation::InvitationType type) {
+  const CZulWriteLock lock(blockable);
+  if (!blockable.IsValid()) return;
+  const CZulUser user = InviteeUser(blockable);
+  const bool required = Contains(event.GetRequiredInvitees(), blockable);
+  if (!required && !Contains(event.GetOptionalInvitees(), blockable)) return;
+  const CZulYesNo answer = event.GetAttending(blockable);
+  // The answer stays on the event.
+  event.RemoveKeyword(BlockableKeyword(event, InviteeKind(required), blockable));
+
+  CZulSystemUserScope asSystem;
+  if (!IsNobody(user) && answer != CZulYesNo::No && type != CZulInvitation::Silent) {
+    const CZulUser owner = CZulSession::GetRealUser(blockable.GetLocationID());
+    Invite(event, type, blockable, required, /*repeat=*/false, owner, user, /*dropInvalid=*/true);
+  }
+  // Also after a No: a blockable that is no longer invited keeps no block of the event.
+  blockable.FreeTime(event);
+}
+
+/// Calls `each` for the blockable, or for every member of a distribution list once, nested lists flattened.
+template <class Each>
+void ForEachBooked(const CZulBlockable& blockable, Each each) {
+  if (blockable.GetScope() != Scope::DistributionList) return each(blockable);
+  for (const CZulBlockable& member : CZulDistributionList(blockable).GetNonListMembers()) each(member);
+}
+
 }  // namespace
+
+void CZulEvent::Book(const CZulBlockable& blockable, bool required, CZulInvitation::InvitationType type,
+                     bool repeat) const {
+  ForEachBooked(blockable, [&](const CZulBlockable& one) { BookOneInvitee(*this, one, required, type, repeat); });
+}
+
+void CZulEvent::Book(const CZulObjectListT<CZulBlockable>& blockables, bool required,
+                     CZulInvitation::InvitationType type, bool repeat) const {
+  const CZulObjectListT<CZulBlockable> members = blockables;
+  for (const CZulBlockable& blockable : members) Book(blockable, required, type, repeat);
+}
+
+void CZulEvent::Unbook(const CZulBlockable& blockable, CZulInvitation::InvitationType type) const {
+  ForEachBooked(blockable, [&](const CZulBlockable& one) { UnbookOneInvitee(*this, one, type); });
+}
+
+void CZulEvent::Unbook(const CZulObjectListT<CZulBlockable>& blockables, CZulInvitation::InvitationType type) const {
+  const CZulObjectListT<CZulBlockable> members = blockables;
+  for (const CZulBlockable& blockable : members) Unbook(blockable, type);
+}
 
 CZulObjectListT<CZulBlockable> CZulEvent::GetInvitees() const {
   CZulObjectListT<CZulBlockable> invitees = GetRequiredInvitees();

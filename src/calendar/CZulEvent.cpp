@@ -7,6 +7,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
@@ -75,6 +76,19 @@ void WriteDate(const CZulEvent& event, Predefined id, const CZulDateTime& date, 
 
 CZulIntKeyword IntOn(Predefined id, int value, const CZulServer& server) { return CZulIntKeyword(id, value, server); }
 
+bool IsNobody(const CZulUser& user) { return user.IsNull() || user == CZulUser::Nobody; }
+
+/// The contact whose time is the current user's: the home contact of the user of the local server, or else the contact
+/// of the user of the event's server. NoObject when there is none.
+CZulContact OwnContact(const CZulEvent& event) {
+  const CZulUser first = CZulSession::GetEffectiveUser(CZulServer::GetLocalLID());
+  if (IsNobody(first)) return CZulContact();
+  CZulContact own = first.GetHomeContact();
+  if (!own.IsNull()) return own;
+  const CZulUser second = CZulSession::GetEffectiveUser(event.GetLocationID());
+  return IsNobody(second) ? CZulContact() : second.GetContact();
+}
+
 }  // namespace
 
 namespace zul {
@@ -128,7 +142,9 @@ CZulEvent::CZulEvent(EventType type, const CZulServer& server, const CZulACL& ac
 }
 
 CZulEvent::CZulEvent(const CZulEvent& source, bool saveAsNew, bool copyTimeBlocking)
-    : CZulObject(source, saveAsNew, /*onLocalServer=*/false, copyTimeBlocking) {}
+    : CZulObject(source, saveAsNew, /*onLocalServer=*/false, copyTimeBlocking) {
+  if (saveAsNew && copyTimeBlocking && !source.IsNull()) CopyTimeBlocking(source, *this);
+}
 
 CZulEvent::CZulEvent(CZulEventOIDRep* rep) : CZulObject(rep) {}
 
@@ -204,6 +220,15 @@ void CZulEvent::SetDateTime(const CZulDateTimeRange& range) const {
   ReplaceKeyword(time);
   if (GetReminderStatus() > 0) SetReminderStatus(0);
   SetReminder(GetReminderOffset());
+  const bool noLength = range.GetStart() == range.GetEnd();
+  if (noLength) {
+    for (const CZulBlockable& invitee : GetInvitees()) DropFailure([&] { Unbook(invitee, CZulInvitation::Cancel); });
+  }
+  // Those who block the time uninvited follow it, whoever moves the event.
+  const CZulSystemUserScope asSystem;
+  for (const CZulBlockable& blockable : GetUninvitedBlockables()) {
+    DropFailure([&] { noLength ? blockable.FreeTime(*this) : blockable.BlockTime(*this); });
+  }
 }
 
 void CZulEvent::SetTitle(const CZulString& title) const {
@@ -271,6 +296,17 @@ void CZulEvent::SetReminderStatus(int status) const {
   const CZulIntKeyword value(Predefined::Reminder_Status, status, CZulServer::LocalServer);
   if (status == 0) return RemoveKeywords(value);
   ReplaceKeyword(value);
+}
+
+bool CZulEvent::BlocksTime() const {
+  const CZulContact own = OwnContact(*this);
+  return !own.IsNull() && own.IsBlocking(*this);
+}
+
+void CZulEvent::BlocksTime(bool block) const {
+  const CZulContact own = OwnContact(*this);
+  if (own.IsNull()) return;
+  block ? own.BlockTime(*this) : own.FreeTime(*this);
 }
 
 CZulDump& operator<<(CZulDump& dump, const CZulEvent& event) {

@@ -3,6 +3,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 
 #include "calendar/CZulEventOIDRep.h"
+#include "calendar/EventFields.h"
 
 using namespace zul;
 
@@ -11,5 +12,12 @@ void CZulEventOIDRep::Delete() {
   if (IsTemporary() || !IsValid()) throw CZulException(Error::InvalidObject);
   const CZulEvent event{CZulOID(Self())};
   if (!event.CanDelete()) throw CZulSecurityException(Error::NoDeleteAccess);
+  // Whatever booking fails, the event goes.
+  for (const CZulBlockable& invitee : event.GetInvitees()) {
+    DropFailure([&] { event.Unbook(invitee, CZulInvitation::Cancel); });
+  }
+  for (const CZulBlockable& blockable : event.GetUninvitedBlockables()) {
+    DropFailure([&] { blockable.FreeTime(event); });
+  }
   CZulObjectOIDRep::Delete();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zul/calendar/CZulEvent.h>
+#include <zul/foundation/CZulException.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/Keywords.h>
 #include <zul/types/Predefined.h>
@@ -13,5 +14,14 @@ namespace zul {
 CZulServer EventServer(const CZulEvent& event);
 /// The value of type `id` that names `blockable` on the event's server.
 CZulOIDKeyword BlockableKeyword(const CZulEvent& event, Predefined id, const CZulOID& blockable);
+
+/// Runs `action`; a CZulException from it is dropped, so that what follows is done all the same.
+void DropFailure(auto&& action) {
+  try {
+    action();
+  } catch (const CZulException&) {
+    // Dropped: the caller goes on with the next step.
+  }
+}
 
 }  // namespace zul

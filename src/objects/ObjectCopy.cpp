@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include <zul/calendar/CZulEvent.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
@@ -297,6 +298,19 @@ CZulObject zul::CopyObjectToServer(const CZulObject& object, const CZulServer& d
   return result;
 }
 
+void zul::CopyTimeBlocking(const CZulObject& source, const CZulObject& copy) {
+  if (source.GetScope() != Scope::Event || copy.GetScope() != Scope::Event) return;
+  const CZulEvent original(source);
+  const CZulEvent event(copy);
+  CZulObjectListT<CZulBlockable> blockables = event.GetInvitees();
+  for (const CZulBlockable& uninvited : event.GetUninvitedBlockables()) blockables.push_back(uninvited);
+  for (const CZulBlockable& blockable : blockables) {
+    if (blockable.IsBlocking(original)) blockable.BlockTime(event);
+  }
+}
+
 CZulObject CZulObject::CopyToServer(const CZulServer& dest) const {
-  return CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
+  const CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
+  if (!copy.IsTemporary()) CopyTimeBlocking(*this, copy);
+  return copy;
 }

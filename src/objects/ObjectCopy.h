@@ -12,4 +12,8 @@ CZulKeywordList WithStoredBlobs(const CZulObject& object, const CZulKeywordList&
 /// As CZulObject::CopyToServer, but the copy and its blobs are stored or temporary as `stored` says.
 CZulObject CopyObjectToServer(const CZulObject& object, const CZulServer& dest, bool stored);
 
+/// Has each invitee and uninvited blockable of `copy` that blocks the time of the event `source` block that of `copy`
+/// too. Nothing for objects that are no events.
+void CopyTimeBlocking(const CZulObject& source, const CZulObject& copy);
+
 }  // namespace zul

@@ -1,6 +1,7 @@
 #include <string>
 
 #include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulInvitation.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulString.h>
@@ -119,6 +120,62 @@ TEST_F(Events, RemindersFollowAMovedEvent) {
     EXPECT_EQ(event.GetReminder(), At("2030-03-06 12:00"));
     EXPECT_EQ(event.GetReminderStatus(), 1);
   });
+}
+
+TEST_F(Events, ATimeOfNoLengthCancelsInviteesAndFreesUninvitedBlockablesWhichARealTimeBlocksAgain) {
+  InClient([] {
+    const CZulEvent event = NewEvent();
+    const CZulContact guest(local, CZulACL::NoACL);
+    const CZulContact room(local, CZulACL::NoACL);
+    event.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 10:00"));
+    event.Book(guest, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+    room.BlockTime(event);
+    ASSERT_TRUE(event.GetUninvitedBlockables() == CZulObjectListT<CZulBlockable>{room});
+
+    event.SetDateTime(CZulDateTimeRange::NoRange);
+    EXPECT_TRUE(event.GetInvitees() == CZulObjectListT<CZulBlockable>{guest});
+    EXPECT_TRUE(guest.IsBlocking(event) && room.IsBlocking(event)) << "no time takes nothing away";
+
+    const CZulDateTimeRange later = Between("2030-03-04 11:00", "2030-03-04 12:00");
+    event.SetDateTime(later);
+    EXPECT_FALSE(room.IsFreeTime(later)) << "the room follows the event";
+    EXPECT_TRUE(room.IsFreeTime(Between("2030-03-04 09:00", "2030-03-04 10:00")));
+    EXPECT_TRUE(guest.IsFreeTime(later)) << "an invitee waits to be booked again";
+
+    event.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 09:00"));
+    EXPECT_TRUE(event.GetInvitees().empty());
+    EXPECT_FALSE(guest.IsBlocking(event));
+    EXPECT_FALSE(room.IsBlocking(event));
+    EXPECT_TRUE(event.GetUninvitedBlockables().empty());
+  });
+}
+
+TEST_F(Events, BlockTheOwnContactsTimeOnlyWhenThereIsOne) {
+  const DID made = InClient([] {
+    const CZulEvent event = NewEvent();
+    event.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 10:00"));
+    EXPECT_FALSE(event.BlocksTime()) << "the administrator has no contact";
+    event.BlocksTime(true);
+    EXPECT_FALSE(event.BlocksTime());
+
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+    {
+      const CZulSystemUserScope systemUser;
+      SessionStore::Open({{ben, ben}});
+    }
+    event.BlocksTime(true);
+    EXPECT_TRUE(event.BlocksTime());
+    EXPECT_TRUE(ben.GetContact().IsBlocking(event));
+    event.BlocksTime(false);
+    EXPECT_FALSE(event.BlocksTime());
+    return event.GetDataID();
+  });
+  InClient(
+      [](DID did) {
+        const CZulEvent event{CZulObject(local.GetServerLID(), did, Scope::Event)};
+        EXPECT_FALSE(event.BlocksTime()) << "nobody is logged in";
+      },
+      made);
 }
 
 TEST_F(Events, TemporaryEventsReachNoServerUntilAssigned) {
