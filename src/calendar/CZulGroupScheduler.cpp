@@ -79,6 +79,13 @@ void DumpSpecific(CZulDump& dump, const char* title, const char* none, const Inv
   DumpInvitees(dump, invitees);
 }
 
+/// What the clock of the period shows at `time`: local time, or GMT for a period in GMT.
+int64_t ClockOf(const CZulDateTime& time, bool local) {
+  CivilTime value = time.Value();
+  if (value.local != local) value = local ? value.ToLocal() : value.ToGMT();
+  return ClockSeconds(value);
+}
+
 /// A meeting's length and grid, as the search uses them.
 struct Search {
   Stretch period;
@@ -93,7 +100,7 @@ struct Search {
       throw CZulException(Error::InvalidDateTimeRange);
     }
     const CivilTime start = range.GetStart().Value();
-    const Search search{{ClockSeconds(start), ClockSeconds(range.GetEnd().Value())},
+    const Search search{{ClockSeconds(start), ClockOf(range.GetEnd(), start.local)},
                         {rep.m_EventLength.Value(), rep.m_ScheduleInterval.Value()},
                         start.local};
     const int64_t from = search.period.start;
@@ -104,19 +111,20 @@ struct Search {
   }
 };
 
-void AppendStretches(const CZulList<CZulDateTimeRange>& ranges, std::vector<Stretch>& stretches) {
+void AppendStretches(const CZulList<CZulDateTimeRange>& ranges, bool local, std::vector<Stretch>& stretches) {
   for (const CZulDateTimeRange& range : ranges) {
-    stretches.push_back({ClockSeconds(range.GetStart().Value()), ClockSeconds(range.GetEnd().Value())});
+    stretches.push_back({ClockOf(range.GetStart(), local), ClockOf(range.GetEnd(), local)});
   }
 }
 
 /// The invitee's time blocks in the period, then its workday hours, each read once.
-std::vector<Stretch> BusyTime(const CZulBlockable& invitee, const CZulDateTimeRange& period, const CZulEvent& event) {
+std::vector<Stretch> BusyTime(const CZulBlockable& invitee, const CZulDateTimeRange& period, const CZulEvent& event,
+                              bool local) {
   std::vector<Stretch> busy;
   AppendStretches(event == CZulObject::NoObject ? invitee.GetTimeBlocks(period, /*blocked=*/true)
                                                 : invitee.GetTimeBlocksExceptEvent(period, event, /*blocked=*/true),
-                  busy);
-  AppendStretches(invitee.GetWorkdayBlockedRangesForRange(period, /*blocked=*/true), busy);
+                  local, busy);
+  AppendStretches(invitee.GetWorkdayBlockedRangesForRange(period, /*blocked=*/true), local, busy);
   return busy;
 }
 
@@ -261,7 +269,7 @@ CZulList<CZulDateTime> CZulGroupScheduler::FindTimes(const CZulEvent& event) con
 
   FreeList free(search.period);
   for (const CZulBlockable& invitee : rep.m_RequiredInvitees) {
-    RemoveBlockedListFromFreeList(BusyTime(invitee, period, event), free);
+    RemoveBlockedListFromFreeList(BusyTime(invitee, period, event, search.local), free);
   }
   if (!IsFreeSpan(free, search.grid)) return {};
 
@@ -270,7 +278,7 @@ CZulList<CZulDateTime> CZulGroupScheduler::FindTimes(const CZulEvent& event) con
     for (const CZulBlockable& member : rep.m_RequiredInviteeLists[i]) {
       if (chosen >= rep.m_RequiredCounts[i]) break;
       FreeList trial = free;
-      RemoveBlockedListFromFreeList(BusyTime(member, period, event), trial);
+      RemoveBlockedListFromFreeList(BusyTime(member, period, event, search.local), trial);
       if (!IsFreeSpan(trial, search.grid)) continue;
       free = std::move(trial);
       ++chosen;
