@@ -1,3 +1,4 @@
+#include <map>
 #include <utility>
 #include <vector>
 
@@ -117,16 +118,37 @@ void AppendStretches(const CZulList<CZulDateTimeRange>& ranges, bool local, std:
   }
 }
 
-/// The invitee's time blocks in the period, then its workday hours, each read once.
-std::vector<Stretch> BusyTime(const CZulBlockable& invitee, const CZulDateTimeRange& period, const CZulEvent& event,
-                              bool local) {
-  std::vector<Stretch> busy;
-  AppendStretches(event == CZulObject::NoObject ? invitee.GetTimeBlocks(period, /*blocked=*/true)
-                                                : invitee.GetTimeBlocksExceptEvent(period, event, /*blocked=*/true),
-                  local, busy);
-  AppendStretches(invitee.GetWorkdayBlockedRangesForRange(period, /*blocked=*/true), local, busy);
-  return busy;
-}
+/// Each invitee's time blocks in the period, then its workday hours, read once in a search however often the invitee
+/// is named. Temporary blockables are read each time.
+class BusyTimes {
+ public:
+  BusyTimes(const CZulDateTimeRange& period, const CZulEvent& event, bool local)
+      : m_Period(period), m_Event(event), m_Local(local) {}
+
+  const std::vector<Stretch>& Of(const CZulBlockable& invitee) {
+    if (invitee.IsNull() || invitee.IsTemporary()) return m_Uncached = Read(invitee);
+    const auto [found, added] = m_Read.try_emplace({invitee.GetLocationID(), invitee.GetDataID()});
+    if (added) found->second = Read(invitee);
+    return found->second;
+  }
+
+ private:
+  std::vector<Stretch> Read(const CZulBlockable& invitee) const {
+    std::vector<Stretch> busy;
+    AppendStretches(m_Event == CZulObject::NoObject
+                        ? invitee.GetTimeBlocks(m_Period, /*blocked=*/true)
+                        : invitee.GetTimeBlocksExceptEvent(m_Period, m_Event, /*blocked=*/true),
+                    m_Local, busy);
+    AppendStretches(invitee.GetWorkdayBlockedRangesForRange(m_Period, /*blocked=*/true), m_Local, busy);
+    return busy;
+  }
+
+  const CZulDateTimeRange& m_Period;
+  const CZulEvent& m_Event;
+  const bool m_Local;
+  std::map<std::pair<LID, DID>, std::vector<Stretch>> m_Read;
+  std::vector<Stretch> m_Uncached;
+};
 
 /// Takes from each list the first members that are free, as many as it asks for.
 void TakeFreeMembers(const CZulList<Invitees>& lists, const CZulList<int32_t>& counts, const CZulDateTimeRange& meeting,
@@ -265,11 +287,11 @@ void CZulGroupScheduler::Uninvite(const CZulBlockable& invitee) {
 CZulList<CZulDateTime> CZulGroupScheduler::FindTimes(const CZulEvent& event) const {
   const CZulGroupSchedulerRep& rep = Rep();
   const Search search = Search::Of(rep);
-  const CZulDateTimeRange& period = rep.m_ScheduleRange;
+  BusyTimes busy(rep.m_ScheduleRange, event, search.local);
 
   FreeList free(search.period);
   for (const CZulBlockable& invitee : rep.m_RequiredInvitees) {
-    RemoveBlockedListFromFreeList(BusyTime(invitee, period, event, search.local), free);
+    RemoveBlockedListFromFreeList(busy.Of(invitee), free);
   }
   if (!IsFreeSpan(free, search.grid)) return {};
 
@@ -278,7 +300,7 @@ CZulList<CZulDateTime> CZulGroupScheduler::FindTimes(const CZulEvent& event) con
     for (const CZulBlockable& member : rep.m_RequiredInviteeLists[i]) {
       if (chosen >= rep.m_RequiredCounts[i]) break;
       FreeList trial = free;
-      RemoveBlockedListFromFreeList(BusyTime(member, period, event, search.local), trial);
+      RemoveBlockedListFromFreeList(busy.Of(member), trial);
       if (!IsFreeSpan(trial, search.grid)) continue;
       free = std::move(trial);
       ++chosen;
