@@ -142,9 +142,7 @@ CZulEvent::CZulEvent(EventType type, const CZulServer& server, const CZulACL& ac
 }
 
 CZulEvent::CZulEvent(const CZulEvent& source, bool saveAsNew, bool copyTimeBlocking)
-    : CZulObject(source, saveAsNew, /*onLocalServer=*/false, copyTimeBlocking) {
-  if (saveAsNew && copyTimeBlocking && !source.IsNull()) CopyTimeBlocking(source, *this);
-}
+    : CZulObject(source, saveAsNew, /*onLocalServer=*/false, copyTimeBlocking) {}
 
 CZulEvent::CZulEvent(CZulEventOIDRep* rep) : CZulObject(rep) {}
 

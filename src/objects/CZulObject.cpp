@@ -51,7 +51,7 @@ CZulObject::CZulObject(Scope scope, const CZulServer& server, const CZulACL& acl
   CZulObjectInsertCmd(object, Locality::Local, CZulDateTime::NoDate).Send(lid);
 }
 
-CZulObject::CZulObject(const CZulObject& src, bool saveAsNew, bool onLocalServer, bool /*copyTimeBlocking*/)
+CZulObject::CZulObject(const CZulObject& src, bool saveAsNew, bool onLocalServer, bool copyTimeBlocking)
     : CZulObject(src) {
   if (!saveAsNew || src.IsNull()) return;
   const LID source = src.GetLocationID();
@@ -62,16 +62,17 @@ CZulObject::CZulObject(const CZulObject& src, bool saveAsNew, bool onLocalServer
   // A copy for the local server is one as any server's.
   if (target != source) {
     Rebind(CopyObjectToServer(src, CZulServer::LocalServer, /*stored=*/true));
-    return;
+  } else {
+    const CZulObject copy(static_cast<CZulObjectOIDRep*>(src.GetObjectOIDRep().Clone()));
+    copy.GetObjectOIDRep().SetTemporary(false);
+    {
+      const CZulObjectOIDRepWriteAccessor data(copy, /*fetch=*/false);
+      data->m_LastModifier.Rebind(CZulSession::GetRealUser(target));
+    }
+    Rebind(copy);
+    CZulObjectInsertCmd(copy, Locality::Local, CZulDateTime::NoDate).Send(target);
   }
-  const CZulObject copy(static_cast<CZulObjectOIDRep*>(src.GetObjectOIDRep().Clone()));
-  copy.GetObjectOIDRep().SetTemporary(false);
-  {
-    const CZulObjectOIDRepWriteAccessor data(copy, /*fetch=*/false);
-    data->m_LastModifier.Rebind(CZulSession::GetRealUser(target));
-  }
-  Rebind(copy);
-  CZulObjectInsertCmd(copy, Locality::Local, CZulDateTime::NoDate).Send(target);
+  if (copyTimeBlocking) CopyTimeBlocking(src, *this);
 }
 
 CZulObject& CZulObject::operator=(const CZulObject& src) {
