@@ -36,7 +36,9 @@ std::string TypeKey(const CZulKeyword& value) {
 bool Kept(const CZulAttribute& value) {
   return value.GetType().GetDataID() == CZulKeyword::GetKeywordDIDFromID(CZulKeyword::User_Contact);
 }
-bool Kept(const CZulKeyword& value) { return value.GetType().GetScope() == Scope::TimeBlockType; }
+bool Kept(const CZulKeyword& value) {
+  return value.GetType().GetDataID() == CZulKeyword::GetKeywordDIDFromID(CZulKeyword::Time_Block);
+}
 
 /// Categories are equal by their type, other values by their type and value.
 std::string BucketOf(const CZulAttribute& value) { return TypeKey(value); }
