@@ -50,7 +50,7 @@ CZulACL ListFor(const CZulUser& user, bool modify) {
   return acl;
 }
 
-TEST_F(EventLists, ChangeEveryMemberThatTheyMayAndThenRaiseTheLastFailure) {
+TEST_F(EventLists, ChangeAllMembersAndRaiseTheLastFailureAtTheEnd) {
   InClient([] {
     LogInAsAdministrator();
     const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
