@@ -85,6 +85,15 @@ CZulUser InviteeUser(const CZulBlockable& blockable) {
 
 Predefined InviteeKind(bool required) { return required ? Predefined::Required_Invitee : Predefined::Optional_Invitee; }
 
+/// The booking holds the invitee's write lock and has found it valid.
+void AddInvitee(const CZulEvent& event, const CZulBlockable& invitee, bool required) {
+  event.AddKeyword(BlockableKeyword(event, InviteeKind(required), invitee));
+}
+
+void RemoveInvitee(const CZulEvent& event, const CZulBlockable& invitee, bool required) {
+  event.RemoveKeyword(BlockableKeyword(event, InviteeKind(required), invitee));
+}
+
 bool Contains(const CZulObjectListT<CZulBlockable>& list, const CZulBlockable& blockable) {
   for (const CZulBlockable& member : list) {
     if (member == blockable) return true;
@@ -131,7 +140,7 @@ void BookOneInvitee(const CZulEvent& event, const CZulBlockable& blockable, bool
         // Adding the invitee is a change of the event, which takes the caller's own rights.
         asSystem.Leave();
         event.SetAttending(blockable, CZulYesNo::Maybe);
-        event.AddKeyword(BlockableKeyword(event, InviteeKind(required), blockable));
+        AddInvitee(event, blockable, required);
         asSystem.Enter();
         blockable.BlockTime(event);
       } else if (answer != CZulYesNo::No) {
@@ -160,7 +169,7 @@ void UnbookOneInvitee(const CZulEvent& event, const CZulBlockable& blockable, CZ
   if (!required && !Contains(event.GetOptionalInvitees(), blockable)) return;
   const CZulYesNo answer = event.GetAttending(blockable);
   // The answer stays on the event.
-  event.RemoveKeyword(BlockableKeyword(event, InviteeKind(required), blockable));
+  RemoveInvitee(event, blockable, required);
 
   CZulSystemUserScope asSystem;
   if (!IsNobody(user) && answer != CZulYesNo::No && type != CZulInvitation::Silent) {

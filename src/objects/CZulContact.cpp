@@ -1,13 +1,18 @@
 #include <optional>
 
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/Keywords.h>
+#include <zul/values/CZulDIDMap.h>
 
 #include "objects/CZulBlockableOIDRep.h"
 #include "objects/ObjectListTemplates.h"
@@ -272,10 +277,72 @@ CZulContact CZulContact::GetHomeContact() const {
   return {};
 }
 
+namespace {
+
+/// The values of a meeting that name a blockable, and so the contact that a home contact takes the place of.
+constexpr Predefined kMeetingRoles[] = {
+    Predefined::Required_Invitee,
+    Predefined::Optional_Invitee,
+    Predefined::Uninvited_Blockable,
+    Predefined::Attending,
+    Predefined::Not_Attending,
+    Predefined::Template_Required_Invitee,
+    Predefined::Template_Optional_Invitee,
+};
+
+/// Has `home` take the place of `contact` in the meeting; false when the meeting does not name `contact`.
+bool ReplaceInMeeting(const CZulEvent& meeting, const CZulServer& server, const CZulContact& contact,
+                      const CZulContact& home) {
+  const CZulTempEvent copy(meeting);
+  bool replaced = false;
+  for (const Predefined role : kMeetingRoles) {
+    const CZulOIDKeyword old(role, contact, server);
+    if (!copy.FindKeyword(old)) continue;
+    copy.RemoveKeyword(old);
+    copy.AddKeyword(CZulOIDKeyword(role, home, server));
+    replaced = true;
+  }
+  if (!replaced) return false;
+  CZulEvent stored = meeting;
+  stored = copy;
+  return true;
+}
+
+/// The meetings that this process holds of every server of the session.
+void ReplaceInMeetings(const CZulContact& contact, const CZulContact& home) {
+  const CZulSystemUserScope systemUser;
+  for (const CZulServer& server : CZulSession::GetServers()) {
+    const LID lid = server.GetServerLID(true);
+    for (const DID did : server.GetEventTypeDIDMap(CZulEvent::Meeting).GetDIDs()) {
+      const CZulEvent meeting(CZulObject::FindObject(lid, did, /*mustExist=*/false));
+      if (!meeting.IsNull() && meeting.GetScope() == Scope::Event) ReplaceInMeeting(meeting, server, contact, home);
+    }
+  }
+}
+
+}  // namespace
+
 void CZulContact::SetHomeContact(const CZulContact& home) const {
   const CZulOIDKeyword keyword(Predefined::Home_Contact, home, ServerOf(*this));
   if (home.IsNull()) return RemoveKeywords(keyword);
   ReplaceKeyword(keyword);
+  if (home == *this) return;
+  home.TransferTimeBlocks(*this);
+  ReplaceInMeetings(*this, home);
+}
+
+CZulEvent CZulContact::GetDefaultNote() const {
+  const CZulKeyword value = FindChoice(*this, Predefined::Default_Note);
+  if (value.IsNull()) return CZulEvent();
+  const CZulEvent note(CZulOIDKeyword(value).GetValue());
+  return !note.IsNull() && note.IsValid() && note.CanRead() ? note : CZulEvent();
+}
+
+void CZulContact::SetDefaultNote(const CZulEvent& note, bool local) const {
+  const CZulServer server = Chosen(*this, local);
+  if (note.IsNull()) return RemoveKeywords(CZulOIDKeyword(Predefined::Default_Note, CZulOID::NoOID, server));
+  if (note.GetEventType() != CZulEvent::Note) throw CZulException(Error::WrongDataType);
+  ReplaceKeyword(CZulOIDKeyword(Predefined::Default_Note, note, server));
 }
 
 bool CZulContact::GetQuickContact() const {
@@ -333,6 +400,72 @@ void CZulContact::SetAttachedContacts(const CZulObjectListT<CZulContact>& contac
   }
   SetRelatedObjects(kept);
   for (const CZulContact& contact : contacts) AddRelatedObject(contact);
+}
+
+void CZulContact::AddAttachedEvent(const CZulEvent& event) const { AddRelatedObject(event); }
+
+void CZulContact::RemoveAttachedEvent(const CZulEvent& event) const { RemoveRelatedObject(event); }
+
+CZulEventList CZulContact::GetAttachedEvents() const {
+  CZulEventList events;
+  for (const CZulObject& related : GetRelatedObjects()) {
+    if (related.GetScope() == Scope::Event) events.push_back(CZulEvent(related));
+  }
+  return events;
+}
+
+namespace {
+
+CZulEventList AttachedOfType(const CZulContact& contact, CZulEvent::EventType type) {
+  CZulEventList events;
+  for (const CZulEvent& event : contact.GetAttachedEvents()) {
+    if (!event.IsNull() && event.CanRead() && event.GetEventType() == type) events.push_back(event);
+  }
+  return events;
+}
+
+/// Keeps the related objects that `keep` accepts, then adds `added`.
+void ReplaceRelated(const CZulContact& contact, auto keep, const CZulEventList& added) {
+  CZulObjectListT<CZulObject> kept;
+  for (const CZulObject& related : contact.GetRelatedObjects()) {
+    if (keep(related)) kept.push_back(related);
+  }
+  contact.SetRelatedObjects(kept);
+  for (const CZulEvent& event : added) contact.AddRelatedObject(event);
+}
+
+bool IsNote(const CZulObject& object) {
+  if (object.GetScope() != Scope::Event) return false;
+  const CZulEvent event(object);
+  return event.CanRead() && event.GetEventType() == CZulEvent::Note;
+}
+
+}  // namespace
+
+CZulEventList CZulContact::GetAttachedMeetings() const { return AttachedOfType(*this, CZulEvent::Meeting); }
+
+CZulEventList CZulContact::GetAttachedToDos() const { return AttachedOfType(*this, CZulEvent::ToDo); }
+
+CZulEventList CZulContact::GetAttachedNotes() const { return AttachedOfType(*this, CZulEvent::Note); }
+
+CZulEventList CZulContact::GetAttachedCalls() const { return AttachedOfType(*this, CZulEvent::Call); }
+
+CZulEventList CZulContact::GetAttachedSpecials() const { return AttachedOfType(*this, CZulEvent::SpecialEvent); }
+
+CZulEventList CZulContact::GetAttachedHolidays() const { return AttachedOfType(*this, CZulEvent::Holiday); }
+
+CZulEventList CZulContact::GetAttachedBanners() const { return AttachedOfType(*this, CZulEvent::Banner); }
+
+CZulEventList CZulContact::GetAttachedStickys() const { return AttachedOfType(*this, CZulEvent::StickyNote); }
+
+void CZulContact::SetAttachedEvents(const CZulEventList& events) const {
+  ReplaceRelated(
+      *this, [](const CZulObject& related) { return related.GetScope() != Scope::Event; }, events);
+}
+
+void CZulContact::SetAttachedNotes(const CZulEventList& notes) const {
+  ReplaceRelated(
+      *this, [](const CZulObject& related) { return !IsNote(related); }, notes);
 }
 
 CZulDump& operator<<(CZulDump& dump, const CZulContact& contact) {

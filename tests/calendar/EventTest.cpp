@@ -178,6 +178,29 @@ TEST_F(Events, BlockTheOwnContactsTimeOnlyWhenThereIsOne) {
       made);
 }
 
+TEST_F(Events, ACopySavedAsNewBlocksTheTimeOfThoseWhoBlockTheOriginal) {
+  InClient([] {
+    const CZulEvent original = NewEvent();
+    const CZulContact guest(local, CZulACL::NoACL);
+    const CZulContact declined(local, CZulACL::NoACL);
+    const CZulContact room(local, CZulACL::NoACL);
+    original.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 10:00"));
+    original.Book(guest, /*required=*/true, CZulInvitation::Silent, /*repeat=*/false);
+    original.Book(declined, /*required=*/false, CZulInvitation::Silent, /*repeat=*/false);
+    declined.FreeTime(original);
+    room.BlockTime(original);
+
+    const CZulEvent copy(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/true);
+    EXPECT_FALSE(copy == original);
+    EXPECT_TRUE(guest.IsBlocking(copy) && room.IsBlocking(copy));
+    EXPECT_FALSE(declined.IsBlocking(copy));
+    const CZulEvent plain(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/false);
+    EXPECT_FALSE(guest.IsBlocking(plain) || room.IsBlocking(plain));
+    const CZulEvent elsewhere(original.CopyToServer(local));
+    EXPECT_TRUE(guest.IsBlocking(elsewhere) && room.IsBlocking(elsewhere));
+  });
+}
+
 TEST_F(Events, TemporaryEventsReachNoServerUntilAssigned) {
   InClient([] {
     LogInAsAdministrator();

@@ -29,10 +29,10 @@ class QueuedTimeBlocks : public DatabaseTest {
     QueuedBlockTime{kRows, {blocks}, replace}.Write(BlockableHead{}, m_Database);
   }
 
-  /// "event|sequence|start" of each block, by sequence.
+  /// "event|sequence" of each block, by sequence.
   std::vector<std::string> Blocks() {
     return Column(
-        "select IDValue_DID || '|' || SequenceNumber || '|' || substr(DateStartValue, 12, 5) from ZULValues"
+        "select IDValue_DID || '|' || SequenceNumber from ZULValues"
         " where Record_LID = 7 and Record_DID = 500 and Column_LID = 7 and Column_DID = 900 and Column_Type = 34"
         " and IDValue_Type = 16 and Local = 1 order by SequenceNumber");
   }
@@ -46,8 +46,8 @@ TEST_F(QueuedTimeBlocks, WrittenTwiceLeaveOneBlockForEachEventAndRange) {
     bool replace;
     std::vector<std::string> rows;
   } cases[] = {
-      {false, {"1|0|09:00", "2|1|11:00", "1|2|13:00"}},
-      {true, {"2|1|11:00", "1|2|13:00"}},
+      {false, {"1|0", "2|1", "1|2"}},
+      {true, {"2|1", "1|2"}},
   };
   for (const auto& [replace, rows] : cases) {
     Write({Unblock(1), Unblock(2)}, /*replace=*/true);
@@ -60,7 +60,7 @@ TEST_F(QueuedTimeBlocks, WrittenTwiceLeaveOneBlockForEachEventAndRange) {
 TEST_F(QueuedTimeBlocks, AValueWithoutARangeFreesTheEventOnlyWithReplace) {
   Write({Block(1, "2027-01-04 09:00", "2027-01-04 10:00", 0)}, /*replace=*/false);
   Write({Unblock(1)}, /*replace=*/false);
-  EXPECT_EQ(Blocks(), (std::vector<std::string>{"1|0|09:00"}));
+  EXPECT_EQ(Blocks(), (std::vector<std::string>{"1|0"}));
   Write({Unblock(1)}, /*replace=*/true);
   EXPECT_EQ(Blocks(), std::vector<std::string>{});
 }

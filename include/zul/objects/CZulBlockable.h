@@ -51,10 +51,11 @@ class CZulBlockable : public CZulObject {
   void BlockTime(const CZulEvent& event) const;
   /// The same for every valid event of the list, in one command, which is sent even when none is left.
   void BlockTime(const CZulEventList& events) const;
-  /// Gives the event's time back: an invitee answers No, an uninvited blockable is no longer one. Raises
-  /// InvalidObject for an event that is not valid.
+  /// Gives the event's time back: an invitee answers No, an uninvited blockable is no longer one. Nothing happens
+  /// when the event blocks none of this blockable's time. A deleted event is accepted, so that its blocks can be
+  /// freed; an empty handle raises InvalidObject.
   void FreeTime(const CZulEvent& event) const;
-  /// False for an event that is not valid.
+  /// Also for a deleted event; false for an empty handle.
   bool IsBlocking(const CZulEvent& event) const;
   /// Moves every time block of `source` onto this blockable. When this one refuses them, `source` gets them back and
   /// the error is raised. Raises InvalidObject for a `source` that is not valid.

@@ -4,6 +4,9 @@
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/types/CZulKeywordList.h>
 
+class CZulEvent;
+class CZulEventList;
+
 /// A person: names, titles, company, addresses, phones, e-mail, five free connections, and attached contacts and
 /// files. Every property is a keyword, an attribute or a related object of the contact on its server, and every setter
 /// is an object change, stored before it returns (on a temporary contact, kept in it alone).
@@ -109,8 +112,15 @@ class CZulContact : public CZulBlockable {
   /// The contact at home of a person: NoObject when none is set or it has been deleted, and an empty contact for an
   /// empty handle.
   CZulContact GetHomeContact() const;
-  /// NoObject removes it.
+  /// NoObject removes it. Another contact than this one then takes over this one's time blocks, and takes its place
+  /// in the meetings that this process holds: as invitee, answer, uninvited blockable and template invitee.
   void SetHomeContact(const CZulContact& home) const;
+
+  /// A note, read from the local server's value first; an empty event when none is set or the effective user may not
+  /// read it.
+  CZulEvent GetDefaultNote() const;
+  /// Only a note (WrongDataType); NoObject removes it. `local` stores it on the local server, for this machine alone.
+  void SetDefaultNote(const CZulEvent& note, bool local) const;
 
   bool GetQuickContact() const;
   void SetQuickContact(bool quick, bool local) const;
@@ -130,6 +140,23 @@ class CZulContact : public CZulBlockable {
   CZulObjectListT<CZulContact> GetAttachedContacts() const;
   /// Replaces the attached contacts and keeps the other related objects.
   void SetAttachedContacts(const CZulObjectListT<CZulContact>& contacts) const;
+
+  // Attached events are related objects too. The typed lists leave out the events that the effective user may not
+  // read.
+  void AddAttachedEvent(const CZulEvent& event) const;
+  void RemoveAttachedEvent(const CZulEvent& event) const;
+  CZulEventList GetAttachedEvents() const;
+  CZulEventList GetAttachedMeetings() const;
+  CZulEventList GetAttachedToDos() const;
+  CZulEventList GetAttachedNotes() const;
+  CZulEventList GetAttachedCalls() const;
+  CZulEventList GetAttachedSpecials() const;
+  CZulEventList GetAttachedHolidays() const;
+  CZulEventList GetAttachedBanners() const;
+  CZulEventList GetAttachedStickys() const;
+  /// Replace the attached events, or only the notes, and keep the other related objects.
+  void SetAttachedEvents(const CZulEventList& events) const;
+  void SetAttachedNotes(const CZulEventList& notes) const;
 
  protected:
   explicit CZulContact(CZulBlockableOIDRep* rep);

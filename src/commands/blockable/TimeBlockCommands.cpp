@@ -309,8 +309,10 @@ bool CZulBlockableBlockTimeCmdRep::QueueRequest() {
 void CZulBlockableBlockTimeCmdRep::Execute(CZulODBCConnection& database) {
   std::vector<NewTimeBlock> blocks = NewTimeBlocksOf(m_TimeBlocks);
   StoreTimeBlocks(database, TimeBlockRowsOf(Blockable()), blocks, m_bReplace);
-  for (size_t index = 0; CZulKeyword & keyword : m_TimeBlocks) {
-    if (blocks[index++].HasRange()) keyword.SetSequence(blocks[index - 1].sequence);
+  size_t index = 0;
+  for (CZulKeyword& keyword : m_TimeBlocks) {
+    const NewTimeBlock& block = blocks[index++];
+    if (block.HasRange()) keyword.SetSequence(block.sequence);
   }
 }
 
