@@ -23,7 +23,7 @@ configure:
 
 demo: configure
 	$(COMPILE) --target examples
-	@for example in $(BUILD)/bin/example_*; do scripts/in-new-instance $$example || exit; done
+	@scripts/in-new-instance $(BUILD)/bin/example_meeting
 
 test: all
 	$(CTEST)

@@ -214,12 +214,15 @@ int CZulEvent::GetReminderStatus() const {
 
 void CZulEvent::SetDateTime(const CZulDateTimeRange& range) const {
   const CZulServer server = EventServer(*this);
-  const CZulWriteLock lock(*this);
-  const CZulDateTimeRangeKeyword time(Predefined::Time_Range, range, server);
-  if (range.IsNull()) return RemoveKeywords(time);
-  ReplaceKeyword(time);
-  if (GetReminderStatus() > 0) SetReminderStatus(0);
-  SetReminder(GetReminderOffset());
+  {
+    const CZulWriteLock lock(*this);
+    const CZulDateTimeRangeKeyword time(Predefined::Time_Range, range, server);
+    if (range.IsNull()) return RemoveKeywords(time);
+    ReplaceKeyword(time);
+    if (GetReminderStatus() > 0) SetReminderStatus(0);
+    SetReminder(GetReminderOffset());
+  }
+  // Booking locks the blockable before the event, so the event's lock is given up first.
   const bool noLength = range.GetStart() == range.GetEnd();
   if (noLength) {
     for (const CZulBlockable& invitee : GetInvitees()) DropFailure([&] { Unbook(invitee, CZulInvitation::Cancel); });

@@ -155,6 +155,40 @@ TEST_F(Booking, AnswersAreOneOfThree) {
   });
 }
 
+TEST_F(Booking, AUserWhoMayOnlyReadTheEventAnswersForItsOwnContactAlone) {
+  InClient([] {
+    const Ben ben = MakeBen();
+    const CZulContact ann(local, CZulACL::NoACL);
+    CZulACL readOnly;
+    readOnly.SetOwner(CZulUser::Administrator(local));
+    readOnly.PermitRead(ben.user);
+    const CZulEvent review(CZulEvent::Meeting, local, readOnly);
+    LogIn(ben.user);
+    review.SetAttending(ben.contact, CZulYesNo::Yes);
+    EXPECT_EQ(review.GetAttending(ben.contact), CZulYesNo::Yes);
+    EXPECT_EQ(ErrorOf([&] { review.SetAttending(ann, CZulYesNo::Yes); }), Error::NoModifyAccess);
+    EXPECT_EQ(review.GetAttending(ann), CZulYesNo::Maybe);
+  });
+}
+
+TEST_F(Booking, TemplateInviteesLeaveOutThoseThatTheUserMayNotRead) {
+  InClient([] {
+    const Ben ben = MakeBen();
+    CZulACL open;
+    open.SetOwner(CZulUser::Administrator(local));
+    open.PermitRead(ben.user);
+    const CZulContact ann(local, open);
+    const CZulContact hidden(local, CZulACL::NoACL);
+    const CZulEvent review(CZulEvent::Meeting, local, open);
+    review.SetTemplateRequiredInvitees({hidden, ann});
+    review.SetTemplateOptionalInvitees({ann});
+    EXPECT_TRUE(review.GetTemplateRequiredInvitees() == (CZulObjectListT<CZulBlockable>{hidden, ann}));
+    LogIn(ben.user);
+    EXPECT_TRUE(review.GetTemplateRequiredInvitees() == CZulObjectListT<CZulBlockable>{ann});
+    EXPECT_TRUE(review.GetTemplateOptionalInvitees() == CZulObjectListT<CZulBlockable>{ann});
+  });
+}
+
 TEST_F(Booking, ADistributionListBooksEachMemberOnceNestedListsToo) {
   InClient([] {
     LogInAsAdministrator();

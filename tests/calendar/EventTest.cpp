@@ -196,6 +196,8 @@ TEST_F(Events, ACopySavedAsNewBlocksTheTimeOfThoseWhoBlockTheOriginal) {
     EXPECT_FALSE(declined.IsBlocking(copy));
     const CZulEvent plain(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/false);
     EXPECT_FALSE(guest.IsBlocking(plain) || room.IsBlocking(plain));
+    const CZulEvent elsewhere(original.CopyToServer(local));
+    EXPECT_TRUE(guest.IsBlocking(elsewhere) && room.IsBlocking(elsewhere));
   });
 }
 

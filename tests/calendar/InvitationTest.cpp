@@ -133,7 +133,7 @@ TEST_F(Invitations, MovingToAnotherInviteeMovesTheReference) {
   });
 }
 
-TEST_F(Invitations, ChangingTheEventMakesATemporaryCopyAndLeavesTheStoredOne) {
+TEST_F(Invitations, ChangingTheEventLeavesTheStoredInvitationUntilTheCopyIsAssigned) {
   InClient([] {
     LogInAsAdministrator();
     const CZulContact ann(local, CZulACL::NoACL);
@@ -148,6 +148,10 @@ TEST_F(Invitations, ChangingTheEventMakesATemporaryCopyAndLeavesTheStoredOne) {
     EXPECT_EQ(draft.GetTitle(), "Review");
     EXPECT_TRUE(stored.GetEvent() == first);
     EXPECT_EQ(stored.GetTitle(), "");
+    CZulInvitation target = stored;
+    target = draft;
+    EXPECT_TRUE(stored.GetEvent() == second) << "assigning the copy stores it";
+    EXPECT_EQ(stored.GetTitle(), "Review");
   });
 }
 

@@ -99,6 +99,12 @@ TEST_F(Meetings, AnInviteeAnswersAndTheAnswerSurvivesACrash) {
   EXPECT_EQ(InClient(WhatBenSees, review), (Seen{CZulYesNo::Maybe, true, 1}));
 
   EXPECT_EQ(InClient(BenAnswers, review, false, false), (Seen{CZulYesNo::No, false, 1}));
+  const auto benIsUnsure = [](DID did) {
+    LogIn("Ben Gray");
+    OnlyInvitation().RSVP(CZulYesNo::Maybe, /*remove=*/false);
+    return WhatBenSees(did);
+  };
+  EXPECT_EQ(InClient(benIsUnsure, review), (Seen{CZulYesNo::Maybe, true, 1})) << "Maybe takes the time too";
   EXPECT_EQ(InClient(BenAnswers, review, true, true), (Seen{CZulYesNo::Yes, true, 0}));
 
   const DID ben = InClient([] {

@@ -25,6 +25,9 @@ class CZulString;
 /// system user, and leaves an invitation for each invitee's user; adding and removing invitees takes the caller's
 /// rights on the event. A blockable that blocks the event's time without being invited is one of its uninvited
 /// blockables.
+///
+/// Deleting an event is refused, before anything changes, when it is temporary (InvalidObject) or the user may not
+/// delete it (NoDeleteAccess); otherwise its invitees are cancelled and its uninvited blockables freed first.
 class CZulEvent : public CZulObject {
  public:
   enum EventType : int32_t {

@@ -13,7 +13,8 @@ class CZulString;
 
 /// What booking leaves for the user of an invitee: the event, the invitee, and copies of the event's time, title and
 /// description that stay readable when the event is not. It lives on the invitee's server, and the invitee names it
-/// in "_Invitation_Object". Only the invitee's own user may answer it.
+/// in "_Invitation_Object", a reference that the system keeps whatever the rights on the invitee. Only the invitee's
+/// own user may answer it.
 class CZulInvitation : public CZulObject {
  public:
   /// What a booking does and what its invitation says.
@@ -33,7 +34,8 @@ class CZulInvitation : public CZulObject {
   /// NoObject when none is set.
   CZulEvent GetEvent() const;
   /// Keeps the event's present time, title and description. A stored invitation becomes a temporary copy, which is
-  /// stored only when it is assigned back. Raises InvalidObject for an event that is not valid.
+  /// stored only when it is assigned back. Raises InvalidObject for an event that is not valid, and NoReadAccess when
+  /// the effective user may not read it.
   void SetEvent(const CZulEvent& event);
   CZulBlockable GetInvitee() const;
   /// Raises InvalidObject for an invitee that is not valid.
@@ -51,12 +53,12 @@ class CZulInvitation : public CZulObject {
   CZulString GetTitle() const;
   CZulString GetDescription() const;
 
-  /// Deletes the invitation when its event is gone or over, or its invitee is a resource, and then answers false. An
-  /// event of another server that cannot be reached keeps it.
+  /// Deletes the invitation, as the system user, when its event is gone, has no time or is over, or its invitee is a
+  /// resource, and then answers false. An event of another server that cannot be reached keeps it.
   bool Validate() const;
-  /// Records the answer on the event, and on the rest of its series for a repeat invitation, and blocks the invitee's
-  /// time for Yes and Maybe or frees it for No. `remove` then deletes the invitation. Raises NoModifyAccess for any
-  /// user but the invitee's own, and for an invitee that is a resource.
+  /// Records the answer on the event and blocks the invitee's time for Yes and Maybe, or frees it for No. `remove`
+  /// then deletes the invitation and the invitee's reference to it. Raises NoModifyAccess for any user but the one
+  /// whose home or own contact the invitee is, and always for a resource; InvalidObject when the event is gone.
   void RSVP(CZulYesNo answer, bool remove) const;
   void RSVP(bool yes, bool remove) const;
 
