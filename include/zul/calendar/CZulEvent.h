@@ -27,7 +27,8 @@ class CZulString;
 /// blockables.
 ///
 /// Deleting an event is refused, before anything changes, when it is temporary (InvalidObject) or the user may not
-/// delete it (NoDeleteAccess); otherwise its invitees are cancelled and its uninvited blockables freed first.
+/// delete it (NoDeleteAccess); otherwise its invitees are cancelled and its uninvited blockables freed first, as the
+/// system user, so that the right to delete it is enough.
 class CZulEvent : public CZulObject {
  public:
   enum EventType : int32_t {
