@@ -201,6 +201,28 @@ TEST_F(Events, ACopySavedAsNewBlocksTheTimeOfThoseWhoBlockTheOriginal) {
   });
 }
 
+TEST_F(Events, ACopyBlocksTheTimeAlsoOfThoseThatTheCopyingUserMayNotRead) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+    const CZulContact hidden(local, CZulACL::NoACL);
+    CZulACL shared;
+    shared.SetOwner(CZulUser::Administrator(local));
+    shared.PermitRead(ben);
+    const CZulEvent original(CZulEvent::Meeting, local, shared);
+    original.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 10:00"));
+    original.Book(hidden, /*required=*/true, CZulInvitation::Silent, /*repeat=*/false);
+    {
+      const CZulSystemUserScope systemUser;
+      SessionStore::Open({{ben, ben}});
+    }
+    ASSERT_FALSE(hidden.CanRead());
+    const CZulEvent copy(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/true);
+    LogInAsAdministrator();
+    EXPECT_TRUE(hidden.IsBlocking(copy));
+  });
+}
+
 TEST_F(Events, TemporaryEventsReachNoServerUntilAssigned) {
   InClient([] {
     LogInAsAdministrator();
