@@ -196,6 +196,8 @@ TEST_F(Events, ACopySavedAsNewBlocksTheTimeOfThoseWhoBlockTheOriginal) {
     EXPECT_FALSE(declined.IsBlocking(copy));
     const CZulEvent plain(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/false);
     EXPECT_FALSE(guest.IsBlocking(plain) || room.IsBlocking(plain));
+    plain.SetDateTime(Between("2030-03-04 11:00", "2030-03-04 12:00"));
+    EXPECT_FALSE(room.IsBlocking(plain)) << "a copy that took no time keeps none when it moves";
     const CZulEvent elsewhere(original.CopyToServer(local));
     EXPECT_TRUE(guest.IsBlocking(elsewhere) && room.IsBlocking(elsewhere));
   });
