@@ -312,7 +312,7 @@ void zul::CopyTimeBlocking(const CZulObject& source, const CZulObject& copy) {
 }
 
 CZulObject CZulObject::CopyToServer(const CZulServer& dest) const {
-  const CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
+  CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
   if (!copy.IsTemporary()) CopyTimeBlocking(*this, copy);
   return copy;
 }
