@@ -302,6 +302,8 @@ void zul::CopyTimeBlocking(const CZulObject& source, const CZulObject& copy) {
   if (source.GetScope() != Scope::Event || copy.GetScope() != Scope::Event) return;
   const CZulEvent original(source);
   const CZulEvent event(copy);
+  // As booking does, whatever the copying user may read of the blockables: their blocks are not shown to the caller.
+  const CZulSystemUserScope systemUser;
   CZulObjectListT<CZulBlockable> blockables = event.GetInvitees();
   for (const CZulBlockable& uninvited : event.GetUninvitedBlockables()) blockables.push_back(uninvited);
   for (const CZulBlockable& blockable : blockables) {
@@ -310,7 +312,7 @@ void zul::CopyTimeBlocking(const CZulObject& source, const CZulObject& copy) {
 }
 
 CZulObject CZulObject::CopyToServer(const CZulServer& dest) const {
-  const CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
+  CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
   if (!copy.IsTemporary()) CopyTimeBlocking(*this, copy);
   return copy;
 }

@@ -13,7 +13,7 @@ CZulKeywordList WithStoredBlobs(const CZulObject& object, const CZulKeywordList&
 CZulObject CopyObjectToServer(const CZulObject& object, const CZulServer& dest, bool stored);
 
 /// Has each invitee and uninvited blockable of `copy` that blocks the time of the event `source` block that of `copy`
-/// too. Nothing for objects that are no events.
+/// too, whatever the user may read of them. Nothing for objects that are no events.
 void CopyTimeBlocking(const CZulObject& source, const CZulObject& copy);
 
 }  // namespace zul
