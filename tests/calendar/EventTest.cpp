@@ -241,5 +241,28 @@ TEST_F(Events, TemporaryEventsReachNoServerUntilAssigned) {
   });
 }
 
+TEST_F(Events, ADraftMovesItsRoomOnlyOnceItIsStored) {
+  InClient([] {
+    CZulEvent event = NewEvent();
+    const CZulContact room(local, CZulACL::NoACL);
+    const CZulDateTimeRange nine = Between("2030-03-04 09:00", "2030-03-04 10:00");
+    const CZulDateTimeRange eleven = Between("2030-03-04 11:00", "2030-03-04 12:00");
+    event.SetDateTime(nine);
+    room.BlockTime(event);
+
+    CZulTempEvent(event).SetDateTime(eleven);
+    EXPECT_EQ(event.GetDateTime(), nine);
+    EXPECT_FALSE(room.IsFreeTime(nine)) << "a draft that is thrown away moves nobody";
+    EXPECT_TRUE(room.IsFreeTime(eleven));
+
+    const CZulTempEvent draft(event);
+    draft.SetDateTime(eleven);
+    event = draft;
+    EXPECT_EQ(event.GetDateTime(), eleven);
+    EXPECT_TRUE(room.IsFreeTime(nine));
+    EXPECT_FALSE(room.IsFreeTime(eleven)) << "the room follows the stored event";
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

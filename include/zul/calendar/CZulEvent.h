@@ -55,7 +55,8 @@ class CZulEvent : public CZulObject {
   explicit CZulEvent(const CZulOID& oid) : CZulObject(oid) {}
   CZulEvent(const CZulEvent& other) = default;
   CZulEvent(CZulEvent&& other) noexcept = default;
-  /// Stores the contents of a temporary into a stored event, or the other way round.
+  /// Stores the contents of a temporary into a stored event, or the other way round. A stored event that moves so
+  /// takes its uninvited blockables along, as SetDateTime does.
   CZulEvent& operator=(const CZulEvent& other);
   ~CZulEvent() override;
 
@@ -79,7 +80,7 @@ class CZulEvent : public CZulObject {
 
   /// Moves the event, and its reminder with it; without an offset the reminder goes. A range of no length cancels
   /// every invitee. Uninvited blockables follow the event; invitees keep their old time until they are booked again.
-  /// NoRange only removes the time.
+  /// NoRange only removes the time. A temporary event moves alone: the others follow when it is stored.
   void SetDateTime(const CZulDateTimeRange& range) const;
   void SetTitle(const CZulString& title) const;
   void SetDescription(const CZulString& description) const;
