@@ -158,12 +158,7 @@ CZulEvent::CZulEvent(EventType type, const CZulServer& server, const CZulACL& ac
 }
 
 CZulEvent::CZulEvent(const CZulEvent& source, bool saveAsNew, bool copyTimeBlocking)
-    : CZulObject(source, saveAsNew, /*onLocalServer=*/false, copyTimeBlocking) {
-  // No blockable takes up the time of a copy made without its blocks, so none may follow it when it moves.
-  if (saveAsNew && !copyTimeBlocking && !source.IsNull()) {
-    RemoveKeywords(BlockableKeyword(*this, Predefined::Uninvited_Blockable, CZulOID::NoOID));
-  }
-}
+    : CZulObject(source, saveAsNew, /*onLocalServer=*/false, copyTimeBlocking) {}
 
 CZulEvent::CZulEvent(CZulEventOIDRep* rep) : CZulObject(rep) {}
 
