@@ -99,6 +99,11 @@ void CZulDistributionListOIDRep::SetWorkdayBlockedRanges(int day, const CZulList
   for (const CZulBlockable& member : Members()) member.SetWorkdayBlockedRanges(day, ranges, blocked);
 }
 
+// Each member gets all the events in one change of its own.
+void CZulDistributionListOIDRep::BlockTime(const CZulEventList& events) {
+  for (const CZulBlockable& member : Members()) member.BlockTime(events);
+}
+
 void CZulDistributionListOIDRep::BlockTime(const CZulEvent& event) {
   for (const CZulBlockable& member : Members()) member.BlockTime(event);
 }

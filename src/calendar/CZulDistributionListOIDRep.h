@@ -19,8 +19,8 @@ class CZulDistributionListOIDRep : public CZulOIDRepT<CZulDistributionListOIDRep
   CZulList<CZulDateTimeRange> GetWorkdayBlockedRanges(int day, bool blocked) override;
   CZulList<CZulDateTimeRange> GetWorkdayBlockedRangesForRange(const CZulDateTimeRange& range, bool blocked) override;
   void SetWorkdayBlockedRanges(int day, const CZulList<CZulDateTimeRange>& ranges, bool blocked) override;
+  void BlockTime(const CZulEventList& events) override;
   void BlockTime(const CZulEvent& event) override;
-  using CZulBlockableOIDRep::BlockTime;
   void FreeTime(const CZulEvent& event) override;
   bool IsBlocking(const CZulEvent& event) override;
   CZulList<CZulDateTimeRange> GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) override;

@@ -129,6 +129,32 @@ TEST_F(DistributionLists, SpreadBlockingOverTheirMembersThroughNestedAndCyclicLi
   });
 }
 
+TEST_F(DistributionLists, BlockSeveralEventsAtOnceForEachMember) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    const CZulContact ben = NewContact();
+    const CZulDistributionList team = NewList();
+    const CZulDistributionList floor = NewList();
+    team.AddMember(ann);
+    team.AddMember(floor);
+    floor.AddMember(ben);
+    floor.AddMember(team);
+    const CZulEvent standup = EventAt("2031-03-03 09:00", "2031-03-03 09:15");
+    const CZulEvent review = EventAt("2031-03-03 14:00", "2031-03-03 15:00");
+    ben.BlockTime(standup);
+
+    team.BlockTime(CZulEventList{standup, review});
+    const CZulDateTimeRange day = Between("2031-03-03 00:00", "2031-03-03 23:59");
+    EXPECT_EQ(InOrder(ann.GetTimeBlocks(day, /*blocked=*/true)),
+              (std::vector{standup.GetDateTime(), review.GetDateTime()}));
+    EXPECT_EQ(InOrder(ben.GetTimeBlocks(day, /*blocked=*/true)),
+              (std::vector{standup.GetDateTime(), review.GetDateTime()}))
+        << "a block that is there already is not doubled";
+    EXPECT_EQ(team.GetBlockingEventCount(day), 2);
+  });
+}
+
 TEST_F(DistributionLists, LeaveOutDeletedMembersAndKeepTheRestAcrossARestart) {
   const DID made = InClient([] {
     LogInAsAdministrator();
