@@ -201,5 +201,23 @@ TEST_F(Invitations, OfAResourceCannotBeAnswered) {
   });
 }
 
+TEST_F(Invitations, AreNotAnsweredByAUserWhoseHomeContactMerelyNamesTheInvitee) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ann = CZulUser::MakeUser(local, "Ann Lee", /*orExisting=*/false);
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben Gray", /*orExisting=*/false);
+    const CZulUser cleo = CZulUser::MakeUser(local, "Cleo Park", /*orExisting=*/false);
+    LogIn(ann);
+    const CZulEvent review = FutureEvent();
+    review.Book(ben.GetContact(), /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+    LogIn(cleo);
+    cleo.SetHomeContact(ben.GetContact());
+    const CZulInvitation invitation(ben.GetContact().GetInvitations()[0]);
+    EXPECT_EQ(ErrorOf([&] { invitation.RSVP(/*yes=*/false, /*remove=*/true); }), Error::NoModifyAccess);
+    EXPECT_TRUE(invitation.IsValid());
+    EXPECT_TRUE(ben.GetContact().IsBlocking(review));
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

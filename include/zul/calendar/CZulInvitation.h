@@ -58,7 +58,8 @@ class CZulInvitation : public CZulObject {
   bool Validate() const;
   /// Records the answer on the event and blocks the invitee's time for Yes and Maybe, or frees it for No. `remove`
   /// then deletes the invitation and the invitee's reference to it. Raises NoModifyAccess for any user but the one
-  /// whose home or own contact the invitee is, and always for a resource; InvalidObject when the event is gone.
+  /// whose home or own contact the invitee is, and always for a resource. Another user's own contact does not count as
+  /// a home contact. InvalidObject when the event is gone.
   void RSVP(CZulYesNo answer, bool remove) const;
   void RSVP(bool yes, bool remove) const;
 
