@@ -119,6 +119,10 @@ bool CZulDistributionListOIDRep::IsBlocking(const CZulEvent& event) {
   return false;
 }
 
+void CZulDistributionListOIDRep::TransferTimeBlocks(const CZulBlockable& /*source*/) {
+  throw CZulException(Error::InvalidObject);
+}
+
 CZulList<CZulDateTimeRange> CZulDistributionListOIDRep::GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) {
   return Gathered<CZulList<CZulDateTimeRange>>(
       Members(), [&](const CZulBlockable& member) { return member.GetTimeBlocks(range, blocked); });

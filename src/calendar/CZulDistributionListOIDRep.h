@@ -23,6 +23,8 @@ class CZulDistributionListOIDRep : public CZulOIDRepT<CZulDistributionListOIDRep
   void BlockTime(const CZulEvent& event) override;
   void FreeTime(const CZulEvent& event) override;
   bool IsBlocking(const CZulEvent& event) override;
+  /// Raises InvalidObject: the list keeps no blocks of its own, and those moved onto it would be lost to everyone.
+  void TransferTimeBlocks(const CZulBlockable& source) override;
   CZulList<CZulDateTimeRange> GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) override;
   CZulList<CZulDateTimeRange> GetTimeBlocksExceptEvent(const CZulDateTimeRange& range, const CZulEvent& event,
                                                        bool blocked) override;

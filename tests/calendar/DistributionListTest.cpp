@@ -155,6 +155,19 @@ TEST_F(DistributionLists, BlockSeveralEventsAtOnceForEachMember) {
   });
 }
 
+TEST_F(DistributionLists, TakeNoTimeBlocksFromAnother) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    const CZulDistributionList team = NewList();
+    team.AddMember(NewContact());
+    const CZulEvent review = EventAt("2031-03-03 14:00", "2031-03-03 15:00");
+    ann.BlockTime(review);
+    EXPECT_EQ(ErrorOf([&] { team.TransferTimeBlocks(ann); }), Error::InvalidObject);
+    EXPECT_TRUE(ann.IsBlocking(review)) << "the blocks stay where they are";
+  });
+}
+
 TEST_F(DistributionLists, LeaveOutDeletedMembersAndKeepTheRestAcrossARestart) {
   const DID made = InClient([] {
     LogInAsAdministrator();
