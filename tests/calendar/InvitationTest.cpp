@@ -9,10 +9,12 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
+#include "support/PeerServers.h"
 #include "support/ServerTest.h"
 #include "types/KeywordKinds.h"
 
@@ -189,6 +191,30 @@ TEST_F(Invitations, ValidationDeletesThoseWhoseEventIsGoneOrOverAndThoseOfResour
     EXPECT_TRUE(HasBackReference(ann, standing));
     EXPECT_EQ(local.ValidateInvitations(), 0);
   });
+}
+
+using RemoteInvitations = PeerServerTest;
+
+TEST_F(RemoteInvitations, StayWhileTheServerOfTheirEventIsDown) {
+  m_A.Start();
+  const LID a = m_B.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return CZulTCPIPServer("A", kLoopback, port).GetServerLID();
+      },
+      m_A.Port());
+  m_A.Stop();
+  m_B.InClient(
+      [](LID elsewhere) {
+        LogInAsAdministrator();
+        const CZulInvitation invitation = Invite(FutureEvent(), CZulContact(local, CZulACL::NoACL));
+        const CZulType type = TypeOfPredefined(local, Predefined::Invitation_Event);
+        const CZulObject event(elsewhere, 1000, Scope::Event);
+        invitation.ReplaceKeyword(CZulTimeBlockKeyword(type, event, Between("2020-01-01 09:00", "2020-01-01 10:00")));
+        EXPECT_EQ(local.ValidateInvitations(), 0);
+        EXPECT_TRUE(invitation.IsValid());
+      },
+      a);
 }
 
 TEST_F(Invitations, OfAResourceCannotBeAnswered) {
