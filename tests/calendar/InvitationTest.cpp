@@ -227,21 +227,48 @@ TEST_F(Invitations, OfAResourceCannotBeAnswered) {
   });
 }
 
+/// Ann, Ben and Cleo, none of whom may change the others' contacts; Ann has booked Ben to a review, which is returned.
+/// Cleo is logged in.
+CZulEvent AnnBooksBenAndCleoLogsIn() {
+  LogInAsAdministrator();
+  const CZulUser ann = CZulUser::MakeUser(local, "Ann Lee", /*orExisting=*/false);
+  const CZulUser ben = CZulUser::MakeUser(local, "Ben Gray", /*orExisting=*/false);
+  const CZulUser cleo = CZulUser::MakeUser(local, "Cleo Park", /*orExisting=*/false);
+  LogIn(ann);
+  const CZulEvent review = FutureEvent();
+  review.Book(ben.GetContact(), /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+  LogIn(cleo);
+  return review;
+}
+
+CZulContact ContactOf(const char* name) { return CZulUser::FindUser(name, local).GetContact(); }
+
 TEST_F(Invitations, AreNotAnsweredByAUserWhoseHomeContactMerelyNamesTheInvitee) {
   InClient([] {
-    LogInAsAdministrator();
-    const CZulUser ann = CZulUser::MakeUser(local, "Ann Lee", /*orExisting=*/false);
-    const CZulUser ben = CZulUser::MakeUser(local, "Ben Gray", /*orExisting=*/false);
-    const CZulUser cleo = CZulUser::MakeUser(local, "Cleo Park", /*orExisting=*/false);
-    LogIn(ann);
-    const CZulEvent review = FutureEvent();
-    review.Book(ben.GetContact(), /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
-    LogIn(cleo);
-    cleo.SetHomeContact(ben.GetContact());
-    const CZulInvitation invitation(ben.GetContact().GetInvitations()[0]);
+    const CZulEvent review = AnnBooksBenAndCleoLogsIn();
+    const CZulContact ben = ContactOf("Ben Gray");
+    CZulUser::FindUser("Cleo Park", local).SetHomeContact(ben);
+    const CZulInvitation invitation(ben.GetInvitations()[0]);
     EXPECT_EQ(ErrorOf([&] { invitation.RSVP(/*yes=*/false, /*remove=*/true); }), Error::NoModifyAccess);
     EXPECT_TRUE(invitation.IsValid());
-    EXPECT_TRUE(ben.GetContact().IsBlocking(review));
+    EXPECT_TRUE(ben.IsBlocking(review));
+  });
+}
+
+TEST_F(Invitations, ReachOnlyInviteesThatTheCallerMayChangeUnlessBooked) {
+  InClient([] {
+    const CZulEvent review = AnnBooksBenAndCleoLogsIn();
+    const CZulContact ann = ContactOf("Ann Lee");
+    const CZulContact ben = ContactOf("Ben Gray");
+    const CZulContact cleo = ContactOf("Cleo Park");
+    EXPECT_EQ(ErrorOf([&] { Invite(review, ann); }), Error::NoModifyAccess);
+    LogIn(CZulUser::FindUser("Ben Gray", local));
+    const CZulInvitation invitation(ben.GetInvitations()[0]);
+    EXPECT_EQ(ErrorOf([&] { invitation.SetInvitee(cleo); }), Error::NoModifyAccess);
+    EXPECT_TRUE(invitation.GetInvitee() == ben);
+    EXPECT_EQ(ben.GetInvitations().size(), 1);
+    EXPECT_TRUE(ann.GetInvitations().empty());
+    EXPECT_TRUE(cleo.GetInvitations().empty());
   });
 }
 
