@@ -77,7 +77,13 @@ CZulDistributionListOIDRep::CZulDistributionListOIDRep(const CZulDistributionLis
 
 CZulDistributionListOIDRep::~CZulDistributionListOIDRep() = default;
 
-void CZulDistributionListOIDRep::DumpClass(CZulDump& dump) const { dump << CZulDistributionList(CZulOID(Self())); }
+void CZulDistributionListOIDRep::Dump(CZulDump& dump) const {
+  if (dump.IsMinimum()) {
+    dump << "CZulDistributionList:  OID: " << GetLocationID() << "," << GetDataID() << endl;
+    return;
+  }
+  if (dump.IsVerbose()) dump << brief << "CZulDistributionList: " << CZulDistributionList(CZulOID(Self())) << verbose;
+}
 
 CZulObjectListT<CZulBlockable> CZulDistributionListOIDRep::Members() const {
   return CZulDistributionList(Blockable()).GetNonListMembers();

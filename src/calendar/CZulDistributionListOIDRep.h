@@ -34,8 +34,8 @@ class CZulDistributionListOIDRep : public CZulOIDRepT<CZulDistributionListOIDRep
   CZulEventList GetTimeBlockEventsExceptEvent(const CZulDateTimeRange& range, const CZulEvent& event) override;
   CZulEventList GetTimeBlockEventsExceptEvent(const CZulEvent& event) override;
 
- protected:
-  void DumpClass(CZulDump& dump) const override;
+  /// The shortest dump names the list and its identifier; a verbose one the list; a brief one nothing.
+  void Dump(CZulDump& dump) const override;
 
  private:
   CZulObjectListT<CZulBlockable> Members() const;

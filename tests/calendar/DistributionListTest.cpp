@@ -7,6 +7,7 @@
 #include <zul/calendar/CZulResource.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
@@ -14,6 +15,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 
 namespace zul::test {
 namespace {
@@ -165,6 +167,19 @@ TEST_F(DistributionLists, TakeNoTimeBlocksFromAnother) {
     ann.BlockTime(review);
     EXPECT_EQ(ErrorOf([&] { team.TransferTimeBlocks(ann); }), Error::InvalidObject);
     EXPECT_TRUE(ann.IsBlocking(review)) << "the blocks stay where they are";
+  });
+}
+
+TEST_F(DistributionLists, SayWhatTheyAreInADump) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulDistributionList team = NewList();
+    StringDump shortest;
+    shortest << minimum;
+    team.Dump(shortest);
+    EXPECT_EQ(shortest.Text(), "CZulDistributionList:  OID: " + std::to_string(team.GetLocationID()) + "," +
+                                   std::to_string(team.GetDataID()) + "\n");
+    EXPECT_EQ(Dumped(verbose, team), "CZulDistributionList: CZulDistributionList: ");
   });
 }
 
