@@ -20,19 +20,6 @@ CZulOIDKeyword MemberKeyword(const CZulDistributionList& list, const CZulOID& me
   return CZulOIDKeyword(Predefined::Distribution_List_Member, member, ServerOf(list));
 }
 
-/// The members of `list` in depth-first order: each list that it reaches into `lists`, once, and each other member
-/// into `members`, once. A list met again is not entered again, so cycles end.
-void Resolve(const CZulDistributionList& list, CZulList<CZulOID>& lists, CZulObjectListT<CZulBlockable>& members) {
-  for (const CZulBlockable& member : list.GetMembers()) {
-    if (member.GetScope() != Scope::DistributionList) {
-      if (!members.contains(member)) members.push_back(member);
-    } else if (!lists.contains(member)) {
-      lists.push_back(member);
-      Resolve(CZulDistributionList(member), lists, members);
-    }
-  }
-}
-
 /// Each member's answer, one after the other; a member that cannot answer is left out.
 template <class Result>
 Result Gathered(const CZulObjectListT<CZulBlockable>& members, auto read) {
@@ -192,11 +179,22 @@ void CZulDistributionList::RemoveMember(const CZulBlockable& member) const {
   RemoveKeyword(MemberKeyword(*this, member));
 }
 
+void CZulDistributionList::GetUniqueMembers(CZulList<CZulOID>& lists, CZulObjectListT<CZulBlockable>& members) const {
+  for (const CZulBlockable& member : GetMembers()) {
+    if (member.GetScope() != Scope::DistributionList) {
+      if (!members.contains(member)) members.push_back(member);
+    } else if (!lists.contains(member)) {
+      lists.push_back(member);
+      CZulDistributionList(member).GetUniqueMembers(lists, members);
+    }
+  }
+}
+
 bool CZulDistributionList::FindMember(const CZulBlockable& member) const {
   if (!member.IsValid()) return false;
   CZulList<CZulOID> lists{*this};
   CZulObjectListT<CZulBlockable> members;
-  Resolve(*this, lists, members);
+  GetUniqueMembers(lists, members);
   return member.GetScope() == Scope::DistributionList ? lists.contains(member) : members.contains(member);
 }
 
@@ -217,7 +215,7 @@ CZulObjectListT<CZulBlockable> CZulDistributionList::GetMembers() const {
 CZulObjectListT<CZulBlockable> CZulDistributionList::GetNonListMembers() const {
   CZulList<CZulOID> lists{*this};
   CZulObjectListT<CZulBlockable> members;
-  Resolve(*this, lists, members);
+  GetUniqueMembers(lists, members);
   return members;
 }
 
