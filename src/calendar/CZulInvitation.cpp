@@ -33,15 +33,22 @@ CZulTimeBlockKeyword EventKeyword(const CZulInvitation& invitation) {
 }
 
 /// The invitee's reference to `invitation`, of the type that the invitee's own server has.
-CZulOIDKeyword BackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+CZulOIDKeyword BackReference(const CZulBlockable& invitee, const CZulOID& invitation) {
   return CZulOIDKeyword(Predefined::Invitation_Object, invitation, ServerOf(invitee));
 }
 
-// The reference is the system's bookkeeping, which the invitee's user need not be allowed to change: booking leaves
-// it, and answering or validating takes it away.
+// Giving a blockable a reference changes it, and takes the caller's right to do so; booking has that right whatever
+// the rights on the invitee. Taking a reference away, when the invitation is answered, validated or moves to another
+// invitee, is the system's bookkeeping.
+
+/// Raises NoModifyAccess, before anything is changed, when the caller may not give the invitee a reference.
+void RequireMayRefer(const CZulBlockable& invitee) {
+  if (!invitee.CanAddKeyword(BackReference(invitee, CZulOID::NoOID))) {
+    throw CZulSecurityException(Error::NoModifyAccess);
+  }
+}
 
 void AddBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
-  const CZulSystemUserScope system;
   invitee.AddKeyword(BackReference(invitee, invitation));
 }
 
@@ -84,12 +91,21 @@ CZulString EventText(const CZulInvitation& invitation, CZulString (CZulEvent::*r
   return ReadText(invitation, copy);
 }
 
+/// Whether the invitee is the user's own contact, or the home contact that carries the user's time. Any user may
+/// name any contact as home, so a home contact that is another user's own contact stays that user's.
+bool IsUsersOwn(const CZulUser& user, const CZulBlockable& invitee) {
+  if (invitee.IsNull()) return false;
+  if (invitee == user.GetContact()) return true;
+  if (invitee != user.GetHomeContact()) return false;
+  const CZulUser holder = CZulUser::FindUser(CZulContact(invitee));
+  return holder == CZulUser::Nobody || holder == user;
+}
+
 /// Only the user whose home or own contact the invitee is may answer for it.
 void RequireInviteesUser(const CZulInvitation& invitation, const CZulBlockable& invitee) {
   const CZulUser user = CZulSession::GetEffectiveUser(invitation.GetServer());
   const bool refused = invitee.GetScope() == Scope::Resource ||
-                       (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) ||
-                       (invitee != user.GetHomeContact() && invitee != user.GetContact());
+                       (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) || !IsUsersOwn(user, invitee);
   if (refused) throw CZulSecurityException(Error::NoModifyAccess);
 }
 
@@ -120,6 +136,7 @@ CZulInvitation::CZulInvitation(const CZulEvent& event, InvitationType type, cons
   draft.SetRequired(required);
   draft.SetRepeat(repeat);
   draft.AddAttribute(CZulAttribute(Predefined::Invitations, ServerOf(invitee)));
+  RequireMayRefer(invitee);
   const CZulInvitation saved(draft, /*save=*/true);
   AddBackReference(invitee, saved);
   Rebind(saved);
@@ -161,8 +178,10 @@ CZulBlockable CZulInvitation::GetInvitee() const {
 void CZulInvitation::SetInvitee(const CZulBlockable& invitee) const {
   if (!invitee.IsValid()) throw CZulException(Error::InvalidObject);
   const CZulBlockable old = GetInvitee();
+  const bool moves = !IsTemporary() && old != invitee;
+  if (moves) RequireMayRefer(invitee);
   ReplaceKeyword(CZulOIDKeyword(Predefined::Invitation_Invitee, invitee, ServerOf(*this)));
-  if (IsTemporary() || old == invitee) return;
+  if (!moves) return;
   AddBackReference(invitee, *this);
   if (!old.IsNull()) RemoveBackReference(old, *this);
 }
