@@ -13,6 +13,7 @@
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulDateTimeRange.h>
 
+#include "calendar/EventFields.h"
 #include "calendar/ValueFields.h"
 #include "types/KeywordKinds.h"
 #include "values/OIDTemplates.h"
@@ -91,21 +92,12 @@ CZulString EventText(const CZulInvitation& invitation, CZulString (CZulEvent::*r
   return ReadText(invitation, copy);
 }
 
-/// Whether the invitee is the user's own contact, or the home contact that carries the user's time. Any user may
-/// name any contact as home, so a home contact that is another user's own contact stays that user's.
-bool IsUsersOwn(const CZulUser& user, const CZulBlockable& invitee) {
-  if (invitee.IsNull()) return false;
-  if (invitee == user.GetContact()) return true;
-  if (invitee != user.GetHomeContact()) return false;
-  const CZulUser holder = CZulUser::FindUser(CZulContact(invitee));
-  return holder == CZulUser::Nobody || holder == user;
-}
-
 /// Only the user whose home or own contact the invitee is may answer for it.
 void RequireInviteesUser(const CZulInvitation& invitation, const CZulBlockable& invitee) {
   const CZulUser user = CZulSession::GetEffectiveUser(invitation.GetServer());
   const bool refused = invitee.GetScope() == Scope::Resource ||
-                       (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) || !IsUsersOwn(user, invitee);
+                       (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) ||
+                       !IsOwnContact(user, invitee);
   if (refused) throw CZulSecurityException(Error::NoModifyAccess);
 }
 

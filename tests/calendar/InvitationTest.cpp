@@ -247,7 +247,12 @@ TEST_F(Invitations, AreNotAnsweredByAUserWhoseHomeContactMerelyNamesTheInvitee) 
   InClient([] {
     const CZulEvent review = AnnBooksBenAndCleoLogsIn();
     const CZulContact ben = ContactOf("Ben Gray");
-    CZulUser::FindUser("Cleo Park", local).SetHomeContact(ben);
+    const CZulUser cleo = CZulUser::FindUser("Cleo Park", local);
+    EXPECT_EQ(ErrorOf([&] { cleo.SetHomeContact(ben); }), Error::NoModifyAccess);
+    {
+      const CZulSystemUserScope someoneWhoMay;
+      cleo.SetHomeContact(ben);
+    }
     const CZulInvitation invitation(ben.GetInvitations()[0]);
     EXPECT_EQ(ErrorOf([&] { invitation.RSVP(/*yes=*/false, /*remove=*/true); }), Error::NoModifyAccess);
     EXPECT_TRUE(invitation.IsValid());
