@@ -169,5 +169,23 @@ TEST_F(TimeBlockCommands, ALoggedRecordReplayedTwiceLeavesOneBlock) {
   EXPECT_EQ(Query(RowsOf(did)), Rows{"1|1"});
 }
 
+TEST_F(TimeBlockCommands, ALoggedFreeTimeOfADeletedEventStillFreesItsBlocks) {
+  const DID did = InClient([] {
+    const CZulBlockable blockable = NewBlockable();
+    const AsAdministrator administrator;
+    const CZulObject note(CZulServer::LocalServer, CZulACL::NoACL);
+    CZulKeywordList blocks;
+    blocks.push_back(
+        CZulTimeBlockKeyword(TimeBlockTypeOf(blockable), note, Between("2027-01-04 09:00", "2027-01-04 10:00")));
+    BlockTime(blockable, blocks);
+    note.Delete();
+    CZulBlockableLogEntry::MakeFreeTime(Here(), blockable, note, CZulBlockableLogEntry::Logged).Replay();
+    EXPECT_EQ(Held(blockable), "");
+    return blockable.GetDataID();
+  });
+  StopServer();
+  EXPECT_EQ(Query(RowsOf(did)), Rows{});
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -24,12 +24,6 @@ namespace {
 
 bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
 
-/// By the original DID, so that a deleted blockable or event keeps its rows addressable.
-RecordedOID IdentifierOf(const CZulOID& oid) {
-  if (oid.IsNull()) return {};
-  return {oid.GetLocationID(), oid.GetOriginalDataID(), oid.GetScope()};
-}
-
 uint64_t EventKey(LID lid, DID did) { return (static_cast<uint64_t>(lid) << 32) | did; }
 uint64_t EventKey(StoredKey event) { return EventKey(event.lid, event.did); }
 uint64_t EventKey(const CZulOID& event) { return EventKey(event.GetLocationID(), event.GetOriginalDataID()); }
@@ -140,6 +134,11 @@ class HeldRelease {
 
 }  // namespace
 
+RecordedOID zul::OriginalIdentifierOf(const CZulOID& oid) {
+  if (oid.IsNull()) return {};
+  return {oid.GetLocationID(), oid.GetOriginalDataID(), oid.GetScope()};
+}
+
 // The rows.
 
 void zul::StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& rows, std::vector<NewTimeBlock>& blocks,
@@ -217,7 +216,7 @@ std::vector<NewTimeBlock> zul::NewTimeBlocksOf(const CZulKeywordList& keywords) 
 // What the three share.
 
 CZulBlockableTimeBlockCmdRep::CZulBlockableTimeBlockCmdRep(const CZulBlockable& blockable, const CZulLogEntry& entry)
-    : m_Blockable(IdentifierOf(blockable)), m_Entry(entry) {}
+    : m_Blockable(OriginalIdentifierOf(blockable)), m_Entry(entry) {}
 
 void CZulBlockableTimeBlockCmdRep::WithoutLogging() {
   SetRequirements(/*login=*/true, /*logging=*/false);
@@ -362,7 +361,7 @@ void CZulBlockableBlockTimeCmdRep::Apply(const CZulBlockable& blockable) const {
 
 CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event,
                                                          const CZulLogEntry& entry)
-    : CZulCmdRepT(blockable, entry), m_Event(IdentifierOf(event)) {}
+    : CZulCmdRepT(blockable, entry), m_Event(OriginalIdentifierOf(event)) {}
 
 CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event)
     : CZulBlockableFreeTimeCmdRep(blockable, event, CZulLogEntry()) {

@@ -40,6 +40,8 @@ void RemoveStoredTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& r
 /// server has no "_Time_Block" type here.
 TimeBlockRows TimeBlockRowsOf(const CZulBlockable& blockable);
 CZulType TimeBlockTypeOf(const CZulBlockable& blockable);
+/// By the original DID, so that a deleted blockable or event keeps its rows addressable, in commands and records.
+RecordedOID OriginalIdentifierOf(const CZulOID& oid);
 /// The values as the queue and the rows name them: events by their original DIDs.
 std::vector<NewTimeBlock> NewTimeBlocksOf(const CZulKeywordList& keywords);
 
