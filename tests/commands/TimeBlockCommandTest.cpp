@@ -92,15 +92,16 @@ TEST_F(TimeBlockCommands, BlocksAreNumberedReplacedAndFreedAndSurviveAKill) {
 
     CZulKeywordList moved;
     moved.push_back(Block(blockable, 1, "2027-01-04 15:00", "2027-01-04 16:00"));
-    EXPECT_EQ(Described(BlockTime(blockable, moved)), "1@15#3 ");
+    moved.push_back(Block(blockable, 1, "2027-01-04 17:00", "2027-01-04 18:00"));
+    EXPECT_EQ(Described(BlockTime(blockable, moved)), "1@15#3 1@17#4 ");
     FreeTime(blockable, 2);
-    EXPECT_EQ(Held(blockable), "3@11#2 1@15#3 ");
+    EXPECT_EQ(Held(blockable), "3@11#2 1@15#3 1@17#4 ");
     return blockable.GetDataID();
   });
   KillServer();
-  InClient([](DID blockable) { EXPECT_EQ(Held(Find(blockable)), "3@11#2 1@15#3 "); }, did);
+  InClient([](DID blockable) { EXPECT_EQ(Held(Find(blockable)), "3@11#2 1@15#3 1@17#4 "); }, did);
   StopServer();
-  EXPECT_EQ(Query(RowsOf(did)), (Rows{"3|2", "1|3"}));
+  EXPECT_EQ(Query(RowsOf(did)), (Rows{"3|2", "1|3", "1|4"}));
 }
 
 TEST_F(TimeBlockCommands, WithoutReplaceABlockOfTheSameEventAndRangeIsNotAddedTwice) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <zul/foundation/CZulLock.h>
@@ -148,8 +149,10 @@ void zul::StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& row
   StoredBlocks stored(database, rows);
   const auto insert = database.Borrow<CZulODBCBlockableBlockTimeStatement>();
   const auto free = database.Borrow<CZulODBCBlockableFreeTimeStatement>();
+  // Replace takes away what an event held before the change, once, and not the blocks that the change adds for it.
+  std::unordered_set<uint64_t> replaced;
   for (NewTimeBlock& block : blocks) {
-    if (replace) {
+    if (replace && replaced.insert(EventKey(block.event)).second) {
       free.Execute(rows.record, rows.column, block.event);
       stored.Forget(block.event);
     }

@@ -28,9 +28,9 @@ inline constexpr int32_t kMaxTimeBlockSequence = INT16_MAX;
 // The database side of the three commands, on plain values, for the commands and for the queue's writer. Each runs in
 // one transaction, and each may run twice to the same end.
 
-/// For each block in order: with `replace` the event's blocks go first; then a block with a range is stored, unless
-/// the same event and range is stored already. A block whose sequence is taken gets the next free one after it, which
-/// is written back into `blocks`. Raises CZulODBCException when all sequences are taken.
+/// For each block in order: with `replace` the blocks that the event had before go first; then a block with a range is
+/// stored, unless the same event and range is stored already. A block whose sequence is taken gets the next free one
+/// after it, which is written back into `blocks`. Raises CZulODBCException when all sequences are taken.
 void StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& rows, std::vector<NewTimeBlock>& blocks,
                      bool replace);
 void FreeStoredTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& rows, StoredKey event);
