@@ -188,5 +188,27 @@ TEST_F(TimeBlockCommands, ALoggedFreeTimeOfADeletedEventStillFreesItsBlocks) {
   EXPECT_EQ(Query(RowsOf(did)), Rows{});
 }
 
+TEST_F(TimeBlockCommands, ABlockableThatIsDeletedCanStillBeFreedAndEmptied) {
+  InClient([] {
+    const CZulBlockable blockable = NewBlockable();
+    CZulKeywordList blocks;
+    blocks.push_back(Block(blockable, 1, "2027-01-04 09:00", "2027-01-04 10:00"));
+    blocks.push_back(Block(blockable, 2, "2027-01-04 10:00", "2027-01-04 11:00"));
+    BlockTime(blockable, blocks);
+    {
+      const AsAdministrator administrator;
+      blockable.Delete();
+    }
+    EXPECT_EQ(ErrorOf([&] { FreeTime(blockable, 1); }), std::nullopt);
+    EXPECT_EQ(ErrorOf([&] {
+                const CZulSystemUserScope systemUser;
+                CZulBlockableRemoveAllTimeBlocksCmd(blockable, CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(
+                                                                   Here(), blockable, CZulBlockableLogEntry::Logged))
+                    .Send(Here());
+              }),
+              std::nullopt);
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -257,6 +257,8 @@ void CZulBlockableTimeBlockCmdRep::Release() {
 void CZulBlockableTimeBlockCmdRep::Stamp(bool firstHop) const {
   if (!Recurses()) return;
   const CZulBlockable blockable = Blockable();
+  // A deleted blockable has no row to stamp, and its blocks are still taken away.
+  if (blockable.IsDeleted()) return;
   const LID typeLID = TimeBlockTypeOf(blockable).GetLocationID();
   const bool stamps = firstHop ? IsLocal(m_Blockable.lid) || !IsLocal(typeLID) : IsLocal(typeLID);
   if (stamps) CZulObjectSetTimestampCmd(blockable, CZulDateTime(), CZulDateTime::NoDate).SendLocal();

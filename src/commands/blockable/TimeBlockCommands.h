@@ -69,7 +69,8 @@ class CZulBlockableTimeBlockCmdRep : public CZulCmdRep {
   void WithoutLogging();
 
   CZulBlockable Blockable() const;
-  /// Marks the blockable as modified where its data is held, as the local server's change or as ours.
+  /// Marks the blockable as modified where its data is held, as the local server's change or as ours; a deleted one is
+  /// left alone.
   void Stamp(bool firstHop) const;
   /// The change as it was made, as a logged record for `destination`.
   virtual CZulBlockableLogEntry Made(zul::LID destination) const = 0;
