@@ -188,8 +188,8 @@ TEST_F(TimeBlockCommands, ALoggedFreeTimeOfADeletedEventStillFreesItsBlocks) {
   EXPECT_EQ(Query(RowsOf(did)), Rows{});
 }
 
-TEST_F(TimeBlockCommands, ABlockableThatIsDeletedCanStillBeFreedAndEmptied) {
-  InClient([] {
+TEST_F(TimeBlockCommands, ADeletedBlockableCanBeFreedAndEmptiedButNotBlocked) {
+  const DID did = InClient([] {
     const CZulBlockable blockable = NewBlockable();
     CZulKeywordList blocks;
     blocks.push_back(Block(blockable, 1, "2027-01-04 09:00", "2027-01-04 10:00"));
@@ -207,7 +207,11 @@ TEST_F(TimeBlockCommands, ABlockableThatIsDeletedCanStillBeFreedAndEmptied) {
                     .Send(Here());
               }),
               std::nullopt);
+    EXPECT_EQ(ErrorOf([&] { BlockTime(blockable, blocks); }), Error::InvalidObject);
+    return blockable.GetOriginalDataID();
   });
+  StopServer();
+  EXPECT_EQ(Query(RowsOf(did)), Rows{});
 }
 
 }  // namespace

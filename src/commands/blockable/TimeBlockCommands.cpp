@@ -302,6 +302,12 @@ void CZulBlockableBlockTimeCmdRep::Number(const CZulKeywordList& held) {
   }
 }
 
+// Only the blocks of a deleted blockable can still be taken away.
+bool CZulBlockableBlockTimeCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  if (direct && Blockable().IsDeleted()) throw CZulException(Error::InvalidObject);
+  return CZulBlockableTimeBlockCmdRep::BeforeExecute(firstHop, direct);
+}
+
 bool CZulBlockableBlockTimeCmdRep::QueueRequest() {
   const CZulBlockable blockable = Blockable();
   if (m_AssignSequence == 1) Number(CZulObjectOIDRepReadAccessor(blockable)->m_Keywords);
