@@ -214,5 +214,18 @@ TEST_F(TimeBlockCommands, ADeletedBlockableCanBeFreedAndEmptiedButNotBlocked) {
   EXPECT_EQ(Query(RowsOf(did)), Rows{});
 }
 
+TEST_F(TimeBlockCommands, AValueOfAnotherTypeThanTheBlockablesTimeBlocksIsRefused) {
+  const DID did = InClient([] {
+    const CZulBlockable blockable = NewBlockable();
+    CZulKeywordList blocks;
+    blocks.push_back(CZulTimeBlockKeyword(LocalType("Busy", Scope::TimeBlockType), Event(1),
+                                          Between("2027-01-04 09:00", "2027-01-04 10:00")));
+    EXPECT_EQ(ErrorOf([&] { BlockTime(blockable, blocks); }), Error::InvalidType);
+    return blockable.GetDataID();
+  });
+  StopServer();
+  EXPECT_EQ(Query(RowsOf(did)), Rows{});
+}
+
 }  // namespace
 }  // namespace zul::test

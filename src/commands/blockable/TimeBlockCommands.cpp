@@ -302,10 +302,18 @@ void CZulBlockableBlockTimeCmdRep::Number(const CZulKeywordList& held) {
   }
 }
 
-// Only the blocks of a deleted blockable can still be taken away.
+// Only the blocks of a deleted blockable can still be taken away. The rows hold every value as one of the blockable's
+// "_Time_Block" values, so the copy may hold no other.
 bool CZulBlockableBlockTimeCmdRep::BeforeExecute(bool firstHop, bool direct) {
-  if (direct && Blockable().IsDeleted()) throw CZulException(Error::InvalidObject);
-  return CZulBlockableTimeBlockCmdRep::BeforeExecute(firstHop, direct);
+  if (!CZulBlockableTimeBlockCmdRep::BeforeExecute(firstHop, direct)) return false;
+  if (!direct) return true;
+  const CZulBlockable blockable = Blockable();
+  if (blockable.IsDeleted()) throw CZulException(Error::InvalidObject);
+  const CZulType type = TimeBlockTypeOf(blockable);
+  for (const CZulKeyword& keyword : m_TimeBlocks) {
+    if (keyword.IsNull() || keyword.GetType() != type) throw CZulException(Error::InvalidType);
+  }
+  return true;
 }
 
 bool CZulBlockableBlockTimeCmdRep::QueueRequest() {

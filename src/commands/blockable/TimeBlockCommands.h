@@ -103,7 +103,8 @@ class CZulBlockableBlockTimeCmdRep final
   void Request(auto& wire) { wire(m_Blockable, m_TimeBlocks, m_bReplace, m_AssignSequence); }
   void Reply(auto& wire) { wire(m_TimeBlocks); }
 
-  /// Raises InvalidObject for a deleted blockable, before anything is queued.
+  /// Raises InvalidObject for a deleted blockable and InvalidType for a value that is not one of the blockable's
+  /// "_Time_Block" values, before anything is queued.
   bool BeforeExecute(bool firstHop, bool direct) override;
   bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
