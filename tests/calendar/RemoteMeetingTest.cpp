@@ -31,7 +31,7 @@ LID Introduce(const std::string& name, uint16_t port) {
   return CZulTCPIPServer(CZulString(name.c_str()), kLoopback, port).GetServerLID();
 }
 
-/// Loads the other server's users and types here now, rather than at the first look-up.
+/// Copies the other server's users and types here again, since its users were made after the servers met.
 void LoadTablesOf(LID server) {
   const CZulSystemUserScope systemUser;
   Server(server).LoadRemoteTables(/*force=*/true);
