@@ -133,12 +133,18 @@ void CZulBlockableOIDRep::SetWorkdayBlockedRanges(int day, const CZulList<CZulDa
 }
 
 // Each blocked range cuts the pieces that overlap it when its turn begins, in the order of the result; what is left
-// past the cut is appended. Pieces never overlap one another, so ordered by their ends they are also ordered by their
-// starts, and those that a range overlaps lie next to each other in that order: each cut costs a search and its pieces.
+// past the cut is appended. A piece of no length is never cut again: a cut would only copy it, and every range that
+// covers it would double the copies. So only pieces with a length are kept in order by time. They never overlap one
+// another, and those that a range overlaps lie next to each other in that order: each cut costs a search and its
+// pieces.
 CZulList<CZulDateTimeRange> CZulBlockable::InvertBlockedList(const CZulList<CZulDateTimeRange>& blocked,
                                                              const CZulDateTimeRange& span) {
   std::vector<Piece> pieces{{span.GetStart().Value(), span.GetEnd().Value(), 0}};
-  std::set<Piece> order{pieces.front()};
+  std::set<Piece> order;
+  const auto keep = [&](const Piece& piece) {
+    if (piece.start < piece.end) order.insert(piece);
+  };
+  keep(pieces.front());
   std::vector<Piece> cut;
   for (const CZulDateTimeRange& range : blocked) {
     if (range.IsNull()) continue;
@@ -157,8 +163,8 @@ CZulList<CZulDateTimeRange> CZulBlockable::InvertBlockedList(const CZulList<CZul
       const Piece rest{cutEnd, piece.end, static_cast<int>(pieces.size())};
       const Piece kept{piece.start, cutStart, piece.index};
       order.erase(piece);
-      order.insert(kept);
-      order.insert(rest);
+      keep(kept);
+      keep(rest);
       pieces[piece.index] = kept;
       pieces.push_back(rest);
     }

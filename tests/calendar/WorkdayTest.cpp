@@ -46,6 +46,10 @@ TEST(FreeRanges, AreWhatTheBlockedRangesLeaveInTheOrderOfTheCuts) {
       {"a wider range after a narrower one",
        {Day1("10:00", "11:00"), Day1("09:00", "12:00")},
        {Day1("00:00", "09:00"), Day1("11:00", "11:00"), Day1("10:00", "10:00"), Day1("12:00", "23:59:59")}},
+      {"a piece of no length is not cut again",
+       {Day1("10:00", "11:00"), Day1("09:00", "12:00"), Day1("08:00", "13:00")},
+       {Day1("00:00", "08:00"), Day1("11:00", "11:00"), Day1("10:00", "10:00"), Day1("12:00", "12:00"),
+        Day1("09:00", "09:00"), Day1("13:00", "23:59:59")}},
       {"pieces of no length at the day's edges",
        {Day1("00:00", "09:00"), Day1("17:00", "23:59:59")},
        {Day1("00:00", "00:00"), Day1("09:00", "17:00"), Day1("23:59:59", "23:59:59")}},
@@ -62,13 +66,14 @@ TEST(FreeRanges, AreWhatTheBlockedRangesLeaveInTheOrderOfTheCuts) {
   }
 }
 
-/// The inversion as a list of cuts, piece after piece, to hold the library's against.
+/// The inversion as a list of cuts, piece after piece, to hold the library's against. A piece of no length has
+/// nothing to lose: a cut would only copy it.
 Ranges CutOneByOne(const Ranges& blocked, const CZulDateTimeRange& span) {
   Ranges pieces{span};
   for (const CZulDateTimeRange& range : blocked) {
     const size_t count = pieces.size();
     for (size_t i = 0; i < count; ++i) {
-      if (!pieces[i].Overlaps(range)) continue;
+      if (pieces[i].GetStart() == pieces[i].GetEnd() || !pieces[i].Overlaps(range)) continue;
       const CZulDateTimeRange cut = pieces[i].IntersectRange(range);
       pieces.push_back({cut.GetEnd(), pieces[i].GetEnd()});
       pieces[i] = CZulDateTimeRange(pieces[i].GetStart(), cut.GetStart());

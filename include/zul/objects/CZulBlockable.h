@@ -79,7 +79,7 @@ class CZulBlockable : public CZulObject {
   int GetBlockingEventCount(const CZulDateTimeRange& range) const;
 
   /// The free pieces of `span` once `blocked` is cut out, in the order in which the cuts make them. A cut can leave a
-  /// piece of no length at either side of a blocked range; it is kept.
+  /// piece of no length at either side of a blocked range; it is kept, and no later range cuts it again.
   static CZulList<CZulDateTimeRange> InvertBlockedList(const CZulList<CZulDateTimeRange>& blocked,
                                                        const CZulDateTimeRange& span);
 
