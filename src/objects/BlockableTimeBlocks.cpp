@@ -79,6 +79,10 @@ BlockIdentity IdentityOf(const CZulOID& event, const CZulDateTimeRange& range) {
 /// Whether the event is known by its key: a temporary one without a stored original is not.
 bool HasKey(const CZulOID& event) { return event.GetOriginalDataID() != 0; }
 
+/// Whether a block can name the event: it is stored, or a temporary copy of a stored one. A new temporary event has no
+/// identifier yet, and a block of it would take up time that nothing could free.
+bool CanBlock(const CZulEvent& event) { return !event.IsNull() && event.IsValid() && HasKey(event); }
+
 /// A blockable that blocks the event's time is an invitee or one of its uninvited blockables; an invitee's No
 /// becomes a Maybe.
 void JoinEvent(const CZulBlockable& blockable, const CZulEvent& event) {
@@ -176,7 +180,7 @@ void ForEachInvitation(const CZulBlockable& blockable, Visit visit) {
 }  // namespace
 
 void CZulBlockableOIDRep::BlockTime(const CZulEvent& event) {
-  if (event.IsNull() || !event.IsValid()) throw CZulException(Error::InvalidObject);
+  if (!CanBlock(event)) throw CZulException(Error::InvalidObject);
   const CZulBlockable blockable = Blockable();
   CheckServer(blockable);
   const CZulSystemUserScope systemUser;
@@ -203,11 +207,10 @@ void CZulBlockableOIDRep::BlockTime(const CZulEventList& events) {
   }
   CZulKeywordList values;
   for (const CZulEvent& event : events) {
-    if (event.IsNull() || !event.IsValid()) continue;
+    if (!CanBlock(event)) continue;
     const CZulTimeBlockKeyword value = BlockOf(type, event);
     const CZulDateTimeRange range = BlockingRange(event, value.GetTimeBlock());
-    if (range.IsNull()) continue;
-    if (HasKey(event) && !present.insert(IdentityOf(event, range)).second) continue;
+    if (range.IsNull() || !present.insert(IdentityOf(event, range)).second) continue;
     values.push_back(value);
     JoinEvent(blockable, event);
   }

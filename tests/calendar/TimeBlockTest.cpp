@@ -108,11 +108,15 @@ TEST_F(TimeBlocks, AListOfEventsIsBlockedInOneGoAndSkipsWhatTakesNoTime) {
     const CZulEvent instant = NewEvent(Day1("13:00", "13:00"));
     const CZulEvent gone = NewEvent(Day1("15:00", "16:00"));
     gone.Delete();
+    // Not stored yet: a block of it could never be found and freed again.
+    const CZulTempEvent draft(CZulEvent::Meeting, local, CZulACL::NoACL);
+    draft.SetDateTime(Day1("17:00", "18:00"));
     room.BlockTime(first);
-    room.BlockTime(CZulEventList{first, second, instant, gone});
+    room.BlockTime(CZulEventList{first, second, instant, gone, draft});
     EXPECT_EQ(Plain(room.GetTimeBlocks(kAllDay, /*blocked=*/true)),
               (Ranges{Day1("09:00", "10:00"), Day1("11:00", "12:00")}));
     EXPECT_EQ(ErrorOf([&] { room.BlockTime(gone); }), Error::InvalidObject);
+    EXPECT_EQ(ErrorOf([&] { room.BlockTime(draft); }), Error::InvalidObject);
     room.BlockTime(instant);
     EXPECT_EQ(StoredBlocks(room), 2);
   });

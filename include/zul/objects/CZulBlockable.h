@@ -47,7 +47,7 @@ class CZulBlockable : public CZulObject {
 
   /// Takes up the event's time, or moves the block to the event's present time. A blockable that is no invitee
   /// becomes one of the event's uninvited blockables; an invitee that had answered No answers Maybe again. Raises
-  /// InvalidObject for an event that is not valid.
+  /// InvalidObject for an event that is not valid, or new and temporary, which has no identifier to block by yet.
   void BlockTime(const CZulEvent& event) const;
   /// The same for every valid event of the list, in one command, which is sent even when none is left.
   void BlockTime(const CZulEventList& events) const;
