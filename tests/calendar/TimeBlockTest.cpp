@@ -19,6 +19,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 #include "support/Test.h"
 
 namespace zul::test {
@@ -224,6 +225,16 @@ TEST_F(TimeBlocks, AWorkdaysBlockedHoursAloneMakeTimeBusy) {
     ann.SetWorkdayBlockedRanges(2, CZulList<CZulDateTimeRange>{Day1("12:00", "13:00")}, /*blocked=*/true);
     EXPECT_FALSE(ann.IsFreeTime(Day1("11:30", "12:30")));
     EXPECT_TRUE(ann.IsFreeTime(Day1("13:00", "14:00")));
+  });
+}
+
+TEST_F(TimeBlocks, ABlockableDumpsItsIdentifierThenItsKind) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulBlockable room(NewContact());
+    const std::string oid = std::to_string(room.GetLocationID()) + "," + std::to_string(room.GetDataID());
+    EXPECT_EQ(Dumped(minimum, room), "CZulBlockable:  OID: " + oid + "\n");
+    EXPECT_TRUE(Dumped(room).starts_with("CZulBlockable:  OID: " + oid + "   Class: CZulContact: ")) << Dumped(room);
   });
 }
 
