@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <string>
 
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulBlockable.h>
@@ -66,6 +68,37 @@ TEST_F(BlockFigures, BlockingTimeForTwiceTheEventsInOneCommand) {
   const double twice = InClient(MoveBlocks, 2 * kEvents);
   const Floor floor{"n events", [once] { return Seconds(once); }};
   Report("block time for 2n events in one command, n = " + std::to_string(kEvents), 2.5 * floor, Seconds(twice));
+}
+
+/// The blockable's own operation, from events that it does not block yet: each becomes one of the event's uninvited
+/// blockables, and all go in one command. The best of three, each on a new resource.
+double BlockEvents(int count) {
+  const AsAdministrator administrator;
+  CZulEventList events;
+  const CZulDateTime first = At("2031-01-06 09:00");
+  for (int day = 0; day < count; ++day) {
+    const CZulEvent event(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+    event.SetDateTime(
+        CZulDateTimeRange(first + CZulDateTimeSpan(0, 0, 0, day, 0, 0, 0), CZulDateTimeSpan(0, 0, 0, 0, 1, 0, 0)));
+    events.push_back(event);
+  }
+  Seconds best = Seconds::max();
+  for (int run = 0; run < 3; ++run) {
+    const CZulBlockable resource(Scope::Resource, CZulServer::LocalServer, CZulACL::NoACL);
+    best = std::min(best, TimeOfOne([&] {
+                      resource.BlockTime(events);
+                      CZulServer::LocalServer.FlushCommandCache(/*replaySaved=*/false);
+                    }));
+  }
+  return best.count();
+}
+
+TEST_F(BlockFigures, BlockingTheTimeOfTwiceTheEvents) {
+  constexpr int kEvents = 300;
+  const double once = InClient(BlockEvents, kEvents);
+  const double twice = InClient(BlockEvents, 2 * kEvents);
+  const Floor floor{"n events", [once] { return Seconds(once); }};
+  Report("BlockTime of a list of 2n events, n = " + std::to_string(kEvents), 2.5 * floor, Seconds(twice));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "commands/blockable/TimeBlockCommands.h"
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -181,7 +182,7 @@ void zul::RemoveStoredTimeBlocks(CZulODBCConnection& database, const TimeBlockRo
 CZulType zul::TimeBlockTypeOf(const CZulBlockable& blockable) {
   const LID lid = blockable.GetLocationID();
   if (!IsLocal(lid)) CopyTablesOf(CZulServer::FindServer(lid));
-  const CZulType type(CZulOID::FindOID(lid, CZulKeyword::GetKeywordDIDFromID(Predefined::Time_Block), false));
+  CZulType type(CZulOID::FindOID(lid, CZulKeyword::GetKeywordDIDFromID(Predefined::Time_Block), false));
   if (type.IsNull()) throw CZulException(Error::InvalidType);
   return type;
 }
