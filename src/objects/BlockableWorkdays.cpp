@@ -60,10 +60,13 @@ std::array<CZulList<CZulDateTimeRange>, kWeekdays> ReadWeek(const CZulBlockable&
   return week;
 }
 
-/// `time`'s time of day on `date`.
+/// `time`'s time of day on `date`, on its own clock: hours stored in local time stay local when a span in GMT reads
+/// them.
 CivilTime OnDate(const CivilTime& date, const CZulDateTime& time) {
   const CivilTime clock = time.Value();
-  return date.WithTime(clock.Hour(), clock.Minute(), clock.Second());
+  CivilTime placed = date.WithTime(clock.Hour(), clock.Minute(), clock.Second());
+  placed.local = clock.local;
+  return placed;
 }
 
 /// One piece of the inversion: where it is in the result, and its ends.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,6 +172,20 @@ TEST_F(Workdays, ARangeOfDaysReadsEachWeekdayOnItsOwnDateAndLeavesOutWhatItDoesN
         Plain(contact.GetWorkdayBlockedRangesForRange(range, /*blocked=*/false)),
         (Ranges{Between("2027-03-06 08:15", "2027-03-06 08:15"), Between("2027-03-06 08:30", "2027-03-07 10:00"),
                 Between("2027-03-07 10:30", "2027-03-08 12:00"), Between("2027-03-08 12:30", "2027-03-08 13:00")}));
+  });
+}
+
+TEST_F(Workdays, HoursKeepTheirOwnClockWhenASpanInGMTReadsThem) {
+  InClient([] {
+    setenv("TZ", "America/New_York", /*overwrite=*/1);
+    CZulDateTime::SetCurrentTimezone();
+    const CZulContact contact = StoredContact();
+    contact.SetWorkdayBlockedRanges(kMonday, ListOf({Day1("12:00", "13:00")}), /*blocked=*/true);
+    // Noon in New York is 17:00 GMT.
+    const CZulDateTimeRange monday(AtGMT("2027-03-01 10:00"), AtGMT("2027-03-01 20:00"));
+    EXPECT_EQ(Plain(contact.GetWorkdayBlockedRangesForRange(monday, /*blocked=*/true)), Ranges{Day1("12:00", "13:00")});
+    EXPECT_FALSE(contact.IsFreeTime({AtGMT("2027-03-01 17:00"), AtGMT("2027-03-01 18:00")}));
+    EXPECT_TRUE(contact.IsFreeTime({AtGMT("2027-03-01 12:00"), AtGMT("2027-03-01 13:00")}));
   });
 }
 
