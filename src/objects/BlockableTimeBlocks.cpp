@@ -42,6 +42,12 @@ void CheckServer(const CZulBlockable& blockable) {
   if (blockable.GetServer().IsNull()) throw CZulException(Error::InvalidServer);
 }
 
+/// Blocks are stored on the blockable's server: one that is not stored yet would be refused there, after its events
+/// had been told that it joined them.
+void CheckStored(const CZulBlockable& blockable) {
+  if (blockable.GetOriginalDataID() == 0) throw CZulException(Error::InvalidObject);
+}
+
 CZulType TimeBlockType(const CZulBlockable& blockable) {
   return TypeOfPredefined(blockable.GetServer(), Predefined::Time_Block);
 }
@@ -183,6 +189,7 @@ void CZulBlockableOIDRep::BlockTime(const CZulEvent& event) {
   if (!CanBlock(event)) throw CZulException(Error::InvalidObject);
   const CZulBlockable blockable = Blockable();
   CheckServer(blockable);
+  CheckStored(blockable);
   const CZulSystemUserScope systemUser;
   const CZulTimeBlockKeyword value = BlockOf(TimeBlockType(blockable), event);
   const CZulDateTimeRange range = BlockingRange(event, value.GetTimeBlock());
@@ -197,6 +204,7 @@ void CZulBlockableOIDRep::BlockTime(const CZulEvent& event) {
 void CZulBlockableOIDRep::BlockTime(const CZulEventList& events) {
   const CZulBlockable blockable = Blockable();
   CheckServer(blockable);
+  CheckStored(blockable);
   const CZulSystemUserScope systemUser;
   const CZulType type = TimeBlockType(blockable);
   // Read once: each event then costs a look-up, whatever the number of blocks.

@@ -238,5 +238,16 @@ TEST_F(TimeBlocks, ABlockableDumpsItsIdentifierThenItsKind) {
   });
 }
 
+TEST_F(TimeBlocks, ABlockableThatIsNotStoredJoinsNoEvent) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulTempContact draft(local, CZulACL::NoACL);
+    const CZulEvent review = NewEvent(Day1("11:00", "12:00"));
+    EXPECT_EQ(ErrorOf([&] { draft.BlockTime(review); }), Error::InvalidObject);
+    EXPECT_EQ(ErrorOf([&] { draft.BlockTime(CZulEventList{review}); }), Error::InvalidObject);
+    EXPECT_TRUE(review.GetUninvitedBlockables().empty());
+  });
+}
+
 }  // namespace
 }  // namespace zul::test
