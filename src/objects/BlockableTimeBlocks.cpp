@@ -42,12 +42,6 @@ void CheckServer(const CZulBlockable& blockable) {
   if (blockable.GetServer().IsNull()) throw CZulException(Error::InvalidServer);
 }
 
-/// Blocks are stored on the blockable's server: one that is not stored yet would be refused there, after its events
-/// had been told that it joined them.
-void CheckStored(const CZulBlockable& blockable) {
-  if (blockable.GetOriginalDataID() == 0) throw CZulException(Error::InvalidObject);
-}
-
 CZulType TimeBlockType(const CZulBlockable& blockable) {
   return TypeOfPredefined(blockable.GetServer(), Predefined::Time_Block);
 }
@@ -82,12 +76,18 @@ BlockIdentity IdentityOf(const CZulOID& event, const CZulDateTimeRange& range) {
   return {event.GetKey(), range.GetStart().Value(), range.GetEnd().Value()};
 }
 
-/// Whether the event is known by its key: a temporary one without a stored original is not.
-bool HasKey(const CZulOID& event) { return event.GetOriginalDataID() != 0; }
+/// Whether the thing is known by its key: a temporary one without a stored original is not.
+bool HasKey(const CZulOID& oid) { return oid.GetOriginalDataID() != 0; }
 
 /// Whether a block can name the event: it is stored, or a temporary copy of a stored one. A new temporary event has no
 /// identifier yet, and a block of it would take up time that nothing could free.
 bool CanBlock(const CZulEvent& event) { return !event.IsNull() && event.IsValid() && HasKey(event); }
+
+/// Blocks are stored on the blockable's server: one that is not stored yet would be refused there, after its events
+/// had been told that it joined them.
+void CheckStored(const CZulBlockable& blockable) {
+  if (!HasKey(blockable)) throw CZulException(Error::InvalidObject);
+}
 
 /// A blockable that blocks the event's time is an invitee or one of its uninvited blockables; an invitee's No
 /// becomes a Maybe.
