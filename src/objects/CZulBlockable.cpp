@@ -32,6 +32,23 @@ CZulBlockableOIDRep::~CZulBlockableOIDRep() = default;
 
 CZulBlockable CZulBlockableOIDRep::Blockable() const { return CZulBlockable(CZulOID(Self())); }
 
+void CZulBlockableOIDRep::Dump(CZulDump& dump) const {
+  const auto header = [&] {
+    dump << "CZulBlockable:  OID: " << GetLocationID() << "," << GetDataID();
+    if (IsTemporary()) dump << " (temporary).";
+  };
+  if (dump.IsMinimum()) {
+    header();
+    dump << endl;
+    return;
+  }
+  if (dump.IsVerbose()) {
+    header();
+    dump << "   Class: ";
+  }
+  DumpClass(dump);
+}
+
 void CZulBlockableOIDRep::DumpClass(CZulDump& dump) const {
   switch (GetScope()) {
     case Scope::Contact: dump << CZulContact(CZulOID(Self())); return;

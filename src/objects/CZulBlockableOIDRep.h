@@ -46,6 +46,9 @@ class CZulBlockableOIDRep : public CZulOIDRepT<CZulBlockableOIDRep, CZulObjectRe
   virtual bool IsFreeTime(const CZulDateTimeRange& range);
   virtual int GetBlockingEventCount(const CZulDateTimeRange& range);
 
+  /// Under the heading of a blockable, whatever its kind; the kind's own part follows.
+  void Dump(CZulDump& dump) const override;
+
  protected:
   /// A handle on this object.
   CZulBlockable Blockable() const;
