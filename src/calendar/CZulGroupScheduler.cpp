@@ -174,9 +174,12 @@ void RemoveFromLists(const CZulBlockable& invitee, CZulList<Invitees>& lists, CZ
   }
 }
 
-/// The meeting from `start`. A range without a start or an end stands for none, and raises InvalidDateTimeRange.
+/// The meeting from `start`, which raises InvalidDateTimeRange without a start or with a length that does not reach
+/// past it: a length below nothing would turn the range round, to end at the start.
 CZulDateTimeRange MeetingAt(const CZulGroupSchedulerRep& rep, const CZulDateTime& start) {
-  if (start.IsNull() || rep.m_EventLength.IsNull()) throw CZulException(Error::InvalidDateTimeRange);
+  if (start.IsNull() || rep.m_EventLength.IsNull() || start + rep.m_EventLength <= start) {
+    throw CZulException(Error::InvalidDateTimeRange);
+  }
   return {start, rep.m_EventLength};
 }
 

@@ -183,7 +183,12 @@ TEST_F(GroupScheduler, RefusesASearchThatCouldNeverAdvance) {
     for (const CZulGroupScheduler& scheduler : refused) {
       EXPECT_EQ(ErrorOf([&] { scheduler.FindTimes(CZulEvent(CZulObject::NoObject)); }), Error::InvalidDateTimeRange);
     }
-    EXPECT_EQ(ErrorOf([&] { CZulGroupScheduler().GetConflicts(CZulDateTime::NoDate); }), Error::InvalidDateTimeRange);
+    // A length of nothing or less makes no meeting after the start either, rather than one before it.
+    const CZulGroupScheduler backwards(morning, Minutes(-60), Minutes(30));
+    for (const CZulGroupScheduler& scheduler : {CZulGroupScheduler(), backwards}) {
+      EXPECT_EQ(ErrorOf([&] { scheduler.GetConflicts(CZulDateTime::NoDate); }), Error::InvalidDateTimeRange);
+      EXPECT_EQ(ErrorOf([&] { scheduler.GetInvitees(OnMonday("10:00:00")); }), Error::InvalidDateTimeRange);
+    }
 
     CZulGroupScheduler scheduler(morning, Minutes(60), Minutes(60));
     EXPECT_EQ(ErrorOf([&] {
