@@ -118,8 +118,8 @@ void AppendStretches(const CZulList<CZulDateTimeRange>& ranges, bool local, std:
   }
 }
 
-/// Each invitee's time blocks in the period, then its workday hours, read once in a search however often the invitee
-/// is named. Temporary blockables are read each time.
+/// Each invitee's time blocks in the period, then the hours outside its working days, read once in a search however
+/// often the invitee is named. Temporary blockables are read each time.
 class BusyTimes {
  public:
   BusyTimes(const CZulDateTimeRange& period, const CZulEvent& event, bool local)
