@@ -119,15 +119,18 @@ void AppendStretches(const CZulList<CZulDateTimeRange>& ranges, bool local, std:
 }
 
 /// Each invitee's time blocks in the period, then the hours outside its working days, read once in a search however
-/// often the invitee is named. Temporary blockables are read each time.
+/// often the invitee is named. An invitee is known by its LID and original DID, which a deleted one keeps while its DID
+/// is 0; temporary ones, and those never stored, are read each time.
 class BusyTimes {
  public:
   BusyTimes(const CZulDateTimeRange& period, const CZulEvent& event, bool local)
       : m_Period(period), m_Event(event), m_Local(local) {}
 
   const std::vector<Stretch>& Of(const CZulBlockable& invitee) {
-    if (invitee.IsNull() || invitee.IsTemporary()) return m_Uncached = Read(invitee);
-    const auto [found, added] = m_Read.try_emplace({invitee.GetLocationID(), invitee.GetDataID()});
+    if (invitee.IsNull() || invitee.IsTemporary() || invitee.GetOriginalDataID() == 0) {
+      return m_Uncached = Read(invitee);
+    }
+    const auto [found, added] = m_Read.try_emplace(invitee.GetKey());
     if (added) found->second = Read(invitee);
     return found->second;
   }
@@ -146,7 +149,7 @@ class BusyTimes {
   const CZulDateTimeRange& m_Period;
   const CZulEvent& m_Event;
   const bool m_Local;
-  std::map<std::pair<LID, DID>, std::vector<Stretch>> m_Read;
+  std::map<OIDKey, std::vector<Stretch>> m_Read;
   std::vector<Stretch> m_Uncached;
 };
 

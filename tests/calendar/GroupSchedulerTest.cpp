@@ -178,6 +178,21 @@ TEST_F(GroupScheduler, UninvitingTheLastMemberOfAListDropsTheListInThisCopyAlone
   });
 }
 
+TEST_F(GroupScheduler, InviteesDeletedSinceEachKeepTheirOwnBlocks) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    BlockFor(ann, MondayBetween("09:00:00", "10:00:00"));
+    const CZulContact bob = NewContact();
+    BlockFor(bob, MondayBetween("10:00:00", "11:00:00"));
+    CZulGroupScheduler scheduler(MondayBetween("09:00:00", "12:00:00"), Minutes(60), Minutes(60));
+    scheduler.InviteAll({ann, bob}, /*required=*/true);
+    ann.Delete();
+    bob.Delete();
+    EXPECT_EQ(Times(scheduler.FindTimes(CZulEvent(CZulObject::NoObject))), Texts({"11:00"}));
+  });
+}
+
 TEST_F(GroupScheduler, RefusesASearchThatCouldNeverAdvance) {
   InClient([] {
     const CZulDateTimeRange morning = MondayBetween("09:00:00", "12:00:00");
