@@ -56,6 +56,7 @@ int Organise() {
   CZulGroupScheduler scheduler({NextMonday(8), NextMonday(18)}, hour, halfHour);
   scheduler.Invite(benContact, /*required=*/true);
   scheduler.Invite(room, /*required=*/true);
+  // The meeting is not made yet, so every block counts.
   const CZulList<CZulDateTime> times = scheduler.FindTimes(CZulEvent(CZulObject::NoObject));
   std::printf("Free on Monday at:");
   for (const CZulDateTime& time : times) std::printf(" %s", Clock(time).c_str());
