@@ -4,6 +4,7 @@
 #include <zul/calendar/CZulDistributionList.h>
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventList.h>
+#include <zul/calendar/CZulEventRepeatPattern.h>
 #include <zul/calendar/CZulGroupScheduler.h>
 #include <zul/calendar/CZulInvitation.h>
 #include <zul/calendar/CZulResource.h>

@@ -1,0 +1,217 @@
+#include "calendar/Occurrences.h"
+
+#include <algorithm>
+
+using namespace zul;
+
+namespace {
+
+/// The values of the patterns that apply for a period; a later pattern's values replace an earlier one's.
+struct PatternLists {
+  std::vector<int32_t> days;
+  std::vector<int32_t> weeks;
+  std::vector<int32_t> months;
+
+  bool Apply() const { return !days.empty() || !weeks.empty() || !months.empty(); }
+};
+
+PatternLists ListsFor(RepeatPeriod period, std::span<const PatternValues> patterns) {
+  PatternLists lists;
+  if (period == RepeatPeriod::Day) return lists;
+  for (const PatternValues& pattern : patterns) {
+    switch (pattern.scope) {
+      case CZulEventRepeatPattern::DayOfWeek: lists.days = pattern.occurrences; break;
+      case CZulEventRepeatPattern::DayOfMonth:
+        if (period != RepeatPeriod::Week) lists.days = pattern.occurrences;
+        break;
+      case CZulEventRepeatPattern::WeekOfMonth:
+        if (period != RepeatPeriod::Week) lists.weeks = pattern.occurrences;
+        break;
+      case CZulEventRepeatPattern::MonthOfYear:
+        if (period == RepeatPeriod::Year) lists.months = pattern.occurrences;
+        break;
+      case CZulEventRepeatPattern::None: break;
+    }
+  }
+  // A month that the year lacks has no days to choose from.
+  std::erase_if(lists.months, [](int32_t month) { return month < 1 || month > kMonthsPerYear; });
+  return lists;
+}
+
+/// Offers the dates of one step, each made from the one before, so that they stay in the anchor's week, month or year.
+/// Stops when `offer` returns false. Returns whether there was any date to offer.
+bool OfferPass(CivilTime current, RepeatPeriod period, const PatternLists& lists, auto offer) {
+  bool offered = false;
+  const auto eachDay = [&](int32_t week, int32_t month) {
+    for (const int32_t day : lists.days) {
+      current = period == RepeatPeriod::Week ? current + CivilSpan::Days(day - current.DayOfWeek())
+                                             : MakeOccurrenceDate(current, day, week, month);
+      offered = true;
+      if (!offer(current)) return false;
+    }
+    return true;
+  };
+  const auto eachWeek = [&](int32_t month) {
+    if (lists.weeks.empty()) return eachDay(0, month);
+    return std::ranges::all_of(lists.weeks, [&](int32_t week) { return eachDay(week, month); });
+  };
+  switch (period) {
+    case RepeatPeriod::Week: eachDay(0, 0); break;
+    case RepeatPeriod::Month: eachWeek(0); break;
+    case RepeatPeriod::Year: std::ranges::all_of(lists.months, eachWeek); break;
+    case RepeatPeriod::None:
+    case RepeatPeriod::Day: break;
+  }
+  return offered;
+}
+
+CivilSpan Times(const CivilSpan& unit, int32_t factor) {
+  return CivilSpan::Of(unit.years * factor, unit.months * factor, 0, 0, 0, 0, unit.seconds * factor);
+}
+
+bool InRange(const CivilTime& date) { return date.year <= kLastRepeatYear; }
+
+}  // namespace
+
+std::vector<PatternValues> zul::PlainPatterns(const CZulList<CZulEventRepeatPattern>& patterns) {
+  std::vector<PatternValues> plain;
+  plain.reserve(patterns.size());
+  for (const CZulEventRepeatPattern& pattern : patterns) {
+    PatternValues& values = plain.emplace_back();
+    values.scope = pattern.GetScope();
+    for (const int32_t occurrence : pattern.GetOccurrences()) values.occurrences.push_back(occurrence);
+  }
+  return plain;
+}
+
+CZulList<CZulEventRepeatPattern> zul::PatternList(std::span<const PatternValues> patterns) {
+  CZulList<CZulEventRepeatPattern> list;
+  for (const PatternValues& values : patterns) {
+    CZulList<int32_t> occurrences;
+    for (const int32_t occurrence : values.occurrences) occurrences.push_back(occurrence);
+    list.push_back(CZulEventRepeatPattern(values.scope, occurrences));
+  }
+  return list;
+}
+
+CivilSpan zul::StepSpan(RepeatPeriod period, int32_t interval) {
+  switch (period) {
+    case RepeatPeriod::Day: return CivilSpan::Days(interval);
+    case RepeatPeriod::Week: return CivilSpan::Days(int64_t{interval} * kDaysPerWeek);
+    case RepeatPeriod::Month: return CivilSpan::Months(interval);
+    case RepeatPeriod::Year: return CivilSpan::Of(interval, 0, 0, 0, 0, 0, 0);
+    case RepeatPeriod::None: break;
+  }
+  return {};
+}
+
+CivilTime zul::MakeOccurrenceDate(const CivilTime& t, int32_t day, int32_t week, int32_t month) {
+  CivilTime copy = t;
+  copy.repeated = false;
+  if (month != 0) copy.month = month;
+  const int days = copy.DaysInMonth();
+  if (day == -1) return copy.WithDay(days);
+  if (week == 0) return copy.WithDay(std::clamp(day, 1, days));
+  const int weekday = day == 0 ? copy.DayOfWeek() : day;
+  const int nth = week == -1 ? 0 : copy.NthWeekday(week, weekday);
+  return copy.WithDay(nth != 0 ? nth : copy.LastWeekday(weekday));
+}
+
+std::vector<CivilTime> zul::IntervalOccurrences(const CivilTime& start, const IntervalRepeat& repeat, int existing) {
+  std::vector<CivilTime> dates;
+  const bool counting = repeat.eventCount > 0;
+  int remaining = 0;
+  if (counting) {
+    const int made = existing != 0 ? existing : std::max(repeat.heldEvents, 1);
+    remaining = repeat.eventCount - made;
+    if (remaining <= 0) return dates;
+    dates.reserve(remaining);
+  } else if (!repeat.endDate) {
+    return dates;
+  }
+  const auto goesOn = [&](const CivilTime& date) {
+    return InRange(date) && (counting ? remaining > 0 : date <= *repeat.endDate);
+  };
+  const auto append = [&](const CivilTime& date) {
+    dates.push_back(date);
+    if (counting) --remaining;
+  };
+
+  const CivilSpan span = StepSpan(repeat.period, repeat.interval);
+  const PatternLists lists = ListsFor(repeat.period, repeat.patterns);
+  CivilTime current = start;
+  while (true) {
+    if (lists.Apply()) {
+      bool ended = false;
+      const bool offered = OfferPass(current, repeat.period, lists, [&](const CivilTime& candidate) {
+        if (!goesOn(candidate)) {
+          ended = true;
+          return false;
+        }
+        if (start < candidate) append(candidate);
+        return true;
+      });
+      if (ended || !offered) break;
+    }
+    const CivilTime next = current + span;
+    if (!(current < next)) break;
+    current = next;
+    if (!lists.Apply()) {
+      if (!goesOn(current)) break;
+      append(current);
+    }
+  }
+  return dates;
+}
+
+std::vector<CivilTime> zul::ListOccurrences(const CivilTime& start, RepeatPeriod period,
+                                            std::span<const PatternValues> patterns,
+                                            std::span<const int32_t> occurrences) {
+  std::vector<CivilTime> dates;
+  const CivilSpan unit = StepSpan(period, 1);
+  const PatternLists lists = ListsFor(period, patterns);
+  const auto offer = [&](const CivilTime& date) {
+    if (start < date && InRange(date)) dates.push_back(date);
+    return true;
+  };
+  for (const int32_t occurrence : occurrences) {
+    const CivilTime current = start + Times(unit, occurrence);
+    if (lists.Apply()) {
+      OfferPass(current, period, lists, offer);
+    } else {
+      offer(current);
+    }
+  }
+  return dates;
+}
+
+std::optional<CivilTime> zul::PlainDate(const CZulDateTime& date) {
+  if (date.IsNull()) return std::nullopt;
+  return date.Value();
+}
+
+namespace {
+
+CZulList<CZulDateTime> Handles(const std::vector<CivilTime>& dates) {
+  CZulList<CZulDateTime> list;
+  for (const CivilTime& date : dates) list.push_back(CZulDateTime(date));
+  return list;
+}
+
+}  // namespace
+
+CZulList<CZulDateTime> zul::GenerateIntervalOccurrences(const CZulDateTime& start, const IntervalRepeat& repeat,
+                                                        int existing) {
+  if (start.IsNull()) return {};
+  return Handles(IntervalOccurrences(start.Value(), repeat, existing));
+}
+
+CZulList<CZulDateTime> zul::GenerateListOccurrences(const CZulDateTime& start, RepeatPeriod period,
+                                                    const CZulList<CZulEventRepeatPattern>& patterns,
+                                                    const CZulList<int32_t>& occurrences) {
+  if (start.IsNull()) return {};
+  std::vector<int32_t> steps;
+  steps.reserve(occurrences.size());
+  for (const int32_t occurrence : occurrences) steps.push_back(occurrence);
+  return Handles(ListOccurrences(start.Value(), period, PlainPatterns(patterns), steps));
+}
