@@ -15,20 +15,20 @@ struct PatternLists {
   bool Apply() const { return !days.empty() || !weeks.empty() || !months.empty(); }
 };
 
-PatternLists ListsFor(RepeatPeriod period, std::span<const PatternValues> patterns) {
+PatternLists ListsFor(CZulEventRepeatSpec::PERIOD period, std::span<const PatternValues> patterns) {
   PatternLists lists;
-  if (period == RepeatPeriod::Day) return lists;
+  if (period == CZulEventRepeatSpec::Day) return lists;
   for (const PatternValues& pattern : patterns) {
     switch (pattern.scope) {
       case CZulEventRepeatPattern::DayOfWeek: lists.days = pattern.occurrences; break;
       case CZulEventRepeatPattern::DayOfMonth:
-        if (period != RepeatPeriod::Week) lists.days = pattern.occurrences;
+        if (period != CZulEventRepeatSpec::Week) lists.days = pattern.occurrences;
         break;
       case CZulEventRepeatPattern::WeekOfMonth:
-        if (period != RepeatPeriod::Week) lists.weeks = pattern.occurrences;
+        if (period != CZulEventRepeatSpec::Week) lists.weeks = pattern.occurrences;
         break;
       case CZulEventRepeatPattern::MonthOfYear:
-        if (period == RepeatPeriod::Year) lists.months = pattern.occurrences;
+        if (period == CZulEventRepeatSpec::Year) lists.months = pattern.occurrences;
         break;
       case CZulEventRepeatPattern::None: break;
     }
@@ -40,12 +40,12 @@ PatternLists ListsFor(RepeatPeriod period, std::span<const PatternValues> patter
 
 /// Offers the dates of one step, each made from the one before, so that they stay in the anchor's week, month or year.
 /// Stops when `offer` returns false. Returns whether there was any date to offer.
-bool OfferPass(CivilTime current, RepeatPeriod period, const PatternLists& lists, auto offer) {
+bool OfferPass(CivilTime current, CZulEventRepeatSpec::PERIOD period, const PatternLists& lists, auto offer) {
   bool offered = false;
   const auto eachDay = [&](int32_t week, int32_t month) {
     for (const int32_t day : lists.days) {
-      current = period == RepeatPeriod::Week ? current + CivilSpan::Days(day - current.DayOfWeek())
-                                             : MakeOccurrenceDate(current, day, week, month);
+      current = period == CZulEventRepeatSpec::Week ? current + CivilSpan::Days(day - current.DayOfWeek())
+                                                    : MakeOccurrenceDate(current, day, week, month);
       offered = true;
       if (!offer(current)) return false;
     }
@@ -56,11 +56,11 @@ bool OfferPass(CivilTime current, RepeatPeriod period, const PatternLists& lists
     return std::ranges::all_of(lists.weeks, [&](int32_t week) { return eachDay(week, month); });
   };
   switch (period) {
-    case RepeatPeriod::Week: eachDay(0, 0); break;
-    case RepeatPeriod::Month: eachWeek(0); break;
-    case RepeatPeriod::Year: std::ranges::all_of(lists.months, eachWeek); break;
-    case RepeatPeriod::None:
-    case RepeatPeriod::Day: break;
+    case CZulEventRepeatSpec::Week: eachDay(0, 0); break;
+    case CZulEventRepeatSpec::Month: eachWeek(0); break;
+    case CZulEventRepeatSpec::Year: std::ranges::all_of(lists.months, eachWeek); break;
+    case CZulEventRepeatSpec::NoPeriod:
+    case CZulEventRepeatSpec::Day: break;
   }
   return offered;
 }
@@ -94,13 +94,13 @@ CZulList<CZulEventRepeatPattern> zul::PatternList(std::span<const PatternValues>
   return list;
 }
 
-CivilSpan zul::StepSpan(RepeatPeriod period, int32_t interval) {
+CivilSpan zul::StepSpan(CZulEventRepeatSpec::PERIOD period, int32_t interval) {
   switch (period) {
-    case RepeatPeriod::Day: return CivilSpan::Days(interval);
-    case RepeatPeriod::Week: return CivilSpan::Days(int64_t{interval} * kDaysPerWeek);
-    case RepeatPeriod::Month: return CivilSpan::Months(interval);
-    case RepeatPeriod::Year: return CivilSpan::Of(interval, 0, 0, 0, 0, 0, 0);
-    case RepeatPeriod::None: break;
+    case CZulEventRepeatSpec::Day: return CivilSpan::Days(interval);
+    case CZulEventRepeatSpec::Week: return CivilSpan::Days(int64_t{interval} * kDaysPerWeek);
+    case CZulEventRepeatSpec::Month: return CivilSpan::Months(interval);
+    case CZulEventRepeatSpec::Year: return CivilSpan::Of(interval, 0, 0, 0, 0, 0, 0);
+    case CZulEventRepeatSpec::NoPeriod: break;
   }
   return {};
 }
@@ -164,7 +164,7 @@ std::vector<CivilTime> zul::IntervalOccurrences(const CivilTime& start, const In
   return dates;
 }
 
-std::vector<CivilTime> zul::ListOccurrences(const CivilTime& start, RepeatPeriod period,
+std::vector<CivilTime> zul::ListOccurrences(const CivilTime& start, CZulEventRepeatSpec::PERIOD period,
                                             std::span<const PatternValues> patterns,
                                             std::span<const int32_t> occurrences) {
   std::vector<CivilTime> dates;
@@ -206,7 +206,7 @@ CZulList<CZulDateTime> zul::GenerateIntervalOccurrences(const CZulDateTime& star
   return Handles(IntervalOccurrences(start.Value(), repeat, existing));
 }
 
-CZulList<CZulDateTime> zul::GenerateListOccurrences(const CZulDateTime& start, RepeatPeriod period,
+CZulList<CZulDateTime> zul::GenerateListOccurrences(const CZulDateTime& start, CZulEventRepeatSpec::PERIOD period,
                                                     const CZulList<CZulEventRepeatPattern>& patterns,
                                                     const CZulList<int32_t>& occurrences) {
   if (start.IsNull()) return {};

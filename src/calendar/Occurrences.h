@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <zul/calendar/CZulEventRepeatPattern.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CivilTime.h>
 
@@ -14,9 +15,6 @@
 // they are made, neither sorted nor made unique, and never hold the start itself or anything earlier.
 
 namespace zul {
-
-/// The period of a repeat specification, with its stored numbers.
-enum class RepeatPeriod : int32_t { None = 0, Day = 1, Week = 2, Month = 3, Year = 4 };
 
 /// No date from this year on is made, so that a walk that no end date or count stops still ends.
 constexpr int kLastRepeatYear = 4999;
@@ -35,7 +33,7 @@ CZulList<CZulEventRepeatPattern> PatternList(std::span<const PatternValues> patt
 
 /// What an interval specification steps by and where it stops.
 struct IntervalRepeat {
-  RepeatPeriod period = RepeatPeriod::None;
+  CZulEventRepeatSpec::PERIOD period = CZulEventRepeatSpec::NoPeriod;
   int32_t interval = 0;
   std::vector<PatternValues> patterns;
   /// Bounds the walk when there is no event count. None stands for NoDate, which no date precedes.
@@ -47,7 +45,7 @@ struct IntervalRepeat {
 };
 
 /// One step: `interval` periods, or nothing for a period that is none.
-CivilSpan StepSpan(RepeatPeriod period, int32_t interval);
+CivilSpan StepSpan(CZulEventRepeatSpec::PERIOD period, int32_t interval);
 
 /// A day of `t`'s month, or of month `month` in `t`'s year when that is not 0, at `t`'s time of day. `week` 0 makes
 /// `day` a day of the month, -1 the last, cut to the month's length. Otherwise `day` is a weekday (0: `t`'s own) and
@@ -60,7 +58,7 @@ CivilTime MakeOccurrenceDate(const CivilTime& t, int32_t day, int32_t week, int3
 std::vector<CivilTime> IntervalOccurrences(const CivilTime& start, const IntervalRepeat& repeat, int existing);
 
 /// One step of `occurrences[i]` periods from `start` for each entry, in order, filtered by the patterns.
-std::vector<CivilTime> ListOccurrences(const CivilTime& start, RepeatPeriod period,
+std::vector<CivilTime> ListOccurrences(const CivilTime& start, CZulEventRepeatSpec::PERIOD period,
                                        std::span<const PatternValues> patterns, std::span<const int32_t> occurrences);
 
 // The same for the handles. A start of NoDate has no occurrences.
@@ -68,7 +66,7 @@ std::vector<CivilTime> ListOccurrences(const CivilTime& start, RepeatPeriod peri
 std::optional<CivilTime> PlainDate(const CZulDateTime& date);
 CZulList<CZulDateTime> GenerateIntervalOccurrences(const CZulDateTime& start, const IntervalRepeat& repeat,
                                                    int existing);
-CZulList<CZulDateTime> GenerateListOccurrences(const CZulDateTime& start, RepeatPeriod period,
+CZulList<CZulDateTime> GenerateListOccurrences(const CZulDateTime& start, CZulEventRepeatSpec::PERIOD period,
                                                const CZulList<CZulEventRepeatPattern>& patterns,
                                                const CZulList<int32_t>& occurrences);
 

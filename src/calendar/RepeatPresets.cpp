@@ -26,8 +26,8 @@ struct PatternRow {
 };
 
 struct PresetRow {
-  RepeatPreset type;
-  RepeatPeriod period;
+  CZulSimpleEventRepeatSpec::TYPE type;
+  CZulEventRepeatSpec::PERIOD period;
   int32_t interval;
   std::string_view description;
   bool sendsDescription;
@@ -47,8 +47,8 @@ constexpr PatternRow kThisWeek{CZulEventRepeatPattern::WeekOfMonth, Take::BaseWe
 constexpr PatternRow kLastWeek{CZulEventRepeatPattern::WeekOfMonth, kLast};
 constexpr PatternRow kThisMonth{CZulEventRepeatPattern::MonthOfYear, Take::BaseMonth};
 
-using enum RepeatPeriod;
-using P = RepeatPreset;
+using enum CZulEventRepeatSpec::PERIOD;
+using P = CZulSimpleEventRepeatSpec;
 
 // In the order of the preset numbers.
 constexpr std::array kPresets{
@@ -96,7 +96,7 @@ std::vector<int32_t> OccurrencesOf(const PatternRow& row, const CivilTime& base)
 
 }  // namespace
 
-PresetValues zul::PresetFor(RepeatPreset preset, const CivilTime& base) {
+PresetValues zul::PresetFor(CZulSimpleEventRepeatSpec::TYPE preset, const CivilTime& base) {
   const auto row = std::ranges::find(kPresets, preset, &PresetRow::type);
   if (row == kPresets.end()) throw CZulException(Error::WrongDataType);
   PresetValues values;

@@ -4,34 +4,17 @@
 #include <string_view>
 #include <vector>
 
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
+
 #include "calendar/Occurrences.h"
 
 // The presets of a simple repeat specification: what each one sets, worked out from the start of the base event.
 
 namespace zul {
 
-/// The presets, with their stored numbers.
-enum class RepeatPreset : int32_t {
-  None = 0,
-  Daily = 1,
-  Weekdays = 2,
-  MWF = 3,
-  TTh = 4,
-  Weekly = 5,
-  Biweekly = 6,
-  Triweekly = 7,
-  Monthly = 8,
-  Yearly = 9,
-  ThisDayAndWeekMonthly = 10,
-  ThisDayWeekAndMonthYearly = 11,
-  ThisDayAndLastWeekMonthly = 12,
-  ThisDayLastWeekAndMonthYearly = 13,
-  LastDayOfMonth = 14,
-};
-
 struct PresetValues {
-  RepeatPreset type = RepeatPreset::None;
-  RepeatPeriod period = RepeatPeriod::None;
+  CZulSimpleEventRepeatSpec::TYPE type = CZulSimpleEventRepeatSpec::NoSimpleType;
+  CZulEventRepeatSpec::PERIOD period = CZulEventRepeatSpec::NoPeriod;
   int32_t interval = 0;
   /// Added in this order, each as AddPattern adds one.
   std::vector<PatternValues> patterns;
@@ -45,8 +28,8 @@ struct PresetValues {
   bool operator==(const PresetValues&) const = default;
 };
 
-/// Raises WrongDataType for RepeatPreset::None and for numbers that are no preset.
-PresetValues PresetFor(RepeatPreset preset, const CivilTime& base);
+/// Raises WrongDataType for CZulSimpleEventRepeatSpec::NoSimpleType and for numbers that are no preset.
+PresetValues PresetFor(CZulSimpleEventRepeatSpec::TYPE preset, const CivilTime& base);
 
 /// Adds `pattern` in place of any pattern of its scope. A weekday pattern and a day-of-month pattern exclude each
 /// other, so adding one removes the other.
