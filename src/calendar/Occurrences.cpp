@@ -117,51 +117,86 @@ CivilTime zul::MakeOccurrenceDate(const CivilTime& t, int32_t day, int32_t week,
   return copy.WithDay(nth != 0 ? nth : copy.LastWeekday(weekday));
 }
 
-std::vector<CivilTime> zul::IntervalOccurrences(const CivilTime& start, const IntervalRepeat& repeat, int existing) {
-  std::vector<CivilTime> dates;
-  const bool counting = repeat.eventCount > 0;
-  int remaining = 0;
-  if (counting) {
-    const int made = existing != 0 ? existing : std::max(repeat.heldEvents, 1);
-    remaining = repeat.eventCount - made;
-    if (remaining <= 0) return dates;
-    dates.reserve(remaining);
-  } else if (!repeat.endDate) {
-    return dates;
-  }
-  const auto goesOn = [&](const CivilTime& date) {
-    return InRange(date) && (counting ? remaining > 0 : date <= *repeat.endDate);
-  };
-  const auto append = [&](const CivilTime& date) {
-    dates.push_back(date);
-    if (counting) --remaining;
-  };
+namespace {
 
+/// The dates of an interval walk, and what bounds them.
+class IntervalDates {
+ public:
+  IntervalDates(const CivilTime& start, const IntervalRepeat& repeat, int existing)
+      : m_Start(start), m_End(repeat.endDate), m_Counting(repeat.eventCount > 0) {
+    if (m_Counting) {
+      // The first event counts when the specification holds none.
+      const int made = existing != 0 ? existing : std::max(repeat.heldEvents, 1);
+      m_Remaining = repeat.eventCount - made;
+      m_Dates.reserve(std::clamp(m_Remaining, 0, kReserved));
+    }
+  }
+
+  /// Whether a walk may reach `date`; false ends it.
+  bool GoesOn(const CivilTime& date) const {
+    if (!InRange(date)) return false;
+    return m_Counting ? m_Remaining > 0 : m_End && date <= *m_End;
+  }
+
+  /// Takes `date` if it lies after the start.
+  void Offer(const CivilTime& date) {
+    if (!(m_Start < date)) return;
+    m_Dates.push_back(date);
+    if (m_Counting) --m_Remaining;
+  }
+
+  std::vector<CivilTime> Take() { return std::move(m_Dates); }
+
+ private:
+  static constexpr int kReserved = 1024;
+
+  CivilTime m_Start;
+  std::optional<CivilTime> m_End;
+  bool m_Counting;
+  int m_Remaining = 0;
+  std::vector<CivilTime> m_Dates;
+};
+
+/// Each step is a date; the walk ends at the first date that goes too far.
+void WalkSteps(const CivilTime& start, const CivilSpan& span, IntervalDates& dates) {
+  for (CivilTime current = start;;) {
+    const CivilTime next = current + span;
+    if (!(current < next) || !dates.GoesOn(next)) return;
+    dates.Offer(next);
+    current = next;
+  }
+}
+
+/// Each step is an anchor for a pass of the patterns; the walk ends at the first candidate that goes too far, or at
+/// a step for which the patterns offer nothing.
+void WalkPatterns(const CivilTime& start, const CivilSpan& span, CZulEventRepeatSpec::PERIOD period,
+                  const PatternLists& lists, IntervalDates& dates) {
+  for (CivilTime anchor = start;;) {
+    bool ended = false;
+    const bool offered = OfferPass(anchor, period, lists, [&](const CivilTime& candidate) {
+      ended = !dates.GoesOn(candidate);
+      if (!ended) dates.Offer(candidate);
+      return !ended;
+    });
+    const CivilTime next = anchor + span;
+    if (ended || !offered || !(anchor < next)) return;
+    anchor = next;
+  }
+}
+
+}  // namespace
+
+std::vector<CivilTime> zul::IntervalOccurrences(const CivilTime& start, const IntervalRepeat& repeat, int existing) {
+  IntervalDates dates(start, repeat, existing);
+  if (!dates.GoesOn(start)) return {};
   const CivilSpan span = StepSpan(repeat.period, repeat.interval);
   const PatternLists lists = ListsFor(repeat.period, repeat.patterns);
-  CivilTime current = start;
-  while (true) {
-    if (lists.Apply()) {
-      bool ended = false;
-      const bool offered = OfferPass(current, repeat.period, lists, [&](const CivilTime& candidate) {
-        if (!goesOn(candidate)) {
-          ended = true;
-          return false;
-        }
-        if (start < candidate) append(candidate);
-        return true;
-      });
-      if (ended || !offered) break;
-    }
-    const CivilTime next = current + span;
-    if (!(current < next)) break;
-    current = next;
-    if (!lists.Apply()) {
-      if (!goesOn(current)) break;
-      append(current);
-    }
+  if (lists.Apply()) {
+    WalkPatterns(start, span, repeat.period, lists, dates);
+  } else {
+    WalkSteps(start, span, dates);
   }
-  return dates;
+  return dates.Take();
 }
 
 std::vector<CivilTime> zul::ListOccurrences(const CivilTime& start, CZulEventRepeatSpec::PERIOD period,
