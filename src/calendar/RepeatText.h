@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <zul/calendar/CZulEventRepeatPattern.h>
 
