@@ -5,6 +5,7 @@
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatPattern.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatText.h"
@@ -76,4 +77,20 @@ CZulEventRepeatSpecRep* zul::RepeatDataOf(const CZulODBCRepeatRecord& row) {
     list->m_Occurrences = DecodeOccurrenceListText(row.occurrences);
   }
   return data.release();
+}
+
+void zul::KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member) {
+  if (spec.IsNull() || spec.GetScope() != Scope::EventRepeat || event.GetScope() != Scope::Event) return;
+  const CZulEventRepeatOIDRepAccessor held(spec, /*fetch=*/false);
+  CZulEventRepeatSpecRep* data = held.GetDataRep();
+  if (!data) return;
+  const CZulWriteLock lock(data->m_Mutex);
+  CZulEventList& events = data->m_Events.m_List;
+  const CZulEvent series(event);
+  if (events.contains(series) == member) return;
+  if (member) {
+    events.push_back(series);
+  } else {
+    events.remove(series);
+  }
 }

@@ -5,6 +5,7 @@
 #include "database/Records.h"
 
 class CZulEvent;
+class CZulOID;
 class CZulEventRepeatSpecRep;
 
 // A repeat specification's data and its row of ZULEventRepeats, each made from the other. The row holds the end date
@@ -21,5 +22,13 @@ CZulEventRepeatSpecRep* RepeatDataOf(const CZulODBCRepeatRecord& row);
 
 /// The base event that a row names: NoObject for (0, 0).
 CZulEvent BaseEventOf(StoredKey key);
+
+}  // namespace zul
+
+namespace zul {
+
+/// Puts the event in the list of the series, or takes it out, where that list is held in memory; otherwise the list
+/// comes with the specification's data when it is loaded. An event is in a list at most once.
+void KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member);
 
 }  // namespace zul
