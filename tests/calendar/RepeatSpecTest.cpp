@@ -73,6 +73,7 @@ TEST_F(RepeatSpecs, AnIntervalSpecificationIsStoredAtOnceAndReadBackAfterARestar
     spec.SetInterval(2);
     spec.SetDescription("Every other week");
     spec.AddPatternConstraint(Pattern(Pattern::DayOfWeek, {3, 5}));
+    spec.SetBaseEvent(EventAt("2024-01-03 08:00", "2024-01-03 09:00"));
     return std::pair{spec.GetLocationID(), spec.GetDataID()};
   });
   RestartServer();
@@ -88,7 +89,7 @@ TEST_F(RepeatSpecs, AnIntervalSpecificationIsStoredAtOnceAndReadBackAfterARestar
         EXPECT_EQ(spec.GetDescription(), "Every other week");
         EXPECT_THAT(Plain(spec.GetPatternConstraints()),
                     testing::ElementsAre(std::pair{1, std::vector<int32_t>{3, 5}}));
-        EXPECT_EQ(spec.GetBaseEvent().GetDateTime(), Between("2024-01-02 09:00", "2024-01-02 10:00"));
+        EXPECT_EQ(spec.GetBaseEvent().GetDateTime(), Between("2024-01-03 08:00", "2024-01-03 09:00"));
       },
       storedLID, storedDID);
 }
