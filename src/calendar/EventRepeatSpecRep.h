@@ -165,6 +165,9 @@ class RepeatAccessor : public OIDAccessor<CZulEventRepeatSpecRep, kLocking> {
 
 [[noreturn]] void ThrowWrongKind();
 
+/// The start of the event's time, read as the system user; NoDate for NoObject or an event without a time.
+CZulDateTime StartOfEvent(const CZulEvent& event);
+
 template <class DataRep, Locking kLocking>
 DataRep& RepeatAccessor<DataRep, kLocking>::operator*() const {
   CZulEventRepeatSpecRep& data = OIDAccessor<CZulEventRepeatSpecRep, kLocking>::operator*();
@@ -179,9 +182,13 @@ using CZulEventRepeatOIDRepAccessor = zul::PlainAccessor<CZulEventRepeatSpecRep>
 using CZulEventRepeatOIDRepReadAccessor = zul::ReadAccessor<CZulEventRepeatSpecRep>;
 using CZulEventRepeatOIDRepWriteAccessor = zul::WriteAccessor<CZulEventRepeatSpecRep>;
 using CZulIntervalEventRepeatOIDRepAccessor = zul::RepeatAccessor<CZulIntervalEventRepeatSpecRep, zul::Locking::None>;
+using CZulIntervalEventRepeatOIDRepReadAccessor =
+    zul::RepeatAccessor<CZulIntervalEventRepeatSpecRep, zul::Locking::Read>;
 using CZulIntervalEventRepeatOIDRepWriteAccessor =
     zul::RepeatAccessor<CZulIntervalEventRepeatSpecRep, zul::Locking::Write>;
 using CZulSimpleEventRepeatOIDRepAccessor = zul::RepeatAccessor<CZulSimpleEventRepeatSpecRep, zul::Locking::None>;
+using CZulSimpleEventRepeatOIDRepReadAccessor = zul::RepeatAccessor<CZulSimpleEventRepeatSpecRep, zul::Locking::Read>;
 using CZulSimpleEventRepeatOIDRepWriteAccessor = zul::RepeatAccessor<CZulSimpleEventRepeatSpecRep, zul::Locking::Write>;
 using CZulListEventRepeatOIDRepAccessor = zul::RepeatAccessor<CZulListEventRepeatSpecRep, zul::Locking::None>;
+using CZulListEventRepeatOIDRepReadAccessor = zul::RepeatAccessor<CZulListEventRepeatSpecRep, zul::Locking::Read>;
 using CZulListEventRepeatOIDRepWriteAccessor = zul::RepeatAccessor<CZulListEventRepeatSpecRep, zul::Locking::Write>;

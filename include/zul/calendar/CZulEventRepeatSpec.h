@@ -66,8 +66,9 @@ class CZulEventRepeatSpec : public CZulOID {
   /// NoObject when it has none.
   CZulEvent GetBaseEvent() const;
 
-  // The events of the series, as its server last sent them. Dates are read as the system user, so that an event the
-  // caller may not read still has its place.
+  // The events of the series, as its server keeps them. They are placed by their starts, read as the system user so
+  // that an event the caller may not read still has its place; an event without a time has none: it is neither
+  // before nor after a date, and neither first nor last while another event has a time.
 
   CZulEventList GetEvents() const;
   int GetEventCount() const;
@@ -76,7 +77,7 @@ class CZulEventRepeatSpec : public CZulOID {
   CZulEventList GetEventsBefore(const CZulDateTime& date) const;
   /// The earliest event, the first of equal ones; the base event when the series has none.
   CZulEvent GetFirstEvent() const;
-  /// The latest event that has a time, the first of equal ones; the base event when the series has none.
+  /// The latest event, the first of equal ones; the base event when the series has none.
   CZulEvent GetLastEvent() const;
   /// The start of the first, or of the last, event; NoDate when that is NoObject or has no time.
   CZulDateTime GetStartDate() const;

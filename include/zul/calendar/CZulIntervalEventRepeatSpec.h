@@ -15,6 +15,7 @@ class CZulIntervalEventRepeatSpec : public CZulEventRepeatSpec {
   /// A new specification with empty interval data and no base event; nothing is stored until SetBaseEvent.
   CZulIntervalEventRepeatSpec();
   explicit CZulIntervalEventRepeatSpec(const CZulEventRepeatSpec& spec);
+  explicit CZulIntervalEventRepeatSpec(const CZulOID& oid);
   /// A new specification, stored on the server of `base`.
   CZulIntervalEventRepeatSpec(const CZulEvent& base, const CZulDateTime& endDate);
   CZulIntervalEventRepeatSpec(const CZulEvent& base, int count);

@@ -14,6 +14,7 @@ class CZulListEventRepeatSpec : public CZulEventRepeatSpec {
   /// A new specification with an empty list and no base event; nothing is stored until SetBaseEvent.
   CZulListEventRepeatSpec();
   explicit CZulListEventRepeatSpec(const CZulEventRepeatSpec& spec);
+  explicit CZulListEventRepeatSpec(const CZulOID& oid);
   /// A new specification, stored on the server of `base`.
   explicit CZulListEventRepeatSpec(const CZulEvent& base);
   CZulListEventRepeatSpec(const CZulListEventRepeatSpec& other) = default;

@@ -36,6 +36,7 @@ class CZulSimpleEventRepeatSpec : public CZulIntervalEventRepeatSpec {
   /// A new specification with empty simple data and no base event; nothing is stored until SetBaseEvent.
   CZulSimpleEventRepeatSpec();
   explicit CZulSimpleEventRepeatSpec(const CZulEventRepeatSpec& spec);
+  explicit CZulSimpleEventRepeatSpec(const CZulOID& oid);
   /// A new specification, stored on the server of `base`.
   CZulSimpleEventRepeatSpec(const CZulEvent& base, const CZulDateTime& endDate);
   CZulSimpleEventRepeatSpec(const CZulEvent& base, int count);
