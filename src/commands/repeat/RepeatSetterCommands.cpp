@@ -346,10 +346,9 @@ bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct
   return CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct);
 }
 
-// The data that travelled with the specification is what the row gets; it is read without a lock of its own, since the
-// specification is write-locked by the check.
+// The data that travelled with the specification is the shared copy's once the check has passed, and the row gets it.
 CZulEventRepeatLogEntry CZulSimpleEventRepeatUpdateCmdRep::Queued(LID destination) const {
-  return CZulSimpleEventRepeatLogEntry::MakeUpdate(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(m_Spec)),
+  return CZulSimpleEventRepeatLogEntry::MakeUpdate(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())),
                                                    m_LastModified, m_Timestamp, CZulEventRepeatLogEntry::Queued);
 }
 
