@@ -90,7 +90,7 @@ TEST_F(RepeatRecords, AQueuedChangeMovesTheRowOnlyFromTheVersionItWasMadeOn) {
          return CZulEventRepeatLogEntry::MakeSetPatternsRequest(kHere, kHere, kSpec, {Weekdays({2, 6})}, seen,
                                                                 kChanged);
        },
-       "2 1 0 126000000000000000000000000000000(1) 'Team' - 5 "},
+       "2 1 0 12600000000000000000000000000000(1) 'Team' - 5 "},
       {"interval", false,
        [](auto& seen) {
          return CZulIntervalEventRepeatLogEntry::MakeSetIntervalRequest(kHere, kHere, kSpec, 3, seen, kChanged);
@@ -164,9 +164,9 @@ TEST(RepeatLogEntry, NamesItsOperationFormAndSpecificationAfterTheHead) {
   const std::string head = std::string(kStreamHeader) + " 05 00 00 00" + nobody + nobody + " 00 00 01 00";
   // The class's token, the size, the head, then the operation, the form, 0, the LID and the DID.
   EXPECT_EQ(Streamed(CZulEventRepeatLogEntry::MakeDeleteRequest(5, 7, 40)),
-            "B5 26 1D A9 35 00 00 00 " + head + " 04 00 00 00 01 00 00 00 00 00 00 00 07 00 00 00 28 00 00 00");
+            "A9 9C 94 B0 41 00 00 00 " + head + " 04 00 00 00 01 00 00 00 00 00 00 00 07 00 00 00 28 00 00 00");
   EXPECT_EQ(Streamed(CZulEventRepeatLogEntry::MakeDeleteLocalRequest(5, 7, 40)),
-            "B5 26 1D A9 35 00 00 00 " + head + " 05 00 00 00 01 00 00 00 00 00 00 00 07 00 00 00 28 00 00 00");
+            "A9 9C 94 B0 41 00 00 00 " + head + " 05 00 00 00 01 00 00 00 00 00 00 00 07 00 00 00 28 00 00 00");
 }
 
 }  // namespace

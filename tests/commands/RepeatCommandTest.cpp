@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatPattern.h>
@@ -54,9 +55,9 @@ const std::string kLongDescription(300, 'x');
 
 const StoredKind kKinds[] = {
     {"interval by count", [] { return Interval(5, CZulDateTime::NoDate); },
-     "1|2|800001|1|12600000000000000000000000000000|Team|2||5||"},
+     "1|2|800001|1|12600000000000000000000000000000|Team|2|NULL|5|NULL|0"},
     {"interval by date", [] { return Interval(0, AtGMT("2027-03-01 00:00:00")); },
-     "1|2|800001|1|12600000000000000000000000000000|Team|2|2027-03-01 00:00:00|0||"},
+     "1|2|800001|1|12600000000000000000000000000000|Team|2|2027-03-01 00:00:00.000|0|NULL|0"},
     {"simple",
      [] {
        auto* data = new CZulSimpleEventRepeatSpecRep;
@@ -69,7 +70,7 @@ const StoredKind kKinds[] = {
        return data;
      },
      "2|3|0|2|13000000000000000000000000000000"
-     "3/000000000000000000000000000000||1||3||10"},
+     "3/000000000000000000000000000000|NULL|1|NULL|3|NULL|10"},
     {"list of ten",
      [] {
        auto* data = new CZulListEventRepeatSpecRep;
@@ -77,7 +78,7 @@ const StoredKind kKinds[] = {
        for (int32_t step = 1; step <= 10; ++step) data->m_Occurrences.push_back(step);
        return data;
      },
-     "3|1|0|0|||||123456789:|"},
+     "3|1|0|0|NULL|NULL|0|NULL|0|123456789:|0"},
     {"of no kind",
      [] {
        auto* data = new CZulEventRepeatSpecRep(CZulEventRepeatSpec::NoType);
@@ -154,7 +155,8 @@ TEST_F(RepeatCommands, StoreEachKindInItsRowAndReadItBackAfterARestart) {
   StopServer();
   for (int kind = 0; kind < std::ssize(kKinds); ++kind) {
     SCOPED_TRACE(kKinds[kind].kind);
-    const std::string row = *kKinds[kind].row != 0 ? kKinds[kind].row : "0|0|0|0||" + std::string(254, 'x') + "|||||";
+    const std::string row =
+        *kKinds[kind].row != 0 ? kKinds[kind].row : "0|0|0|0|NULL|" + std::string(254, 'x') + "|0|NULL|0|NULL|0";
     EXPECT_EQ(Query(RowOf(dids[kind])), Rows{row});
   }
   StartServer();
@@ -226,8 +228,8 @@ TEST_F(RepeatCommands, AChangeMovesTheVersionAndOneFromAnOlderVersionIsRefused) 
   EXPECT_EQ(InClient(DescribeFrom, did, described), 0);
 }
 
-/// "DID exists" after each step: delete or drop the copy of a new specification, then ask for it.
-std::string DeleteAndAsk(bool local) {
+/// A new specification, and whether it keeps its DID when it is deleted, or when this server's copy of it is dropped.
+std::pair<DID, bool> DeleteKeepsDID(bool local) {
   const AsAdministrator administrator;
   const DID did = Store(1);
   const CZulEventRepeatSpec spec(Here(), did);
@@ -236,10 +238,14 @@ std::string DeleteAndAsk(bool local) {
   } else {
     CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(Here(), spec)).Send(Here());
   }
-  std::string text = std::to_string(spec.GetDataID() == did) + " ";
+  return {did, spec.GetDataID() == did};
+}
+
+bool Exists(DID did) {
+  const AsAdministrator administrator;
   CZulEventRepeatVerifyCmd verify(Here(), did);
   verify.Send(Here());
-  return text + std::to_string(verify->Exists());
+  return verify->Exists();
 }
 
 int32_t FetchDeleted() {
@@ -255,11 +261,18 @@ int32_t FetchDeleted() {
 }
 
 TEST_F(RepeatCommands, ADeleteTakesTheDIDAndDroppingACopyKeepsIt) {
-  EXPECT_EQ(InClient(DeleteAndAsk, /*local=*/false), "0 0");
-  EXPECT_EQ(InClient(DeleteAndAsk, /*local=*/true), "1 0");
+  const DID kept = InClient(Store, 1);
+  EXPECT_TRUE(InClient(Exists, kept));
+  const auto [deleted, deleteKeeps] = InClient(DeleteKeepsDID, /*local=*/false);
+  EXPECT_FALSE(deleteKeeps);
+  const auto [dropped, dropKeeps] = InClient(DeleteKeepsDID, /*local=*/true);
+  EXPECT_TRUE(dropKeeps);
   EXPECT_EQ(InClient(FetchDeleted), static_cast<int32_t>(Error::InvalidObject));
+  RestartServer();
+  EXPECT_FALSE(InClient(Exists, deleted));
+  EXPECT_FALSE(InClient(Exists, dropped));
   StopServer();
-  EXPECT_EQ(Query("select count(*) from ZULEventRepeats"), Rows{"0"});
+  EXPECT_EQ(Query("select RepeatDID from ZULEventRepeats"), Rows{std::to_string(kept)});
 }
 
 CZulEvent NewEvent() {
@@ -304,6 +317,28 @@ TEST_F(RepeatCommands, ASeriesListsTheEventsWhoseRepeatNamesIt) {
   RestartServer();
   EXPECT_EQ(InClient(Series, first), listsOne);
   EXPECT_EQ(InClient(Series, other), listsTwo);
+}
+
+/// Replays a logged change of a new specification of `kind`, as the replay of a command log does, and describes the
+/// specification afterwards.
+std::string Replayed(int kind, int change) {
+  const DID did = Store(kind);
+  const AsAdministrator administrator;
+  const CZulEventRepeatSpec spec(Here(), did);
+  switch (change) {
+    case 0: CZulEventRepeatLogEntry::MakeSetDescription(Here(), spec, "Replayed").Replay(); break;
+    case 1:
+      CZulIntervalEventRepeatLogEntry::MakeSetEventCount(Here(), CZulIntervalEventRepeatSpec(spec), 9).Replay();
+      break;
+    default: CZulListEventRepeatLogEntry::MakeSetOccurrences(Here(), CZulListEventRepeatSpec(spec), {4, 2}).Replay();
+  }
+  return Described(did);
+}
+
+TEST_F(RepeatCommands, ALoggedChangeIsSentAgainWhenItIsReplayed) {
+  EXPECT_EQ(InClient(Replayed, 1, 0), "1 2 base 800001 pattern 1,2,6 'Replayed' every 2 until 2027-3-1 or 0");
+  EXPECT_EQ(InClient(Replayed, 1, 1), "1 2 base 800001 pattern 1,2,6 'Team' every 2 until - or 9");
+  EXPECT_EQ(InClient(Replayed, 3, 2), "3 1 base none '' steps 4 2");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "commands/repeat/RepeatCommands.h"
 
 #include <memory>
+#include <optional>
 
 #include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/foundation/CZulODBCException.h>
@@ -13,6 +14,7 @@
 #include "commands/repeat/RepeatRows.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EventRepeatStatements.h"
+#include "servers/ServerTables.h"
 
 using namespace zul;
 
@@ -30,11 +32,12 @@ CZulOID HeldSpec(LID lid, DID did) {
   return !held.IsNull() && held.GetScope() == Scope::EventRepeat ? held : CZulOID();
 }
 
-/// The column of the server's "_Repeat" type; InvalidType when this server does not know it.
-StoredKey RepeatColumnOf(LID lid) {
+/// The column of the server's "_Repeat" type. Without the type no value can name a series of the server.
+std::optional<StoredKey> RepeatColumnOf(LID lid) {
+  if (!IsLocal(lid)) CopyTablesOf(CZulServer::FindServer(lid));
   const CZulOID type = CZulOID::FindOID(lid, CZulKeyword::GetKeywordDIDFromID(Predefined::Repeat), false);
-  if (type.IsNull()) throw CZulException(Error::InvalidType);
-  return {type.GetLocationID(), type.GetDataID()};
+  if (type.IsNull()) return std::nullopt;
+  return StoredKey{type.GetLocationID(), type.GetDataID()};
 }
 
 /// Whether a specification is stored here under that DID.
@@ -132,7 +135,8 @@ CZulEventRepeatFetchCmdRep::CZulEventRepeatFetchCmdRep(const CZulEventRepeatSpec
 
 bool CZulEventRepeatFetchCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  m_Spec.Rebind(m_Reference.did == 0 ? CZulOID() : SpecNamed(m_Reference.lid, m_Reference.did));
+  // From another process only the reference comes, which cannot name a deleted specification.
+  if (m_Spec.IsNull() && m_Reference.did != 0) m_Spec.Rebind(SpecNamed(m_Reference.lid, m_Reference.did));
   if (m_Spec.IsNull()) return false;
   if (m_Spec.IsDeleted()) throw CZulException(Error::InvalidObject);
   const CZulEventRepeatOIDRepAccessor held(m_Spec, /*fetch=*/false);
@@ -144,10 +148,11 @@ void CZulEventRepeatFetchCmdRep::Execute(CZulODBCConnection& database) {
   const std::optional<CZulODBCRepeatRecord> row = database.Borrow<CZulODBCEventRepeatFetchStatement>().Fetch(key);
   if (!row) throw CZulODBCException(Error::InvalidObject);
   std::unique_ptr<CZulEventRepeatSpecRep> data(RepeatDataOf(*row));
-  database.Borrow<CZulODBCEventRepeatFetchEventListStatement>().ForEachRow(
-      RepeatColumnOf(key.lid), key, [&](const StoredKey& event) {
-        data->m_Events.m_List.push_back(CZulEvent(CZulOID::MakeOID(event.lid, event.did, Scope::Event)));
-      });
+  if (const std::optional<StoredKey> column = RepeatColumnOf(key.lid)) {
+    database.Borrow<CZulODBCEventRepeatFetchEventListStatement>().ForEachRow(*column, key, [&](const StoredKey& event) {
+      data->m_Events.m_List.push_back(CZulEvent(CZulOID::MakeOID(event.lid, event.did, Scope::Event)));
+    });
+  }
   CZulEventRepeatOIDRepWriteAccessor(m_Spec, /*fetch=*/false).SetDataRep(data.release());
   m_Spec.SetLastModified(row->timestamp);
 }

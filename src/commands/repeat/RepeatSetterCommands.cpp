@@ -25,6 +25,16 @@ DataRep& Kind(CZulEventRepeatSpecRep& data) {
   return *kind;
 }
 
+/// Now, or a second after `version` when the clock has not passed it yet: every change makes a version of its own,
+/// since the stored time stamps count seconds and a change is checked against them.
+CZulDateTime StampAfter(const CZulDateTime& version) {
+  CZulDateTime now;
+  if (version == CZulDateTime::NoDate || version < now) return now;
+  now = version;
+  now.Add(0, 0, 0, 0, 0, 0, 1);
+  return now;
+}
+
 /// The local copy's time stamp, when its data is held here; NoDate when there is nothing to follow.
 CZulDateTime HeldStamp(const CZulOID& spec) {
   const CZulEventRepeatOIDRepAccessor held(spec, /*fetch=*/false);
@@ -64,7 +74,7 @@ bool CZulEventRepeatChangeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) 
   SetLock(new CZulWriteLock(m_Held));
   Check(*CZulEventRepeatOIDRepWriteAccessor(m_Held));
   if (m_Held.GetLastModified(/*fetch=*/true) != m_LastModified) throw CZulException(Error::Conflict);
-  if (m_Timestamp == CZulDateTime::NoDate) m_Timestamp = CZulDateTime();
+  if (m_Timestamp == CZulDateTime::NoDate) m_Timestamp = StampAfter(m_LastModified);
   return true;
 }
 
