@@ -301,6 +301,11 @@ std::string Series(DID spec) {
 
 DID NewEventDID() { return NewEvent().GetDataID(); }
 
+void DeleteEvent(DID event) {
+  const AsAdministrator administrator;
+  CZulObject::FindObject(Here(), event, /*mustExist=*/true).Delete();
+}
+
 TEST_F(RepeatCommands, ASeriesListsTheEventsWhoseRepeatNamesIt) {
   const DID first = InClient(Store, 0);
   const DID other = InClient(Store, 0);
@@ -319,6 +324,9 @@ TEST_F(RepeatCommands, ASeriesListsTheEventsWhoseRepeatNamesIt) {
   RestartServer();
   EXPECT_EQ(InClient(Series, first), listsOne);
   EXPECT_EQ(InClient(Series, other), listsTwo);
+
+  InClient(DeleteEvent, two);
+  EXPECT_EQ(InClient(Series, other), "");
 }
 
 /// Replays a logged change of a new specification of `kind`, as the replay of a command log does, and describes the
