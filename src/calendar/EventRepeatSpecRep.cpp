@@ -103,6 +103,11 @@ CZulEventRepeatSpecRep::CZulEventRepeatSpecRep(const CZulEventRepeatSpecRep& oth
 
 CZulEventRepeatSpecRep::~CZulEventRepeatSpecRep() = default;
 
+void CZulEventRepeatSpecRep::ReceiveFrom(CZulStream& stream) {
+  CZulRepT::ReceiveFrom(stream);
+  m_Kind = ClassKind();
+}
+
 int CZulEventRepeatSpecRep::get_size() const {
   return CZulDataRep::get_size() + m_Events.m_List.get_size() + m_Patterns.get_size() + m_Description.get_size();
 }

@@ -50,7 +50,13 @@ class CZulEventRepeatSpecRep : public CZulRepT<CZulEventRepeatSpecRep, CZulDataR
   ~CZulEventRepeatSpecRep() override;
 
   void Fields(auto& wire) { wire(m_Period, m_Kind, m_Description, m_Patterns, m_BaseEvent, m_Events); }
+  /// The kind that arrives is that of the class, whatever the stream says, so that no reader takes the data for
+  /// another kind's.
+  void ReceiveFrom(CZulStream& stream) override;
   int get_size() const override;
+
+  /// The kind that this class of data holds.
+  virtual CZulEventRepeatSpec::TYPE ClassKind() const { return CZulEventRepeatSpec::NoType; }
 
   /// The start dates after `from` that the series does not hold yet; see CZulEventRepeatSpec::GenerateEventDates. A
   /// specification of no kind has none.
@@ -79,6 +85,7 @@ class CZulIntervalEventRepeatSpecRep : public CZulRepT<CZulIntervalEventRepeatSp
   ~CZulIntervalEventRepeatSpecRep() override;
 
   void Fields(auto& wire) { wire(m_Interval, m_EndDate, m_EventCount); }
+  CZulEventRepeatSpec::TYPE ClassKind() const override { return CZulEventRepeatSpec::Interval; }
 
   /// Steps by the period times the interval until the end date or the count.
   CZulList<CZulDateTime> GenerateOccurrences(const CZulEvent& from, int existing) const override;
@@ -105,6 +112,7 @@ class CZulSimpleEventRepeatSpecRep final
   ~CZulSimpleEventRepeatSpecRep() override;
 
   void Fields(auto& wire) { wire(m_SimpleType); }
+  CZulEventRepeatSpec::TYPE ClassKind() const override { return CZulEventRepeatSpec::Simple; }
 
   CZulSimpleEventRepeatSpec::TYPE m_SimpleType = CZulSimpleEventRepeatSpec::NoSimpleType;
 };
@@ -119,6 +127,7 @@ class CZulListEventRepeatSpecRep final : public CZulRepT<CZulListEventRepeatSpec
   ~CZulListEventRepeatSpecRep() override;
 
   void Fields(auto& wire) { wire(m_Occurrences); }
+  CZulEventRepeatSpec::TYPE ClassKind() const override { return CZulEventRepeatSpec::List; }
 
   /// One step of the period, times each number of the list, narrowed by the patterns.
   CZulList<CZulDateTime> GenerateOccurrences(const CZulEvent& from, int existing) const override;

@@ -59,6 +59,8 @@ TEST(RepeatPattern, TravelsWithItsScopeAndOccurrences) {
   const std::string bytes = "AF 23 C7 84 01 00 00 00 73 49 FF 8D 02 00 00 00 02 00 00 00 06 00 00 00";
   EXPECT_EQ(Streamed(patterns[0]), bytes);
   EXPECT_EQ(Received<CZulEventRepeatPattern>(bytes).GetScope(), kWeekdays);
+  const std::string aSpan = "16 41 6B C2 01 00 00 00 02 00 00 00 FD FF FF FF";
+  EXPECT_EQ(ErrorOf([&] { Received<CZulEventRepeatPattern>(aSpan); }), Error::StreamRead);
   const Patterns received = Received<Patterns>(Streamed(patterns));
   ASSERT_EQ(received.size(), 2);
   EXPECT_EQ(received[0].GetScope(), kWeekdays);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -72,6 +73,7 @@ TEST_F(RepeatSpecs, AnIntervalSpecificationIsStoredAtOnceAndReadBackAfterARestar
     spec.SetInterval(2);
     spec.SetDescription("Every other week");
     spec.AddPatternConstraint(Pattern(Pattern::DayOfWeek, {3, 5}));
+    spec.SetBaseEvent(EventAt("2024-01-03 08:00", "2024-01-03 09:00"));
     return std::pair{spec.GetLocationID(), spec.GetDataID()};
   });
   RestartServer();
@@ -87,7 +89,7 @@ TEST_F(RepeatSpecs, AnIntervalSpecificationIsStoredAtOnceAndReadBackAfterARestar
         EXPECT_EQ(spec.GetDescription(), "Every other week");
         EXPECT_THAT(Plain(spec.GetPatternConstraints()),
                     testing::ElementsAre(std::pair{1, std::vector<int32_t>{3, 5}}));
-        EXPECT_EQ(spec.GetBaseEvent().GetDateTime(), Between("2024-01-02 09:00", "2024-01-02 10:00"));
+        EXPECT_EQ(spec.GetBaseEvent().GetDateTime(), Between("2024-01-03 08:00", "2024-01-03 09:00"));
       },
       storedLID, storedDID);
 }
@@ -274,6 +276,33 @@ TEST_F(RepeatSpecs, AListAddsDuplicatesAndRemovesEveryEqualOccurrence) {
   });
 }
 
+void AddOccurrences(LID lid, DID did, int32_t occurrence) {
+  LogInAsAdministrator();
+  const CZulListEventRepeatSpec spec(CZulEventRepeatSpec::FindEventRepeatSpec(lid, did, /*mustExist=*/true));
+  for (int i = 0; i < 15; ++i) spec.AddOccurrence(occurrence);
+}
+
+TEST_F(RepeatSpecs, TwoProcessesAddingOccurrencesLoseNeitherAddition) {
+  const auto [storedLID, storedDID] = InClient([] {
+    const CZulListEventRepeatSpec spec(Tuesday());
+    return std::pair{spec.GetLocationID(), spec.GetDataID()};
+  });
+  auto ones = SpawnClient(AddOccurrences, storedLID, storedDID, 1);
+  auto twos = SpawnClient(AddOccurrences, storedLID, storedDID, 2);
+  ones.Wait();
+  twos.Wait();
+  RestartServer();
+  InClient(
+      [](LID lid, DID did) {
+        LogInAsAdministrator();
+        const CZulListEventRepeatSpec spec(CZulEventRepeatSpec::FindEventRepeatSpec(lid, did, /*mustExist=*/true));
+        const std::vector<int32_t> occurrences = Plain(spec.GetOccurrenceList());
+        EXPECT_EQ(std::ranges::count(occurrences, 1), 15);
+        EXPECT_EQ(std::ranges::count(occurrences, 2), 15);
+      },
+      storedLID, storedDID);
+}
+
 TEST_F(RepeatSpecs, TheSeriesIsReadByTheStartsOfItsEvents) {
   InClient([] {
     const CZulEvent base = Tuesday();
@@ -348,10 +377,11 @@ TEST_F(RepeatSpecs, TheDataOfEachKindTravelsWithItsEventsAndArrivesAsItsKind) {
     list->m_Patterns.push_back(Pattern(Pattern::DayOfMonth, {-1}));
     list->m_Events.m_List = CZulEventList{base, later};
     list->m_Occurrences = {3, 6, 3};
+    list->m_Kind = CZulEventRepeatSpec::Interval;  // which would have readers take its fields for an interval's
     const std::string bytes = Streamed(sent);
     const auto arrived = Received<CZulRepHandle>(bytes);
     const auto& copy = dynamic_cast<const CZulListEventRepeatSpecRep&>(*arrived.GetRep());
-    EXPECT_EQ(copy.m_Kind, CZulEventRepeatSpec::List);
+    EXPECT_EQ(copy.m_Kind, CZulEventRepeatSpec::List) << "the class says which kind arrives";
     EXPECT_EQ(copy.m_Period, CZulEventRepeatSpec::Month);
     EXPECT_EQ(copy.m_Description, "Quarterly");
     EXPECT_THAT(Plain(copy.m_Patterns), testing::ElementsAre(std::pair{2, std::vector<int32_t>{-1}}));
