@@ -404,6 +404,19 @@ TEST_F(RepeatSpecs, TheDataOfEachKindTravelsWithItsEventsAndArrivesAsItsKind) {
   });
 }
 
+TEST_F(RepeatSpecs, AReferenceNamesASpecificationByItsNumbersAndNothingElse) {
+  InClient([] {
+    const auto spec = Received<CZulOIDReferenceT<CZulEventRepeatSpec>>("07 00 00 00 2A 00 00 00 19 00 00 00");
+    EXPECT_EQ(spec.GetLocationID(), 7U);
+    EXPECT_EQ(spec.GetDataID(), 42U);
+    EXPECT_EQ(spec.GetScope(), Scope::EventRepeat);
+    EXPECT_EQ(Streamed(spec), "07 00 00 00 2A 00 00 00 19 00 00 00");
+    EXPECT_EQ(ErrorOf([] { Received<CZulOIDReferenceT<CZulEventRepeatSpec>>("07 00 00 00 2A 00 00 00 10 00 00 00"); }),
+              Error::StreamRead)
+        << "an event is no specification";
+  });
+}
+
 TEST_F(RepeatSpecs, ADumpShowsTheRulesOfTheKind) {
   InClient([] {
     const CZulSimpleEventRepeatSpec spec(Tuesday(), 3);

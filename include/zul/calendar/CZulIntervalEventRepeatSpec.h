@@ -17,8 +17,8 @@ class CZulIntervalEventRepeatSpec : public CZulEventRepeatSpec {
   explicit CZulIntervalEventRepeatSpec(const CZulEventRepeatSpec& spec);
   explicit CZulIntervalEventRepeatSpec(const CZulOID& oid);
   /// A new specification, stored on the server of `base`.
-  CZulIntervalEventRepeatSpec(const CZulEvent& base, const CZulDateTime& endDate);
-  CZulIntervalEventRepeatSpec(const CZulEvent& base, int count);
+  explicit CZulIntervalEventRepeatSpec(const CZulEvent& base, const CZulDateTime& endDate);
+  explicit CZulIntervalEventRepeatSpec(const CZulEvent& base, int count);
   CZulIntervalEventRepeatSpec(const CZulIntervalEventRepeatSpec& other) = default;
   CZulIntervalEventRepeatSpec(CZulIntervalEventRepeatSpec&& other) noexcept = default;
   CZulIntervalEventRepeatSpec& operator=(const CZulIntervalEventRepeatSpec& other) = default;

@@ -38,8 +38,8 @@ class CZulSimpleEventRepeatSpec : public CZulIntervalEventRepeatSpec {
   explicit CZulSimpleEventRepeatSpec(const CZulEventRepeatSpec& spec);
   explicit CZulSimpleEventRepeatSpec(const CZulOID& oid);
   /// A new specification, stored on the server of `base`.
-  CZulSimpleEventRepeatSpec(const CZulEvent& base, const CZulDateTime& endDate);
-  CZulSimpleEventRepeatSpec(const CZulEvent& base, int count);
+  explicit CZulSimpleEventRepeatSpec(const CZulEvent& base, const CZulDateTime& endDate);
+  explicit CZulSimpleEventRepeatSpec(const CZulEvent& base, int count);
   CZulSimpleEventRepeatSpec(const CZulSimpleEventRepeatSpec& other) = default;
   CZulSimpleEventRepeatSpec(CZulSimpleEventRepeatSpec&& other) noexcept = default;
   CZulSimpleEventRepeatSpec& operator=(const CZulSimpleEventRepeatSpec& other) = default;
