@@ -63,16 +63,6 @@ void RemoveBlockable(const CZulEvent& event, Predefined id, const CZulBlockable&
   event.RemoveKeyword(BlockableKeyword(event, id, blockable));
 }
 
-/// The home contact or the contact of the effective user of the event's server.
-bool IsOwnContact(const CZulEvent& event, const CZulBlockable& blockable) {
-  const CZulUser user = CZulSession::GetEffectiveUser(event.GetLocationID());
-  if (user.IsNull() || user == CZulUser::Nobody) return false;
-  const CZulContact home = user.GetHomeContact();
-  if (!home.IsNull() && home == blockable) return true;
-  const CZulContact contact = user.GetContact();
-  return !contact.IsNull() && contact == blockable;
-}
-
 bool IsNobody(const CZulUser& user) { return user.IsNull() || user == CZulUser::Nobody; }
 
 /// Who receives the invitations of an invitee: the user of a contact, or of a resource's contact.
@@ -189,6 +179,14 @@ void ForEachBooked(const CZulBlockable& blockable, Each each) {
 
 }  // namespace
 
+bool zul::IsOwnContact(const CZulUser& user, const CZulBlockable& blockable) {
+  if (user.IsNull() || user == CZulUser::Nobody || blockable.IsNull()) return false;
+  if (blockable == user.GetContact()) return true;
+  if (blockable != user.GetHomeContact()) return false;
+  const CZulUser holder = CZulUser::FindUser(CZulContact(blockable));
+  return holder == CZulUser::Nobody || holder == user;
+}
+
 void CZulEvent::Book(const CZulBlockable& blockable, bool required, CZulInvitation::InvitationType type,
                      bool repeat) const {
   ForEachBooked(blockable, [&](const CZulBlockable& one) { BookOneInvitee(*this, one, required, type, repeat); });
@@ -250,7 +248,9 @@ void CZulEvent::SetAttending(const CZulBlockable& blockable, CZulYesNo answer) c
   RequireValid(blockable);
   // Every user may record the answer of its own contact.
   CZulSystemUserScope asSystem(/*enter=*/false);
-  if (!CZulSystemUserScope::IsSystemUser() && IsOwnContact(*this, blockable)) asSystem.Enter();
+  if (!CZulSystemUserScope::IsSystemUser() && IsOwnContact(CZulSession::GetEffectiveUser(GetLocationID()), blockable)) {
+    asSystem.Enter();
+  }
   const CZulConflictFreeZone noConflicts;
   const CZulWriteLock lock(*this);
   const CZulOIDKeyword yes = BlockableKeyword(*this, Predefined::Attending, blockable);

@@ -20,19 +20,6 @@ CZulOIDKeyword MemberKeyword(const CZulDistributionList& list, const CZulOID& me
   return CZulOIDKeyword(Predefined::Distribution_List_Member, member, ServerOf(list));
 }
 
-/// The members of `list` in depth-first order: each list that it reaches into `lists`, once, and each other member
-/// into `members`, once. A list met again is not entered again, so cycles end.
-void Resolve(const CZulDistributionList& list, CZulList<CZulOID>& lists, CZulObjectListT<CZulBlockable>& members) {
-  for (const CZulBlockable& member : list.GetMembers()) {
-    if (member.GetScope() != Scope::DistributionList) {
-      if (!members.contains(member)) members.push_back(member);
-    } else if (!lists.contains(member)) {
-      lists.push_back(member);
-      Resolve(CZulDistributionList(member), lists, members);
-    }
-  }
-}
-
 /// Each member's answer, one after the other; a member that cannot answer is left out.
 template <class Result>
 Result Gathered(const CZulObjectListT<CZulBlockable>& members, auto read) {
@@ -77,7 +64,13 @@ CZulDistributionListOIDRep::CZulDistributionListOIDRep(const CZulDistributionLis
 
 CZulDistributionListOIDRep::~CZulDistributionListOIDRep() = default;
 
-void CZulDistributionListOIDRep::DumpClass(CZulDump& dump) const { dump << CZulDistributionList(CZulOID(Self())); }
+void CZulDistributionListOIDRep::Dump(CZulDump& dump) const {
+  if (dump.IsMinimum()) {
+    dump << "CZulDistributionList:  OID: " << GetLocationID() << "," << GetDataID() << endl;
+    return;
+  }
+  if (dump.IsVerbose()) dump << brief << "CZulDistributionList: " << CZulDistributionList(CZulOID(Self())) << verbose;
+}
 
 CZulObjectListT<CZulBlockable> CZulDistributionListOIDRep::Members() const {
   return CZulDistributionList(Blockable()).GetNonListMembers();
@@ -99,6 +92,11 @@ void CZulDistributionListOIDRep::SetWorkdayBlockedRanges(int day, const CZulList
   for (const CZulBlockable& member : Members()) member.SetWorkdayBlockedRanges(day, ranges, blocked);
 }
 
+// Each member gets all the events in one change of its own.
+void CZulDistributionListOIDRep::BlockTime(const CZulEventList& events) {
+  for (const CZulBlockable& member : Members()) member.BlockTime(events);
+}
+
 void CZulDistributionListOIDRep::BlockTime(const CZulEvent& event) {
   for (const CZulBlockable& member : Members()) member.BlockTime(event);
 }
@@ -112,6 +110,10 @@ bool CZulDistributionListOIDRep::IsBlocking(const CZulEvent& event) {
     if (member.IsBlocking(event)) return true;
   }
   return false;
+}
+
+void CZulDistributionListOIDRep::TransferTimeBlocks(const CZulBlockable& /*source*/) {
+  throw CZulException(Error::InvalidObject);
 }
 
 CZulList<CZulDateTimeRange> CZulDistributionListOIDRep::GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) {
@@ -177,11 +179,22 @@ void CZulDistributionList::RemoveMember(const CZulBlockable& member) const {
   RemoveKeyword(MemberKeyword(*this, member));
 }
 
+void CZulDistributionList::GetUniqueMembers(CZulList<CZulOID>& lists, CZulObjectListT<CZulBlockable>& members) const {
+  for (const CZulBlockable& member : GetMembers()) {
+    if (member.GetScope() != Scope::DistributionList) {
+      if (!members.contains(member)) members.push_back(member);
+    } else if (!lists.contains(member)) {
+      lists.push_back(member);
+      CZulDistributionList(member).GetUniqueMembers(lists, members);
+    }
+  }
+}
+
 bool CZulDistributionList::FindMember(const CZulBlockable& member) const {
   if (!member.IsValid()) return false;
   CZulList<CZulOID> lists{*this};
   CZulObjectListT<CZulBlockable> members;
-  Resolve(*this, lists, members);
+  GetUniqueMembers(lists, members);
   return member.GetScope() == Scope::DistributionList ? lists.contains(member) : members.contains(member);
 }
 
@@ -202,7 +215,7 @@ CZulObjectListT<CZulBlockable> CZulDistributionList::GetMembers() const {
 CZulObjectListT<CZulBlockable> CZulDistributionList::GetNonListMembers() const {
   CZulList<CZulOID> lists{*this};
   CZulObjectListT<CZulBlockable> members;
-  Resolve(*this, lists, members);
+  GetUniqueMembers(lists, members);
   return members;
 }
 

@@ -19,10 +19,12 @@ class CZulDistributionListOIDRep : public CZulOIDRepT<CZulDistributionListOIDRep
   CZulList<CZulDateTimeRange> GetWorkdayBlockedRanges(int day, bool blocked) override;
   CZulList<CZulDateTimeRange> GetWorkdayBlockedRangesForRange(const CZulDateTimeRange& range, bool blocked) override;
   void SetWorkdayBlockedRanges(int day, const CZulList<CZulDateTimeRange>& ranges, bool blocked) override;
+  void BlockTime(const CZulEventList& events) override;
   void BlockTime(const CZulEvent& event) override;
-  using CZulBlockableOIDRep::BlockTime;
   void FreeTime(const CZulEvent& event) override;
   bool IsBlocking(const CZulEvent& event) override;
+  /// Raises InvalidObject: the list keeps no blocks of its own, and those moved onto it would be lost to everyone.
+  void TransferTimeBlocks(const CZulBlockable& source) override;
   CZulList<CZulDateTimeRange> GetTimeBlocks(const CZulDateTimeRange& range, bool blocked) override;
   CZulList<CZulDateTimeRange> GetTimeBlocksExceptEvent(const CZulDateTimeRange& range, const CZulEvent& event,
                                                        bool blocked) override;
@@ -32,8 +34,8 @@ class CZulDistributionListOIDRep : public CZulOIDRepT<CZulDistributionListOIDRep
   CZulEventList GetTimeBlockEventsExceptEvent(const CZulDateTimeRange& range, const CZulEvent& event) override;
   CZulEventList GetTimeBlockEventsExceptEvent(const CZulEvent& event) override;
 
- protected:
-  void DumpClass(CZulDump& dump) const override;
+  /// The shortest dump names the list and its identifier; a verbose one the list; a brief one nothing.
+  void Dump(CZulDump& dump) const override;
 
  private:
   CZulObjectListT<CZulBlockable> Members() const;

@@ -55,6 +55,22 @@ CZulKeyword ReadNative(const CZulEvent& event, Predefined id, NativeSlot slot) {
   return data->GetNative(slot);
 }
 
+/// What a move of a stored event does to others' calendars. Booking locks the blockable before the event, so the
+/// caller holds no lock on the event.
+void FollowTheTime(const CZulEvent& event, const CZulDateTimeRange& range) {
+  const bool noLength = range.GetStart() == range.GetEnd();
+  if (noLength) {
+    for (const CZulBlockable& invitee : event.GetInvitees()) {
+      DropFailure([&] { event.Unbook(invitee, CZulInvitation::Cancel); });
+    }
+  }
+  // Those who block the time uninvited follow it, whoever moves the event.
+  const CZulSystemUserScope asSystem;
+  for (const CZulBlockable& blockable : event.GetUninvitedBlockables()) {
+    DropFailure([&] { noLength ? blockable.FreeTime(event) : blockable.BlockTime(event); });
+  }
+}
+
 int ReadNativeInt(const CZulEvent& event, Predefined id, NativeSlot slot, int absent) {
   const CZulKeyword value = ReadNative(event, id, slot);
   return value.IsNull() ? absent : CZulIntKeyword(value).GetValue();
@@ -147,7 +163,12 @@ CZulEvent::CZulEvent(const CZulEvent& source, bool saveAsNew, bool copyTimeBlock
 CZulEvent::CZulEvent(CZulEventOIDRep* rep) : CZulObject(rep) {}
 
 CZulEvent& CZulEvent::operator=(const CZulEvent& other) {
+  const bool storing = !IsNull() && !other.IsNull() && !IsTemporary() && other.IsTemporary();
+  const CZulDateTimeRange before = storing ? GetDateTime() : CZulDateTimeRange::NoRange;
   CZulObject::operator=(other);
+  if (storing) {
+    if (const CZulDateTimeRange after = GetDateTime(); !after.IsNull() && after != before) FollowTheTime(*this, after);
+  }
   return *this;
 }
 
@@ -220,16 +241,8 @@ void CZulEvent::SetDateTime(const CZulDateTimeRange& range) const {
     if (GetReminderStatus() > 0) SetReminderStatus(0);
     SetReminder(GetReminderOffset());
   }
-  // Booking locks the blockable before the event, so the event's lock is given up first.
-  const bool noLength = range.GetStart() == range.GetEnd();
-  if (noLength) {
-    for (const CZulBlockable& invitee : GetInvitees()) DropFailure([&] { Unbook(invitee, CZulInvitation::Cancel); });
-  }
-  // Those who block the time uninvited follow it, whoever moves the event.
-  const CZulSystemUserScope asSystem;
-  for (const CZulBlockable& blockable : GetUninvitedBlockables()) {
-    DropFailure([&] { noLength ? blockable.FreeTime(*this) : blockable.BlockTime(*this); });
-  }
+  // A draft keeps its move to itself: others' calendars follow when it is stored.
+  if (!IsTemporary()) FollowTheTime(*this, range);
 }
 
 void CZulEvent::SetTitle(const CZulString& title) const {

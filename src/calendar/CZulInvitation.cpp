@@ -13,6 +13,7 @@
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulDateTimeRange.h>
 
+#include "calendar/EventFields.h"
 #include "calendar/ValueFields.h"
 #include "types/KeywordKinds.h"
 #include "values/OIDTemplates.h"
@@ -33,15 +34,22 @@ CZulTimeBlockKeyword EventKeyword(const CZulInvitation& invitation) {
 }
 
 /// The invitee's reference to `invitation`, of the type that the invitee's own server has.
-CZulOIDKeyword BackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+CZulOIDKeyword BackReference(const CZulBlockable& invitee, const CZulOID& invitation) {
   return CZulOIDKeyword(Predefined::Invitation_Object, invitation, ServerOf(invitee));
 }
 
-// The reference is the system's bookkeeping, which the invitee's user need not be allowed to change: booking leaves
-// it, and answering or validating takes it away.
+// Giving a blockable a reference changes it, and takes the caller's right to do so; booking has that right whatever
+// the rights on the invitee. Taking a reference away, when the invitation is answered, validated or moves to another
+// invitee, is the system's bookkeeping.
+
+/// Raises NoModifyAccess, before anything is changed, when the caller may not give the invitee a reference.
+void RequireMayRefer(const CZulBlockable& invitee) {
+  if (!invitee.CanAddKeyword(BackReference(invitee, CZulOID::NoOID))) {
+    throw CZulSecurityException(Error::NoModifyAccess);
+  }
+}
 
 void AddBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
-  const CZulSystemUserScope system;
   invitee.AddKeyword(BackReference(invitee, invitation));
 }
 
@@ -89,7 +97,7 @@ void RequireInviteesUser(const CZulInvitation& invitation, const CZulBlockable& 
   const CZulUser user = CZulSession::GetEffectiveUser(invitation.GetServer());
   const bool refused = invitee.GetScope() == Scope::Resource ||
                        (invitee.GetScope() == Scope::Contact && user == CZulUser::Nobody) ||
-                       (invitee != user.GetHomeContact() && invitee != user.GetContact());
+                       !IsOwnContact(user, invitee);
   if (refused) throw CZulSecurityException(Error::NoModifyAccess);
 }
 
@@ -120,6 +128,7 @@ CZulInvitation::CZulInvitation(const CZulEvent& event, InvitationType type, cons
   draft.SetRequired(required);
   draft.SetRepeat(repeat);
   draft.AddAttribute(CZulAttribute(Predefined::Invitations, ServerOf(invitee)));
+  RequireMayRefer(invitee);
   const CZulInvitation saved(draft, /*save=*/true);
   AddBackReference(invitee, saved);
   Rebind(saved);
@@ -161,8 +170,10 @@ CZulBlockable CZulInvitation::GetInvitee() const {
 void CZulInvitation::SetInvitee(const CZulBlockable& invitee) const {
   if (!invitee.IsValid()) throw CZulException(Error::InvalidObject);
   const CZulBlockable old = GetInvitee();
+  const bool moves = !IsTemporary() && old != invitee;
+  if (moves) RequireMayRefer(invitee);
   ReplaceKeyword(CZulOIDKeyword(Predefined::Invitation_Invitee, invitee, ServerOf(*this)));
-  if (IsTemporary() || old == invitee) return;
+  if (!moves) return;
   AddBackReference(invitee, *this);
   if (!old.IsNull()) RemoveBackReference(old, *this);
 }

@@ -8,14 +8,14 @@ namespace {
 
 using Rep = CZulBlockableLogEntryRep;
 
-/// A `destination` of 0 is the blockable's server.
+/// A `destination` of 0 is the blockable's server. The blockable is named by its original DID, as in the commands.
 BlockableHead HeadFor(LID destination, const CZulBlockable& blockable, int32_t sequenceMode) {
   const LID lid = blockable.GetLocationID();
   BlockableHead head;
   static_cast<LogHead&>(head) = LogHead::For(destination != 0 ? destination : lid, lid);
   head.sequenceMode = sequenceMode;
   head.lid = lid;
-  head.did = blockable.GetDataID();
+  head.did = blockable.GetOriginalDataID();
   head.scope = blockable.GetScope();
   return head;
 }
@@ -46,7 +46,7 @@ CZulBlockableLogEntry CZulBlockableLogEntry::MakeBlockTime(LID destination, cons
 CZulBlockableLogEntry CZulBlockableLogEntry::MakeFreeTime(LID destination, const CZulBlockable& blockable,
                                                           const CZulObject& event, int32_t form) {
   const BlockableHead head = HeadFor(destination, blockable, 0);
-  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedFreeTime{RecordedOID::Of(event)}));
+  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedFreeTime{OriginalIdentifierOf(event)}));
   return CZulBlockableLogEntry(Rep::Queued(
       head, QueuedFreeTime{TimeBlockRowsOf(blockable), {event.GetLocationID(), event.GetOriginalDataID()}}));
 }

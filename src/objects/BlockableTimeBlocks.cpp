@@ -76,8 +76,18 @@ BlockIdentity IdentityOf(const CZulOID& event, const CZulDateTimeRange& range) {
   return {event.GetKey(), range.GetStart().Value(), range.GetEnd().Value()};
 }
 
-/// Whether the event is known by its key: a temporary one without a stored original is not.
-bool HasKey(const CZulOID& event) { return event.GetOriginalDataID() != 0; }
+/// Whether the thing is known by its key: a temporary one without a stored original is not.
+bool HasKey(const CZulOID& oid) { return oid.GetOriginalDataID() != 0; }
+
+/// Whether a block can name the event: it is stored, or a temporary copy of a stored one. A new temporary event has no
+/// identifier yet, and a block of it would take up time that nothing could free.
+bool CanBlock(const CZulEvent& event) { return !event.IsNull() && event.IsValid() && HasKey(event); }
+
+/// Blocks are stored on the blockable's server: one that is not stored yet would be refused there, after its events
+/// had been told that it joined them.
+void CheckStored(const CZulBlockable& blockable) {
+  if (!HasKey(blockable)) throw CZulException(Error::InvalidObject);
+}
 
 /// A blockable that blocks the event's time is an invitee or one of its uninvited blockables; an invitee's No
 /// becomes a Maybe.
@@ -176,9 +186,10 @@ void ForEachInvitation(const CZulBlockable& blockable, Visit visit) {
 }  // namespace
 
 void CZulBlockableOIDRep::BlockTime(const CZulEvent& event) {
-  if (event.IsNull() || !event.IsValid()) throw CZulException(Error::InvalidObject);
+  if (!CanBlock(event)) throw CZulException(Error::InvalidObject);
   const CZulBlockable blockable = Blockable();
   CheckServer(blockable);
+  CheckStored(blockable);
   const CZulSystemUserScope systemUser;
   const CZulTimeBlockKeyword value = BlockOf(TimeBlockType(blockable), event);
   const CZulDateTimeRange range = BlockingRange(event, value.GetTimeBlock());
@@ -193,6 +204,7 @@ void CZulBlockableOIDRep::BlockTime(const CZulEvent& event) {
 void CZulBlockableOIDRep::BlockTime(const CZulEventList& events) {
   const CZulBlockable blockable = Blockable();
   CheckServer(blockable);
+  CheckStored(blockable);
   const CZulSystemUserScope systemUser;
   const CZulType type = TimeBlockType(blockable);
   // Read once: each event then costs a look-up, whatever the number of blocks.
@@ -203,11 +215,10 @@ void CZulBlockableOIDRep::BlockTime(const CZulEventList& events) {
   }
   CZulKeywordList values;
   for (const CZulEvent& event : events) {
-    if (event.IsNull() || !event.IsValid()) continue;
+    if (!CanBlock(event)) continue;
     const CZulTimeBlockKeyword value = BlockOf(type, event);
     const CZulDateTimeRange range = BlockingRange(event, value.GetTimeBlock());
-    if (range.IsNull()) continue;
-    if (HasKey(event) && !present.insert(IdentityOf(event, range)).second) continue;
+    if (range.IsNull() || !present.insert(IdentityOf(event, range)).second) continue;
     values.push_back(value);
     JoinEvent(blockable, event);
   }

@@ -60,10 +60,13 @@ std::array<CZulList<CZulDateTimeRange>, kWeekdays> ReadWeek(const CZulBlockable&
   return week;
 }
 
-/// `time`'s time of day on `date`.
+/// `time`'s time of day on `date`, on its own clock: hours stored in local time stay local when a span in GMT reads
+/// them.
 CivilTime OnDate(const CivilTime& date, const CZulDateTime& time) {
   const CivilTime clock = time.Value();
-  return date.WithTime(clock.Hour(), clock.Minute(), clock.Second());
+  CivilTime placed = date.WithTime(clock.Hour(), clock.Minute(), clock.Second());
+  placed.local = clock.local;
+  return placed;
 }
 
 /// One piece of the inversion: where it is in the result, and its ends.
@@ -133,12 +136,18 @@ void CZulBlockableOIDRep::SetWorkdayBlockedRanges(int day, const CZulList<CZulDa
 }
 
 // Each blocked range cuts the pieces that overlap it when its turn begins, in the order of the result; what is left
-// past the cut is appended. Pieces never overlap one another, so ordered by their ends they are also ordered by their
-// starts, and those that a range overlaps lie next to each other in that order: each cut costs a search and its pieces.
+// past the cut is appended. A piece of no length is never cut again: a cut would only copy it, and every range that
+// covers it would double the copies. So only pieces with a length are kept in order by time. They never overlap one
+// another, and those that a range overlaps lie next to each other in that order: each cut costs a search and its
+// pieces.
 CZulList<CZulDateTimeRange> CZulBlockable::InvertBlockedList(const CZulList<CZulDateTimeRange>& blocked,
                                                              const CZulDateTimeRange& span) {
   std::vector<Piece> pieces{{span.GetStart().Value(), span.GetEnd().Value(), 0}};
-  std::set<Piece> order{pieces.front()};
+  std::set<Piece> order;
+  const auto keep = [&](const Piece& piece) {
+    if (piece.start < piece.end) order.insert(piece);
+  };
+  keep(pieces.front());
   std::vector<Piece> cut;
   for (const CZulDateTimeRange& range : blocked) {
     if (range.IsNull()) continue;
@@ -157,8 +166,8 @@ CZulList<CZulDateTimeRange> CZulBlockable::InvertBlockedList(const CZulList<CZul
       const Piece rest{cutEnd, piece.end, static_cast<int>(pieces.size())};
       const Piece kept{piece.start, cutStart, piece.index};
       order.erase(piece);
-      order.insert(kept);
-      order.insert(rest);
+      keep(kept);
+      keep(rest);
       pieces[piece.index] = kept;
       pieces.push_back(rest);
     }

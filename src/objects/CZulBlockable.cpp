@@ -32,6 +32,8 @@ CZulBlockableOIDRep::~CZulBlockableOIDRep() = default;
 
 CZulBlockable CZulBlockableOIDRep::Blockable() const { return CZulBlockable(CZulOID(Self())); }
 
+const char* CZulBlockableOIDRep::DumpTitle() const { return "CZulBlockable"; }
+
 void CZulBlockableOIDRep::DumpClass(CZulDump& dump) const {
   switch (GetScope()) {
     case Scope::Contact: dump << CZulContact(CZulOID(Self())); return;

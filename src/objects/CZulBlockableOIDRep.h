@@ -46,8 +46,11 @@ class CZulBlockableOIDRep : public CZulOIDRepT<CZulBlockableOIDRep, CZulObjectRe
   virtual bool IsFreeTime(const CZulDateTimeRange& range);
   virtual int GetBlockingEventCount(const CZulDateTimeRange& range);
 
+  /// Under the heading of a blockable, whatever its kind; the kind's own part follows.
+
  protected:
   /// A handle on this object.
   CZulBlockable Blockable() const;
   void DumpClass(CZulDump& dump) const override;
+  const char* DumpTitle() const override;
 };

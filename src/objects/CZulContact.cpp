@@ -5,6 +5,7 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
@@ -325,6 +326,8 @@ void ReplaceInMeetings(const CZulContact& contact, const CZulContact& home) {
 void CZulContact::SetHomeContact(const CZulContact& home) const {
   const CZulOIDKeyword keyword(Predefined::Home_Contact, home, ServerOf(*this));
   if (home.IsNull()) return RemoveKeywords(keyword);
+  // The home takes this contact's time blocks and its place in meetings, so only one that the user may change will do.
+  if (home != *this && !home.CanModify()) throw CZulSecurityException(Error::NoModifyAccess);
   ReplaceKeyword(keyword);
   if (home == *this) return;
   home.TransferTimeBlocks(*this);

@@ -72,7 +72,11 @@ CZulObject::CZulObject(const CZulObject& src, bool saveAsNew, bool onLocalServer
     Rebind(copy);
     CZulObjectInsertCmd(copy, Locality::Local, CZulDateTime::NoDate).Send(target);
   }
-  if (copyTimeBlocking) CopyTimeBlocking(src, *this);
+  if (copyTimeBlocking) {
+    CopyTimeBlocking(src, *this);
+  } else {
+    ForgetUninvitedBlockables(*this);
+  }
 }
 
 CZulObject& CZulObject::operator=(const CZulObject& src) {

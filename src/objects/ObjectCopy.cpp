@@ -302,15 +302,24 @@ void zul::CopyTimeBlocking(const CZulObject& source, const CZulObject& copy) {
   if (source.GetScope() != Scope::Event || copy.GetScope() != Scope::Event) return;
   const CZulEvent original(source);
   const CZulEvent event(copy);
-  CZulObjectListT<CZulBlockable> blockables = event.GetInvitees();
-  for (const CZulBlockable& uninvited : event.GetUninvitedBlockables()) blockables.push_back(uninvited);
+  // As booking does, whatever the copying user may read of the blockables: their blocks are not shown to the caller.
+  const CZulSystemUserScope systemUser;
+  // The original's lists are those that the copy took, unless the copy has forgotten its uninvited blockables.
+  CZulObjectListT<CZulBlockable> blockables = original.GetInvitees();
+  for (const CZulBlockable& uninvited : original.GetUninvitedBlockables()) blockables.push_back(uninvited);
   for (const CZulBlockable& blockable : blockables) {
     if (blockable.IsBlocking(original)) blockable.BlockTime(event);
   }
 }
 
+void zul::ForgetUninvitedBlockables(const CZulObject& copy) {
+  if (copy.GetScope() != Scope::Event) return;
+  copy.RemoveKeywords(
+      CZulOIDKeyword(Predefined::Uninvited_Blockable, CZulOID::NoOID, CZulServer::FindServer(copy.GetLocationID())));
+}
+
 CZulObject CZulObject::CopyToServer(const CZulServer& dest) const {
-  const CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
+  CZulObject copy = CopyObjectToServer(*this, dest, /*stored=*/!IsTemporary());
   if (!copy.IsTemporary()) CopyTimeBlocking(*this, copy);
   return copy;
 }

@@ -12,8 +12,10 @@ CZulKeywordList WithStoredBlobs(const CZulObject& object, const CZulKeywordList&
 /// As CZulObject::CopyToServer, but the copy and its blobs are stored or temporary as `stored` says.
 CZulObject CopyObjectToServer(const CZulObject& object, const CZulServer& dest, bool stored);
 
-/// Has each invitee and uninvited blockable of `copy` that blocks the time of the event `source` block that of `copy`
-/// too. Nothing for objects that are no events.
+/// Has each invitee and uninvited blockable of the event `source` that blocks its time block that of `copy` too,
+/// whatever the user may read of them. Nothing for objects that are no events.
 void CopyTimeBlocking(const CZulObject& source, const CZulObject& copy);
+/// A new event whose time nobody blocks names no uninvited blockable, so that none follows it when it moves.
+void ForgetUninvitedBlockables(const CZulObject& copy);
 
 }  // namespace zul

@@ -5,6 +5,7 @@
 #include <zul/types/CZulKeyword.h>
 
 #include "foundation/CZulListRep.h"
+#include "servers/ServerTables.h"
 #include "types/CZulTypeTable.h"
 #include "types/KeywordKinds.h"
 #include "types/PredefinedTypes.h"
@@ -27,7 +28,8 @@ CZulType zul::TypeByName(const CZulString& name, Scope scope, const CZulServer& 
 
 CZulType zul::TypeOfPredefined(const CZulServer& server, Predefined id) {
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  // This loads the server's types when they are not in the table yet.
+  // A client has another server's types copied here the first time that it looks for one.
+  CopyTablesOf(server);
   const CZulType type = CZulTypeTable::FindByOID(server.GetServerLID(true), CZulKeyword::GetKeywordDIDFromID(id));
   if (type.IsNull()) throw CZulException(Error::InvalidPredefinedKeyword);
   return type;

@@ -237,5 +237,26 @@ TEST_F(Booking, AReadOnlyUsersDeleteOfABookedEventRaisesAndLeavesEveryBlockInPla
   });
 }
 
+TEST_F(Booking, AUserWhoMayDeleteButNotChangeTheEventStillFreesItsInviteesByDeletingIt) {
+  InClient([] {
+    const Ben ben = MakeBen();
+    const CZulUser cem = CZulUser::MakeUser(local, "Cem", /*orExisting=*/false);
+    CZulACL readAndDelete;
+    readAndDelete.SetOwner(CZulUser::Administrator(local));
+    readAndDelete.PermitRead(cem);
+    readAndDelete.PermitDelete(cem);
+    const CZulEvent review(CZulEvent::Meeting, local, readAndDelete);
+    review.SetDateTime(kComing);
+    review.Book(ben.contact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+
+    LogIn(cem);
+    review.Delete();
+    LogInAsAdministrator();
+    EXPECT_FALSE(ben.contact.IsBlocking(review));
+    EXPECT_TRUE(ben.contact.IsFreeTime(kComing));
+    EXPECT_EQ(InvitationsOf(ben.contact), 2) << "the cancellation";
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -7,6 +7,7 @@
 #include <zul/calendar/CZulResource.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
@@ -14,6 +15,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 
 namespace zul::test {
 namespace {
@@ -126,6 +128,58 @@ TEST_F(DistributionLists, SpreadBlockingOverTheirMembersThroughNestedAndCyclicLi
     EXPECT_TRUE(team.IsFreeTime(review.GetDateTime()));
     EXPECT_TRUE(ann.IsBlocking(standup));
     EXPECT_TRUE(NewList().IsFreeTime(day));
+  });
+}
+
+TEST_F(DistributionLists, BlockSeveralEventsAtOnceForEachMember) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    const CZulContact ben = NewContact();
+    const CZulDistributionList team = NewList();
+    const CZulDistributionList floor = NewList();
+    team.AddMember(ann);
+    team.AddMember(floor);
+    floor.AddMember(ben);
+    floor.AddMember(team);
+    const CZulEvent standup = EventAt("2031-03-03 09:00", "2031-03-03 09:15");
+    const CZulEvent review = EventAt("2031-03-03 14:00", "2031-03-03 15:00");
+    ben.BlockTime(standup);
+
+    team.BlockTime(CZulEventList{standup, review});
+    const CZulDateTimeRange day = Between("2031-03-03 00:00", "2031-03-03 23:59");
+    EXPECT_EQ(InOrder(ann.GetTimeBlocks(day, /*blocked=*/true)),
+              (std::vector{standup.GetDateTime(), review.GetDateTime()}));
+    EXPECT_EQ(InOrder(ben.GetTimeBlocks(day, /*blocked=*/true)),
+              (std::vector{standup.GetDateTime(), review.GetDateTime()}))
+        << "a block that is there already is not doubled";
+    EXPECT_EQ(team.GetBlockingEventCount(day), 2);
+  });
+}
+
+TEST_F(DistributionLists, TakeNoTimeBlocksFromAnother) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    const CZulDistributionList team = NewList();
+    team.AddMember(NewContact());
+    const CZulEvent review = EventAt("2031-03-03 14:00", "2031-03-03 15:00");
+    ann.BlockTime(review);
+    EXPECT_EQ(ErrorOf([&] { team.TransferTimeBlocks(ann); }), Error::InvalidObject);
+    EXPECT_TRUE(ann.IsBlocking(review)) << "the blocks stay where they are";
+  });
+}
+
+TEST_F(DistributionLists, SayWhatTheyAreInADump) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulDistributionList team = NewList();
+    StringDump shortest;
+    shortest << minimum;
+    team.Dump(shortest);
+    EXPECT_EQ(shortest.Text(), "CZulDistributionList:  OID: " + std::to_string(team.GetLocationID()) + "," +
+                                   std::to_string(team.GetDataID()) + "\n");
+    EXPECT_EQ(Dumped(verbose, team), "CZulDistributionList: CZulDistributionList: ");
   });
 }
 

@@ -142,6 +142,8 @@ TEST_F(ContactEvents, AttachedEventsAreListedByTypeInTheirOrder) {
     ann.SetAttachedNotes({thirdNote});
     EXPECT_TRUE(ann.GetAttachedEvents() == (CZulEventList{call, thirdNote}));
     EXPECT_TRUE(ann.GetAttachedContacts() == CZulObjectListT<CZulContact>{colleague});
+    thirdNote.Delete();
+    EXPECT_TRUE(ann.GetAttachedNotes().empty()) << "a deleted note is none";
     ann.SetAttachedEvents({});
     ann.RemoveAttachedContact(colleague);
     EXPECT_TRUE(ann.GetRelatedObjects().empty());

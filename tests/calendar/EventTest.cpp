@@ -196,8 +196,32 @@ TEST_F(Events, ACopySavedAsNewBlocksTheTimeOfThoseWhoBlockTheOriginal) {
     EXPECT_FALSE(declined.IsBlocking(copy));
     const CZulEvent plain(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/false);
     EXPECT_FALSE(guest.IsBlocking(plain) || room.IsBlocking(plain));
+    plain.SetDateTime(Between("2030-03-04 11:00", "2030-03-04 12:00"));
+    EXPECT_FALSE(room.IsBlocking(plain)) << "a copy that took no time keeps none when it moves";
     const CZulEvent elsewhere(original.CopyToServer(local));
     EXPECT_TRUE(guest.IsBlocking(elsewhere) && room.IsBlocking(elsewhere));
+  });
+}
+
+TEST_F(Events, ACopyBlocksTheTimeAlsoOfThoseThatTheCopyingUserMayNotRead) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+    const CZulContact hidden(local, CZulACL::NoACL);
+    CZulACL shared;
+    shared.SetOwner(CZulUser::Administrator(local));
+    shared.PermitRead(ben);
+    const CZulEvent original(CZulEvent::Meeting, local, shared);
+    original.SetDateTime(Between("2030-03-04 09:00", "2030-03-04 10:00"));
+    original.Book(hidden, /*required=*/true, CZulInvitation::Silent, /*repeat=*/false);
+    {
+      const CZulSystemUserScope systemUser;
+      SessionStore::Open({{ben, ben}});
+    }
+    ASSERT_FALSE(hidden.CanRead());
+    const CZulEvent copy(original, /*saveAsNew=*/true, /*copyTimeBlocking=*/true);
+    LogInAsAdministrator();
+    EXPECT_TRUE(hidden.IsBlocking(copy));
   });
 }
 
@@ -214,6 +238,29 @@ TEST_F(Events, TemporaryEventsReachNoServerUntilAssigned) {
     EXPECT_EQ(stored.GetTitle(), "Call back");
     EXPECT_EQ(stored.GetEventType(), CZulEvent::Call);
     EXPECT_EQ(ErrorOf([&] { draft.Delete(); }), Error::InvalidObject);
+  });
+}
+
+TEST_F(Events, ADraftMovesItsRoomOnlyOnceItIsStored) {
+  InClient([] {
+    CZulEvent event = NewEvent();
+    const CZulContact room(local, CZulACL::NoACL);
+    const CZulDateTimeRange nine = Between("2030-03-04 09:00", "2030-03-04 10:00");
+    const CZulDateTimeRange eleven = Between("2030-03-04 11:00", "2030-03-04 12:00");
+    event.SetDateTime(nine);
+    room.BlockTime(event);
+
+    CZulTempEvent(event).SetDateTime(eleven);
+    EXPECT_EQ(event.GetDateTime(), nine);
+    EXPECT_FALSE(room.IsFreeTime(nine)) << "a draft that is thrown away moves nobody";
+    EXPECT_TRUE(room.IsFreeTime(eleven));
+
+    const CZulTempEvent draft(event);
+    draft.SetDateTime(eleven);
+    event = draft;
+    EXPECT_EQ(event.GetDateTime(), eleven);
+    EXPECT_TRUE(room.IsFreeTime(nine));
+    EXPECT_FALSE(room.IsFreeTime(eleven)) << "the room follows the stored event";
   });
 }
 

@@ -9,10 +9,12 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
+#include "support/PeerServers.h"
 #include "support/ServerTest.h"
 #include "types/KeywordKinds.h"
 
@@ -191,6 +193,30 @@ TEST_F(Invitations, ValidationDeletesThoseWhoseEventIsGoneOrOverAndThoseOfResour
   });
 }
 
+using RemoteInvitations = PeerServerTest;
+
+TEST_F(RemoteInvitations, StayWhileTheServerOfTheirEventIsDown) {
+  m_A.Start();
+  const LID a = m_B.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return CZulTCPIPServer("A", kLoopback, port).GetServerLID();
+      },
+      m_A.Port());
+  m_A.Stop();
+  m_B.InClient(
+      [](LID elsewhere) {
+        LogInAsAdministrator();
+        const CZulInvitation invitation = Invite(FutureEvent(), CZulContact(local, CZulACL::NoACL));
+        const CZulType type = TypeOfPredefined(local, Predefined::Invitation_Event);
+        const CZulObject event(elsewhere, 1000, Scope::Event);
+        invitation.ReplaceKeyword(CZulTimeBlockKeyword(type, event, Between("2020-01-01 09:00", "2020-01-01 10:00")));
+        EXPECT_EQ(local.ValidateInvitations(), 0);
+        EXPECT_TRUE(invitation.IsValid());
+      },
+      a);
+}
+
 TEST_F(Invitations, OfAResourceCannotBeAnswered) {
   InClient([] {
     LogInAsAdministrator();
@@ -198,6 +224,56 @@ TEST_F(Invitations, OfAResourceCannotBeAnswered) {
     const CZulInvitation invitation = Invite(FutureEvent(), room);
     EXPECT_EQ(ErrorOf([&] { invitation.RSVP(/*yes=*/true, /*remove=*/false); }), Error::NoModifyAccess);
     EXPECT_EQ(ErrorOf([&] { invitation.RSVP(CZulYesNo::Maybe, /*remove=*/false); }), Error::NoModifyAccess);
+  });
+}
+
+/// Ann, Ben and Cleo, none of whom may change the others' contacts; Ann has booked Ben to a review, which is returned.
+/// Cleo is logged in.
+CZulEvent AnnBooksBenAndCleoLogsIn() {
+  LogInAsAdministrator();
+  const CZulUser ann = CZulUser::MakeUser(local, "Ann Lee", /*orExisting=*/false);
+  const CZulUser ben = CZulUser::MakeUser(local, "Ben Gray", /*orExisting=*/false);
+  const CZulUser cleo = CZulUser::MakeUser(local, "Cleo Park", /*orExisting=*/false);
+  LogIn(ann);
+  const CZulEvent review = FutureEvent();
+  review.Book(ben.GetContact(), /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+  LogIn(cleo);
+  return review;
+}
+
+CZulContact ContactOf(const char* name) { return CZulUser::FindUser(name, local).GetContact(); }
+
+TEST_F(Invitations, AreNotAnsweredByAUserWhoseHomeContactMerelyNamesTheInvitee) {
+  InClient([] {
+    const CZulEvent review = AnnBooksBenAndCleoLogsIn();
+    const CZulContact ben = ContactOf("Ben Gray");
+    const CZulUser cleo = CZulUser::FindUser("Cleo Park", local);
+    EXPECT_EQ(ErrorOf([&] { cleo.SetHomeContact(ben); }), Error::NoModifyAccess);
+    {
+      const CZulSystemUserScope someoneWhoMay;
+      cleo.SetHomeContact(ben);
+    }
+    const CZulInvitation invitation(ben.GetInvitations()[0]);
+    EXPECT_EQ(ErrorOf([&] { invitation.RSVP(/*yes=*/false, /*remove=*/true); }), Error::NoModifyAccess);
+    EXPECT_TRUE(invitation.IsValid());
+    EXPECT_TRUE(ben.IsBlocking(review));
+  });
+}
+
+TEST_F(Invitations, ReachOnlyInviteesThatTheCallerMayChangeUnlessBooked) {
+  InClient([] {
+    const CZulEvent review = AnnBooksBenAndCleoLogsIn();
+    const CZulContact ann = ContactOf("Ann Lee");
+    const CZulContact ben = ContactOf("Ben Gray");
+    const CZulContact cleo = ContactOf("Cleo Park");
+    EXPECT_EQ(ErrorOf([&] { Invite(review, ann); }), Error::NoModifyAccess);
+    LogIn(CZulUser::FindUser("Ben Gray", local));
+    const CZulInvitation invitation(ben.GetInvitations()[0]);
+    EXPECT_EQ(ErrorOf([&] { invitation.SetInvitee(cleo); }), Error::NoModifyAccess);
+    EXPECT_TRUE(invitation.GetInvitee() == ben);
+    EXPECT_EQ(ben.GetInvitations().size(), 1);
+    EXPECT_TRUE(ann.GetInvitations().empty());
+    EXPECT_TRUE(cleo.GetInvitations().empty());
   });
 }
 

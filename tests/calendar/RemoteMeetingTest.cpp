@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <initializer_list>
+#include <optional>
 #include <string>
 
 #include <zul/calendar/CZulEvent.h>
@@ -30,7 +31,7 @@ LID Introduce(const std::string& name, uint16_t port) {
   return CZulTCPIPServer(CZulString(name.c_str()), kLoopback, port).GetServerLID();
 }
 
-/// Loads the other server's users and types here now, rather than at the first look-up.
+/// Copies the other server's users and types here again, since its users were made after the servers met.
 void LoadTablesOf(LID server) {
   const CZulSystemUserScope systemUser;
   Server(server).LoadRemoteTables(/*force=*/true);
@@ -85,6 +86,15 @@ std::string BenAnswers(bool yes, bool remove) {
   return WhatBenSees();
 }
 
+/// Whether a user who is not Ben may answer Ben's invitation.
+std::optional<Error> CleoAnswers() {
+  LogIn("Cleo Park", CZulServer::LocalServer);
+  const CZulObjectListT<CZulObject> invitations = Ben(CZulServer::GetLocalLID()).GetInvitations();
+  EXPECT_EQ(invitations.size(), 1);
+  if (invitations.empty()) return std::nullopt;
+  return ErrorOf([&] { CZulInvitation(invitations[0]).RSVP(/*yes=*/true, /*remove=*/true); });
+}
+
 std::string TimeBlocksOf(DID did) {
   return "select count(*) from ZULValues where Record_DID = " + std::to_string(did) +
          " and Column_DID = " + std::to_string(CZulKeyword::GetKeywordDIDFromID(Predefined::Time_Block));
@@ -94,7 +104,7 @@ TEST_F(RemoteMeetings, AnInviteeOnAnotherServerAnswersAndIsBookedAgainWhileItsSe
   m_B.Start();
   ASSERT_EQ(m_A.InClient([](uint16_t port) { return Introduce("B", port); }, m_B.Port()), m_B.Lid());
   ASSERT_EQ(m_B.InClient([](uint16_t port) { return Introduce("A", port); }, m_A.Port()), m_A.Lid());
-  m_B.InClient([] { MakeUsers({"Ben Gray", "Ann Lee"}); });
+  m_B.InClient([] { MakeUsers({"Ben Gray", "Ann Lee", "Cleo Park"}); });
   m_A.InClient(
       [](LID b) {
         {
@@ -109,6 +119,8 @@ TEST_F(RemoteMeetings, AnInviteeOnAnotherServerAnswersAndIsBookedAgainWhileItsSe
   m_A.InClient(AnnBooksBen, m_B.Lid());
   EXPECT_EQ(m_B.InClient(WhatBenSees), "busy, 1 invitation(s)");
   m_B.InClient(LoadTablesOf, m_A.Lid());
+  EXPECT_EQ(m_B.InClient(CleoAnswers), Error::NoModifyAccess);
+  EXPECT_EQ(m_B.InClient(WhatBenSees), "busy, 1 invitation(s)");
   EXPECT_EQ(m_B.InClient(BenAnswers, false, false), "free, 1 invitation(s)");
   EXPECT_EQ(m_B.InClient(BenAnswers, true, true), "busy, 0 invitation(s)");
 

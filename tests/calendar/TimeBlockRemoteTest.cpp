@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <zul/directory/CZulACL.h>
@@ -22,9 +23,9 @@ namespace {
 
 using RemoteTimeBlocks = PeerServerTest;
 
-LID Introduce(uint16_t port) {
+LID Introduce(const std::string& name, uint16_t port) {
   const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+  return CZulTCPIPServer(CZulString(name.c_str()), kLoopback, port).GetServerLID();
 }
 
 DID MakeBlockableHere() {
@@ -83,7 +84,7 @@ std::string RowsOf(DID did) {
 
 TEST_F(RemoteTimeBlocks, AChangeGoesThroughTheFirstServerAndWhileTheOwnerIsDownArrivesOnceWhenItIsBack) {
   const DID did = m_B.InClient(MakeBlockableHere);
-  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
   const std::string log = m_A.InClient(
       [](LID lid, DID blockable) {
         const CZulSystemUserScope systemUser;
@@ -116,6 +117,30 @@ TEST_F(RemoteTimeBlocks, AChangeGoesThroughTheFirstServerAndWhileTheOwnerIsDownA
   m_B.Stop();
   EXPECT_EQ(m_B.Query(RowsOf(did)), Rows{"2|2"});
   EXPECT_EQ(m_A.Query(RowsOf(did)), Rows{"2|2"});
+}
+
+TEST_F(RemoteTimeBlocks, AnotherServerCannotChangeTheBlocksOfABlockableThatIsNotItsOwn) {
+  m_B.Start();
+  ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
+  ASSERT_EQ(m_B.InClient(Introduce, std::string("A"), m_A.Port()), m_A.Lid());
+  const DID did = m_A.InClient(MakeBlockableHere);
+  // Sent to B, a change of A's blockable reaches B from a socket.
+  const std::optional<Error> refused = m_A.InClient(
+      [](LID b, DID blockable) {
+        return ErrorOf([&] {
+          const CZulSystemUserScope systemUser;
+          const CZulBlockable here = Find(CZulServer::GetLocalLID(), blockable);
+          CZulKeywordList blocks;
+          blocks.push_back(CZulTimeBlockKeyword(TimeBlockTypeOf(here), Event(CZulServer::GetLocalLID(), 1),
+                                                Between("2027-01-04 09:00", "2027-01-04 10:00")));
+          CZulBlockableBlockTimeCmd(here, blocks, /*replace=*/true, uint16_t{1}, CZulLogEntry()).Send(b);
+        });
+      },
+      m_B.Lid(), did);
+  EXPECT_EQ(refused, Error::InvalidObject);
+  m_A.Stop();
+  m_B.Stop();
+  EXPECT_EQ(m_B.Query(RowsOf(did)), Rows{});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 #include "support/Test.h"
 
 namespace zul::test {
@@ -108,11 +109,15 @@ TEST_F(TimeBlocks, AListOfEventsIsBlockedInOneGoAndSkipsWhatTakesNoTime) {
     const CZulEvent instant = NewEvent(Day1("13:00", "13:00"));
     const CZulEvent gone = NewEvent(Day1("15:00", "16:00"));
     gone.Delete();
+    // Not stored yet: a block of it could never be found and freed again.
+    const CZulTempEvent draft(CZulEvent::Meeting, local, CZulACL::NoACL);
+    draft.SetDateTime(Day1("17:00", "18:00"));
     room.BlockTime(first);
-    room.BlockTime(CZulEventList{first, second, instant, gone});
+    room.BlockTime(CZulEventList{first, second, instant, gone, draft});
     EXPECT_EQ(Plain(room.GetTimeBlocks(kAllDay, /*blocked=*/true)),
               (Ranges{Day1("09:00", "10:00"), Day1("11:00", "12:00")}));
     EXPECT_EQ(ErrorOf([&] { room.BlockTime(gone); }), Error::InvalidObject);
+    EXPECT_EQ(ErrorOf([&] { room.BlockTime(draft); }), Error::InvalidObject);
     room.BlockTime(instant);
     EXPECT_EQ(StoredBlocks(room), 2);
   });
@@ -220,6 +225,27 @@ TEST_F(TimeBlocks, AWorkdaysBlockedHoursAloneMakeTimeBusy) {
     ann.SetWorkdayBlockedRanges(2, CZulList<CZulDateTimeRange>{Day1("12:00", "13:00")}, /*blocked=*/true);
     EXPECT_FALSE(ann.IsFreeTime(Day1("11:30", "12:30")));
     EXPECT_TRUE(ann.IsFreeTime(Day1("13:00", "14:00")));
+  });
+}
+
+TEST_F(TimeBlocks, ABlockableDumpsItsIdentifierThenItsKind) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulBlockable room(NewContact());
+    const std::string oid = std::to_string(room.GetLocationID()) + "," + std::to_string(room.GetDataID());
+    EXPECT_EQ(Dumped(minimum, room), "CZulBlockable:  OID: " + oid + "\n");
+    EXPECT_TRUE(Dumped(room).starts_with("CZulBlockable:  OID: " + oid + "   Class: CZulContact: ")) << Dumped(room);
+  });
+}
+
+TEST_F(TimeBlocks, ABlockableThatIsNotStoredJoinsNoEvent) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulTempContact draft(local, CZulACL::NoACL);
+    const CZulEvent review = NewEvent(Day1("11:00", "12:00"));
+    EXPECT_EQ(ErrorOf([&] { draft.BlockTime(review); }), Error::InvalidObject);
+    EXPECT_EQ(ErrorOf([&] { draft.BlockTime(CZulEventList{review}); }), Error::InvalidObject);
+    EXPECT_TRUE(review.GetUninvitedBlockables().empty());
   });
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ TEST(FreeRanges, AreWhatTheBlockedRangesLeaveInTheOrderOfTheCuts) {
       {"a wider range after a narrower one",
        {Day1("10:00", "11:00"), Day1("09:00", "12:00")},
        {Day1("00:00", "09:00"), Day1("11:00", "11:00"), Day1("10:00", "10:00"), Day1("12:00", "23:59:59")}},
+      {"a piece of no length is not cut again",
+       {Day1("10:00", "11:00"), Day1("09:00", "12:00"), Day1("08:00", "13:00")},
+       {Day1("00:00", "08:00"), Day1("11:00", "11:00"), Day1("10:00", "10:00"), Day1("12:00", "12:00"),
+        Day1("09:00", "09:00"), Day1("13:00", "23:59:59")}},
       {"pieces of no length at the day's edges",
        {Day1("00:00", "09:00"), Day1("17:00", "23:59:59")},
        {Day1("00:00", "00:00"), Day1("09:00", "17:00"), Day1("23:59:59", "23:59:59")}},
@@ -62,13 +67,14 @@ TEST(FreeRanges, AreWhatTheBlockedRangesLeaveInTheOrderOfTheCuts) {
   }
 }
 
-/// The inversion as a list of cuts, piece after piece, to hold the library's against.
+/// The inversion as a list of cuts, piece after piece, to hold the library's against. A piece of no length has
+/// nothing to lose: a cut would only copy it.
 Ranges CutOneByOne(const Ranges& blocked, const CZulDateTimeRange& span) {
   Ranges pieces{span};
   for (const CZulDateTimeRange& range : blocked) {
     const size_t count = pieces.size();
     for (size_t i = 0; i < count; ++i) {
-      if (!pieces[i].Overlaps(range)) continue;
+      if (pieces[i].GetStart() == pieces[i].GetEnd() || !pieces[i].Overlaps(range)) continue;
       const CZulDateTimeRange cut = pieces[i].IntersectRange(range);
       pieces.push_back({cut.GetEnd(), pieces[i].GetEnd()});
       pieces[i] = CZulDateTimeRange(pieces[i].GetStart(), cut.GetStart());
@@ -166,6 +172,20 @@ TEST_F(Workdays, ARangeOfDaysReadsEachWeekdayOnItsOwnDateAndLeavesOutWhatItDoesN
         Plain(contact.GetWorkdayBlockedRangesForRange(range, /*blocked=*/false)),
         (Ranges{Between("2027-03-06 08:15", "2027-03-06 08:15"), Between("2027-03-06 08:30", "2027-03-07 10:00"),
                 Between("2027-03-07 10:30", "2027-03-08 12:00"), Between("2027-03-08 12:30", "2027-03-08 13:00")}));
+  });
+}
+
+TEST_F(Workdays, HoursKeepTheirOwnClockWhenASpanInGMTReadsThem) {
+  InClient([] {
+    setenv("TZ", "America/New_York", /*overwrite=*/1);
+    CZulDateTime::SetCurrentTimezone();
+    const CZulContact contact = StoredContact();
+    contact.SetWorkdayBlockedRanges(kMonday, ListOf({Day1("12:00", "13:00")}), /*blocked=*/true);
+    // Noon in New York is 17:00 GMT.
+    const CZulDateTimeRange monday(AtGMT("2027-03-01 10:00"), AtGMT("2027-03-01 20:00"));
+    EXPECT_EQ(Plain(contact.GetWorkdayBlockedRangesForRange(monday, /*blocked=*/true)), Ranges{Day1("12:00", "13:00")});
+    EXPECT_FALSE(contact.IsFreeTime({AtGMT("2027-03-01 17:00"), AtGMT("2027-03-01 18:00")}));
+    EXPECT_TRUE(contact.IsFreeTime({AtGMT("2027-03-01 12:00"), AtGMT("2027-03-01 13:00")}));
   });
 }
 

@@ -92,15 +92,16 @@ TEST_F(TimeBlockCommands, BlocksAreNumberedReplacedAndFreedAndSurviveAKill) {
 
     CZulKeywordList moved;
     moved.push_back(Block(blockable, 1, "2027-01-04 15:00", "2027-01-04 16:00"));
-    EXPECT_EQ(Described(BlockTime(blockable, moved)), "1@15#3 ");
+    moved.push_back(Block(blockable, 1, "2027-01-04 17:00", "2027-01-04 18:00"));
+    EXPECT_EQ(Described(BlockTime(blockable, moved)), "1@15#3 1@17#4 ");
     FreeTime(blockable, 2);
-    EXPECT_EQ(Held(blockable), "3@11#2 1@15#3 ");
+    EXPECT_EQ(Held(blockable), "3@11#2 1@15#3 1@17#4 ");
     return blockable.GetDataID();
   });
   KillServer();
-  InClient([](DID blockable) { EXPECT_EQ(Held(Find(blockable)), "3@11#2 1@15#3 "); }, did);
+  InClient([](DID blockable) { EXPECT_EQ(Held(Find(blockable)), "3@11#2 1@15#3 1@17#4 "); }, did);
   StopServer();
-  EXPECT_EQ(Query(RowsOf(did)), (Rows{"3|2", "1|3"}));
+  EXPECT_EQ(Query(RowsOf(did)), (Rows{"3|2", "1|3", "1|4"}));
 }
 
 TEST_F(TimeBlockCommands, WithoutReplaceABlockOfTheSameEventAndRangeIsNotAddedTwice) {
@@ -167,6 +168,63 @@ TEST_F(TimeBlockCommands, ALoggedRecordReplayedTwiceLeavesOneBlock) {
   InClient([](DID blockable) { EXPECT_EQ(Held(Find(blockable)), "1@9#1 "); }, did);
   StopServer();
   EXPECT_EQ(Query(RowsOf(did)), Rows{"1|1"});
+}
+
+TEST_F(TimeBlockCommands, ALoggedFreeTimeOfADeletedEventStillFreesItsBlocks) {
+  const DID did = InClient([] {
+    const CZulBlockable blockable = NewBlockable();
+    const AsAdministrator administrator;
+    const CZulObject note(CZulServer::LocalServer, CZulACL::NoACL);
+    CZulKeywordList blocks;
+    blocks.push_back(
+        CZulTimeBlockKeyword(TimeBlockTypeOf(blockable), note, Between("2027-01-04 09:00", "2027-01-04 10:00")));
+    BlockTime(blockable, blocks);
+    note.Delete();
+    CZulBlockableLogEntry::MakeFreeTime(Here(), blockable, note, CZulBlockableLogEntry::Logged).Replay();
+    EXPECT_EQ(Held(blockable), "");
+    return blockable.GetDataID();
+  });
+  StopServer();
+  EXPECT_EQ(Query(RowsOf(did)), Rows{});
+}
+
+TEST_F(TimeBlockCommands, ADeletedBlockableCanBeFreedAndEmptiedButNotBlocked) {
+  const DID did = InClient([] {
+    const CZulBlockable blockable = NewBlockable();
+    CZulKeywordList blocks;
+    blocks.push_back(Block(blockable, 1, "2027-01-04 09:00", "2027-01-04 10:00"));
+    blocks.push_back(Block(blockable, 2, "2027-01-04 10:00", "2027-01-04 11:00"));
+    BlockTime(blockable, blocks);
+    {
+      const AsAdministrator administrator;
+      blockable.Delete();
+    }
+    EXPECT_EQ(ErrorOf([&] { FreeTime(blockable, 1); }), std::nullopt);
+    EXPECT_EQ(ErrorOf([&] {
+                const CZulSystemUserScope systemUser;
+                CZulBlockableRemoveAllTimeBlocksCmd(blockable, CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(
+                                                                   Here(), blockable, CZulBlockableLogEntry::Logged))
+                    .Send(Here());
+              }),
+              std::nullopt);
+    EXPECT_EQ(ErrorOf([&] { BlockTime(blockable, blocks); }), Error::InvalidObject);
+    return blockable.GetOriginalDataID();
+  });
+  StopServer();
+  EXPECT_EQ(Query(RowsOf(did)), Rows{});
+}
+
+TEST_F(TimeBlockCommands, AValueOfAnotherTypeThanTheBlockablesTimeBlocksIsRefused) {
+  const DID did = InClient([] {
+    const CZulBlockable blockable = NewBlockable();
+    CZulKeywordList blocks;
+    blocks.push_back(CZulTimeBlockKeyword(LocalType("Busy", Scope::TimeBlockType), Event(1),
+                                          Between("2027-01-04 09:00", "2027-01-04 10:00")));
+    EXPECT_EQ(ErrorOf([&] { BlockTime(blockable, blocks); }), Error::InvalidType);
+    return blockable.GetDataID();
+  });
+  StopServer();
+  EXPECT_EQ(Query(RowsOf(did)), Rows{});
 }
 
 }  // namespace

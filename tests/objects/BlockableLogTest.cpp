@@ -47,7 +47,8 @@ TEST_F(QueuedTimeBlocks, WrittenTwiceLeaveOneBlockForEachEventAndRange) {
     std::vector<std::string> rows;
   } cases[] = {
       {false, {"1|0", "2|1", "1|2"}},
-      {true, {"2|1", "1|2"}},
+      // Replace takes away what the event held before the change, not the blocks that the change itself adds.
+      {true, {"1|0", "2|1", "1|2"}},
   };
   for (const auto& [replace, rows] : cases) {
     Write({Unblock(1), Unblock(2)}, /*replace=*/true);

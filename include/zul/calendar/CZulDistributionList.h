@@ -41,6 +41,11 @@ class CZulDistributionList : public CZulBlockable {
   explicit CZulDistributionList(CZulDistributionListOIDRep* rep);
 
   bool CanName(Scope scope) const override;
+
+ private:
+  /// Adds the members of this list in depth-first order: each list that it reaches to `lists`, once, and each other
+  /// member to `members`, once. A list met again is not entered again, so cycles end.
+  void GetUniqueMembers(CZulList<CZulOID>& lists, CZulObjectListT<CZulBlockable>& members) const;
 };
 
 CZulDump& operator<<(CZulDump& dump, const CZulDistributionList& list);

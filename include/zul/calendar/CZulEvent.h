@@ -27,7 +27,8 @@ class CZulString;
 /// blockables.
 ///
 /// Deleting an event is refused, before anything changes, when it is temporary (InvalidObject) or the user may not
-/// delete it (NoDeleteAccess); otherwise its invitees are cancelled and its uninvited blockables freed first.
+/// delete it (NoDeleteAccess); otherwise its invitees are cancelled and its uninvited blockables freed first, as the
+/// system user, so that the right to delete it is enough.
 class CZulEvent : public CZulObject {
  public:
   enum EventType : int32_t {
@@ -47,13 +48,15 @@ class CZulEvent : public CZulObject {
   /// (NoCreateAccess); NoACL stands for the effective user's default list.
   CZulEvent(EventType type, const CZulServer& server, const CZulACL& acl);
   /// With `saveAsNew` a new event with a copy of the contents; `copyTimeBlocking` then has the new event block the
-  /// time of those that block the time of `source`. Otherwise the same event.
+  /// time of those that block the time of `source`, and without it the copy has no uninvited blockables. Otherwise the
+  /// same event.
   CZulEvent(const CZulEvent& source, bool saveAsNew, bool copyTimeBlocking);
   explicit CZulEvent(const CZulObject& object) : CZulObject(object) {}
   explicit CZulEvent(const CZulOID& oid) : CZulObject(oid) {}
   CZulEvent(const CZulEvent& other) = default;
   CZulEvent(CZulEvent&& other) noexcept = default;
-  /// Stores the contents of a temporary into a stored event, or the other way round.
+  /// Stores the contents of a temporary into a stored event, or the other way round. A stored event that moves so
+  /// takes its uninvited blockables along, as SetDateTime does.
   CZulEvent& operator=(const CZulEvent& other);
   ~CZulEvent() override;
 
@@ -77,7 +80,7 @@ class CZulEvent : public CZulObject {
 
   /// Moves the event, and its reminder with it; without an offset the reminder goes. A range of no length cancels
   /// every invitee. Uninvited blockables follow the event; invitees keep their old time until they are booked again.
-  /// NoRange only removes the time.
+  /// NoRange only removes the time. A temporary event moves alone: the others follow when it is stored.
   void SetDateTime(const CZulDateTimeRange& range) const;
   void SetTitle(const CZulString& title) const;
   void SetDescription(const CZulString& description) const;

@@ -13,15 +13,16 @@ class CZulString;
 
 /// What booking leaves for the user of an invitee: the event, the invitee, and copies of the event's time, title and
 /// description that stay readable when the event is not. It lives on the invitee's server, and the invitee names it
-/// in "_Invitation_Object", a reference that the system keeps whatever the rights on the invitee. Only the invitee's
-/// own user may answer it.
+/// in "_Invitation_Object". Giving an invitee that reference takes the right to change the invitee, which booking has
+/// whatever the rights; taking it away takes none. Only the invitee's own user may answer it.
 class CZulInvitation : public CZulObject {
  public:
   /// What a booking does and what its invitation says.
   enum InvitationType : int32_t { Invite = 1, Update = 2, Cancel = 3, Uninvite = 4, Silent = 5 };
 
   constexpr CZulInvitation() = default;
-  /// Makes and stores a new invitation on the invitee's server, and gives the invitee its reference to it.
+  /// Makes and stores a new invitation on the invitee's server, and gives the invitee its reference to it. Raises
+  /// NoModifyAccess, storing nothing, when the effective user may not change the invitee.
   CZulInvitation(const CZulEvent& event, InvitationType type, const CZulBlockable& invitee, bool required, bool repeat);
   /// With `save` a temporary `source` is stored on its server; otherwise the same invitation.
   CZulInvitation(const CZulInvitation& source, bool save);
@@ -38,7 +39,8 @@ class CZulInvitation : public CZulObject {
   /// the effective user may not read it.
   void SetEvent(const CZulEvent& event);
   CZulBlockable GetInvitee() const;
-  /// Raises InvalidObject for an invitee that is not valid.
+  /// Raises InvalidObject for an invitee that is not valid. A stored invitation moves its reference to the new
+  /// invitee, and raises NoModifyAccess, changing nothing, when the effective user may not change that invitee.
   void SetInvitee(const CZulBlockable& invitee) const;
   bool GetRequired() const;
   void SetRequired(bool required) const;
@@ -58,7 +60,8 @@ class CZulInvitation : public CZulObject {
   bool Validate() const;
   /// Records the answer on the event and blocks the invitee's time for Yes and Maybe, or frees it for No. `remove`
   /// then deletes the invitation and the invitee's reference to it. Raises NoModifyAccess for any user but the one
-  /// whose home or own contact the invitee is, and always for a resource; InvalidObject when the event is gone.
+  /// whose home or own contact the invitee is, and always for a resource. Another user's own contact does not count as
+  /// a home contact. InvalidObject when the event is gone.
   void RSVP(CZulYesNo answer, bool remove) const;
   void RSVP(bool yes, bool remove) const;
 

@@ -47,9 +47,11 @@ class CZulBlockable : public CZulObject {
 
   /// Takes up the event's time, or moves the block to the event's present time. A blockable that is no invitee
   /// becomes one of the event's uninvited blockables; an invitee that had answered No answers Maybe again. Raises
-  /// InvalidObject for an event that is not valid.
+  /// InvalidObject for an event that is not valid, or new and temporary, which has no identifier to block by yet, and
+  /// for a new temporary blockable, whose server could store no block of it.
   void BlockTime(const CZulEvent& event) const;
-  /// The same for every valid event of the list, in one command, which is sent even when none is left.
+  /// The same for every valid event of the list, in one command, which is sent even when none is left. A new
+  /// temporary blockable raises InvalidObject.
   void BlockTime(const CZulEventList& events) const;
   /// Gives the event's time back: an invitee answers No, an uninvited blockable is no longer one. Nothing happens
   /// when the event blocks none of this blockable's time. A deleted event is accepted, so that its blocks can be
@@ -79,7 +81,7 @@ class CZulBlockable : public CZulObject {
   int GetBlockingEventCount(const CZulDateTimeRange& range) const;
 
   /// The free pieces of `span` once `blocked` is cut out, in the order in which the cuts make them. A cut can leave a
-  /// piece of no length at either side of a blocked range; it is kept.
+  /// piece of no length at either side of a blocked range; it is kept, and no later range cuts it again.
   static CZulList<CZulDateTimeRange> InvertBlockedList(const CZulList<CZulDateTimeRange>& blocked,
                                                        const CZulDateTimeRange& span);
 

@@ -113,7 +113,8 @@ class CZulContact : public CZulBlockable {
   /// empty handle.
   CZulContact GetHomeContact() const;
   /// NoObject removes it. Another contact than this one then takes over this one's time blocks, and takes its place
-  /// in the meetings that this process holds: as invitee, answer, uninvited blockable and template invitee.
+  /// in the meetings that this process holds: as invitee, answer, uninvited blockable and template invitee. A home that
+  /// the effective user may not change raises NoModifyAccess, and nothing changes.
   void SetHomeContact(const CZulContact& home) const;
 
   /// A note, read from the local server's value first; an empty event when none is set or the effective user may not

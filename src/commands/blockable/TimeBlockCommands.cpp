@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include <zul/foundation/CZulLock.h>
@@ -23,12 +24,6 @@ using namespace zul;
 namespace {
 
 bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
-/// By the original DID, so that a deleted blockable or event keeps its rows addressable.
-RecordedOID IdentifierOf(const CZulOID& oid) {
-  if (oid.IsNull()) return {};
-  return {oid.GetLocationID(), oid.GetOriginalDataID(), oid.GetScope()};
-}
 
 uint64_t EventKey(LID lid, DID did) { return (static_cast<uint64_t>(lid) << 32) | did; }
 uint64_t EventKey(StoredKey event) { return EventKey(event.lid, event.did); }
@@ -140,6 +135,11 @@ class HeldRelease {
 
 }  // namespace
 
+RecordedOID zul::OriginalIdentifierOf(const CZulOID& oid) {
+  if (oid.IsNull()) return {};
+  return {oid.GetLocationID(), oid.GetOriginalDataID(), oid.GetScope()};
+}
+
 // The rows.
 
 void zul::StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& rows, std::vector<NewTimeBlock>& blocks,
@@ -149,8 +149,10 @@ void zul::StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& row
   StoredBlocks stored(database, rows);
   const auto insert = database.Borrow<CZulODBCBlockableBlockTimeStatement>();
   const auto free = database.Borrow<CZulODBCBlockableFreeTimeStatement>();
+  // Replace takes away what an event held before the change, once, and not the blocks that the change adds for it.
+  std::unordered_set<uint64_t> replaced;
   for (NewTimeBlock& block : blocks) {
-    if (replace) {
+    if (replace && replaced.insert(EventKey(block.event)).second) {
       free.Execute(rows.record, rows.column, block.event);
       stored.Forget(block.event);
     }
@@ -217,7 +219,7 @@ std::vector<NewTimeBlock> zul::NewTimeBlocksOf(const CZulKeywordList& keywords) 
 // What the three share.
 
 CZulBlockableTimeBlockCmdRep::CZulBlockableTimeBlockCmdRep(const CZulBlockable& blockable, const CZulLogEntry& entry)
-    : m_Blockable(IdentifierOf(blockable)), m_Entry(entry) {}
+    : m_Blockable(OriginalIdentifierOf(blockable)), m_Entry(entry) {}
 
 void CZulBlockableTimeBlockCmdRep::WithoutLogging() {
   SetRequirements(/*login=*/true, /*logging=*/false);
@@ -255,6 +257,8 @@ void CZulBlockableTimeBlockCmdRep::Release() {
 void CZulBlockableTimeBlockCmdRep::Stamp(bool firstHop) const {
   if (!Recurses()) return;
   const CZulBlockable blockable = Blockable();
+  // A deleted blockable has no row to stamp, and its blocks are still taken away.
+  if (blockable.IsDeleted()) return;
   const LID typeLID = TimeBlockTypeOf(blockable).GetLocationID();
   const bool stamps = firstHop ? IsLocal(m_Blockable.lid) || !IsLocal(typeLID) : IsLocal(typeLID);
   if (stamps) CZulObjectSetTimestampCmd(blockable, CZulDateTime(), CZulDateTime::NoDate).SendLocal();
@@ -296,6 +300,20 @@ void CZulBlockableBlockTimeCmdRep::Number(const CZulKeywordList& held) {
     keyword.SetSequence(sequence);
     next = sequence + 1;
   }
+}
+
+// Only the blocks of a deleted blockable can still be taken away. The rows hold every value as one of the blockable's
+// "_Time_Block" values, so the copy may hold no other.
+bool CZulBlockableBlockTimeCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  if (!CZulBlockableTimeBlockCmdRep::BeforeExecute(firstHop, direct)) return false;
+  if (!direct) return true;
+  const CZulBlockable blockable = Blockable();
+  if (blockable.IsDeleted()) throw CZulException(Error::InvalidObject);
+  const CZulType type = TimeBlockTypeOf(blockable);
+  for (const CZulKeyword& keyword : m_TimeBlocks) {
+    if (keyword.IsNull() || keyword.GetType() != type) throw CZulException(Error::InvalidType);
+  }
+  return true;
 }
 
 bool CZulBlockableBlockTimeCmdRep::QueueRequest() {
@@ -362,7 +380,7 @@ void CZulBlockableBlockTimeCmdRep::Apply(const CZulBlockable& blockable) const {
 
 CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event,
                                                          const CZulLogEntry& entry)
-    : CZulCmdRepT(blockable, entry), m_Event(IdentifierOf(event)) {}
+    : CZulCmdRepT(blockable, entry), m_Event(OriginalIdentifierOf(event)) {}
 
 CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event)
     : CZulBlockableFreeTimeCmdRep(blockable, event, CZulLogEntry()) {

@@ -28,9 +28,9 @@ inline constexpr int32_t kMaxTimeBlockSequence = INT16_MAX;
 // The database side of the three commands, on plain values, for the commands and for the queue's writer. Each runs in
 // one transaction, and each may run twice to the same end.
 
-/// For each block in order: with `replace` the event's blocks go first; then a block with a range is stored, unless
-/// the same event and range is stored already. A block whose sequence is taken gets the next free one after it, which
-/// is written back into `blocks`. Raises CZulODBCException when all sequences are taken.
+/// For each block in order: with `replace` the blocks that the event had before go first; then a block with a range is
+/// stored, unless the same event and range is stored already. A block whose sequence is taken gets the next free one
+/// after it, which is written back into `blocks`. Raises CZulODBCException when all sequences are taken.
 void StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& rows, std::vector<NewTimeBlock>& blocks,
                      bool replace);
 void FreeStoredTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& rows, StoredKey event);
@@ -40,6 +40,8 @@ void RemoveStoredTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& r
 /// server has no "_Time_Block" type here.
 TimeBlockRows TimeBlockRowsOf(const CZulBlockable& blockable);
 CZulType TimeBlockTypeOf(const CZulBlockable& blockable);
+/// By the original DID, so that a deleted blockable or event keeps its rows addressable, in commands and records.
+RecordedOID OriginalIdentifierOf(const CZulOID& oid);
 /// The values as the queue and the rows name them: events by their original DIDs.
 std::vector<NewTimeBlock> NewTimeBlocksOf(const CZulKeywordList& keywords);
 
@@ -67,7 +69,8 @@ class CZulBlockableTimeBlockCmdRep : public CZulCmdRep {
   void WithoutLogging();
 
   CZulBlockable Blockable() const;
-  /// Marks the blockable as modified where its data is held, as the local server's change or as ours.
+  /// Marks the blockable as modified where its data is held, as the local server's change or as ours; a deleted one is
+  /// left alone.
   void Stamp(bool firstHop) const;
   /// The change as it was made, as a logged record for `destination`.
   virtual CZulBlockableLogEntry Made(zul::LID destination) const = 0;
@@ -100,6 +103,9 @@ class CZulBlockableBlockTimeCmdRep final
   void Request(auto& wire) { wire(m_Blockable, m_TimeBlocks, m_bReplace, m_AssignSequence); }
   void Reply(auto& wire) { wire(m_TimeBlocks); }
 
+  /// Raises InvalidObject for a deleted blockable and InvalidType for a value that is not one of the blockable's
+  /// "_Time_Block" values, before anything is queued.
+  bool BeforeExecute(bool firstHop, bool direct) override;
   bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
