@@ -40,7 +40,7 @@ std::string_view PeriodText(CZulEventRepeatSpec::PERIOD period) {
   return {};
 }
 
-/// The presets that come after LastDayOfMonth's predecessors have no text of their own.
+/// The last three presets have no text of their own.
 std::string_view SimpleTypeText(CZulSimpleEventRepeatSpec::TYPE type) {
   static constexpr std::string_view kTexts[] = {"(invalid type)",
                                                 "Daily",
@@ -239,7 +239,15 @@ void CZulEventRepeatOIDRep::Dump(CZulDump& dump) const {
     } else {
       dump << endl << indent << data.m_Patterns << unindent;
     }
-    dump << "Base event: " << CZulEvent(data.m_BaseEvent) << endl;
+    dump << "Base event: ";
+    if (data.m_BaseEvent.IsNull()) {
+      dump << "(none)";
+    } else {
+      // A dump shows what the caller may not read, too.
+      const CZulSystemUserScope systemUser;
+      dump << CZulEvent(data.m_BaseEvent);
+    }
+    dump << endl;
     if (dynamic_cast<const CZulIntervalEventRepeatSpecRep*>(&data)) {
       dump << "End date: " << handle.GetEndDate() << endl;
       dump << "Event count: " << handle.GetEventCount() << endl;
