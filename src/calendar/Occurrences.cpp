@@ -38,14 +38,22 @@ PatternLists ListsFor(CZulEventRepeatSpec::PERIOD period, std::span<const Patter
   return lists;
 }
 
+/// `day` as a weekday of `current`'s Sunday-to-Saturday week, taken modulo the week; 0 is `current`'s own.
+CivilTime InWeek(const CivilTime& current, int32_t day) {
+  const int own = current.DayOfWeek();
+  const int64_t weekday =
+      day == 0 ? own : Sunday + ((int64_t{day} - Sunday) % kDaysPerWeek + kDaysPerWeek) % kDaysPerWeek;
+  return current + CivilSpan::Days(weekday - own);
+}
+
 /// Offers the dates of one step, each made from the one before, so that they stay in the anchor's week, month or year.
 /// Stops when `offer` returns false. Returns whether there was any date to offer.
 bool OfferPass(CivilTime current, CZulEventRepeatSpec::PERIOD period, const PatternLists& lists, auto offer) {
   bool offered = false;
   const auto eachDay = [&](int32_t week, int32_t month) {
     for (const int32_t day : lists.days) {
-      current = period == CZulEventRepeatSpec::Week ? current + CivilSpan::Days(day - current.DayOfWeek())
-                                                    : MakeOccurrenceDate(current, day, week, month);
+      current =
+          period == CZulEventRepeatSpec::Week ? InWeek(current, day) : MakeOccurrenceDate(current, day, week, month);
       offered = true;
       if (!offer(current)) return false;
     }
@@ -127,8 +135,8 @@ class IntervalDates {
     if (m_Counting) {
       // The first event counts when the specification holds none.
       const int made = existing != 0 ? existing : std::max(repeat.heldEvents, 1);
-      m_Remaining = repeat.eventCount - made;
-      m_Dates.reserve(std::clamp(m_Remaining, 0, kReserved));
+      m_Remaining = int64_t{repeat.eventCount} - made;
+      m_Dates.reserve(static_cast<size_t>(std::clamp<int64_t>(m_Remaining, 0, kReserved)));
     }
   }
 
@@ -153,7 +161,7 @@ class IntervalDates {
   CivilTime m_Start;
   std::optional<CivilTime> m_End;
   bool m_Counting;
-  int m_Remaining = 0;
+  int64_t m_Remaining = 0;
   std::vector<CivilTime> m_Dates;
 };
 

@@ -19,17 +19,20 @@ CZulList<int32_t> ListOf(const std::vector<int32_t>& values) {
   return list;
 }
 
+bool Unstorable(int32_t value) { return value < kLowestStoredValue || value > kHighestStoredValue; }
+
 void CheckValues(std::span<const int32_t> values, size_t room) {
-  const auto unstorable = [](int32_t value) { return value < kLowestStoredValue || value > kHighestStoredValue; };
-  if (values.size() > room || std::ranges::any_of(values, unstorable)) throw CZulException(Error::WrongDataType);
+  if (values.size() > room || std::ranges::any_of(values, Unstorable)) throw CZulException(Error::WrongDataType);
 }
 
 }  // namespace
 
 void zul::CheckStoredPatterns(const CZulList<CZulEventRepeatPattern>& patterns) {
   if (patterns.size() > kStoredPatterns) throw CZulException(Error::WrongDataType);
-  for (const CZulEventRepeatPattern& pattern : patterns)
+  for (const CZulEventRepeatPattern& pattern : patterns) {
+    if (Unstorable(pattern.GetScope())) throw CZulException(Error::WrongDataType);
     CheckValues(ValuesOf(pattern.GetOccurrences()), kPatternValueWidth);
+  }
 }
 
 void zul::CheckStoredOccurrences(const CZulList<int32_t>& occurrences) {

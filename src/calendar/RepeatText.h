@@ -21,7 +21,7 @@ constexpr int kPatternValueWidth = kPatternTextGroup - 1;
 constexpr int kStoredPatterns = 3;
 constexpr int kStoredOccurrences = 128;
 
-/// Raise WrongDataType for what the row cannot hold as it is: a value outside kLowestStoredValue to
+/// Raise WrongDataType for what the row cannot hold as it is: a value or a scope outside kLowestStoredValue to
 /// kHighestStoredValue, more than kPatternValueWidth values in a pattern, more than kStoredPatterns patterns, more
 /// than kStoredOccurrences occurrences.
 void CheckStoredPatterns(const CZulList<CZulEventRepeatPattern>& patterns);

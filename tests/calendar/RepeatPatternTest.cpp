@@ -124,6 +124,7 @@ TEST(RepeatText, RefusesWhatTheRowCannotHold) {
   const std::vector<Patterns> patterns{
       {Pattern(kDays, {80})},
       {Pattern(kDays, {-48})},
+      {Pattern(static_cast<CZulEventRepeatPattern::SCOPE>(80), {1})},
       {Pattern(kDays, tooManyForAPattern)},
       {Pattern(kWeekdays, {1}), Pattern(kWeeks, {1}), Pattern(kMonths, {1}), Pattern(kDays, {1})},
   };
