@@ -355,7 +355,9 @@ CZulSimpleEventRepeatUpdateCmdRep::CZulSimpleEventRepeatUpdateCmdRep(const CZulS
 bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct) {
   m_LID = m_Spec.GetLocationID();
   m_DID = m_Spec.GetDataID();
-  return CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct);
+  if (!CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct)) return false;
+  if (direct) m_Before = Spec().GetOIDRep().GetData();
+  return true;
 }
 
 // The data that travelled with the specification is the shared copy's once the check has passed, and the row gets it.
@@ -368,8 +370,18 @@ void CZulSimpleEventRepeatUpdateCmdRep::Check(CZulEventRepeatSpecRep& data) cons
   Kind<CZulSimpleEventRepeatSpecRep>(data);
 }
 
+// A sender's data that came from another server took the place of ours with the events of its own copy.
 void CZulSimpleEventRepeatUpdateCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   Kind<CZulSimpleEventRepeatSpecRep>(data);
+  auto* before = dynamic_cast<CZulEventRepeatSpecRep*>(m_Before.GetRep());
+  if (!before || before == &data) return;
+  CZulEventList events;
+  {
+    const CZulReadLock lock(before->m_Mutex);
+    events = before->m_Events.m_List;
+  }
+  const CZulWriteLock lock(data.m_Mutex);
+  data.m_Events.m_List = events;
 }
 
 void CZulSimpleEventRepeatUpdateCmdRep::Refresh(const CZulDateTime& lastModified) const {
