@@ -121,6 +121,22 @@ void UpdateFrom(LID lid, DID did) {
       .Send(lid);
 }
 
+/// Sends the whole specification from the copy held here with data of another kind; the code that it meets.
+int32_t UpdateAsListFrom(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulSimpleEventRepeatSpec spec{CZulEventRepeatSpec(lid, did)};
+  auto* data = new CZulListEventRepeatSpecRep;
+  data->m_Occurrences.push_back(3);
+  data->m_Description = "Listed";
+  CZulEventRepeatOIDRepWriteAccessor(spec, /*fetch=*/false).SetDataRep(data);
+  try {
+    CZulSimpleEventRepeatUpdateCmd(spec, CZulDateTime::NoDate, CZulLogEntry()).Send(lid);
+    return 0;
+  } catch (const CZulException& failure) {
+    return static_cast<int32_t>(failure.GetType());
+  }
+}
+
 TEST_F(RemoteRepeats, AWholeChangeFromAnotherServerKeepsTheEventsOfTheSeries) {
   const DID did = m_B.InClient(StoreSimpleHere);
   const LID lid = m_B.Lid();
@@ -132,6 +148,21 @@ TEST_F(RemoteRepeats, AWholeChangeFromAnotherServerKeepsTheEventsOfTheSeries) {
   m_A.InClient(UpdateFrom, lid, did);
   EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "Moved");
   EXPECT_EQ(m_B.InClient(SeriesOf, lid, did), series);
+}
+
+TEST_F(RemoteRepeats, AWholeChangeOfAnotherKindIsRefusedAndChangesNothing) {
+  const DID did = m_B.InClient(StoreSimpleHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), lid);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "Planned");
+  const std::string version = m_B.InClient(Stamp, lid, did);
+
+  EXPECT_EQ(m_A.InClient(UpdateAsListFrom, lid, did), static_cast<int32_t>(Error::WrongDataType));
+  EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "Planned");
+  EXPECT_EQ(m_B.InClient(Stamp, lid, did), version);
+  m_B.Stop();
+  m_B.Start();
+  EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "Planned");
 }
 
 TEST_F(RemoteRepeats, OfTwoServersThatChangeOneVersionTheSecondIsRefused) {

@@ -362,8 +362,26 @@ bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct
 
 // The data that travelled with the specification is the shared copy's once the check has passed, and the row gets it.
 CZulEventRepeatLogEntry CZulSimpleEventRepeatUpdateCmdRep::Queued(LID destination) const {
+  KeepOnlyStorableData();
   return CZulSimpleEventRepeatLogEntry::MakeUpdate(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())),
                                                    m_LastModified, m_Timestamp, CZulEventRepeatLogEntry::Queued);
+}
+
+// What another server sends takes the place of ours before it can be looked at: data of another kind, or values that
+// the row cannot hold, give way to ours again.
+void CZulSimpleEventRepeatUpdateCmdRep::KeepOnlyStorableData() const {
+  const CZulOID spec = Spec();
+  const CZulRepHandle sent = spec.GetOIDRep().GetData();
+  if (sent.GetRep() == m_Before.GetRep()) return;
+  try {
+    const auto* simple = dynamic_cast<const CZulSimpleEventRepeatSpecRep*>(sent.GetRep());
+    if (!simple) throw CZulException(Error::WrongDataType);
+    CheckStoredPatterns(simple->m_Patterns);
+  } catch (const CZulException&) {
+    spec.GetOIDRep().SetData(m_Before.GetRep());
+    spec.SetLastModified(m_LastModified);
+    throw;
+  }
 }
 
 void CZulSimpleEventRepeatUpdateCmdRep::Check(CZulEventRepeatSpecRep& data) const {

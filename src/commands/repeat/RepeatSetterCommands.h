@@ -270,6 +270,7 @@ class CZulSimpleEventRepeatUpdateCmdRep final
 
  private:
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
+  void KeepOnlyStorableData() const;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
   void Refresh(const CZulDateTime& lastModified) const override;
