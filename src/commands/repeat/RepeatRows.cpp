@@ -89,7 +89,9 @@ CZulEventRepeatSpecRep* zul::RepeatDataOf(const CZulODBCRepeatRecord& row) {
 
 void zul::KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member) {
   if (spec.IsNull() || spec.GetScope() != Scope::EventRepeat || event.GetScope() != Scope::Event) return;
-  // Counted, since a load or a whole change may put other data in its place meanwhile.
+  // A load of the specification is not under way, and the data is counted, since a whole change may put other data in
+  // its place meanwhile.
+  const CZulReadLock loading(spec);
   const CZulRepHandle held = spec.GetOIDRep().GetData();
   auto* data = dynamic_cast<CZulEventRepeatSpecRep*>(held.GetRep());
   if (!data) return;
