@@ -4,9 +4,14 @@
 #include <zul/calendar/CZulDistributionList.h>
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventList.h>
+#include <zul/calendar/CZulEventRepeatPattern.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/calendar/CZulGroupScheduler.h>
+#include <zul/calendar/CZulIntervalEventRepeatSpec.h>
 #include <zul/calendar/CZulInvitation.h>
+#include <zul/calendar/CZulListEventRepeatSpec.h>
 #include <zul/calendar/CZulResource.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/calendar/CZulYesNo.h>
 #include <zul/commands/CZulCmd.h>
 #include <zul/commands/CZulCmdTransport.h>

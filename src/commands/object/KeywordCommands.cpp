@@ -7,6 +7,8 @@
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
+#include <zul/types/CZulKeyword.h>
+#include <zul/types/Predefined.h>
 #include <zul/values/CZulOIDException.h>
 
 #include "commands/object/DeleteCommands.h"
@@ -42,6 +44,14 @@ ObjectHead LogHeadOf(LID destination, LID lid, DID did, Scope scope, LocalFlag f
 }
 
 bool IsNative(const CZulKeyword& value) { return NativeSlotOf(value.GetType().GetDataID()).has_value(); }
+
+/// An event whose "_Repeat" values all go leaves the series that they name; UnfileValue takes care of one value.
+void LeaveSeries(const CZulObject& object, const CZulObjectRep& data, const CZulType& type) {
+  if (type.GetDataID() != CZulKeyword::GetKeywordDIDFromID(Predefined::Repeat)) return;
+  for (const CZulKeyword& held : data.m_Keywords) {
+    if (held.GetType() == type) UnfileValue(object, held, /*lastOfType=*/false);
+  }
+}
 
 }  // namespace
 
@@ -421,6 +431,7 @@ void CZulObjectRemoveKeywordsCmdRep::Apply(const CZulObject& object, CZulObjectR
   } else {
     UnfileValue(object, m_Value, /*lastOfType=*/true);
   }
+  LeaveSeries(object, data, m_Value.GetType());
   RemoveKeywordsLocally(data, m_Value);
 }
 
@@ -458,6 +469,7 @@ void CZulObjectReplaceKeywordCmdRep::Apply(const CZulObject& object, CZulObjectR
   if (const std::optional<NativeSlot> slot = NativeSlotOf(m_Value.GetType()); slot && data.HasNative(*slot)) {
     UnfileValue(object, data.GetNative(*slot), /*lastOfType=*/false);
   }
+  LeaveSeries(object, data, m_Value.GetType());
   RemoveKeywordsLocally(data, m_Value);
   AddKeywordLocally(object, data, m_Value);
   FileValue(object, m_Value);

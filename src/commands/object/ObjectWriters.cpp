@@ -5,8 +5,11 @@
 #include <zul/foundation/CZulODBCException.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/CZulKeyword.h>
 #include <zul/types/CZulType.h>
+#include <zul/types/Predefined.h>
 
+#include "commands/repeat/RepeatRows.h"
 #include "commands/value/LongStringCommands.h"
 #include "database/CZulODBCConnection.h"
 #include "database/Failure.h"
@@ -136,6 +139,8 @@ void FileEventType(const CZulOID& object, const CZulKeyword& keyword, bool add) 
   if (add) server.AddEvent(event, ValueOf<Scope::IntegerType>(keyword.Rep()));
 }
 
+bool IsRepeat(const CZulType& type) { return type.GetDataID() == CZulKeyword::GetKeywordDIDFromID(Predefined::Repeat); }
+
 }  // namespace
 
 bool IsNativeType(const CZulType& type) { return NativeSlotOf(type).has_value(); }
@@ -199,7 +204,9 @@ void FileValue(const CZulOID& object, const CZulKeyword& keyword) {
     case kTimeRangeDID: type.AddRange(object.GetKey(), ValueOf<Scope::DateTimeRangeType>(keyword.Rep())); break;
     case kDueDateDID: type.AddDate(object.GetKey(), ValueOf<Scope::DateTimeType>(keyword.Rep())); break;
     case kEventTypeDID: FileEventType(object, keyword, /*add=*/true); break;
-    default: break;
+    default:
+      if (IsRepeat(type)) KeepInSeries(ValueOf<Scope::OIDType>(keyword.Rep()), object, /*member=*/true);
+      break;
   }
 }
 
@@ -210,7 +217,9 @@ void UnfileValue(const CZulOID& object, const CZulKeyword& keyword, bool lastOfT
     case kTimeRangeDID: type.RemoveRange(object.GetKey(), ValueOf<Scope::DateTimeRangeType>(keyword.Rep())); break;
     case kDueDateDID: type.RemoveDate(object.GetKey(), ValueOf<Scope::DateTimeType>(keyword.Rep())); break;
     case kEventTypeDID: FileEventType(object, keyword, /*add=*/false); break;
-    default: break;
+    default:
+      if (IsRepeat(type)) KeepInSeries(ValueOf<Scope::OIDType>(keyword.Rep()), object, /*member=*/false);
+      break;
   }
   if (lastOfType) type.RemoveObject(object.GetKey());
 }

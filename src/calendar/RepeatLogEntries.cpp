@@ -1,0 +1,607 @@
+#include "calendar/RepeatLogEntries.h"
+
+#include <zul/calendar/CZulEventRepeatPattern.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulIntervalEventRepeatSpec.h>
+#include <zul/calendar/CZulListEventRepeatSpec.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
+
+#include "calendar/EventRepeatSpecRep.h"
+#include "calendar/RepeatText.h"
+#include "commands/repeat/RepeatCommands.h"
+#include "commands/repeat/RepeatRows.h"
+#include "commands/repeat/RepeatSetterCommands.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/EventRepeatStatements.h"
+#include "servers/CZulLogEntryRepT.h"
+
+using namespace zul;
+
+namespace {
+
+struct RepeatHead : LogHead {
+  RepeatOp op{};
+  int32_t form = 0;
+  int32_t reserved = 0;
+  LID lid = 0;
+  DID did = 0;
+
+  void Fields(auto& wire) { wire(op, form, reserved, lid, did); }
+
+  StoredKey Key() const { return {lid, did}; }
+  CZulEventRepeatSpec Spec() const { return CZulEventRepeatSpec(CZulOID::MakeOID(lid, did, Scope::EventRepeat)); }
+};
+
+/// A whole row, with its texts in a form that a stream takes.
+struct RowRecord {
+  uint8_t type = 0;
+  uint8_t period = 0;
+  StoredKey baseEvent{};
+  uint8_t patternCount = 0;
+  CZulString patterns;
+  CZulString description;
+  int32_t interval = 0;
+  CZulDateTime endDate = CZulDateTime::NoDate;
+  int32_t eventCount = 0;
+  CZulString occurrences;
+  uint8_t simpleType = 0;
+  CZulDateTime timestamp = CZulDateTime::NoDate;
+
+  static RowRecord Of(const CZulODBCRepeatRecord& row) {
+    return {row.repeatType, row.period,  row.baseEvent,  row.patternCount, row.patterns,   row.description,
+            row.interval,   row.endDate, row.eventCount, row.occurrences,  row.simpleType, row.timestamp};
+  }
+
+  CZulODBCRepeatRecord Row(StoredKey key) const {
+    CZulODBCRepeatRecord row;
+    row.key = key;
+    row.repeatType = type;
+    row.period = period;
+    row.baseEvent = baseEvent;
+    row.patternCount = patternCount;
+    row.patterns = patterns.ToUtf8();
+    row.description = description;
+    row.interval = interval;
+    row.endDate = endDate;
+    row.eventCount = eventCount;
+    row.occurrences = occurrences.ToUtf8();
+    row.simpleType = simpleType;
+    row.timestamp = timestamp;
+    return row;
+  }
+
+  void Fields(auto& wire) {
+    wire(type, period, baseEvent, patternCount, patterns, description, interval, endDate, eventCount, occurrences,
+         simpleType, timestamp);
+  }
+};
+
+/// The time stamp that the sender saw, and the new one.
+struct Times {
+  CZulDateTime lastModified = CZulDateTime::NoDate;
+  CZulDateTime timeStamp = CZulDateTime::NoDate;
+
+  void Fields(auto& wire) { wire(lastModified, timeStamp); }
+};
+
+/// Changes the row only while it has the time stamp that the sender saw; else Conflict, and nothing changes.
+template <class Statement, class... Value>
+void Update(CZulODBCConnection& database, const RepeatHead& head, const Times& times, const Value&... value) {
+  const size_t changed =
+      database.Borrow<Statement>().Execute(times.timeStamp, value..., head.Key(), times.lastModified).RowCount();
+  if (changed == 0) throw CZulException(Error::Conflict);
+}
+
+// Logged records, which send the change again to `head.destination` as the operation did, with a record of their own.
+
+struct LoggedSetBaseEvent {
+  static constexpr RepeatOp kOp = RepeatOp::SetBaseEvent;
+  RecordedOID event{};
+  void Fields(auto& wire) { wire(event); }
+  void Replay(const RepeatHead& head) const {
+    const CZulEventRepeatSpec spec = head.Spec();
+    const CZulOID base = event.MakeOID();
+    CZulEventRepeatSetBaseEventCmd(spec, base, CZulDateTime::NoDate,
+                                   CZulEventRepeatLogEntry::MakeSetBaseEvent(head.destination, spec, base))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetPatterns {
+  static constexpr RepeatOp kOp = RepeatOp::SetPatterns;
+  CZulList<CZulEventRepeatPattern> patterns;
+  void Fields(auto& wire) { wire(patterns); }
+  void Replay(const RepeatHead& head) const {
+    const CZulEventRepeatSpec spec = head.Spec();
+    CZulEventRepeatSetPatternsCmd(spec, patterns, CZulDateTime::NoDate,
+                                  CZulEventRepeatLogEntry::MakeSetPatterns(head.destination, spec, patterns))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetDescription {
+  static constexpr RepeatOp kOp = RepeatOp::SetDescription;
+  CZulString description;
+  void Fields(auto& wire) { wire(description); }
+  void Replay(const RepeatHead& head) const {
+    const CZulEventRepeatSpec spec = head.Spec();
+    CZulEventRepeatSetDescriptionCmd(spec, description, CZulDateTime::NoDate,
+                                     CZulEventRepeatLogEntry::MakeSetDescription(head.destination, spec, description))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetPeriod {
+  static constexpr RepeatOp kOp = RepeatOp::SetPeriod;
+  int32_t period = 0;
+  void Fields(auto& wire) { wire(period); }
+  void Replay(const RepeatHead& head) const {
+    const CZulEventRepeatSpec spec = head.Spec();
+    CZulEventRepeatSetPeriodCmd(spec, period, CZulDateTime::NoDate,
+                                CZulEventRepeatLogEntry::MakeSetPeriod(head.destination, spec, period))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedDelete {
+  static constexpr RepeatOp kOp = RepeatOp::Delete;
+  void Fields(auto& /*wire*/) {}
+  void Replay(const RepeatHead& head) const {
+    const CZulEventRepeatSpec spec = head.Spec();
+    CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(head.destination, spec)).Send(head.destination);
+  }
+};
+
+/// The specification in full, with its data.
+struct LoggedInsert {
+  static constexpr RepeatOp kOp = RepeatOp::Insert;
+  CZulOID spec;
+  void Fields(auto& wire) { wire(spec); }
+  void Replay(const RepeatHead& head) const {
+    const CZulEventRepeatSpec stored(spec);
+    CZulEventRepeatInsertCmd(stored, CZulDateTime::NoDate,
+                             CZulEventRepeatLogEntry::MakeInsert(head.destination, stored, CZulDateTime::NoDate,
+                                                                 CZulEventRepeatLogEntry::Logged))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetEndDate {
+  static constexpr RepeatOp kOp = RepeatOp::SetEndDate;
+  CZulDateTime endDate = CZulDateTime::NoDate;
+  void Fields(auto& wire) { wire(endDate); }
+  void Replay(const RepeatHead& head) const {
+    const CZulIntervalEventRepeatSpec spec(head.Spec());
+    CZulIntervalEventRepeatSetEndDateCmd(
+        spec, endDate, CZulDateTime::NoDate,
+        CZulIntervalEventRepeatLogEntry::MakeSetEndDate(head.destination, spec, endDate))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetEventCount {
+  static constexpr RepeatOp kOp = RepeatOp::SetEventCount;
+  int32_t count = 0;
+  void Fields(auto& wire) { wire(count); }
+  void Replay(const RepeatHead& head) const {
+    const CZulIntervalEventRepeatSpec spec(head.Spec());
+    CZulIntervalEventRepeatSetEventCountCmd(
+        spec, count, CZulDateTime::NoDate,
+        CZulIntervalEventRepeatLogEntry::MakeSetEventCount(head.destination, spec, count))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetInterval {
+  static constexpr RepeatOp kOp = RepeatOp::SetInterval;
+  int32_t interval = 0;
+  void Fields(auto& wire) { wire(interval); }
+  void Replay(const RepeatHead& head) const {
+    const CZulIntervalEventRepeatSpec spec(head.Spec());
+    CZulIntervalEventRepeatSetIntervalCmd(
+        spec, interval, CZulDateTime::NoDate,
+        CZulIntervalEventRepeatLogEntry::MakeSetInterval(head.destination, spec, interval))
+        .Send(head.destination);
+  }
+};
+
+/// The specification in full, with its data.
+struct LoggedUpdate {
+  static constexpr RepeatOp kOp = RepeatOp::Update;
+  CZulOID spec;
+  void Fields(auto& wire) { wire(spec); }
+  void Replay(const RepeatHead& head) const {
+    const CZulSimpleEventRepeatSpec simple{CZulEventRepeatSpec(spec)};
+    CZulSimpleEventRepeatUpdateCmd(
+        simple, CZulDateTime::NoDate,
+        CZulSimpleEventRepeatLogEntry::MakeUpdate(head.destination, simple, CZulDateTime::NoDate, CZulDateTime::NoDate,
+                                                  CZulEventRepeatLogEntry::Logged))
+        .Send(head.destination);
+  }
+};
+
+struct LoggedSetOccurrences {
+  static constexpr RepeatOp kOp = RepeatOp::SetOccurrences;
+  CZulList<int32_t> occurrences;
+  void Fields(auto& wire) { wire(occurrences); }
+  void Replay(const RepeatHead& head) const {
+    const CZulListEventRepeatSpec spec(head.Spec());
+    CZulListEventRepeatSetOccurrencesCmd(
+        spec, occurrences, CZulDateTime::NoDate,
+        CZulListEventRepeatLogEntry::MakeSetOccurrences(head.destination, spec, occurrences))
+        .Send(head.destination);
+  }
+};
+
+// Queued records, which change the row and nothing else. The values are in their stored form already.
+
+struct QueuedSetBaseEvent {
+  static constexpr RepeatOp kOp = RepeatOp::SetBaseEvent;
+  StoredKey event{};
+  Times times;
+  void Fields(auto& wire) { wire(event, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCEventRepeatSetBaseEventStatement>(database, head, times, event);
+  }
+};
+
+struct QueuedSetPatterns {
+  static constexpr RepeatOp kOp = RepeatOp::SetPatterns;
+  uint8_t count = 0;
+  CZulString text;
+  Times times;
+  void Fields(auto& wire) { wire(count, text, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCEventRepeatSetPatternsStatement>(database, head, times, count, PatternText(text.ToUtf8()));
+  }
+};
+
+struct QueuedSetDescription {
+  static constexpr RepeatOp kOp = RepeatOp::SetDescription;
+  CZulString description;
+  Times times;
+  void Fields(auto& wire) { wire(description, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCEventRepeatSetDescriptionStatement>(database, head, times, RepeatDescription(description));
+  }
+};
+
+struct QueuedSetPeriod {
+  static constexpr RepeatOp kOp = RepeatOp::SetPeriod;
+  int32_t period = 0;
+  Times times;
+  void Fields(auto& wire) { wire(period, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCEventRepeatSetPeriodStatement>(database, head, times, static_cast<uint8_t>(period));
+  }
+};
+
+/// Deletes what is still there.
+struct QueuedDelete {
+  static constexpr RepeatOp kOp = RepeatOp::Delete;
+  void Fields(auto& /*wire*/) {}
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    database.Borrow<CZulODBCEventRepeatDeleteStatement>().Execute(head.Key());
+  }
+};
+
+struct QueuedDeleteLocal {
+  static constexpr RepeatOp kOp = RepeatOp::DeleteLocal;
+  void Fields(auto& /*wire*/) {}
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    database.Borrow<CZulODBCEventRepeatDeleteStatement>().Execute(head.Key());
+  }
+};
+
+/// Takes the place of a row that is there, which is ours written again after a crash or a copy that we refresh.
+struct QueuedInsert {
+  static constexpr RepeatOp kOp = RepeatOp::Insert;
+  RowRecord row;
+  void Fields(auto& wire) { wire(row); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    const CZulODBCRepeatRecord stored = row.Row(head.Key());
+    if (database.Borrow<CZulODBCEventRepeatInsertStatement>().TryInsert(stored)) return;
+    database.Borrow<CZulODBCEventRepeatDeleteStatement>().Execute(head.Key());
+    database.Borrow<CZulODBCEventRepeatInsertStatement>().Execute(stored);
+  }
+};
+
+struct QueuedSetEndDate {
+  static constexpr RepeatOp kOp = RepeatOp::SetEndDate;
+  CZulDateTime endDate = CZulDateTime::NoDate;
+  Times times;
+  void Fields(auto& wire) { wire(endDate, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCIntervalEventRepeatSetEndDateStatement>(database, head, times, endDate);
+  }
+};
+
+struct QueuedSetEventCount {
+  static constexpr RepeatOp kOp = RepeatOp::SetEventCount;
+  int32_t count = 0;
+  Times times;
+  void Fields(auto& wire) { wire(count, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCIntervalEventRepeatSetEventCountStatement>(database, head, times, count);
+  }
+};
+
+struct QueuedSetInterval {
+  static constexpr RepeatOp kOp = RepeatOp::SetInterval;
+  int32_t interval = 0;
+  Times times;
+  void Fields(auto& wire) { wire(interval, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCIntervalEventRepeatSetIntervalStatement>(database, head, times, interval);
+  }
+};
+
+/// The new row carries the new time stamp.
+struct QueuedUpdate {
+  static constexpr RepeatOp kOp = RepeatOp::Update;
+  RowRecord row;
+  CZulDateTime lastModified = CZulDateTime::NoDate;
+  void Fields(auto& wire) { wire(row, lastModified); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    const size_t changed = database.Borrow<CZulODBCSimpleEventRepeatUpdateStatement>()
+                               .Execute(row.Row(head.Key()), head.Key(), lastModified)
+                               .RowCount();
+    if (changed == 0) throw CZulException(Error::Conflict);
+  }
+};
+
+struct QueuedSetOccurrences {
+  static constexpr RepeatOp kOp = RepeatOp::SetOccurrences;
+  CZulString text;
+  Times times;
+  void Fields(auto& wire) { wire(text, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Update<CZulODBCListEventRepeatSetOccurrencesStatement>(database, head, times, OccurrenceText(text.ToUtf8()));
+  }
+};
+
+/// The records of every kind, and those of each kind of its own.
+template <template <class, class, class...> class Kind, class Derived, class... Own>
+using WithBase = Kind<Derived, RepeatHead, LoggedSetBaseEvent, LoggedSetPatterns, LoggedSetDescription, LoggedSetPeriod,
+                      LoggedDelete, LoggedInsert, QueuedSetBaseEvent, QueuedSetPatterns, QueuedSetDescription,
+                      QueuedSetPeriod, QueuedDelete, QueuedDeleteLocal, QueuedInsert, Own...>;
+
+}  // namespace
+
+class CZulEventRepeatLogEntryRep final : public WithBase<CZulLogEntryRepT, CZulEventRepeatLogEntryRep> {
+ public:
+  static constexpr const char* kClassName = "CZulEventRepeatLogEntryRep";
+  ~CZulEventRepeatLogEntryRep() override;
+};
+
+class CZulIntervalEventRepeatLogEntryRep final
+    : public WithBase<CZulLogEntryRepT, CZulIntervalEventRepeatLogEntryRep, LoggedSetEndDate, LoggedSetEventCount,
+                      LoggedSetInterval, QueuedSetEndDate, QueuedSetEventCount, QueuedSetInterval> {
+ public:
+  static constexpr const char* kClassName = "CZulIntervalEventRepeatLogEntryRep";
+  ~CZulIntervalEventRepeatLogEntryRep() override;
+};
+
+class CZulSimpleEventRepeatLogEntryRep final
+    : public WithBase<CZulLogEntryRepT, CZulSimpleEventRepeatLogEntryRep, LoggedSetEndDate, LoggedSetEventCount,
+                      LoggedSetInterval, LoggedUpdate, QueuedSetEndDate, QueuedSetEventCount, QueuedSetInterval,
+                      QueuedUpdate> {
+ public:
+  static constexpr const char* kClassName = "CZulSimpleEventRepeatLogEntryRep";
+  ~CZulSimpleEventRepeatLogEntryRep() override;
+};
+
+class CZulListEventRepeatLogEntryRep final
+    : public WithBase<CZulLogEntryRepT, CZulListEventRepeatLogEntryRep, LoggedSetOccurrences, QueuedSetOccurrences> {
+ public:
+  static constexpr const char* kClassName = "CZulListEventRepeatLogEntryRep";
+  ~CZulListEventRepeatLogEntryRep() override;
+};
+
+CZulEventRepeatLogEntryRep::~CZulEventRepeatLogEntryRep() = default;
+CZulIntervalEventRepeatLogEntryRep::~CZulIntervalEventRepeatLogEntryRep() = default;
+CZulSimpleEventRepeatLogEntryRep::~CZulSimpleEventRepeatLogEntryRep() = default;
+CZulListEventRepeatLogEntryRep::~CZulListEventRepeatLogEntryRep() = default;
+
+namespace {
+
+/// A `destination` of 0 is the specification's server.
+RepeatHead HeadFor(LID destination, LID lid, DID did) {
+  RepeatHead head;
+  static_cast<LogHead&>(head) = LogHead::For(destination != 0 ? destination : lid, lid);
+  head.lid = lid;
+  head.did = did;
+  return head;
+}
+
+RepeatHead HeadFor(LID destination, const CZulOID& spec) {
+  return HeadFor(destination, spec.GetLocationID(), spec.GetDataID());
+}
+
+template <class Rep>
+bool Holds(const CZulRep& rep) {
+  return dynamic_cast<const Rep*>(&rep) != nullptr;
+}
+
+RowRecord RowFromData(const CZulOID& spec, const CZulDateTime& timeStamp) {
+  const CZulEventRepeatOIDRepReadAccessor data(spec, /*fetch=*/false);
+  return RowRecord::Of(RepeatRowOf({spec.GetLocationID(), spec.GetDataID()}, *data, timeStamp));
+}
+
+}  // namespace
+
+// The base kind.
+
+CZulEventRepeatLogEntry::CZulEventRepeatLogEntry(const CZulLogEntry& entry) : CZulLogEntry(entry) {}
+
+bool CZulEventRepeatLogEntry::CanHold(const CZulRep& rep) const {
+  return Holds<CZulEventRepeatLogEntryRep>(rep) || Holds<CZulIntervalEventRepeatLogEntryRep>(rep) ||
+         Holds<CZulSimpleEventRepeatLogEntryRep>(rep) || Holds<CZulListEventRepeatLogEntryRep>(rep);
+}
+
+using BaseRep = CZulEventRepeatLogEntryRep;
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetBaseEvent(LID destination, const CZulEventRepeatSpec& spec,
+                                                                  const CZulOID& event) {
+  return CZulEventRepeatLogEntry(
+      BaseRep::Logged(HeadFor(destination, spec), LoggedSetBaseEvent{RecordedOID::Of(event)}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetBaseEventRequest(LID destination, LID lid, DID did,
+                                                                         const CZulOID& event,
+                                                                         const CZulDateTime& lastModified,
+                                                                         const CZulDateTime& timeStamp) {
+  const StoredKey stored = event.IsNull() ? StoredKey{} : StoredKey{event.GetLocationID(), event.GetDataID()};
+  return CZulEventRepeatLogEntry(
+      BaseRep::Queued(HeadFor(destination, lid, did), QueuedSetBaseEvent{stored, {lastModified, timeStamp}}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPatterns(LID destination, const CZulEventRepeatSpec& spec,
+                                                                 const CZulList<CZulEventRepeatPattern>& patterns) {
+  return CZulEventRepeatLogEntry(BaseRep::Logged(HeadFor(destination, spec), LoggedSetPatterns{patterns}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPatternsRequest(
+    LID destination, LID lid, DID did, const CZulList<CZulEventRepeatPattern>& patterns,
+    const CZulDateTime& lastModified, const CZulDateTime& timeStamp) {
+  const QueuedSetPatterns record{
+      static_cast<uint8_t>(patterns.size()), EncodePatternText(patterns), {lastModified, timeStamp}};
+  return CZulEventRepeatLogEntry(BaseRep::Queued(HeadFor(destination, lid, did), record));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetDescription(LID destination, const CZulEventRepeatSpec& spec,
+                                                                    const CZulString& description) {
+  return CZulEventRepeatLogEntry(BaseRep::Logged(HeadFor(destination, spec), LoggedSetDescription{description}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetDescriptionRequest(LID destination, LID lid, DID did,
+                                                                           const CZulString& description,
+                                                                           const CZulDateTime& lastModified,
+                                                                           const CZulDateTime& timeStamp) {
+  return CZulEventRepeatLogEntry(
+      BaseRep::Queued(HeadFor(destination, lid, did), QueuedSetDescription{description, {lastModified, timeStamp}}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPeriod(LID destination, const CZulEventRepeatSpec& spec,
+                                                               int32_t period) {
+  return CZulEventRepeatLogEntry(BaseRep::Logged(HeadFor(destination, spec), LoggedSetPeriod{period}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPeriodRequest(LID destination, LID lid, DID did, int32_t period,
+                                                                      const CZulDateTime& lastModified,
+                                                                      const CZulDateTime& timeStamp) {
+  return CZulEventRepeatLogEntry(
+      BaseRep::Queued(HeadFor(destination, lid, did), QueuedSetPeriod{period, {lastModified, timeStamp}}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeDelete(LID destination, const CZulEventRepeatSpec& spec) {
+  return CZulEventRepeatLogEntry(BaseRep::Logged(HeadFor(destination, spec), LoggedDelete{}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did) {
+  return CZulEventRepeatLogEntry(BaseRep::Queued(HeadFor(destination, lid, did), QueuedDelete{}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeDeleteLocalRequest(LID destination, LID lid, DID did) {
+  return CZulEventRepeatLogEntry(BaseRep::Queued(HeadFor(destination, lid, did), QueuedDeleteLocal{}));
+}
+
+CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeInsert(LID destination, const CZulEventRepeatSpec& spec,
+                                                            const CZulDateTime& timeStamp, int32_t form) {
+  const RepeatHead head = HeadFor(destination, spec);
+  if (form == Logged) return CZulEventRepeatLogEntry(BaseRep::Logged(head, LoggedInsert{spec}));
+  return CZulEventRepeatLogEntry(BaseRep::Queued(head, QueuedInsert{RowFromData(spec, timeStamp)}));
+}
+
+// The interval kind.
+
+using IntervalRep = CZulIntervalEventRepeatLogEntryRep;
+
+CZulIntervalEventRepeatLogEntry::CZulIntervalEventRepeatLogEntry(const CZulLogEntry& entry)
+    : CZulEventRepeatLogEntry(entry) {}
+
+bool CZulIntervalEventRepeatLogEntry::CanHold(const CZulRep& rep) const {
+  return Holds<CZulIntervalEventRepeatLogEntryRep>(rep) || Holds<CZulSimpleEventRepeatLogEntryRep>(rep);
+}
+
+CZulIntervalEventRepeatLogEntry CZulIntervalEventRepeatLogEntry::MakeSetEndDate(LID destination,
+                                                                                const CZulIntervalEventRepeatSpec& spec,
+                                                                                const CZulDateTime& endDate) {
+  return CZulIntervalEventRepeatLogEntry(IntervalRep::Logged(HeadFor(destination, spec), LoggedSetEndDate{endDate}));
+}
+
+CZulIntervalEventRepeatLogEntry CZulIntervalEventRepeatLogEntry::MakeSetEndDateRequest(LID destination, LID lid,
+                                                                                       DID did,
+                                                                                       const CZulDateTime& endDate,
+                                                                                       const CZulDateTime& lastModified,
+                                                                                       const CZulDateTime& timeStamp) {
+  return CZulIntervalEventRepeatLogEntry(
+      IntervalRep::Queued(HeadFor(destination, lid, did), QueuedSetEndDate{endDate, {lastModified, timeStamp}}));
+}
+
+CZulIntervalEventRepeatLogEntry CZulIntervalEventRepeatLogEntry::MakeSetEventCount(
+    LID destination, const CZulIntervalEventRepeatSpec& spec, int32_t count) {
+  return CZulIntervalEventRepeatLogEntry(IntervalRep::Logged(HeadFor(destination, spec), LoggedSetEventCount{count}));
+}
+
+CZulIntervalEventRepeatLogEntry CZulIntervalEventRepeatLogEntry::MakeSetEventCountRequest(
+    LID destination, LID lid, DID did, int32_t count, const CZulDateTime& lastModified, const CZulDateTime& timeStamp) {
+  return CZulIntervalEventRepeatLogEntry(
+      IntervalRep::Queued(HeadFor(destination, lid, did), QueuedSetEventCount{count, {lastModified, timeStamp}}));
+}
+
+CZulIntervalEventRepeatLogEntry CZulIntervalEventRepeatLogEntry::MakeSetInterval(
+    LID destination, const CZulIntervalEventRepeatSpec& spec, int32_t interval) {
+  return CZulIntervalEventRepeatLogEntry(IntervalRep::Logged(HeadFor(destination, spec), LoggedSetInterval{interval}));
+}
+
+CZulIntervalEventRepeatLogEntry CZulIntervalEventRepeatLogEntry::MakeSetIntervalRequest(
+    LID destination, LID lid, DID did, int32_t interval, const CZulDateTime& lastModified,
+    const CZulDateTime& timeStamp) {
+  return CZulIntervalEventRepeatLogEntry(
+      IntervalRep::Queued(HeadFor(destination, lid, did), QueuedSetInterval{interval, {lastModified, timeStamp}}));
+}
+
+// The simple kind.
+
+CZulSimpleEventRepeatLogEntry::CZulSimpleEventRepeatLogEntry(const CZulLogEntry& entry)
+    : CZulIntervalEventRepeatLogEntry(entry) {}
+
+bool CZulSimpleEventRepeatLogEntry::CanHold(const CZulRep& rep) const {
+  return Holds<CZulSimpleEventRepeatLogEntryRep>(rep);
+}
+
+CZulSimpleEventRepeatLogEntry CZulSimpleEventRepeatLogEntry::MakeUpdate(LID destination,
+                                                                        const CZulSimpleEventRepeatSpec& spec,
+                                                                        const CZulDateTime& lastModified,
+                                                                        const CZulDateTime& timeStamp, int32_t form) {
+  using Rep = CZulSimpleEventRepeatLogEntryRep;
+  const RepeatHead head = HeadFor(destination, spec);
+  if (form == Logged) return CZulSimpleEventRepeatLogEntry(Rep::Logged(head, LoggedUpdate{spec}));
+  return CZulSimpleEventRepeatLogEntry(Rep::Queued(head, QueuedUpdate{RowFromData(spec, timeStamp), lastModified}));
+}
+
+// The list kind.
+
+using ListRep = CZulListEventRepeatLogEntryRep;
+
+CZulListEventRepeatLogEntry::CZulListEventRepeatLogEntry(const CZulLogEntry& entry) : CZulEventRepeatLogEntry(entry) {}
+
+bool CZulListEventRepeatLogEntry::CanHold(const CZulRep& rep) const {
+  return Holds<CZulListEventRepeatLogEntryRep>(rep);
+}
+
+CZulListEventRepeatLogEntry CZulListEventRepeatLogEntry::MakeSetOccurrences(LID destination,
+                                                                            const CZulListEventRepeatSpec& spec,
+                                                                            const CZulList<int32_t>& occurrences) {
+  return CZulListEventRepeatLogEntry(ListRep::Logged(HeadFor(destination, spec), LoggedSetOccurrences{occurrences}));
+}
+
+CZulListEventRepeatLogEntry CZulListEventRepeatLogEntry::MakeSetOccurrencesRequest(LID destination, LID lid, DID did,
+                                                                                   const CZulList<int32_t>& occurrences,
+                                                                                   const CZulDateTime& lastModified,
+                                                                                   const CZulDateTime& timeStamp) {
+  return CZulListEventRepeatLogEntry(
+      ListRep::Queued(HeadFor(destination, lid, did),
+                      QueuedSetOccurrences{EncodeOccurrenceListText(occurrences), {lastModified, timeStamp}}));
+}

@@ -1,0 +1,376 @@
+#include "commands/repeat/RepeatSetterCommands.h"
+
+#include <zul/calendar/CZulEventRepeatPattern.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulIntervalEventRepeatSpec.h>
+#include <zul/calendar/CZulListEventRepeatSpec.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
+#include <zul/foundation/CZulLock.h>
+#include <zul/servers/CZulServer.h>
+
+#include "calendar/EventRepeatSpecRep.h"
+#include "calendar/RepeatText.h"
+#include "commands/repeat/RepeatRows.h"
+
+using namespace zul;
+
+namespace {
+
+bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
+
+template <class DataRep>
+DataRep& Kind(CZulEventRepeatSpecRep& data) {
+  auto* kind = dynamic_cast<DataRep*>(&data);
+  if (!kind) throw CZulException(Error::WrongDataType);
+  return *kind;
+}
+
+/// Now, or a second after `version` when the clock has not passed it yet: every change makes a version of its own,
+/// since the stored time stamps count seconds and a change is checked against them.
+CZulDateTime StampAfter(const CZulDateTime& version) {
+  CZulDateTime now;
+  if (version == CZulDateTime::NoDate || version < now) return now;
+  now = version;
+  now.Add(0, 0, 0, 0, 0, 0, 1);
+  return now;
+}
+
+/// The local copy's time stamp, when its data is held here; NoDate when there is nothing to follow.
+CZulDateTime HeldStamp(const CZulOID& spec) {
+  const CZulEventRepeatOIDRepAccessor held(spec, /*fetch=*/false);
+  if (!held.GetDataRep()) return CZulDateTime::NoDate;
+  return spec.GetLastModified(/*fetch=*/false);
+}
+
+}  // namespace
+
+// What the nine share.
+
+CZulEventRepeatChangeCmdRep::CZulEventRepeatChangeCmdRep(const CZulOID& spec, const CZulDateTime& timeStamp,
+                                                         const CZulLogEntry& entry)
+    : m_LID(spec.GetLocationID()),
+      m_DID(spec.GetDataID()),
+      m_LastModified(spec.GetLastModified(/*fetch=*/true)),
+      m_Timestamp(timeStamp),
+      m_Entry(entry) {}
+
+CZulEventRepeatChangeCmdRep::CZulEventRepeatChangeCmdRep(LID lid, DID did, const CZulDateTime& lastModified,
+                                                         const CZulDateTime& timeStamp)
+    : m_LID(lid), m_DID(did), m_LastModified(lastModified), m_Timestamp(timeStamp) {
+  SetRequirements(/*login=*/true, /*logging=*/false);
+}
+
+CZulOID CZulEventRepeatChangeCmdRep::Spec() const { return CZulOID::MakeOID(m_LID, m_DID, Scope::EventRepeat); }
+
+CZulLogEntry CZulEventRepeatChangeCmdRep::MakeLogEntry() const { return m_Entry; }
+
+// Where the change ends, the specification stays write-locked from the check until its copy has changed, so that two
+// changes of one version cannot both pass.
+bool CZulEventRepeatChangeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+  if (!direct) return true;
+  if (m_DID == 0) throw CZulException(Error::InvalidObject);
+  if (IsFromPeer() && !IsLocal(m_LID)) throw CZulException(Error::InvalidObject);
+  m_Held.Rebind(Spec());
+  SetLock(new CZulWriteLock(m_Held));
+  Check(*CZulEventRepeatOIDRepWriteAccessor(m_Held));
+  if (m_Held.GetLastModified(/*fetch=*/true) != m_LastModified) throw CZulException(Error::Conflict);
+  if (m_Timestamp == CZulDateTime::NoDate) m_Timestamp = StampAfter(m_LastModified);
+  return true;
+}
+
+void CZulEventRepeatChangeCmdRep::Check(CZulEventRepeatSpecRep& /*data*/) const {}
+
+bool CZulEventRepeatChangeCmdRep::QueueRequest() {
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID()));
+  return true;
+}
+
+void CZulEventRepeatChangeCmdRep::Execute(CZulODBCConnection& database) { Queued(GetDestinationLID()).Write(database); }
+
+bool CZulEventRepeatChangeCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  struct Release {
+    CZulEventRepeatChangeCmdRep& command;
+    ~Release() {
+      command.Unlock();
+      command.m_Held.Rebind(CZulOID());
+    }
+  } const release{*this};
+  if (!done) return false;
+  if (direct) {
+    const CZulOID spec = Spec();
+    Apply(*CZulEventRepeatOIDRepWriteAccessor(spec));
+    spec.SetLastModified(m_Timestamp);
+  } else if (firstHop && Recurses()) {
+    const CZulDateTime held = HeldStamp(Spec());
+    if (held != CZulDateTime::NoDate) Refresh(held);
+  }
+  return true;
+}
+
+// Base event.
+
+CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(const CZulEventRepeatSpec& spec,
+                                                                     const CZulOID& event,
+                                                                     const CZulDateTime& timeStamp,
+                                                                     const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, RecordedOID::Of(event), timeStamp, entry) {}
+
+CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(LID lid, DID did, const CZulOID& event,
+                                                                     const CZulDateTime& lastModified,
+                                                                     const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, RecordedOID::Of(event), lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulEventRepeatSetBaseEventCmdRep::Queued(LID destination) const {
+  return CZulEventRepeatLogEntry::MakeSetBaseEventRequest(destination, m_LID, m_DID, Event(), m_LastModified,
+                                                          m_Timestamp);
+}
+
+CZulOID CZulEventRepeatSetBaseEventCmdRep::Event() const { return BaseEventOf({m_Value.lid, m_Value.did}); }
+
+void CZulEventRepeatSetBaseEventCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  data.m_BaseEvent = CZulEvent(Event());
+}
+
+void CZulEventRepeatSetBaseEventCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulEventRepeatSetBaseEventCmd(m_LID, m_DID, Event(), lastModified, m_Timestamp).SendLocal();
+}
+
+// Patterns.
+
+CZulEventRepeatSetPatternsCmdRep::CZulEventRepeatSetPatternsCmdRep() = default;
+
+CZulEventRepeatSetPatternsCmdRep::CZulEventRepeatSetPatternsCmdRep(const CZulEventRepeatSpec& spec,
+                                                                   const CZulList<CZulEventRepeatPattern>& patterns,
+                                                                   const CZulDateTime& timeStamp,
+                                                                   const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, patterns, timeStamp, entry) {}
+
+CZulEventRepeatSetPatternsCmdRep::CZulEventRepeatSetPatternsCmdRep(LID lid, DID did,
+                                                                   const CZulList<CZulEventRepeatPattern>& patterns,
+                                                                   const CZulDateTime& lastModified,
+                                                                   const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, patterns, lastModified, timeStamp) {}
+
+CZulEventRepeatSetPatternsCmdRep::~CZulEventRepeatSetPatternsCmdRep() = default;
+
+CZulEventRepeatLogEntry CZulEventRepeatSetPatternsCmdRep::Queued(LID destination) const {
+  return CZulEventRepeatLogEntry::MakeSetPatternsRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
+                                                         m_Timestamp);
+}
+
+void CZulEventRepeatSetPatternsCmdRep::Check(CZulEventRepeatSpecRep& /*data*/) const { CheckStoredPatterns(m_Value); }
+
+void CZulEventRepeatSetPatternsCmdRep::Apply(CZulEventRepeatSpecRep& data) const { data.m_Patterns = m_Value; }
+
+void CZulEventRepeatSetPatternsCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulEventRepeatSetPatternsCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// Description.
+
+CZulEventRepeatSetDescriptionCmdRep::CZulEventRepeatSetDescriptionCmdRep(const CZulEventRepeatSpec& spec,
+                                                                         const CZulString& description,
+                                                                         const CZulDateTime& timeStamp,
+                                                                         const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, description, timeStamp, entry) {}
+
+CZulEventRepeatSetDescriptionCmdRep::CZulEventRepeatSetDescriptionCmdRep(LID lid, DID did,
+                                                                         const CZulString& description,
+                                                                         const CZulDateTime& lastModified,
+                                                                         const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, description, lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulEventRepeatSetDescriptionCmdRep::Queued(LID destination) const {
+  return CZulEventRepeatLogEntry::MakeSetDescriptionRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
+                                                            m_Timestamp);
+}
+
+void CZulEventRepeatSetDescriptionCmdRep::Apply(CZulEventRepeatSpecRep& data) const { data.m_Description = m_Value; }
+
+void CZulEventRepeatSetDescriptionCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulEventRepeatSetDescriptionCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// Period.
+
+CZulEventRepeatSetPeriodCmdRep::CZulEventRepeatSetPeriodCmdRep(const CZulEventRepeatSpec& spec, int32_t period,
+                                                               const CZulDateTime& timeStamp, const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, period, timeStamp, entry) {}
+
+CZulEventRepeatSetPeriodCmdRep::CZulEventRepeatSetPeriodCmdRep(LID lid, DID did, int32_t period,
+                                                               const CZulDateTime& lastModified,
+                                                               const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, period, lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulEventRepeatSetPeriodCmdRep::Queued(LID destination) const {
+  return CZulEventRepeatLogEntry::MakeSetPeriodRequest(destination, m_LID, m_DID, m_Value, m_LastModified, m_Timestamp);
+}
+
+void CZulEventRepeatSetPeriodCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  data.m_Period = static_cast<CZulEventRepeatSpec::PERIOD>(m_Value);
+}
+
+void CZulEventRepeatSetPeriodCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulEventRepeatSetPeriodCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// End date.
+
+CZulIntervalEventRepeatSetEndDateCmdRep::CZulIntervalEventRepeatSetEndDateCmdRep(
+    const CZulIntervalEventRepeatSpec& spec, const CZulDateTime& endDate, const CZulDateTime& timeStamp,
+    const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, endDate, timeStamp, entry) {}
+
+CZulIntervalEventRepeatSetEndDateCmdRep::CZulIntervalEventRepeatSetEndDateCmdRep(LID lid, DID did,
+                                                                                 const CZulDateTime& endDate,
+                                                                                 const CZulDateTime& lastModified,
+                                                                                 const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, endDate, lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulIntervalEventRepeatSetEndDateCmdRep::Queued(LID destination) const {
+  return CZulIntervalEventRepeatLogEntry::MakeSetEndDateRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
+                                                                m_Timestamp);
+}
+
+void CZulIntervalEventRepeatSetEndDateCmdRep::Check(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulIntervalEventRepeatSpecRep>(data);
+}
+
+// As in the row, the end date takes the place of the count.
+void CZulIntervalEventRepeatSetEndDateCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  auto& interval = Kind<CZulIntervalEventRepeatSpecRep>(data);
+  interval.m_EndDate = m_Value;
+  interval.m_EventCount = 0;
+}
+
+void CZulIntervalEventRepeatSetEndDateCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulIntervalEventRepeatSetEndDateCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// Event count.
+
+CZulIntervalEventRepeatSetEventCountCmdRep::CZulIntervalEventRepeatSetEventCountCmdRep(
+    const CZulIntervalEventRepeatSpec& spec, int32_t count, const CZulDateTime& timeStamp, const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, count, timeStamp, entry) {}
+
+CZulIntervalEventRepeatSetEventCountCmdRep::CZulIntervalEventRepeatSetEventCountCmdRep(LID lid, DID did, int32_t count,
+                                                                                       const CZulDateTime& lastModified,
+                                                                                       const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, count, lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulIntervalEventRepeatSetEventCountCmdRep::Queued(LID destination) const {
+  return CZulIntervalEventRepeatLogEntry::MakeSetEventCountRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
+                                                                   m_Timestamp);
+}
+
+void CZulIntervalEventRepeatSetEventCountCmdRep::Check(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulIntervalEventRepeatSpecRep>(data);
+}
+
+// As in the row, the count takes the place of the end date.
+void CZulIntervalEventRepeatSetEventCountCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  auto& interval = Kind<CZulIntervalEventRepeatSpecRep>(data);
+  interval.m_EventCount = m_Value;
+  interval.m_EndDate = CZulDateTime::NoDate;
+}
+
+void CZulIntervalEventRepeatSetEventCountCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulIntervalEventRepeatSetEventCountCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// Interval.
+
+CZulIntervalEventRepeatSetIntervalCmdRep::CZulIntervalEventRepeatSetIntervalCmdRep(
+    const CZulIntervalEventRepeatSpec& spec, int32_t interval, const CZulDateTime& timeStamp, const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, interval, timeStamp, entry) {}
+
+CZulIntervalEventRepeatSetIntervalCmdRep::CZulIntervalEventRepeatSetIntervalCmdRep(LID lid, DID did, int32_t interval,
+                                                                                   const CZulDateTime& lastModified,
+                                                                                   const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, interval, lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulIntervalEventRepeatSetIntervalCmdRep::Queued(LID destination) const {
+  return CZulIntervalEventRepeatLogEntry::MakeSetIntervalRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
+                                                                 m_Timestamp);
+}
+
+void CZulIntervalEventRepeatSetIntervalCmdRep::Check(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulIntervalEventRepeatSpecRep>(data);
+}
+
+void CZulIntervalEventRepeatSetIntervalCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulIntervalEventRepeatSpecRep>(data).m_Interval = m_Value;
+}
+
+void CZulIntervalEventRepeatSetIntervalCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulIntervalEventRepeatSetIntervalCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// Occurrences.
+
+CZulListEventRepeatSetOccurrencesCmdRep::CZulListEventRepeatSetOccurrencesCmdRep(const CZulListEventRepeatSpec& spec,
+                                                                                 const CZulList<int32_t>& occurrences,
+                                                                                 const CZulDateTime& timeStamp,
+                                                                                 const CZulLogEntry& entry)
+    : CZulEventRepeatSetCmdRepT(spec, occurrences, timeStamp, entry) {}
+
+CZulListEventRepeatSetOccurrencesCmdRep::CZulListEventRepeatSetOccurrencesCmdRep(LID lid, DID did,
+                                                                                 const CZulList<int32_t>& occurrences,
+                                                                                 const CZulDateTime& lastModified,
+                                                                                 const CZulDateTime& timeStamp)
+    : CZulEventRepeatSetCmdRepT(lid, did, occurrences, lastModified, timeStamp) {}
+
+CZulEventRepeatLogEntry CZulListEventRepeatSetOccurrencesCmdRep::Queued(LID destination) const {
+  return CZulListEventRepeatLogEntry::MakeSetOccurrencesRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
+                                                                m_Timestamp);
+}
+
+void CZulListEventRepeatSetOccurrencesCmdRep::Check(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulListEventRepeatSpecRep>(data);
+  CheckStoredOccurrences(m_Value);
+}
+
+void CZulListEventRepeatSetOccurrencesCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulListEventRepeatSpecRep>(data).m_Occurrences = m_Value;
+}
+
+void CZulListEventRepeatSetOccurrencesCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulListEventRepeatSetOccurrencesCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
+}
+
+// Update.
+
+CZulSimpleEventRepeatUpdateCmdRep::CZulSimpleEventRepeatUpdateCmdRep(const CZulSimpleEventRepeatSpec& spec,
+                                                                     const CZulDateTime& timeStamp,
+                                                                     const CZulLogEntry& entry)
+    : CZulCmdRepT(spec, timeStamp, entry), m_Spec(spec) {}
+
+CZulSimpleEventRepeatUpdateCmdRep::CZulSimpleEventRepeatUpdateCmdRep(const CZulSimpleEventRepeatSpec& spec,
+                                                                     const CZulDateTime& lastModified,
+                                                                     const CZulDateTime& timeStamp)
+    : CZulCmdRepT(spec.GetLocationID(), spec.GetDataID(), lastModified, timeStamp), m_Spec(spec) {}
+
+bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  m_LID = m_Spec.GetLocationID();
+  m_DID = m_Spec.GetDataID();
+  return CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct);
+}
+
+// The data that travelled with the specification is the shared copy's once the check has passed, and the row gets it.
+CZulEventRepeatLogEntry CZulSimpleEventRepeatUpdateCmdRep::Queued(LID destination) const {
+  return CZulSimpleEventRepeatLogEntry::MakeUpdate(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())),
+                                                   m_LastModified, m_Timestamp, CZulEventRepeatLogEntry::Queued);
+}
+
+void CZulSimpleEventRepeatUpdateCmdRep::Check(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulSimpleEventRepeatSpecRep>(data);
+}
+
+void CZulSimpleEventRepeatUpdateCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  Kind<CZulSimpleEventRepeatSpecRep>(data);
+}
+
+void CZulSimpleEventRepeatUpdateCmdRep::Refresh(const CZulDateTime& lastModified) const {
+  CZulSimpleEventRepeatUpdateCmd(CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())), lastModified, m_Timestamp)
+      .SendLocal();
+}

@@ -1,0 +1,114 @@
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
+
+#include "calendar/EventRepeatSpecRep.h"
+#include "calendar/RepeatLogEntries.h"
+#include "commands/repeat/RepeatCommands.h"
+#include "commands/repeat/RepeatSetterCommands.h"
+#include "servers/Journal.h"
+#include "support/PeerServers.h"
+#include "support/Wait.h"
+
+namespace zul::test {
+namespace {
+
+using RemoteRepeats = PeerServerTest;
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+/// A list specification of this server, with a description.
+DID StoreHere() {
+  const CZulSystemUserScope systemUser;
+  const CZulEventRepeatSpec spec(CZulOID::MakeOID(CZulServer::GetLocalLID(), 0, Scope::EventRepeat));
+  auto* data = new CZulListEventRepeatSpecRep;
+  data->m_Period = CZulEventRepeatSpec::Week;
+  data->m_Occurrences.push_back(1);
+  data->m_Description = "Planned";
+  CZulEventRepeatOIDRepWriteAccessor(spec, /*fetch=*/false).SetDataRep(data);
+  return CZulEventRepeatInsertCmd(
+             spec, CZulDateTime::NoDate,
+             CZulEventRepeatLogEntry::MakeInsert(CZulServer::GetLocalLID(), spec, CZulDateTime::NoDate,
+                                                 CZulEventRepeatLogEntry::Logged))
+      .Send(CZulServer::GetLocalLID())
+      ->DataID();
+}
+
+/// The description as this server has it, loading the specification from its server on first use.
+std::string DescriptionOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulEventRepeatOIDRepReadAccessor(CZulEventRepeatSpec(lid, did))->m_Description.ToUtf8();
+}
+
+/// The code that changing the description from the version held here meets; 0 when it is made.
+int32_t Describe(LID lid, DID did, std::string description) {
+  const CZulSystemUserScope systemUser;
+  const CZulEventRepeatSpec spec(lid, did);
+  try {
+    CZulEventRepeatSetDescriptionCmd(spec, description.c_str(), CZulDateTime::NoDate,
+                                     CZulEventRepeatLogEntry::MakeSetDescription(lid, spec, description.c_str()))
+        .Send(lid);
+    return 0;
+  } catch (const CZulException& failure) {
+    return static_cast<int32_t>(failure.GetType());
+  }
+}
+
+/// A time as the test and its clients pass it: local time, to the second, in an order that compares as text.
+std::string TimeText(const CZulDateTime& time) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.GetYear(), time.GetMonth(),
+                time.GetDayOfMonth(), time.GetHour(), time.GetMinute(), time.GetSecond());
+  return text;
+}
+
+std::string Stamp(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return TimeText(CZulEventRepeatSpec(lid, did).GetLastModified(/*fetch=*/true));
+}
+
+TEST_F(RemoteRepeats, OfTwoServersThatChangeOneVersionTheSecondIsRefused) {
+  const DID did = m_B.InClient(StoreHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), lid);
+  ASSERT_EQ(m_C.InClient(Introduce, m_B.Port()), lid);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "Planned");
+  EXPECT_EQ(m_C.InClient(DescriptionOf, lid, did), "Planned");
+  const std::string version = m_B.InClient(Stamp, lid, did);
+  WaitUntil([&] { return version < TimeText(CZulDateTime()); });
+
+  EXPECT_EQ(m_A.InClient(Describe, lid, did, std::string("From A")), 0);
+  EXPECT_EQ(m_C.InClient(Describe, lid, did, std::string("From C")), static_cast<int32_t>(Error::Conflict));
+  EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "From A");
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "From A");
+  EXPECT_EQ(m_A.InClient(Stamp, lid, did), m_B.InClient(Stamp, lid, did));
+}
+
+TEST_F(RemoteRepeats, WhileTheOwnerIsDownAChangeIsLoggedAndSurvivesARestart) {
+  const DID did = m_B.InClient(StoreHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), lid);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "Planned");
+  const std::string log = m_A.InClient([](LID server) { return Journal::PathFor(JournalKind::Log, server); }, lid);
+
+  m_B.Stop();
+  EXPECT_EQ(m_A.InClient(Describe, lid, did, std::string("While B is down")), 0);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "While B is down");
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+
+  m_A.Kill();
+  m_A.Start();
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "While B is down");
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+}
+
+}  // namespace
+}  // namespace zul::test
