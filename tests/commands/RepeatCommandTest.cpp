@@ -44,7 +44,7 @@ CZulEventRepeatSpecRep* Interval(int32_t count, const CZulDateTime& endDate) {
   return data;
 }
 
-/// One specification of each kind, and the row that stores it.
+/// One specification of each kind, and the row that stores it (with 1 for an end date, 0 for none).
 struct StoredKind {
   const char* kind;
   std::function<CZulEventRepeatSpecRep*()> data;
@@ -55,9 +55,9 @@ const std::string kLongDescription(300, 'x');
 
 const StoredKind kKinds[] = {
     {"interval by count", [] { return Interval(5, CZulDateTime::NoDate); },
-     "1|2|800001|1|12600000000000000000000000000000|Team|2|NULL|5|NULL|0"},
+     "1|2|800001|1|12600000000000000000000000000000|Team|2|0|5|NULL|0"},
     {"interval by date", [] { return Interval(0, AtGMT("2027-03-01 00:00:00")); },
-     "1|2|800001|1|12600000000000000000000000000000|Team|2|2027-03-01 00:00:00.000|0|NULL|0"},
+     "1|2|800001|1|12600000000000000000000000000000|Team|2|1|0|NULL|0"},
     {"simple",
      [] {
        auto* data = new CZulSimpleEventRepeatSpecRep;
@@ -70,7 +70,7 @@ const StoredKind kKinds[] = {
        return data;
      },
      "2|3|0|2|13000000000000000000000000000000"
-     "3/000000000000000000000000000000|NULL|1|NULL|3|NULL|10"},
+     "3/000000000000000000000000000000|NULL|1|0|3|NULL|10"},
     {"list of ten",
      [] {
        auto* data = new CZulListEventRepeatSpecRep;
@@ -78,7 +78,7 @@ const StoredKind kKinds[] = {
        for (int32_t step = 1; step <= 10; ++step) data->m_Occurrences.push_back(step);
        return data;
      },
-     "3|1|0|0|NULL|NULL|0|NULL|0|123456789:|0"},
+     "3|1|0|0|NULL|NULL|0|0|0|123456789:|0"},
     {"of no kind",
      [] {
        auto* data = new CZulEventRepeatSpecRep(CZulEventRepeatSpec::NoType);
@@ -140,8 +140,10 @@ std::string Described(DID did) {
 }
 
 std::string RowOf(DID did) {
-  return "select RepeatType, Period, BaseEventDID, PatternCount, PatternConstraints, Description, Interval, EndDate, "
-         "EventCount, OccurrenceList, SimpleType from ZULEventRepeats where RepeatDID = " +
+  // The engines write dates differently; the date itself is read back after a restart.
+  return "select RepeatType, Period, BaseEventDID, PatternCount, PatternConstraints, Description, Interval, "
+         "case when EndDate is null then 0 else 1 end, EventCount, OccurrenceList, SimpleType from ZULEventRepeats "
+         "where RepeatDID = " +
          std::to_string(did);
 }
 
@@ -156,7 +158,7 @@ TEST_F(RepeatCommands, StoreEachKindInItsRowAndReadItBackAfterARestart) {
   for (int kind = 0; kind < std::ssize(kKinds); ++kind) {
     SCOPED_TRACE(kKinds[kind].kind);
     const std::string row =
-        *kKinds[kind].row != 0 ? kKinds[kind].row : "0|0|0|0|NULL|" + std::string(254, 'x') + "|0|NULL|0|NULL|0";
+        *kKinds[kind].row != 0 ? kKinds[kind].row : "0|0|0|0|NULL|" + std::string(254, 'x') + "|0|0|0|NULL|0";
     EXPECT_EQ(Query(RowOf(dids[kind])), Rows{row});
   }
   StartServer();
@@ -299,6 +301,11 @@ std::string Series(DID spec) {
 
 DID NewEventDID() { return NewEvent().GetDataID(); }
 
+void DeleteEvent(DID event) {
+  const AsAdministrator administrator;
+  CZulObject::FindObject(Here(), event, /*mustExist=*/true).Delete();
+}
+
 TEST_F(RepeatCommands, ASeriesListsTheEventsWhoseRepeatNamesIt) {
   const DID first = InClient(Store, 0);
   const DID other = InClient(Store, 0);
@@ -317,6 +324,9 @@ TEST_F(RepeatCommands, ASeriesListsTheEventsWhoseRepeatNamesIt) {
   RestartServer();
   EXPECT_EQ(InClient(Series, first), listsOne);
   EXPECT_EQ(InClient(Series, other), listsTwo);
+
+  InClient(DeleteEvent, two);
+  EXPECT_EQ(InClient(Series, other), "");
 }
 
 /// Replays a logged change of a new specification of `kind`, as the replay of a command log does, and describes the
