@@ -132,6 +132,10 @@ class CZulEventRepeatSpec : public CZulOID {
   void GenerateEvents(bool async) const;
 
   bool CanName(Scope scope) const override;
+
+ private:
+  /// SetRepeat generates the events of a new series.
+  friend class CZulEvent;
 };
 
 extern template class CZulOIDReferenceT<CZulEventRepeatSpec>;
