@@ -213,6 +213,27 @@ TEST_F(Series, EndingTheRepeatOnTheThirdOfFiveDeletesTheLaterAndLeavesThreeSingl
   });
 }
 
+TEST_F(Series, ANewRepeatOnTheThirdOfFiveTakesTheEarlierEventsAlongAndGoesOnFromTheThird) {
+  InClient([] {
+    const Invited series(5);
+    const CZulSimpleEventRepeatSpec daily(series.events[2], 5);
+    daily.RepeatDaily();
+    series.events[2].SetRepeat(daily, /*async=*/false);
+    EXPECT_FALSE(Stored(series.spec));
+    EXPECT_FALSE(series.events[3].IsValid());
+    EXPECT_FALSE(series.events[4].IsValid());
+    std::vector<CZulDateTime> starts;
+    for (const CZulEvent& event : daily.GetEvents()) {
+      starts.push_back(event.GetDateTime().GetStart());
+      EXPECT_EQ(event.GetRepeat(), daily);
+      EXPECT_TRUE(series.contact.IsBlocking(event));
+    }
+    std::ranges::sort(starts);
+    EXPECT_EQ(starts, std::vector<CZulDateTime>({At("2031-03-04 09:00"), At("2031-03-11 09:00"), At("2031-03-18 09:00"),
+                                                 At("2031-03-19 09:00"), At("2031-03-20 09:00")}));
+  });
+}
+
 TEST_F(Series, ASpecificationThatCannotTakeTheEventIsRefusedBeforeTheOldSeriesIsCut) {
   InClient([] {
     const Invited series(5);
