@@ -51,10 +51,12 @@ int Organise() {
   room.BlockTime(cleaning);
 
   // An hour on Monday, on the half hour, when both are free.
-  const CZulDateTimeSpan hour(0, 0, 0, 0, 1, 0, 0);
-  CZulGroupScheduler scheduler({NextMonday(8), NextMonday(18)}, hour, CZulDateTimeSpan(0, 0, 0, 0, 0, 30, 0));
+  const CZulDateTimeSpan hour(0, 0, 0, 0, 1, 0, 0);  // years, months, weeks, days, hours, minutes, seconds
+  const CZulDateTimeSpan halfHour(0, 0, 0, 0, 0, 30, 0);
+  CZulGroupScheduler scheduler({NextMonday(8), NextMonday(18)}, hour, halfHour);
   scheduler.Invite(benContact, /*required=*/true);
   scheduler.Invite(room, /*required=*/true);
+  // The meeting is not made yet, so every block counts.
   const CZulList<CZulDateTime> times = scheduler.FindTimes(CZulEvent(CZulObject::NoObject));
   std::printf("Free on Monday at:");
   for (const CZulDateTime& time : times) std::printf(" %s", Clock(time).c_str());

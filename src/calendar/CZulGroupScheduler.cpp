@@ -118,16 +118,19 @@ void AppendStretches(const CZulList<CZulDateTimeRange>& ranges, bool local, std:
   }
 }
 
-/// Each invitee's time blocks in the period, then its workday hours, read once in a search however often the invitee
-/// is named. Temporary blockables are read each time.
+/// Each invitee's time blocks in the period, then the hours outside its working days, read once in a search however
+/// often the invitee is named. An invitee is known by its LID and original DID, which a deleted one keeps while its DID
+/// is 0; temporary ones, and those never stored, are read each time.
 class BusyTimes {
  public:
   BusyTimes(const CZulDateTimeRange& period, const CZulEvent& event, bool local)
       : m_Period(period), m_Event(event), m_Local(local) {}
 
   const std::vector<Stretch>& Of(const CZulBlockable& invitee) {
-    if (invitee.IsNull() || invitee.IsTemporary()) return m_Uncached = Read(invitee);
-    const auto [found, added] = m_Read.try_emplace({invitee.GetLocationID(), invitee.GetDataID()});
+    if (invitee.IsNull() || invitee.IsTemporary() || invitee.GetOriginalDataID() == 0) {
+      return m_Uncached = Read(invitee);
+    }
+    const auto [found, added] = m_Read.try_emplace(invitee.GetKey());
     if (added) found->second = Read(invitee);
     return found->second;
   }
@@ -146,7 +149,7 @@ class BusyTimes {
   const CZulDateTimeRange& m_Period;
   const CZulEvent& m_Event;
   const bool m_Local;
-  std::map<std::pair<LID, DID>, std::vector<Stretch>> m_Read;
+  std::map<OIDKey, std::vector<Stretch>> m_Read;
   std::vector<Stretch> m_Uncached;
 };
 
@@ -174,9 +177,12 @@ void RemoveFromLists(const CZulBlockable& invitee, CZulList<Invitees>& lists, CZ
   }
 }
 
-/// The meeting from `start`. A range without a start or an end stands for none, and raises InvalidDateTimeRange.
+/// The meeting from `start`, which raises InvalidDateTimeRange without a start or with a length that does not reach
+/// past it: a length below nothing would turn the range round, to end at the start.
 CZulDateTimeRange MeetingAt(const CZulGroupSchedulerRep& rep, const CZulDateTime& start) {
-  if (start.IsNull() || rep.m_EventLength.IsNull()) throw CZulException(Error::InvalidDateTimeRange);
+  if (start.IsNull() || rep.m_EventLength.IsNull() || start + rep.m_EventLength <= start) {
+    throw CZulException(Error::InvalidDateTimeRange);
+  }
   return {start, rep.m_EventLength};
 }
 

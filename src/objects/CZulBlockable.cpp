@@ -32,22 +32,7 @@ CZulBlockableOIDRep::~CZulBlockableOIDRep() = default;
 
 CZulBlockable CZulBlockableOIDRep::Blockable() const { return CZulBlockable(CZulOID(Self())); }
 
-void CZulBlockableOIDRep::Dump(CZulDump& dump) const {
-  const auto header = [&] {
-    dump << "CZulBlockable:  OID: " << GetLocationID() << "," << GetDataID();
-    if (IsTemporary()) dump << " (temporary).";
-  };
-  if (dump.IsMinimum()) {
-    header();
-    dump << endl;
-    return;
-  }
-  if (dump.IsVerbose()) {
-    header();
-    dump << "   Class: ";
-  }
-  DumpClass(dump);
-}
+const char* CZulBlockableOIDRep::DumpTitle() const { return "CZulBlockable"; }
 
 void CZulBlockableOIDRep::DumpClass(CZulDump& dump) const {
   switch (GetScope()) {

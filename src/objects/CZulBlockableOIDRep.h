@@ -47,10 +47,10 @@ class CZulBlockableOIDRep : public CZulOIDRepT<CZulBlockableOIDRep, CZulObjectRe
   virtual int GetBlockingEventCount(const CZulDateTimeRange& range);
 
   /// Under the heading of a blockable, whatever its kind; the kind's own part follows.
-  void Dump(CZulDump& dump) const override;
 
  protected:
   /// A handle on this object.
   CZulBlockable Blockable() const;
   void DumpClass(CZulDump& dump) const override;
+  const char* DumpTitle() const override;
 };

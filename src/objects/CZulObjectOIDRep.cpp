@@ -122,9 +122,11 @@ void CZulObjectOIDRep::Undelete() {
 
 int CZulObjectOIDRep::get_size() const { return CZulOIDRep::get_size(); }
 
+const char* CZulObjectOIDRep::DumpTitle() const { return "CZulObject"; }
+
 void CZulObjectOIDRep::Dump(CZulDump& dump) const {
   const auto header = [&] {
-    dump << "CZulObject:  OID: " << GetLocationID() << "," << GetDataID();
+    dump << DumpTitle() << ":  OID: " << GetLocationID() << "," << GetDataID();
     if (IsTemporary()) dump << " (temporary).";
   };
   if (dump.IsMinimum()) {

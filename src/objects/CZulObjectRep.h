@@ -107,6 +107,8 @@ class CZulObjectOIDRep : public CZulOIDRepT<CZulObjectOIDRep, CZulObjectRep> {
   void Fetch() override;
   /// The kind's own dump, after "Class: ".
   virtual void DumpClass(CZulDump& dump) const;
+  /// The name that the dump's header gives the kind.
+  virtual const char* DumpTitle() const;
 
  private:
   std::atomic<bool> m_Temporary = false;

@@ -78,6 +78,14 @@ TEST(FreeTime, AMonthlyStepMovesTheCalendar) {
                          ClockSeconds(CivilTime::Of(2027, 3, 28, 9, 0, 0))}));
 }
 
+TEST(FreeTime, AMeetingFitsWhenItEndsInTimeWhateverItsUnits) {
+  // January 1 to February 6 is a month and five days, yet shorter than 40 days.
+  const FreeList free(
+      {ClockSeconds(CivilTime::Of(2027, 1, 1, 0, 0, 0)), ClockSeconds(CivilTime::Of(2027, 2, 6, 0, 0, 0))});
+  EXPECT_TRUE(IsFreeSpan(free, {.length = CivilSpan::Months(1), .interval = CivilSpan::Days(1)}));
+  EXPECT_FALSE(IsFreeSpan(free, {.length = CivilSpan::Days(40), .interval = CivilSpan::Days(1)}));
+}
+
 /// Every start on the hour's grid at which no invitee has anything that overlaps the meeting.
 std::set<int64_t> FreeStartsByBruteForce(const Stretch& period, const std::vector<std::vector<Stretch>>& calendars,
                                          int64_t length, int64_t interval) {

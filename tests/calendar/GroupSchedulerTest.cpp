@@ -66,6 +66,13 @@ std::vector<std::string> Times(const CZulList<CZulDateTime>& times) {
 
 std::vector<std::string> Texts(std::initializer_list<const char*> texts) { return {texts.begin(), texts.end()}; }
 
+/// The invitees in their order, which `==` of lists does not heed.
+std::vector<DID> InOrder(const CZulObjectListT<CZulBlockable>& invitees) {
+  std::vector<DID> dids;
+  for (const CZulBlockable& invitee : invitees) dids.push_back(invitee.GetDataID());
+  return dids;
+}
+
 TEST_F(GroupScheduler, FindsTheHalfHoursOfAWorkdayAroundItsBlocks) {
   InClient([] {
     LogInAsAdministrator();
@@ -140,33 +147,49 @@ TEST_F(GroupScheduler, TakesTheFirstMembersOfAListThatAreFree) {
     CZulGroupScheduler twoFree(morning, Minutes(60), Minutes(60));
     twoFree.InviteAny({ann, cat, bob, dan}, 2, /*required=*/true);
     EXPECT_EQ(Times(twoFree.FindTimes(CZulEvent(CZulObject::NoObject))), Texts({"09:00", "11:00"}));
-    EXPECT_EQ(twoFree.GetRequiredInvitees(OnMonday("09:00:00")), (CZulObjectListT<CZulBlockable>{cat, dan}));
+    EXPECT_EQ(InOrder(twoFree.GetRequiredInvitees(OnMonday("09:00:00"))), InOrder({cat, dan}));
     EXPECT_EQ(twoFree.GetRequiredInvitees(OnMonday("10:00:00")), CZulObjectListT<CZulBlockable>{cat});
 
     // Optional invitees count for nobody's times, but are named among the conflicts, each once.
     twoFree.Invite(ann, /*required=*/false);
     twoFree.InviteAny({bob, ann}, 1, /*required=*/false);
     EXPECT_EQ(Times(twoFree.FindTimes(CZulEvent(CZulObject::NoObject))), Texts({"09:00", "11:00"}));
-    EXPECT_EQ(twoFree.GetConflicts(OnMonday("10:00:00")), (CZulObjectListT<CZulBlockable>{ann, bob, dan}));
-    EXPECT_EQ(twoFree.GetInvitees(OnMonday("09:00:00")), (CZulObjectListT<CZulBlockable>{cat, dan, ann}));
+    EXPECT_EQ(InOrder(twoFree.GetConflicts(OnMonday("10:00:00"))), InOrder({ann, bob, dan}));
+    EXPECT_EQ(InOrder(twoFree.GetInvitees(OnMonday("09:00:00"))), InOrder({cat, dan, ann}));
   });
 }
 
 TEST_F(GroupScheduler, UninvitingTheLastMemberOfAListDropsTheListInThisCopyAlone) {
   InClient([] {
     LogInAsAdministrator();
-    const CZulContact ann = BusyOnMondays();
+    const CZulContact ann = NewContact();
+    BlockFor(ann, MondayBetween("09:00:00", "10:00:00"));
     const CZulContact cat = NewContact();
     CZulGroupScheduler before(MondayBetween("09:00:00", "11:00:00"), Minutes(60), Minutes(60));
     before.Invite(cat, /*required=*/true);
     before.InviteAny({ann}, 1, /*required=*/true);
     CZulGroupScheduler after(before);
     after.Uninvite(ann);
-    EXPECT_TRUE(before.FindTimes(CZulEvent(CZulObject::NoObject)).empty());
+    EXPECT_EQ(Times(before.FindTimes(CZulEvent(CZulObject::NoObject))), Texts({"10:00"}));
     EXPECT_EQ(Times(after.FindTimes(CZulEvent(CZulObject::NoObject))), Texts({"09:00", "10:00"}));
     after.Uninvite(cat);
-    EXPECT_EQ(before.GetRequiredInvitees(OnMonday("09:00:00")), CZulObjectListT<CZulBlockable>{cat});
+    EXPECT_EQ(InOrder(before.GetRequiredInvitees(OnMonday("10:00:00"))), InOrder({cat, ann}));
     EXPECT_TRUE(after.GetRequiredInvitees(OnMonday("09:00:00")).empty());
+  });
+}
+
+TEST_F(GroupScheduler, InviteesDeletedSinceEachKeepTheirOwnBlocks) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulContact ann = NewContact();
+    BlockFor(ann, MondayBetween("09:00:00", "10:00:00"));
+    const CZulContact bob = NewContact();
+    BlockFor(bob, MondayBetween("10:00:00", "11:00:00"));
+    CZulGroupScheduler scheduler(MondayBetween("09:00:00", "12:00:00"), Minutes(60), Minutes(60));
+    scheduler.InviteAll({ann, bob}, /*required=*/true);
+    ann.Delete();
+    bob.Delete();
+    EXPECT_EQ(Times(scheduler.FindTimes(CZulEvent(CZulObject::NoObject))), Texts({"11:00"}));
   });
 }
 
@@ -183,7 +206,12 @@ TEST_F(GroupScheduler, RefusesASearchThatCouldNeverAdvance) {
     for (const CZulGroupScheduler& scheduler : refused) {
       EXPECT_EQ(ErrorOf([&] { scheduler.FindTimes(CZulEvent(CZulObject::NoObject)); }), Error::InvalidDateTimeRange);
     }
-    EXPECT_EQ(ErrorOf([&] { CZulGroupScheduler().GetConflicts(CZulDateTime::NoDate); }), Error::InvalidDateTimeRange);
+    // A length of nothing or less makes no meeting after the start either, rather than one before it.
+    const CZulGroupScheduler backwards(morning, Minutes(-60), Minutes(30));
+    for (const CZulGroupScheduler& scheduler : {CZulGroupScheduler(), backwards}) {
+      EXPECT_EQ(ErrorOf([&] { scheduler.GetConflicts(CZulDateTime::NoDate); }), Error::InvalidDateTimeRange);
+      EXPECT_EQ(ErrorOf([&] { scheduler.GetInvitees(OnMonday("10:00:00")); }), Error::InvalidDateTimeRange);
+    }
 
     CZulGroupScheduler scheduler(morning, Minutes(60), Minutes(60));
     EXPECT_EQ(ErrorOf([&] {

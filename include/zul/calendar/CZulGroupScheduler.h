@@ -54,8 +54,8 @@ class CZulGroupScheduler : public CZulHandle {
   /// nothing or less, which could never advance.
   CZulList<CZulDateTime> FindTimes(const CZulEvent& event) const;
 
-  // For a meeting from `start` for the event length. Each raises InvalidDateTimeRange for a start of NoDate or a
-  // length of NoSpan, which make no range. Here every block counts, the meeting's own too.
+  // For a meeting from `start` for the event length. Each raises InvalidDateTimeRange for a start of NoDate, or a
+  // length of NoSpan, nothing or less, which make no meeting. Here every block counts, the meeting's own too.
 
   /// The invitees who are not free, each once: specific ones, list members, then the same of the optional ones.
   CZulObjectListT<CZulBlockable> GetConflicts(const CZulDateTime& start) const;
