@@ -9,11 +9,13 @@
 #include <zul/calendar/CZulIntervalEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/values/CZulDateTimeSpan.h>
 
+#include "calendar/EventRepeatSpecRep.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/Listener.h"
@@ -85,6 +87,19 @@ TEST_F(Generation, AWorkerReportsItsProgressAndTheSeriesWaitsForIt) {
       expected.push_back("Creating repeating events " + std::to_string(percent));
     expected.emplace_back("Creating repeating events 100");
     EXPECT_EQ(heard, expected);
+  });
+}
+
+TEST_F(Generation, ACallerThatHoldsTheSeriesItselfGetsItsEventsAllTheSame) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulIntervalEventRepeatSpec spec = Weekly(EventAt("2024-01-02 09:00", "2024-01-02 10:00"), 4);
+    {
+      const CZulEventRepeatOIDRepReadAccessor data(spec);
+      const CZulReadLock held(data->m_Mutex);
+      Series(spec).GenerateEvents(/*async=*/true);
+    }
+    EXPECT_EQ(spec.GetEventCount(), 4);
   });
 }
 
