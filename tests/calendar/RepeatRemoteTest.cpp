@@ -25,22 +25,19 @@ LID Introduce(uint16_t port) {
   return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
-/// A list specification of this server, with a description.
-DID StoreHere() {
+/// A list specification of the server `lid`, with a description. Its record is made once it has its DID.
+DID StoreOn(LID lid) {
   const CZulSystemUserScope systemUser;
-  const CZulEventRepeatSpec spec(CZulOID::MakeOID(CZulServer::GetLocalLID(), 0, Scope::EventRepeat));
+  const CZulEventRepeatSpec spec(CZulOID::MakeOID(lid, 0, Scope::EventRepeat));
   auto* data = new CZulListEventRepeatSpecRep;
   data->m_Period = CZulEventRepeatSpec::Week;
   data->m_Occurrences.push_back(1);
   data->m_Description = "Planned";
   CZulEventRepeatOIDRepWriteAccessor(spec, /*fetch=*/false).SetDataRep(data);
-  return CZulEventRepeatInsertCmd(
-             spec, CZulDateTime::NoDate,
-             CZulEventRepeatLogEntry::MakeInsert(CZulServer::GetLocalLID(), spec, CZulDateTime::NoDate,
-                                                 CZulEventRepeatLogEntry::Logged))
-      .Send(CZulServer::GetLocalLID())
-      ->DataID();
+  return CZulEventRepeatInsertCmd(spec, CZulDateTime::NoDate, CZulLogEntry()).Send(lid)->DataID();
 }
+
+DID StoreHere() { return StoreOn(CZulServer::GetLocalLID()); }
 
 /// The description as this server has it, loading the specification from its server on first use.
 std::string DescriptionOf(LID lid, DID did) {
@@ -92,7 +89,7 @@ TEST_F(RemoteRepeats, OfTwoServersThatChangeOneVersionTheSecondIsRefused) {
   EXPECT_EQ(m_A.InClient(Stamp, lid, did), m_B.InClient(Stamp, lid, did));
 }
 
-TEST_F(RemoteRepeats, WhileTheOwnerIsDownAChangeIsLoggedAndSurvivesARestart) {
+TEST_F(RemoteRepeats, WhileTheOwnerIsDownChangesAreLoggedAndSurviveARestart) {
   const DID did = m_B.InClient(StoreHere);
   const LID lid = m_B.Lid();
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), lid);
@@ -102,12 +99,18 @@ TEST_F(RemoteRepeats, WhileTheOwnerIsDownAChangeIsLoggedAndSurvivesARestart) {
   m_B.Stop();
   EXPECT_EQ(m_A.InClient(Describe, lid, did, std::string("While B is down")), 0);
   EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "While B is down");
-  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+  const uintmax_t changed = std::filesystem::file_size(log);
+  EXPECT_GT(changed, kEmptyLogBytes);
+  const DID added = m_A.InClient(StoreOn, lid);
+  EXPECT_NE(added, 0u);
+  const uintmax_t logged = std::filesystem::file_size(log);
+  EXPECT_GT(logged, changed);
 
   m_A.Kill();
   m_A.Start();
   EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "While B is down");
-  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, added), "Planned");
+  EXPECT_EQ(std::filesystem::file_size(log), logged);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ class CZulEventRepeatSpec : public CZulOID {
   /// Replaces the pattern of the same scope. A day-of-week pattern and a day-of-month pattern exclude each other, so a
   /// specification holds at most one of each scope and never both of those two.
   void AddPatternConstraint(const CZulEventRepeatPattern& pattern) const;
+  /// The row keeps the first 254 characters.
   void SetDescription(const CZulString& description) const;
   void SetPeriod(PERIOD period) const;
 
@@ -118,8 +119,8 @@ class CZulEventRepeatSpec : public CZulOID {
 
  protected:
   explicit CZulEventRepeatSpec(CZulEventRepeatOIDRep* rep);
-  /// A new specification over `data`, which it takes; stored on the base event's server unless `data` is null, which
-  /// leaves the handle without data.
+  /// A new specification over `data`, which it takes; stored on the server of its base event if it has one. Null leaves
+  /// the handle without data.
   explicit CZulEventRepeatSpec(CZulEventRepeatSpecRep* data);
 
   /// With `send` false the change is made in the shared copy alone, as the presets do before they send it whole.
@@ -131,6 +132,10 @@ class CZulEventRepeatSpec : public CZulOID {
   void GenerateEvents(bool async) const;
 
   bool CanName(Scope scope) const override;
+
+ private:
+  /// SetRepeat generates the events of a new series.
+  friend class CZulEvent;
 };
 
 extern template class CZulOIDReferenceT<CZulEventRepeatSpec>;
