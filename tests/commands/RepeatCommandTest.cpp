@@ -154,6 +154,8 @@ TEST_F(RepeatCommands, StoreEachKindInItsRowAndReadItBackAfterARestart) {
     dids.push_back(InClient(Store, kind));
     described.push_back(InClient(Described, dids.back()));
   }
+  // What the row cannot hold of the description is not kept in memory either.
+  EXPECT_EQ(described.back(), "0 0 base none '" + std::string(254, 'x') + "'");
   StopServer();
   for (int kind = 0; kind < std::ssize(kKinds); ++kind) {
     SCOPED_TRACE(kKinds[kind].kind);
@@ -162,8 +164,6 @@ TEST_F(RepeatCommands, StoreEachKindInItsRowAndReadItBackAfterARestart) {
     EXPECT_EQ(Query(RowOf(dids[kind])), Rows{row});
   }
   StartServer();
-  // What the row cannot hold of the description is lost; the rest reads back as it was.
-  described.back() = "0 0 base none '" + std::string(254, 'x') + "'";
   for (int kind = 0; kind < std::ssize(kKinds); ++kind) {
     SCOPED_TRACE(kKinds[kind].kind);
     EXPECT_EQ(InClient(Described, dids[kind]), described[kind]);
@@ -188,10 +188,11 @@ std::string ChangeFromCurrent(DID did, int change) {
                           .Send(Here())
                           ->Timestamp());
     default:
-      return TimeText(CZulEventRepeatSetDescriptionCmd(
-                          spec, "Retro", now, CZulEventRepeatLogEntry::MakeSetDescription(Here(), spec, "Retro"))
-                          .Send(Here())
-                          ->Timestamp());
+      return TimeText(
+          CZulEventRepeatSetDescriptionCmd(spec, kLongDescription, now,
+                                           CZulEventRepeatLogEntry::MakeSetDescription(Here(), spec, kLongDescription))
+              .Send(Here())
+              ->Timestamp());
   }
 }
 

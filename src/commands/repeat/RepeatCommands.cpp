@@ -114,6 +114,10 @@ void CZulEventRepeatInsertCmdRep::Execute(CZulODBCConnection& database) {
 bool CZulEventRepeatInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   if (!done) return false;
   if (direct) {
+    {
+      const CZulEventRepeatOIDRepWriteAccessor data(m_Spec, /*fetch=*/false);
+      if (data.GetDataRep()) data->m_Description = StoredDescription(data->m_Description);
+    }
     m_Spec.SetLastModified(m_Timestamp);
     m_DID = m_Spec.GetDataID();
     const CZulServer server = CZulServer::FindServer(m_Spec.GetLocationID());

@@ -1,6 +1,7 @@
 #include "commands/repeat/RepeatRows.h"
 
 #include <memory>
+#include <string>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatPattern.h>
@@ -9,6 +10,8 @@
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatText.h"
+#include "database/statements/EventRepeatStatements.h"
+#include "foundation/Text.h"
 
 using namespace zul;
 
@@ -25,6 +28,11 @@ CZulEventRepeatSpecRep* NewData(CZulEventRepeatSpec::TYPE kind) {
 }
 
 }  // namespace
+
+CZulString zul::StoredDescription(const CZulString& description) {
+  const std::string text = description.ToUtf8();
+  return CZulString(CutToCharacters(text, kRepeatDescriptionWidth));
+}
 
 CZulEvent zul::BaseEventOf(StoredKey key) {
   if (key.lid == 0 && key.did == 0) return CZulEvent(CZulObject::NoObject);

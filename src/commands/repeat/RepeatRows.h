@@ -6,6 +6,7 @@
 
 class CZulEvent;
 class CZulOID;
+class CZulString;
 class CZulEventRepeatSpecRep;
 
 // A repeat specification's data and its row of ZULEventRepeats, each made from the other. The row holds the end date
@@ -19,6 +20,9 @@ CZulODBCRepeatRecord RepeatRowOf(StoredKey key, const CZulEventRepeatSpecRep& da
 /// New data of the row's kind, which the caller owns. A kind that this build does not know raises OutOfMemory, as
 /// any data that cannot be made.
 CZulEventRepeatSpecRep* RepeatDataOf(const CZulODBCRepeatRecord& row);
+
+/// The description as the row keeps it.
+CZulString StoredDescription(const CZulString& description);
 
 /// The base event that a row names: NoObject for (0, 0).
 CZulEvent BaseEventOf(StoredKey key);

@@ -185,7 +185,9 @@ CZulEventRepeatLogEntry CZulEventRepeatSetDescriptionCmdRep::Queued(LID destinat
                                                             m_Timestamp);
 }
 
-void CZulEventRepeatSetDescriptionCmdRep::Apply(CZulEventRepeatSpecRep& data) const { data.m_Description = m_Value; }
+void CZulEventRepeatSetDescriptionCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
+  data.m_Description = StoredDescription(m_Value);
+}
 
 void CZulEventRepeatSetDescriptionCmdRep::Refresh(const CZulDateTime& lastModified) const {
   CZulEventRepeatSetDescriptionCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();

@@ -16,7 +16,8 @@ namespace zul {
 
 using PatternText = Text<96, std::string>;
 using OccurrenceText = Text<128, std::string>;
-using RepeatDescription = Text<254>;
+inline constexpr uint32_t kRepeatDescriptionWidth = 254;
+using RepeatDescription = Text<kRepeatDescriptionWidth>;
 
 }  // namespace zul
 
