@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/values/CZulDateTimeSpan.h>
 
 #include "calendar/EventRepeatSpecRep.h"
@@ -100,6 +102,26 @@ TEST_F(Generation, ACallerThatHoldsTheSeriesItselfGetsItsEventsAllTheSame) {
       Series(spec).GenerateEvents(/*async=*/true);
     }
     EXPECT_EQ(spec.GetEventCount(), 4);
+  });
+}
+
+// The process's login is the administrator's; Ben's thread asks for the events, and the worker makes them as Ben.
+TEST_F(Generation, AWorkerActsForItsCallerAndLeavesItLoggedIn) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+    std::thread([&] {
+      {
+        const CZulSystemUserScope systemUser;
+        SessionStore::Open({{ben, ben}});
+      }
+      const CZulIntervalEventRepeatSpec spec = Weekly(EventAt("2024-01-02 09:00", "2024-01-02 10:00"), 3);
+      Series(spec).GenerateEvents(/*async=*/true);
+      ASSERT_EQ(spec.GetEventCount(), 3);
+      for (const CZulEvent& event : spec.GetEvents()) EXPECT_EQ(event.GetLastModifier(), ben);
+      EXPECT_EQ(CZulSession::GetEffectiveUser(local.GetServerLID()), ben);
+    }).join();
+    EXPECT_EQ(CZulSession::GetEffectiveUser(local.GetServerLID()), CZulUser::Administrator(local));
   });
 }
 
