@@ -292,7 +292,8 @@ class CZulEventGenerationThread final : public CZulThread {
 
 void CZulEventRepeatSpec::GenerateEvents(bool async) const {
   const CZulEventRepeatOIDRepWriteAccessor spec(*this);
-  if (async) return CZulEventGenerationThread::Start(*this);
+  // A worker could never take the series from a caller that holds it already, so such a caller does the work itself.
+  if (async && spec->m_Mutex.ThreadLockCount() == 0) return CZulEventGenerationThread::Start(*this);
   CZulEventGenerationThread(*this, /*async=*/false).Run();
 }
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -9,11 +10,14 @@
 #include <zul/calendar/CZulIntervalEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/values/CZulDateTimeSpan.h>
 
+#include "calendar/EventRepeatSpecRep.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/Listener.h"
@@ -85,6 +89,39 @@ TEST_F(Generation, AWorkerReportsItsProgressAndTheSeriesWaitsForIt) {
       expected.push_back("Creating repeating events " + std::to_string(percent));
     expected.emplace_back("Creating repeating events 100");
     EXPECT_EQ(heard, expected);
+  });
+}
+
+TEST_F(Generation, ACallerThatHoldsTheSeriesItselfGetsItsEventsAllTheSame) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulIntervalEventRepeatSpec spec = Weekly(EventAt("2024-01-02 09:00", "2024-01-02 10:00"), 4);
+    {
+      const CZulEventRepeatOIDRepReadAccessor data(spec);
+      const CZulReadLock held(data->m_Mutex);
+      Series(spec).GenerateEvents(/*async=*/true);
+    }
+    EXPECT_EQ(spec.GetEventCount(), 4);
+  });
+}
+
+// The process's login is the administrator's; Ben's thread asks for the events, and the worker makes them as Ben.
+TEST_F(Generation, AWorkerActsForItsCallerAndLeavesItLoggedIn) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+    std::thread([&] {
+      {
+        const CZulSystemUserScope systemUser;
+        SessionStore::Open({{ben, ben}});
+      }
+      const CZulIntervalEventRepeatSpec spec = Weekly(EventAt("2024-01-02 09:00", "2024-01-02 10:00"), 3);
+      Series(spec).GenerateEvents(/*async=*/true);
+      ASSERT_EQ(spec.GetEventCount(), 3);
+      for (const CZulEvent& event : spec.GetEvents()) EXPECT_EQ(event.GetLastModifier(), ben);
+      EXPECT_EQ(CZulSession::GetEffectiveUser(local.GetServerLID()), ben);
+    }).join();
+    EXPECT_EQ(CZulSession::GetEffectiveUser(local.GetServerLID()), CZulUser::Administrator(local));
   });
 }
 
