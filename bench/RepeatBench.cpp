@@ -23,7 +23,7 @@ constexpr int kSmall = 100;
 constexpr int kLarge = 1'000;
 /// A series grows with each event, so a cost that grows faster than the events shows as a ratio above 10.
 constexpr double kMostRatio = 12;
-constexpr int kFloorRuns = 3;
+constexpr int kRuns = 3;
 
 /// The way SetRepeat reaches the generation.
 class Series : public CZulEventRepeatSpec {
@@ -46,10 +46,19 @@ void Generate(const CZulEventRepeatSpec& spec) { Series(spec).GenerateEvents(/*a
 
 void DeleteSeries(const CZulEventRepeatSpec& spec) { spec.GetEvents().Delete(); }
 
-/// The best of a few runs of work that cannot be repeated on the same series.
-Seconds BestOf(const auto& run) {
-  Seconds best = Seconds::max();
-  for (int i = 0; i < kFloorRuns; ++i) best = std::min(best, run());
+struct Costs {
+  Seconds creating = Seconds::max();
+  Seconds deleting = Seconds::max();
+};
+
+/// The best of a few series of `count` events, since one sync that the machine delays weighs on a single run.
+Costs BestOf(int count) {
+  Costs best;
+  for (int run = 0; run < kRuns; ++run) {
+    const CZulEventRepeatSpec spec = DailyMeeting(count);
+    best.creating = std::min(best.creating, TimeOfOne([&] { Generate(spec); }));
+    best.deleting = std::min(best.deleting, TimeOfOne([&] { DeleteSeries(spec); }));
+  }
   return best;
 }
 
@@ -62,24 +71,12 @@ TEST_F(Repeats, ASeriesOfAThousandEvents) {
       const CZulUser administrator = CZulUser::Administrator(CZulServer::LocalServer);
       SessionStore::Open({{administrator, administrator}});
     }
-    const Floor creating{"100 events", [] {
-                           return BestOf([] {
-                             const CZulEventRepeatSpec spec = DailyMeeting(kSmall);
-                             const Seconds time = TimeOfOne([&] { Generate(spec); });
-                             DeleteSeries(spec);
-                             return time;
-                           });
-                         }};
-    const Floor deleting{"100 events", [] {
-                           return BestOf([] {
-                             const CZulEventRepeatSpec spec = DailyMeeting(kSmall);
-                             Generate(spec);
-                             return TimeOfOne([&] { DeleteSeries(spec); });
-                           });
-                         }};
-    const CZulEventRepeatSpec large = DailyMeeting(kLarge);
-    Report("create a series of 1,000 events", kMostRatio * creating, TimeOfOne([&] { Generate(large); }));
-    Report("delete a series of 1,000 events", kMostRatio * deleting, TimeOfOne([&] { DeleteSeries(large); }));
+    const Costs small = BestOf(kSmall);
+    const Costs large = BestOf(kLarge);
+    Report("create a series of 1,000 events", kMostRatio * Floor{"100 events", [&] { return small.creating; }},
+           large.creating);
+    Report("delete a series of 1,000 events", kMostRatio * Floor{"100 events", [&] { return small.deleting; }},
+           large.deleting);
   });
 }
 
