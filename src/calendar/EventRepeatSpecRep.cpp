@@ -8,10 +8,13 @@
 #include <zul/foundation/CZulStream.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
 #include <zul/values/CZulDateTimeRange.h>
 
 #include "calendar/EventRepeatSpecSend.h"
 #include "calendar/Occurrences.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/NativeFields.h"
 
 using namespace zul;
 
@@ -40,7 +43,7 @@ std::string_view PeriodText(CZulEventRepeatSpec::PERIOD period) {
   return {};
 }
 
-/// The presets that come after LastDayOfMonth's predecessors have no text of their own.
+/// The last three presets have no text of their own.
 std::string_view SimpleTypeText(CZulSimpleEventRepeatSpec::TYPE type) {
   static constexpr std::string_view kTexts[] = {"(invalid type)",
                                                 "Daily",
@@ -62,10 +65,13 @@ std::string_view SimpleTypeText(CZulSimpleEventRepeatSpec::TYPE type) {
 
 void zul::ThrowWrongKind() { throw CZulException(Error::WrongDataType); }
 
+// Straight from the event's cached row: as the system user no right is checked, and a series may read many starts.
 CZulDateTime zul::StartOfEvent(const CZulEvent& event) {
   if (event.IsNull()) return CZulDateTime::NoDate;
   const CZulSystemUserScope systemUser;
-  const CZulDateTimeRange range = event.GetDateTime();
+  const CZulKeyword value = CZulObjectOIDRepReadAccessor(event)->GetNative(NativeSlot::TimeRange);
+  if (value.IsNull()) return CZulDateTime::NoDate;
+  const CZulDateTimeRange range = CZulDateTimeRangeKeyword(value).GetValue();
   return range == CZulDateTimeRange::NoRange ? CZulDateTime::NoDate : range.GetStart();
 }
 
@@ -239,7 +245,15 @@ void CZulEventRepeatOIDRep::Dump(CZulDump& dump) const {
     } else {
       dump << endl << indent << data.m_Patterns << unindent;
     }
-    dump << "Base event: " << CZulEvent(data.m_BaseEvent) << endl;
+    dump << "Base event: ";
+    if (data.m_BaseEvent.IsNull()) {
+      dump << "(none)";
+    } else {
+      // A dump shows what the caller may not read, too.
+      const CZulSystemUserScope systemUser;
+      dump << CZulEvent(data.m_BaseEvent);
+    }
+    dump << endl;
     if (dynamic_cast<const CZulIntervalEventRepeatSpecRep*>(&data)) {
       dump << "End date: " << handle.GetEndDate() << endl;
       dump << "Event count: " << handle.GetEventCount() << endl;

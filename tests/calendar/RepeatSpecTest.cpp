@@ -343,6 +343,7 @@ TEST_F(RepeatSpecs, ACopyOnAServerKeepsTheRulesButNeitherTheBaseEventNorTheEvent
     EXPECT_EQ(copy.GetSimpleRepeatType(), CZulSimpleEventRepeatSpec::TTh);
     EXPECT_EQ(copy.GetIntervalEventCount(), 6);
     EXPECT_EQ(copy.GetPatternConstraints().size(), 1);
+    EXPECT_THAT(Dumped(copy.GetEventRepeatOIDRep()), testing::HasSubstr("Base event: (none)\n"));
   });
 }
 
