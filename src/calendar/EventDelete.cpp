@@ -21,7 +21,6 @@ CZulInvitation::InvitationType LeaveSeries(const CZulEvent& event, const CZulEve
   spec.RemoveEvent(event);
   const CZulEventList left = spec.GetEvents();
   const bool wasBase = spec.GetBaseEvent() == event;
-  if (wasBase && !left.empty()) spec.SetBaseEvent(spec.GetFirstEvent());
   if (left.empty()) {
     if (wasBase) spec.Delete();
     return CZulInvitation::Cancel;
@@ -29,6 +28,8 @@ CZulInvitation::InvitationType LeaveSeries(const CZulEvent& event, const CZulEve
   if (left.size() == 1) {
     spec.RemoveEvent(left[0]);
     spec.Delete();
+  } else if (wasBase) {
+    spec.SetBaseEvent(spec.GetFirstEvent());
   }
   return CZulInvitation::Silent;
 }

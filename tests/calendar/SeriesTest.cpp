@@ -234,6 +234,18 @@ TEST_F(Series, ANewRepeatOnTheThirdOfFiveTakesTheEarlierEventsAlongAndGoesOnFrom
   });
 }
 
+TEST_F(Series, ARepeatMadeOnAWorkerIsWholeOnceTheSeriesIsRead) {
+  InClient([] {
+    LogInAsAdministrator();
+    const CZulEvent first = EventOn("2031-03-04");
+    const CZulSimpleEventRepeatSpec daily(first, 20);
+    daily.RepeatDaily();
+    first.SetRepeat(daily, /*async=*/true);
+    EXPECT_EQ(daily.GetEventCount(), 20);
+    EXPECT_EQ(daily.GetEndDate(), At("2031-03-23 09:00"));
+  });
+}
+
 TEST_F(Series, ASpecificationThatCannotTakeTheEventIsRefusedBeforeTheOldSeriesIsCut) {
   InClient([] {
     const Invited series(5);
