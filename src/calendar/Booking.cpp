@@ -94,6 +94,8 @@ bool Contains(const CZulObjectListT<CZulBlockable>& list, const CZulBlockable& b
 /// Leaves an invitation, which `owner` owns and the invitee's `user` may read, change and delete.
 void Invite(const CZulEvent& event, CZulInvitation::InvitationType type, const CZulBlockable& invitee, bool required,
             bool repeat, const CZulUser& owner, const CZulUser& user, bool dropInvalid) {
+  // The invitee's copy here may be older than its server's, which must take the invitation all the same.
+  const CZulConflictFreeZone conflictFree;
   const CZulInvitation invitation(event, type, invitee, required, repeat);
   try {
     CZulACL acl = invitation.GetACL();

@@ -3,6 +3,7 @@
 #include <zul/calendar/CZulInvitation.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulConflictFreeZone.h>
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -51,11 +52,13 @@ void RequireMayRefer(const CZulBlockable& invitee) {
 }
 
 void AddBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
+  const CZulConflictFreeZone conflictFree;
   invitee.AddKeyword(BackReference(invitee, invitation));
 }
 
 void RemoveBackReference(const CZulBlockable& invitee, const CZulInvitation& invitation) {
   const CZulSystemUserScope system;
+  const CZulConflictFreeZone conflictFree;
   invitee.RemoveKeyword(BackReference(invitee, invitation));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <zul/foundation/CZulConflictFreeZone.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulConflictTable.h>
@@ -110,6 +111,8 @@ void CZulObjectChangeCmdRep::FollowConflict() {
 // A change that brings its own time and finds it as the conflict time was made here already: a log that is sent again
 // after a crash repeats the entry that was under way.
 void CZulObjectChangeCmdRep::CheckConflictTime(const CZulObject& object) {
+  // What the system changes for others, as booking does, comes when it comes.
+  if (CZulConflictFreeZone::IsConflictFreeZone()) return;
   const CZulDateTime current = object.GetConflictTime();
   if (current == m_ConflictTime) return;
   if (!(m_Time == CZulDateTime::NoDate) && current == m_Time) return;
@@ -228,7 +231,8 @@ bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
 }
 
 void CZulObjectValueChangeCmdRep::Stamp(const CZulObject& object) const {
-  const bool movesConflictTime = Kind().isKeyword && !m_Value.GetType().IsConflictFree();
+  const bool movesConflictTime =
+      Kind().isKeyword && !m_Value.GetType().IsConflictFree() && !CZulConflictFreeZone::IsConflictFreeZone();
   CZulObjectSetTimestampCmd(object, m_Time, movesConflictTime ? m_Time : CZulDateTime::NoDate).SendLocal();
   if (!Kind().isKeyword) FileUnderUnfiled(object);
 }
