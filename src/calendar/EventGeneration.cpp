@@ -58,6 +58,23 @@ class RunningWorkers {
   int m_Count = 0;
 };
 
+/// Counts a worker among the running ones for its whole life. As the worker's first member it is the last to go, so
+/// that the library's end waits until the worker has let go of every handle it holds.
+class RunningWorker {
+ public:
+  explicit RunningWorker(bool counted) : m_Counted(counted) {
+    if (m_Counted) RunningWorkers::Get().Enter();
+  }
+  RunningWorker(const RunningWorker&) = delete;
+  RunningWorker& operator=(const RunningWorker&) = delete;
+  ~RunningWorker() {
+    if (m_Counted) RunningWorkers::Get().Leave();
+  }
+
+ private:
+  bool m_Counted;
+};
+
 /// Between the caller and its worker: the worker holds the series, or has failed before it could.
 class Handshake {
  public:
@@ -216,15 +233,11 @@ class CZulEventGenerationThread final : public CZulThread {
  public:
   CZulEventGenerationThread(const CZulEventRepeatSpec& spec, bool async)
       : CZulThread(/*autoDelete=*/async),
+        m_Running(async),
         m_Spec(spec),
         m_Caller(CallerSession::OfThisThread()),
         m_Async(async),
-        m_Handshake(std::make_shared<Handshake>()) {
-    if (m_Async) RunningWorkers::Get().Enter();
-  }
-  ~CZulEventGenerationThread() override {
-    if (m_Async) RunningWorkers::Get().Leave();
-  }
+        m_Handshake(std::make_shared<Handshake>()) {}
 
   /// Starts the worker and returns once it holds the series.
   static void Start(const CZulEventRepeatSpec& spec) {
@@ -284,6 +297,7 @@ class CZulEventGenerationThread final : public CZulThread {
     }
   }
 
+  RunningWorker m_Running;
   CZulEventRepeatSpec m_Spec;
   CallerSession m_Caller;
   bool m_Async;
