@@ -67,7 +67,7 @@ int Organise() {
   review.SetTitle("Review the plan");
   review.SetDateTime({times[0], hour});
   review.Book(room, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
-  review.Book(benContact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+  review.Book(benContact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/true);
   std::printf("Invited Ben to \"%s\" at %s in %s.\n", review.GetTitle().ToUtf8().c_str(), Clock(times[0]).c_str(),
               room.GetName().ToUtf8().c_str());
 
@@ -92,9 +92,13 @@ int Answer() {
               Clock(invitation.GetDateTime().GetStart()).c_str());
   const CZulEvent review = invitation.GetEvent();
   invitation.RSVP(/*yes=*/true, /*remove=*/true);
-  const bool accepted = review.GetAttending(benContact) == CZulYesNo::Yes &&
-                        !benContact.IsFreeTime(review.GetDateTime()) && benContact.GetInvitations().empty();
-  std::printf(accepted ? "Ben's hour is booked.\n" : "Ben's answer went astray.\n");
+  // The invitation covers the series, so the one answer stands for every review.
+  bool accepted = benContact.GetInvitations().empty();
+  for (const CZulEvent& event : review.GetRepeat().GetEvents()) {
+    accepted =
+        accepted && event.GetAttending(benContact) == CZulYesNo::Yes && !benContact.IsFreeTime(event.GetDateTime());
+  }
+  std::printf(accepted ? "Ben's hours are booked.\n" : "Ben's answer went astray.\n");
   CZulAPI::Stop();
   return accepted ? 0 : 1;
 }
