@@ -1,4 +1,4 @@
-// Two people and a room find a free hour, and one invites the other, who answers.
+// Two people and a room find a free hour, and one invites the other to a weekly meeting there, which the other accepts.
 //
 // Each part runs in a process of its own. Started without arguments, the program runs the server and then itself: once
 // as the organiser, who is the Unix user, and once as Ben, who answers the invitation.
@@ -67,8 +67,17 @@ int Organise() {
   review.SetTitle("Review the plan");
   review.SetDateTime({times[0], hour});
   review.Book(room, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
-  review.Book(benContact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+  review.Book(benContact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/true);
   std::printf("Invited Ben to \"%s\" at %s in %s.\n", review.GetTitle().ToUtf8().c_str(), Clock(times[0]).c_str(),
+              room.GetName().ToUtf8().c_str());
+
+  // The review becomes a weekly meeting of four, and each new one takes the room's and Ben's time like the first.
+  const CZulSimpleEventRepeatSpec weekly(review, 4);
+  weekly.RepeatWeekly();
+  review.SetRepeat(weekly, /*async=*/false);
+  int booked = 0;
+  for (const CZulEvent& event : weekly.GetEvents()) booked += room.IsBlocking(event) && benContact.IsBlocking(event);
+  std::printf("It repeats weekly: %d Mondays, %d of them booked for Ben and %s.\n", weekly.GetEventCount(), booked,
               room.GetName().ToUtf8().c_str());
   CZulAPI::Stop();
   return 0;
@@ -83,9 +92,13 @@ int Answer() {
               Clock(invitation.GetDateTime().GetStart()).c_str());
   const CZulEvent review = invitation.GetEvent();
   invitation.RSVP(/*yes=*/true, /*remove=*/true);
-  const bool accepted = review.GetAttending(benContact) == CZulYesNo::Yes &&
-                        !benContact.IsFreeTime(review.GetDateTime()) && benContact.GetInvitations().empty();
-  std::printf(accepted ? "Ben's hour is booked.\n" : "Ben's answer went astray.\n");
+  // The invitation covers the series, so the one answer stands for every review.
+  bool accepted = benContact.GetInvitations().empty();
+  for (const CZulEvent& event : review.GetRepeat().GetEvents()) {
+    accepted =
+        accepted && event.GetAttending(benContact) == CZulYesNo::Yes && !benContact.IsFreeTime(event.GetDateTime());
+  }
+  std::printf(accepted ? "Ben's hours are booked.\n" : "Ben's answer went astray.\n");
   CZulAPI::Stop();
   return accepted ? 0 : 1;
 }

@@ -1,4 +1,5 @@
 #include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/calendar/CZulInvitation.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
@@ -104,6 +105,19 @@ void RequireInviteesUser(const CZulInvitation& invitation, const CZulBlockable& 
   if (refused) throw CZulSecurityException(Error::NoModifyAccess);
 }
 
+/// The event whose end decides whether the invitation is over: for one that covers a series, the series' last event.
+/// Where the series cannot be read, the invitation's own event decides.
+CZulEvent DecidingEvent(const CZulInvitation& invitation, const CZulEvent& event) {
+  if (!invitation.GetRepeat()) return event;
+  try {
+    const CZulEventRepeatSpec spec = event.GetRepeat();
+    if (spec != CZulEventRepeatSpec::NonRepeating) return spec.GetLastEvent();
+  } catch (const CZulException&) {
+    // The named event is tested instead.
+  }
+  return event;
+}
+
 /// Whether the invitation is no longer needed. An event of another server that cannot be asked now may still stand.
 bool IsStale(const CZulInvitation& invitation, const CZulEvent& event, const CZulBlockable& invitee) {
   const LID lid = event.GetLocationID();
@@ -116,8 +130,29 @@ bool IsStale(const CZulInvitation& invitation, const CZulEvent& event, const CZu
   }
   if (!exists) return !elsewhere;
   if (invitee.GetScope() == Scope::Resource) return true;
-  const CZulDateTimeRange range = event.GetDateTime();
+  const CZulDateTimeRange range = DecidingEvent(invitation, event).GetDateTime();
   return range == CZulDateTimeRange::NoRange || range.GetEnd() < CZulDateTime();
+}
+
+/// Records the answer on the event and blocks the invitee's time for it, or frees it for No.
+void Answer(const CZulEvent& event, const CZulBlockable& invitee, CZulYesNo answer) {
+  event.SetAttending(invitee, answer);
+  if (answer == CZulYesNo::No) {
+    invitee.FreeTime(event);
+  } else {
+    invitee.BlockTime(event);
+  }
+}
+
+/// The same answer for every other event of the event's series, in the series' order.
+void AnswerRestOfSeries(const CZulEvent& event, const CZulBlockable& invitee, CZulYesNo answer) {
+  const CZulEventRepeatSpec spec = event.GetRepeat();
+  if (spec == CZulEventRepeatSpec::NonRepeating) return;
+  for (const CZulEvent& other : spec.GetEvents()) {
+    if (other == event) continue;
+    if (!other.IsValid()) throw CZulException(Error::InvalidObject);
+    Answer(other, invitee, answer);
+  }
 }
 
 }  // namespace
@@ -241,12 +276,8 @@ void CZulInvitation::RSVP(CZulYesNo answer, bool remove) const {
     const CZulSystemUserScope system;
     const CZulEvent event = GetEvent();
     if (!event.IsValid()) throw CZulException(Error::InvalidObject);
-    event.SetAttending(invitee, answer);
-    if (answer == CZulYesNo::No) {
-      invitee.FreeTime(event);
-    } else {
-      invitee.BlockTime(event);
-    }
+    Answer(event, invitee, answer);
+    if (GetRepeat()) AnswerRestOfSeries(event, invitee, answer);
     if (!remove) return;
     RemoveBackReference(invitee, *this);
   }

@@ -8,10 +8,13 @@
 #include <zul/foundation/CZulStream.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
 #include <zul/values/CZulDateTimeRange.h>
 
 #include "calendar/EventRepeatSpecSend.h"
 #include "calendar/Occurrences.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/NativeFields.h"
 
 using namespace zul;
 
@@ -62,10 +65,13 @@ std::string_view SimpleTypeText(CZulSimpleEventRepeatSpec::TYPE type) {
 
 void zul::ThrowWrongKind() { throw CZulException(Error::WrongDataType); }
 
+// Straight from the event's cached row: as the system user no right is checked, and a series may read many starts.
 CZulDateTime zul::StartOfEvent(const CZulEvent& event) {
   if (event.IsNull()) return CZulDateTime::NoDate;
   const CZulSystemUserScope systemUser;
-  const CZulDateTimeRange range = event.GetDateTime();
+  const CZulKeyword value = CZulObjectOIDRepReadAccessor(event)->GetNative(NativeSlot::TimeRange);
+  if (value.IsNull()) return CZulDateTime::NoDate;
+  const CZulDateTimeRange range = CZulDateTimeRangeKeyword(value).GetValue();
   return range == CZulDateTimeRange::NoRange ? CZulDateTime::NoDate : range.GetStart();
 }
 

@@ -7,6 +7,7 @@
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
+#include "calendar/EventGeneration.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
 #include "directory/EntityTable.h"
@@ -31,6 +32,7 @@ constinit std::atomic<bool> started = false;
 void CZulAPI::Start() { EnsureLocalServerStarted(); }
 
 void CZulAPI::Stop() {
+  AwaitEventGeneration();
   CZulThread::DestroyAllThreads();
   DestroySharedTables();
   ConnectionTable::Get().Clear();

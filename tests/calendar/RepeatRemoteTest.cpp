@@ -2,10 +2,14 @@
 #include <filesystem>
 #include <string>
 
+#include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/Keywords.h>
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatLogEntries.h"
@@ -70,6 +74,95 @@ std::string TimeText(const CZulDateTime& time) {
 std::string Stamp(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   return TimeText(CZulEventRepeatSpec(lid, did).GetLastModified(/*fetch=*/true));
+}
+
+/// A simple specification of this server, with a description.
+DID StoreSimpleHere() {
+  const CZulSystemUserScope systemUser;
+  const LID lid = CZulServer::GetLocalLID();
+  const CZulEventRepeatSpec spec(CZulOID::MakeOID(lid, 0, Scope::EventRepeat));
+  auto* data = new CZulSimpleEventRepeatSpecRep;
+  data->m_Period = CZulEventRepeatSpec::Week;
+  data->m_Interval = 1;
+  data->m_EventCount = 4;
+  data->m_Description = "Planned";
+  CZulEventRepeatOIDRepWriteAccessor(spec, /*fetch=*/false).SetDataRep(data);
+  return CZulEventRepeatInsertCmd(spec, CZulDateTime::NoDate, CZulLogEntry()).Send(lid)->DataID();
+}
+
+/// A new event of this server in the series `did`.
+DID JoinHere(DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulEvent event(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  event.ReplaceKeyword(
+      CZulOIDKeyword(Predefined::Repeat, CZulEventRepeatSpec(CZulServer::GetLocalLID(), did), CZulServer::LocalServer));
+  return event.GetDataID();
+}
+
+/// The DIDs of the events that the series lists on this server.
+std::string SeriesOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::string text;
+  for (const CZulEvent& event : CZulEventRepeatOIDRepReadAccessor(CZulEventRepeatSpec(lid, did))->m_Events.m_List) {
+    text += std::to_string(event.GetDataID()) + " ";
+  }
+  return text;
+}
+
+/// Rewrites the whole specification from the copy held here, with a new description.
+void UpdateFrom(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulSimpleEventRepeatSpec spec{CZulEventRepeatSpec(lid, did)};
+  CZulEventRepeatOIDRepWriteAccessor(spec)->m_Description = "Moved";
+  CZulSimpleEventRepeatUpdateCmd(
+      spec, CZulDateTime::NoDate,
+      CZulSimpleEventRepeatLogEntry::MakeUpdate(lid, spec, CZulDateTime::NoDate, CZulDateTime::NoDate,
+                                                CZulEventRepeatLogEntry::Logged))
+      .Send(lid);
+}
+
+/// Sends the whole specification from the copy held here with data of another kind; the code that it meets.
+int32_t UpdateAsListFrom(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulSimpleEventRepeatSpec spec{CZulEventRepeatSpec(lid, did)};
+  auto* data = new CZulListEventRepeatSpecRep;
+  data->m_Occurrences.push_back(3);
+  data->m_Description = "Listed";
+  CZulEventRepeatOIDRepWriteAccessor(spec, /*fetch=*/false).SetDataRep(data);
+  try {
+    CZulSimpleEventRepeatUpdateCmd(spec, CZulDateTime::NoDate, CZulLogEntry()).Send(lid);
+    return 0;
+  } catch (const CZulException& failure) {
+    return static_cast<int32_t>(failure.GetType());
+  }
+}
+
+TEST_F(RemoteRepeats, AWholeChangeFromAnotherServerKeepsTheEventsOfTheSeries) {
+  const DID did = m_B.InClient(StoreSimpleHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), lid);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "Planned");
+  const std::string series = std::to_string(m_B.InClient(JoinHere, did)) + " ";
+  EXPECT_EQ(m_B.InClient(SeriesOf, lid, did), series);
+
+  m_A.InClient(UpdateFrom, lid, did);
+  EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "Moved");
+  EXPECT_EQ(m_B.InClient(SeriesOf, lid, did), series);
+}
+
+TEST_F(RemoteRepeats, AWholeChangeOfAnotherKindIsRefusedAndChangesNothing) {
+  const DID did = m_B.InClient(StoreSimpleHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), lid);
+  EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "Planned");
+  const std::string version = m_B.InClient(Stamp, lid, did);
+
+  EXPECT_EQ(m_A.InClient(UpdateAsListFrom, lid, did), static_cast<int32_t>(Error::WrongDataType));
+  EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "Planned");
+  EXPECT_EQ(m_B.InClient(Stamp, lid, did), version);
+  m_B.Stop();
+  m_B.Start();
+  EXPECT_EQ(m_B.InClient(DescriptionOf, lid, did), "Planned");
 }
 
 TEST_F(RemoteRepeats, OfTwoServersThatChangeOneVersionTheSecondIsRefused) {

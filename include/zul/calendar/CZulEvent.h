@@ -14,6 +14,7 @@ class CZulDateTimeRange;
 class CZulDateTimeSpan;
 class CZulDump;
 class CZulEventOIDRep;
+class CZulEventRepeatSpec;
 class CZulMemoryBlob;
 class CZulString;
 
@@ -28,7 +29,9 @@ class CZulString;
 ///
 /// Deleting an event is refused, before anything changes, when it is temporary (InvalidObject) or the user may not
 /// delete it (NoDeleteAccess); otherwise its invitees are cancelled and its uninvited blockables freed first, as the
-/// system user, so that the right to delete it is enough.
+/// system user, so that the right to delete it is enough. An event of a series leaves it first: its invitees are then
+/// taken off without an invitation while the series goes on, a series left with one event ends and that event stays
+/// single, and the invitees of a series' last event are cancelled with it.
 class CZulEvent : public CZulObject {
  public:
   enum EventType : int32_t {
@@ -133,6 +136,17 @@ class CZulEvent : public CZulObject {
   /// Removes an invitee and frees its time; one that had answered No keeps its answer and gets no invitation.
   void Unbook(const CZulBlockable& blockable, CZulInvitation::InvitationType type) const;
   void Unbook(const CZulObjectListT<CZulBlockable>& blockables, CZulInvitation::InvitationType type) const;
+
+  // The series.
+
+  /// The specification by which the event repeats; NonRepeating when it does not.
+  CZulEventRepeatSpec GetRepeat() const;
+  /// Makes the event repeat by `spec`, or stand alone with NonRepeating. The events of its old series that start after
+  /// it are deleted; it and the earlier ones leave that series, which is deleted, and join `spec`, which then makes
+  /// the further events (on a thread of its own with `async`). A `spec` that yields no second event is deleted and
+  /// the event stays single. A `spec` whose base event is not valid raises InvalidObject, and one whose occurrences
+  /// cannot be worked out raises their failure, before the old series is touched.
+  void SetRepeat(const CZulEventRepeatSpec& spec, bool async) const;
 
   // The rest is for the library: blockables keep the list of uninvited blockables.
 

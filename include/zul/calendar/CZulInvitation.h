@@ -56,12 +56,15 @@ class CZulInvitation : public CZulObject {
   CZulString GetDescription() const;
 
   /// Deletes the invitation, as the system user, when its event is gone, has no time or is over, or its invitee is a
-  /// resource, and then answers false. An event of another server that cannot be reached keeps it.
+  /// resource, and then answers false. An event of another server that cannot be reached keeps it. One for a whole
+  /// series is over only when the series' last event is.
   bool Validate() const;
   /// Records the answer on the event and blocks the invitee's time for Yes and Maybe, or frees it for No. `remove`
   /// then deletes the invitation and the invitee's reference to it. Raises NoModifyAccess for any user but the one
   /// whose home or own contact the invitee is, and always for a resource. Another user's own contact does not count as
-  /// a home contact. InvalidObject when the event is gone.
+  /// a home contact. InvalidObject when the event is gone. One for a whole series answers for each of its events, in
+  /// the series' order; an event of the series that is gone raises InvalidObject, and the events before it keep the
+  /// answer.
   void RSVP(CZulYesNo answer, bool remove) const;
   void RSVP(bool yes, bool remove) const;
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulODBCException.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulKeyword.h>
@@ -147,7 +148,10 @@ bool CZulEventRepeatFetchCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   return held.GetDataRep() == nullptr || m_Spec.GetLastModified(/*fetch=*/false) == CZulDateTime::NoDate;
 }
 
+// The specification stays write-locked from reading its events until its data holds them, so that an event that joins
+// or leaves the series meanwhile waits and then finds the list.
 void CZulEventRepeatFetchCmdRep::Execute(CZulODBCConnection& database) {
+  const CZulWriteLock lock(m_Spec);
   const StoredKey key = KeyOf(m_Spec);
   const std::optional<CZulODBCRepeatRecord> row = database.Borrow<CZulODBCEventRepeatFetchStatement>().Fetch(key);
   if (!row) throw CZulODBCException(Error::InvalidObject);

@@ -89,8 +89,11 @@ CZulEventRepeatSpecRep* zul::RepeatDataOf(const CZulODBCRepeatRecord& row) {
 
 void zul::KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member) {
   if (spec.IsNull() || spec.GetScope() != Scope::EventRepeat || event.GetScope() != Scope::Event) return;
-  const CZulEventRepeatOIDRepAccessor held(spec, /*fetch=*/false);
-  CZulEventRepeatSpecRep* data = held.GetDataRep();
+  // A load of the specification is not under way, and the data is counted, since a whole change may put other data in
+  // its place meanwhile.
+  const CZulReadLock loading(spec);
+  const CZulRepHandle held = spec.GetOIDRep().GetData();
+  auto* data = dynamic_cast<CZulEventRepeatSpecRep*>(held.GetRep());
   if (!data) return;
   const CZulWriteLock lock(data->m_Mutex);
   CZulEventList& events = data->m_Events.m_List;

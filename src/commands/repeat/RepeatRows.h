@@ -32,7 +32,8 @@ CZulEvent BaseEventOf(StoredKey key);
 namespace zul {
 
 /// Puts the event in the list of the series, or takes it out, where that list is held in memory; otherwise the list
-/// comes with the specification's data when it is loaded. An event is in a list at most once.
+/// comes with the specification's data when it is loaded, and a load under way is waited for. An event is in a list at
+/// most once.
 void KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member);
 
 }  // namespace zul

@@ -355,21 +355,51 @@ CZulSimpleEventRepeatUpdateCmdRep::CZulSimpleEventRepeatUpdateCmdRep(const CZulS
 bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct) {
   m_LID = m_Spec.GetLocationID();
   m_DID = m_Spec.GetDataID();
-  return CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct);
+  if (!CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct)) return false;
+  if (direct) m_Before = Spec().GetOIDRep().GetData();
+  return true;
 }
 
 // The data that travelled with the specification is the shared copy's once the check has passed, and the row gets it.
 CZulEventRepeatLogEntry CZulSimpleEventRepeatUpdateCmdRep::Queued(LID destination) const {
+  KeepOnlyStorableData();
   return CZulSimpleEventRepeatLogEntry::MakeUpdate(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())),
                                                    m_LastModified, m_Timestamp, CZulEventRepeatLogEntry::Queued);
+}
+
+// What another server sends takes the place of ours before it can be looked at: data of another kind, or values that
+// the row cannot hold, give way to ours again.
+void CZulSimpleEventRepeatUpdateCmdRep::KeepOnlyStorableData() const {
+  const CZulOID spec = Spec();
+  const CZulRepHandle sent = spec.GetOIDRep().GetData();
+  if (sent.GetRep() == m_Before.GetRep()) return;
+  try {
+    const auto* simple = dynamic_cast<const CZulSimpleEventRepeatSpecRep*>(sent.GetRep());
+    if (!simple) throw CZulException(Error::WrongDataType);
+    CheckStoredPatterns(simple->m_Patterns);
+  } catch (const CZulException&) {
+    spec.GetOIDRep().SetData(m_Before.GetRep());
+    spec.SetLastModified(m_LastModified);
+    throw;
+  }
 }
 
 void CZulSimpleEventRepeatUpdateCmdRep::Check(CZulEventRepeatSpecRep& data) const {
   Kind<CZulSimpleEventRepeatSpecRep>(data);
 }
 
+// A sender's data that came from another server took the place of ours with the events of its own copy.
 void CZulSimpleEventRepeatUpdateCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   Kind<CZulSimpleEventRepeatSpecRep>(data);
+  auto* before = dynamic_cast<CZulEventRepeatSpecRep*>(m_Before.GetRep());
+  if (!before || before == &data) return;
+  CZulEventList events;
+  {
+    const CZulReadLock lock(before->m_Mutex);
+    events = before->m_Events.m_List;
+  }
+  const CZulWriteLock lock(data.m_Mutex);
+  data.m_Events.m_List = events;
 }
 
 void CZulSimpleEventRepeatUpdateCmdRep::Refresh(const CZulDateTime& lastModified) const {

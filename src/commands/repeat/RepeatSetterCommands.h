@@ -10,6 +10,7 @@
 #include "calendar/RepeatLogEntries.h"
 #include "commands/CZulCmdRepT.h"
 #include "servers/LogHead.h"
+#include "values/CZulOIDRep.h"
 
 class CZulEventRepeatPattern;
 class CZulEventRepeatSpec;
@@ -250,7 +251,8 @@ class CZulListEventRepeatSetOccurrencesCmdRep final
 };
 using CZulListEventRepeatSetOccurrencesCmd = CZulCmdT<CZulListEventRepeatSetOccurrencesCmdRep>;
 
-/// Rewrites the whole row of a simple specification from the data that travels with it, as a preset leaves it.
+/// Rewrites the whole row of a simple specification from the data that travels with it, as a preset leaves it. The
+/// events of the series stay those that its server knows, whatever the sender's copy lists.
 class CZulSimpleEventRepeatUpdateCmdRep final
     : public CZulCmdRepT<CZulSimpleEventRepeatUpdateCmdRep, CZulEventRepeatChangeCmdRep> {
  public:
@@ -268,10 +270,13 @@ class CZulSimpleEventRepeatUpdateCmdRep final
 
  private:
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
+  void KeepOnlyStorableData() const;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
   void Refresh(const CZulDateTime& lastModified) const override;
 
   CZulOID m_Spec;
+  /// The data held here before the sender's took its place.
+  CZulRepHandle m_Before;
 };
 using CZulSimpleEventRepeatUpdateCmd = CZulCmdT<CZulSimpleEventRepeatUpdateCmdRep>;
