@@ -91,11 +91,11 @@ CZulOID CopyMemoryBlob(const CopyRoute& route, const CZulOID& blob) {
   const CZulMemoryBlob original(blob);
   const CZulMemoryBlock contents = original.GetData();
   if (route.temporary) {
-    const CZulTempMemoryBlob copy(route.destination, CZulACL::NoACL);
+    CZulTempMemoryBlob copy(route.destination, CZulACL::NoACL);
     copy.SetData(contents);
     return copy;
   }
-  const CZulMemoryBlob copy(route.destination, CZulACL::NoACL);
+  CZulMemoryBlob copy(route.destination, CZulACL::NoACL);
   copy.SetData(contents);
   return copy;
 }
@@ -124,8 +124,8 @@ CZulOID CopyFileBlob(const CopyRoute& route, const CZulOID& blob) {
   const CZulFileBlob original(blob);
   const ScratchFile scratch;
   original.SaveDataToFile(scratch.Path());
-  const CZulFileBlob copy = route.temporary ? CZulTempFileBlob(route.destination, CZulACL::NoACL)
-                                            : CZulFileBlob(route.destination, CZulACL::NoACL);
+  CZulFileBlob copy = route.temporary ? CZulTempFileBlob(route.destination, CZulACL::NoACL)
+                                      : CZulFileBlob(route.destination, CZulACL::NoACL);
   copy.GetDataFromFile(scratch.Path(), original.GetFileName());
   return copy;
 }

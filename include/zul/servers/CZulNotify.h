@@ -60,6 +60,8 @@ class CZulNotify {
   /// does so too, but only after a derived class's members are gone: call it first in that class's destructor.
   void Unregister() noexcept;
 
+  // Each callback takes handles of its own, which a listener may keep after it returns.
+  // NOLINTBEGIN(performance-unnecessary-value-param)
   virtual void ObjectInserted(CZulObject /*object*/) {}
   virtual void ObjectDeleted(CZulObject /*object*/) {}
   virtual void ObjectChanged(CZulObject /*object*/, CZulType /*type*/) {}
@@ -90,6 +92,7 @@ class CZulNotify {
   virtual void PreferencesChanged(uint32_t /*id*/, void* /*data*/) {}
   /// With nothing else in the mask, the progress of every thread; otherwise only of the one that made the listener.
   virtual void LongOperation(CZulString /*title*/, int /*percent*/, CZulLongOperation::MODE /*mode*/) {}
+  // NOLINTEND(performance-unnecessary-value-param)
 
  private:
   friend class CZulNotifyThread;
