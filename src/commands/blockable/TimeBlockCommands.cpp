@@ -259,9 +259,9 @@ void CZulBlockableTimeBlockCmdRep::Stamp(bool firstHop) const {
   const CZulBlockable blockable = Blockable();
   // A deleted blockable has no row to stamp, and its blocks are still taken away.
   if (blockable.IsDeleted()) return;
-  const LID typeLID = TimeBlockTypeOf(blockable).GetLocationID();
-  const bool stamps = firstHop ? IsLocal(m_Blockable.lid) || !IsLocal(typeLID) : IsLocal(typeLID);
-  if (stamps) CZulObjectSetTimestampCmd(blockable, CZulDateTime(), CZulDateTime::NoDate).SendLocal();
+  if (StampsHere(firstHop, m_Blockable.lid, TimeBlockTypeOf(blockable).GetLocationID())) {
+    CZulObjectSetTimestampCmd(blockable, CZulDateTime(), CZulDateTime::NoDate).SendLocal();
+  }
 }
 
 // Block time.

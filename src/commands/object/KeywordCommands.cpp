@@ -223,9 +223,7 @@ bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
     return true;
   }
   Apply(object, *CZulObjectOIDRepWriteAccessor(object));
-  // A private value on another server's object does not make it modified.
-  const bool stamps = firstHop ? IsLocal(m_LID) || !IsLocal(TypeLID()) : IsLocal(TypeLID());
-  if (stamps) Stamp(object);
+  if (StampsHere(firstHop, m_LID, TypeLID())) Stamp(object);
   PostObjectChanged(object, Announced());
   return true;
 }

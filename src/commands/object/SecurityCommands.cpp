@@ -35,6 +35,11 @@ StoredKey KeyOf(const CZulUser& user) {
 
 }  // namespace
 
+bool zul::StampsHere(bool firstHop, LID objectLID, LID typeLID) {
+  const LID local = CZulServer::GetLocalLID();
+  return firstHop ? objectLID == local || typeLID != local : typeLID == local;
+}
+
 CZulObjectProtectionCmdRep::CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time)
     : CZulObjectChangeCmdRep(object, LocalFlag::Normal, time) {}
 

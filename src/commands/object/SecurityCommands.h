@@ -97,6 +97,15 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
 };
 using CZulObjectSetOwnerCmd = CZulCmdT<CZulObjectSetOwnerCmdRep>;
 
+namespace zul {
+
+/// Whether a change of an object of `objectLID` by a value of a type of `typeLID` stamps our copy of the object: at the
+/// first hop when the object is ours or the type is another server's, further on when the type is ours. A private
+/// value on another server's object does not make it modified.
+bool StampsHere(bool firstHop, LID objectLID, LID typeLID);
+
+}  // namespace zul
+
 /// Stamps an object's last modification, its modifier and, unless NoDate, its conflict time. The value and list
 /// changes send it after their own; a change that moves a value of conflict interest also moves the conflict time.
 /// Only those changes, where they end, stamp an object: another server has no say in it, as the conflict time decides
