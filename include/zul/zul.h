@@ -71,6 +71,8 @@
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/objects/CZulProject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/query/CZulMemoryQuery.h>
+#include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulConnection.h>

@@ -166,6 +166,19 @@ CZulObjectListT<CZulObject> CZulServer::GetObjects(Scope scope, bool checkRead) 
   return objects;
 }
 
+CZulObjectListT<CZulObject> CZulDIDMap::GetObjects(const CZulServer& server, Scope scope, bool checkRead) const {
+  CZulObjectListT<CZulObject> objects;
+  const LID lid = server.GetServerLID(/*fetch=*/false);
+  if (lid == 0) return objects;
+  for (const DID did : GetDIDs()) {
+    const CZulOID found = CZulOID::FindOID(lid, did, /*mustExist=*/false);
+    if (found.IsNull() || found.GetScope() != scope || !found.IsObject()) continue;
+    const CZulObject object(found);
+    if (!checkRead || object.CanRead()) objects.push_back(object);
+  }
+  return objects;
+}
+
 CZulOID CZulServer::FindObject(DID did) const {
   const LID lid = GetServerLID(/*fetch=*/false);
   if (lid == 0) return CZulOID::NoOID;

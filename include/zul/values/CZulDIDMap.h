@@ -5,6 +5,10 @@
 #include <zul/values/Scope.h>
 
 class CZulDIDMapRep;
+class CZulObject;
+class CZulServer;
+template <class T>
+class CZulObjectListT;
 
 /// A set of the DIDs of one server: a sparse bitmap in the shared heap, copied on write. It takes no lock; whoever
 /// shares the handle guards it.
@@ -24,6 +28,9 @@ class CZulDIDMap : public CZulHandle {
   bool FindDID(zul::DID did) const;
   /// In ascending order.
   CZulList<zul::DID> GetDIDs() const;
+  /// The objects of the kind `scope` that this process knows on `server` by these DIDs, in ascending order; with
+  /// `checkRead` only those that the effective user may read.
+  CZulObjectListT<CZulObject> GetObjects(const CZulServer& server, zul::Scope scope, bool checkRead) const;
 
   bool operator==(const CZulDIDMap& other) const;
   CZulDIDMap& operator&=(const CZulDIDMap& other);
