@@ -60,13 +60,13 @@ class CZulQuery : public CZulHandle {
   /// From what this process has cached of one server, without asking it: the objects of the kind `scope` that have
   /// a value of any, all, not any or not all of `types`.
   static CZulObjectListT<CZulObject> AnyAttributeQuery(zul::Scope scope, const CZulServer& server,
-                                                        const CZulOIDListT<CZulType>& types);
+                                                       const CZulOIDListT<CZulType>& types);
   static CZulObjectListT<CZulObject> AllAttributeQuery(zul::Scope scope, const CZulServer& server,
-                                                        const CZulOIDListT<CZulType>& types);
+                                                       const CZulOIDListT<CZulType>& types);
   static CZulObjectListT<CZulObject> NotAnyAttributeQuery(zul::Scope scope, const CZulServer& server,
-                                                           const CZulOIDListT<CZulType>& types);
+                                                          const CZulOIDListT<CZulType>& types);
   static CZulObjectListT<CZulObject> NotAllAttributeQuery(zul::Scope scope, const CZulServer& server,
-                                                           const CZulOIDListT<CZulType>& types);
+                                                          const CZulOIDListT<CZulType>& types);
 
  private:
   CZulQueryRep* Rep() const;
