@@ -459,6 +459,37 @@ TEST_F(RemoteObjects, ValuesAddedHereAndOnTheOwnerAtOnceAreAllStored) {
             Rows{all + "|" + all});
 }
 
+// The changes logged after the object are made against the time that it got here, which its server must take as its
+// conflict time too.
+TEST_F(RemoteObjects, AnObjectMadeWhileItsServerIsDownArrivesWithWhatWasChangedMeanwhile) {
+  m_B.InClient(MakeOnB);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const std::string log = m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        Server(lid).LoadRemoteTables(/*force=*/true);
+        Server(lid).SetSyncInterval(1);
+        return Journal::PathFor(JournalKind::Log, lid);
+      },
+      m_B.Lid());
+  m_B.Stop();
+  const DID did = m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        const CZulContact contact(Server(lid), CZulACL::NoACL);
+        contact.ReplaceKeyword(Tag(lid, "new"));
+        contact.AddKeyword(Text(lid, "Note", "made offline"));
+        return contact.GetDataID();
+      },
+      m_B.Lid());
+  m_B.Start();
+  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+  EXPECT_EQ(m_B.InClient(TagsOf, m_B.Lid(), did), "new ");
+  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), did), "made offline ");
+  EXPECT_FALSE(
+      m_A.InClient([](LID lid, DID object) { return CZulConflictTable::HasConflict(lid, object); }, m_B.Lid(), did));
+}
+
 TEST_F(RemoteObjects, AListSetWhileTheOwnerIsDownArrivesOnceWhenBothAreBack) {
   const DID did = m_B.InClient(MakeOnB);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());

@@ -152,6 +152,9 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
     m_Timestamp = CZulDateTime();
     m_ConflictTime = m_Timestamp;
   }
+  // A logged insert carries the time that the object got where it was made, which was its conflict time there too;
+  // the changes logged after it are made against that.
+  if (m_ConflictTime == CZulDateTime::NoDate) m_ConflictTime = m_Timestamp;
   return true;
 }
 
