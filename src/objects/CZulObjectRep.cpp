@@ -38,6 +38,7 @@ CZulObjectRep::CZulObjectRep(const CZulObjectRep& other)
       m_ConflictTime(other.m_ConflictTime),
       m_Attributes(OwnCopy(other.m_Attributes)),
       m_Keywords(OwnCopy(other.m_Keywords)),
+      m_Dangling(OwnCopy(other.m_Dangling)),
       m_NativeIndex(other.m_NativeIndex),
       m_NativeValues(other.m_NativeValues) {}
 
@@ -89,7 +90,7 @@ void CZulObjectRep::CheckNativeIndex() const {
 
 int CZulObjectRep::get_size() const {
   int size = CZulDataRep::get_size() + m_ACL.get_size() + m_LastModifier.get_size() + m_ConflictTime.get_size() +
-             m_Attributes.get_size() + m_Keywords.get_size();
+             m_Attributes.get_size() + m_Keywords.get_size() + m_Dangling.get_size();
   for (const CZulKeyword& value : m_NativeValues) {
     size += static_cast<int>(sizeof(CZulKeyword));
     try {
@@ -128,6 +129,11 @@ bool CZulObjectRep::ClearNative(NativeSlot slot) {
 
 void CZulObjectRep::ClearKeywords() {
   m_Keywords.remove_all();
+  m_Dangling.remove_all();
   m_NativeIndex.fill(kNoValue);
   m_NativeValues.clear();
+}
+
+int CZulObjectRep::NextSequence(const CZulType& type) const {
+  return std::max(CZulObject::CalcSequenceNumber(type, m_Keywords), CZulObject::CalcSequenceNumber(type, m_Dangling));
 }

@@ -49,6 +49,8 @@ class CZulObjectRep : public CZulRepT<CZulObjectRep, CZulDataRep> {
   bool ClearNative(zul::NativeSlot slot);
   /// Empties the slots and both lists of values; the categories stay.
   void ClearKeywords();
+  /// The sequence for a new value of `type`: after those of its values, the hidden ones too.
+  int NextSequence(const CZulType& type) const;
 
   CZulACL m_ACL = CZulACL::NoACL;
   CZulOIDReferenceT<CZulUser> m_LastModifier;
@@ -56,6 +58,9 @@ class CZulObjectRep : public CZulRepT<CZulObjectRep, CZulDataRep> {
   CZulAttributeList m_Attributes;
   /// The values of types that are not native.
   CZulKeywordList m_Keywords;
+  /// Values whose rows name something that is gone, which no reader sees and no other server is sent. Their rows keep
+  /// their sequences, so a new value of their type must take another, or its row would be taken for a repeat.
+  CZulKeywordList m_Dangling;
   std::array<uint8_t, zul::kNativeSlotCount> m_NativeIndex;
   zul::SharedVector<CZulKeyword> m_NativeValues;
 

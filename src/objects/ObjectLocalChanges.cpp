@@ -182,7 +182,7 @@ int CZulObject::RemoveKeywordsP(const CZulKeyword& keyword) const {
 
 int CZulObject::CalcSequenceNumber(const CZulType& type) const {
   const CZulObjectOIDRepReadAccessor data(*this);
-  return CalcSequenceNumber(type, data->m_Keywords);
+  return data->NextSequence(type);
 }
 
 int CZulObject::CalcSequenceNumber(const CZulType& type, const CZulKeywordList& keywords) {

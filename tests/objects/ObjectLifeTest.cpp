@@ -303,5 +303,36 @@ TEST_F(Objects, InAListAllTakeAChangeThatSomeRefuse) {
   });
 }
 
+/// The links that the object has, as read back.
+size_t LinksOf(DID holder) {
+  const AsAdministrator administrator;
+  const CZulObject object = CZulObject::FindObject(CZulServer::GetLocalLID(), holder, /*mustExist=*/true);
+  return object.GetKeywords(CZulOIDKeyword(LocalType("Link", Scope::OIDType), CZulOID::NoOID)).size();
+}
+
+// A value that names a deleted object is not read back, but its row stays with its sequence.
+TEST_F(Objects, AValueAddedBesideOneThatNamesADeletedObjectIsStored) {
+  const DID holder = InClient([] {
+    const AsAdministrator administrator;
+    const CZulType link = LocalType("Link", Scope::OIDType);
+    const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+    const CZulObject gone(CZulServer::LocalServer, CZulACL::NoACL);
+    object.AddKeyword(CZulOIDKeyword(link, gone));
+    gone.Delete();
+    return object.GetDataID();
+  });
+  RestartServer();
+  InClient(
+      [](DID object) {
+        const AsAdministrator administrator;
+        const CZulObject kept(CZulServer::LocalServer, CZulACL::NoACL);
+        CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true)
+            .AddKeyword(CZulOIDKeyword(LocalType("Link", Scope::OIDType), kept));
+      },
+      holder);
+  RestartServer();
+  EXPECT_EQ(InClient(LinksOf, holder), 1U);
+}
+
 }  // namespace
 }  // namespace zul::test

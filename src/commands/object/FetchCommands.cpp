@@ -25,8 +25,8 @@ StoredKey KeyOf(const CZulOID& object) { return {object.GetLocationID(), object.
 
 CZulUser UserOf(LID lid, DID did) { return did == 0 ? CZulUser::Nobody : CZulUser(lid, did); }
 
-/// Calls `take` with each value that a row of ZULValues holds, of a type that is known and not native. `filed` sees
-/// every known type, native or not.
+/// Calls `take` with each value that a row of ZULValues holds, of a type that is known and not native, also with one
+/// that names something gone (IsDangling). `filed` sees every known type, native or not.
 void ForEachValue(CZulODBCConnection& database, const CZulODBCValueRecord& row, LID columnLID, auto&& filed,
                   auto&& take) {
   const CZulType type = CZulTypeTable::FindByOID(columnLID, row.column.did);
@@ -34,15 +34,25 @@ void ForEachValue(CZulODBCConnection& database, const CZulODBCValueRecord& row, 
   filed(type);
   if (IsNativeType(type)) return;
   const CZulKeyword value = ReadValueRow(database, row, type);
-  if (value.IsNull() || IsDangling(value)) return;
+  if (value.IsNull()) return;
   take(value);
 }
 
 void Append(CZulAttributeList& attributes, CZulKeywordList& keywords, const CZulKeyword& value) {
+  if (IsDangling(value)) return;
   if (value.Rep().GetKind() == Scope::AttributeType) {
     attributes.push_back(CZulAttribute(value));
   } else {
     keywords.push_back(value);
+  }
+}
+
+/// A value that names something gone is kept out of sight, for its sequence.
+void Keep(CZulObjectRep& data, const CZulKeyword& value) {
+  if (IsDangling(value)) {
+    data.m_Dangling.push_back(value);
+  } else {
+    Append(data.m_Attributes, data.m_Keywords, value);
   }
 }
 
@@ -77,7 +87,7 @@ CZulObjectRep* zul::ReadObjectRows(CZulODBCConnection& database, const CZulObjec
       KeyOf(object), [&](const CZulODBCValueRecord& value) {
         ForEachValue(
             database, value, value.column.lid, [](const CZulType&) {},
-            [&](const CZulKeyword& keyword) { Append(data->m_Attributes, data->m_Keywords, keyword); });
+            [&](const CZulKeyword& keyword) { Keep(*data, keyword); });
       });
   const std::array<CZulKeyword, kNativeSlotCount> natives = NativeKeywordsOf(row);
   for (size_t position = 0; position < natives.size(); ++position) {
@@ -206,11 +216,12 @@ void CZulObjectFetchValuesCmdRep::Execute(CZulODBCConnection& database) {
   const CZulObjectOIDRepWriteAccessor data(m_Object);
   data->m_Attributes.remove_all();
   data->m_Keywords.remove_all();
+  data->m_Dangling.remove_all();
   database.Borrow<CZulODBCObjectFetchValuesStatement>().ForEachRow(
       KeyOf(m_Object), [&](const CZulODBCValueRecord& row) {
         ForEachValue(
             database, row, row.column.lid, [&](const CZulType& type) { type.AddObject(m_Object.GetKey()); },
-            [&](const CZulKeyword& keyword) { Append(data->m_Attributes, data->m_Keywords, keyword); });
+            [&](const CZulKeyword& keyword) { Keep(*data, keyword); });
       });
 }
 

@@ -340,7 +340,7 @@ auto CZulObjectAddKeywordCmdRep::Find(const CZulObjectRep& data) const -> Presen
 // A copy takes the sequence that the owner gave.
 void CZulObjectAddKeywordCmdRep::Prepare(const CZulObject& object, const CZulObjectRep& data) {
   if (IsNative(m_Value) || m_LocalFlag == LocalFlag::Copy) return;
-  m_Value.SetSequence(CZulObject::CalcSequenceNumber(m_Value.GetType(), data.m_Keywords));
+  m_Value.SetSequence(data.NextSequence(m_Value.GetType()));
   static_cast<void>(object);
 }
 

@@ -98,6 +98,7 @@ class CacheFill {
       }
       FileValue(m_CurrentObject, keyword);
     } else {
+      if (!keyword.IsNull()) data.m_Dangling.push_back(keyword);
       type.AddObject(m_CurrentObject.GetKey());
     }
   }
