@@ -181,6 +181,11 @@ class CZulQueryLexer {
   bool MatchKeyword(CZulQueryToken& token, std::u16string_view word, uint32_t kind, bool wholeWord);
 
  private:
+  /// What follows the white space at the position. Readies the token for a scan: kind InvalidToken, start, white space.
+  std::u16string_view BeginScan(CZulQueryToken& token) const;
+  /// Takes that many characters after the white space as the token's text and moves past them; none is no match.
+  bool EndScan(CZulQueryToken& token, size_t length, uint32_t kind);
+
   std::u16string m_Text;
   int32_t m_Position = 0;
 };
