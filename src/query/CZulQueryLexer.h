@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <zul/foundation/CZulDiagObject.h>
 #include <zul/foundation/CZulIString.h>
@@ -82,6 +83,7 @@ class CZulQueryToken : public CZulDiagObject {
   /// As written, except that a date, time or timestamp literal holds the escape of the instant that it names, in GMT.
   std::u16string GetText() const { return m_Text; }
   const std::u16string& Text() const { return m_Text; }
+  void SetText(std::u16string text) { m_Text = std::move(text); }
   /// Of a decorated name.
   uint32_t GetLID() const { return m_LID; }
   uint32_t GetDID() const { return m_DID; }
