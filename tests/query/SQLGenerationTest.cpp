@@ -552,6 +552,54 @@ TEST_F(QueryTypes, ABareQueryIsTheObjectsOfItsClass) {
   });
 }
 
+/// A join of the values of a type that is not predefined, as the statement writes it.
+std::string Joined(const char* join, const char* alias, const char* lid, const char* did) {
+  const std::string a = alias;
+  return std::string("\n") + join + " ZULValues " + a + "\non (" + a + ".Record_LID = ZULObjects.OID_LID and \n    " +
+         a + ".Record_DID = ZULObjects.OID_DID and \n    " + a + ".Column_LID = " + lid + " and \n    " + a +
+         ".Column_DID = " + did + ")  ";
+}
+
+TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatements) {
+  InClient([] {
+    const struct {
+      const char* text;
+      std::string beforeGrouping;
+      std::string order;
+    } kCases[] = {
+        {"events", " \nfrom ZULObjects \nwhere ZULObjects.OID_Type = 16", ""},
+        {"events [_room = 'it''s', _priority > 2]",
+         " \nfrom ZULObjects " + Joined("join", "_Room1", "1", "913") +
+             "\nwhere ZULObjects.OID_Type = 16 and\n      ((_Room1.StringValue = 'it''s') and \n"
+             "       (_Priority > 2))",
+         ""},
+        {"contacts [not any keywords (_room, _urgent)]",
+         " \nfrom ZULObjects " + Joined("left outer join", "_Room1", "1", "913") +
+             Joined("left outer join", "_Urgent1", "1", "912") +
+             "\nwhere ZULObjects.OID_Type = 15 and\n      not ((_Room1.Column_DID is not null) or \n"
+             "        (_Urgent1.Column_DID is not null))",
+         ""},
+        {"events [select (_room, _ROOM, _title), order by (_room desc), all keywords (_urgent)]",
+         ", \n        max(_Room1.StringValue)  \nfrom ZULObjects " + Joined("left outer join", "_Room1", "1", "913") +
+             Joined("join", "_Urgent1", "1", "912") +
+             "\nwhere ZULObjects.OID_Type = 16 and\n      (_Urgent1.Column_DID is not null)",
+         "\norder by\n        max(_Room1.StringValue) desc"},
+        {"events [T<385@C> = 'a', T<386@2> = 'b', T<388@1> like 'x%']",
+         " \nfrom ZULObjects " + Joined("join", "_Room112", "12", "901") + Joined("join", "t1_904", "1", "904") +
+             Joined("join", "t2_902", "2", "902") +
+             "\nwhere ZULObjects.OID_Type = 16 and\n      ((_Room112.StringValue = 'a') and \n"
+             "       (t2_902.StringValue = 'b') and \n       (t1_904.StringValue like 'x%'))",
+         ""},
+    };
+    for (const auto& [text, beforeGrouping, order] : kCases) {
+      CZulQueryParseTree tree(CZulServer::LocalServer, CZulString(text));
+      CZulQueryParseError error;
+      ASSERT_TRUE(tree.Parse(error)) << text << ": " << error.GetMessage();
+      EXPECT_EQ(tree.GenerateSQL(), beforeGrouping + "\ngroup by" + std::string(kColumns) + order) << text;
+    }
+  });
+}
+
 TEST_F(QueryTypes, FromNamesItsServersByLID) {
   InClient([] {
     const auto from = [](std::set<CZulServer> servers) {
