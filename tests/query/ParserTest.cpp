@@ -288,6 +288,10 @@ TEST_F(QueryParser, SelectsOnceAndOrdersEachColumnOnceWithItsDirection) {
     ASSERT_TRUE(tree.Parse(error)) << error.GetMessage();
     EXPECT_EQ(tree.GetSelectTexts(), (std::vector<std::string>{"max(_Count" + lid + ".NumberValue)"}));
     EXPECT_EQ(tree.GetSelectTypes().size(), 1);
+    const std::vector<std::string> order = tree.GetOrderByTexts();
+    ASSERT_TRUE(tree.Parse(error));
+    EXPECT_EQ(tree.GetSelectTexts().size(), 1u);
+    EXPECT_EQ(tree.GetOrderByTexts(), order) << "a second parse starts afresh";
     const std::string period = "_Period" + lid;
     EXPECT_EQ(
         tree.GetOrderByTexts(),
@@ -311,6 +315,7 @@ TEST_F(QueryParser, ReportsTheFirstErrorOfTheHighestPriority) {
         {"events [_nothing = 1]", "22 8 Unrecognized type name."},
         {"events [_count = 1", "1 18 Missing final closing brace in query"},
         {"events [_count like _topic]", "1 14 Missing final closing brace in query"},
+        {"events [_count between 1 2]", "1 14 Missing final closing brace in query"},
         {"events [not _count in (1)]", "22 8 Unrecognized type name."},
         {"events [_photo = 1]", "24 8 Cannot query for blob values"},
         {"events [select (_photo)]", "24 16 Cannot query for blob values"},
@@ -336,6 +341,12 @@ TEST_F(QueryParser, ReportsTheFirstErrorOfTheHighestPriority) {
       EXPECT_EQ(parsed.error, expected) << text;
       EXPECT_EQ(tree.GetRoot(), nullptr) << text;
     }
+
+    // A literal that the lexer takes and the date reader refuses ends the parse with the reader's error.
+    CZulQueryParseTree tree(CZulServer::LocalServer, CZulString("events [_due = {ts '1998-11-24\t09:22:16'}]"));
+    CZulQueryParseError error;
+    EXPECT_EQ(ErrorOf([&] { tree.Parse(error); }), Error::InvalidDateTime);
+    EXPECT_EQ(tree.GetRoot(), nullptr);
   });
 }
 
