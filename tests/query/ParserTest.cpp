@@ -8,10 +8,13 @@
 #include <vector>
 
 #include <zul/foundation/CZulIString.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
 
 #include "query/CZulQueryParseTree.h"
+#include "support/PeerServers.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -404,6 +407,35 @@ TEST_F(QueryParser, ReadsLongChainsAndRefusesDeepNesting) {
     CZulQueryParseTree manyParens(CZulServer::LocalServer, CZulString(parens + "1]"));
     EXPECT_EQ(ParseText(manyParens).error, "38 209 Query is nested too deeply");
   });
+}
+
+using RemoteNames = PeerServerTest;
+
+TEST_F(RemoteNames, AreLookedForOnTheQueriedServerAndThenOnTheLocalOne) {
+  m_B.InClient([] { LocalType("Remote Count", Scope::IntegerType); });
+  ASSERT_EQ(m_A.InClient(
+                [](uint16_t port) {
+                  const CZulSystemUserScope systemUser;
+                  return CZulTCPIPServer(CZulString("B"), kLoopback, port).GetServerLID();
+                },
+                m_B.Port()),
+            m_B.Lid());
+  m_A.InClient(
+      [](LID b) {
+        LocalType("Count", Scope::IntegerType);
+        {
+          const CZulSystemUserScope systemUser;
+          Server(b).LoadRemoteTables(/*force=*/true);
+        }
+        for (const auto& [text, ok] : {std::pair{"events [_remote_count = 1]", true},
+                                       {"events [_count = 1]", true},
+                                       {"events [_nothing = 1]", false}}) {
+          CZulQueryParseTree tree(Server(b), CZulString(text));
+          CZulQueryParseError error;
+          EXPECT_EQ(tree.Parse(error), ok) << text << ": " << error.GetMessage();
+        }
+      },
+      m_B.Lid());
 }
 
 }  // namespace
