@@ -361,14 +361,14 @@ std::string JoinedValues(const std::string& alias, const CZulType& type) {
 }  // namespace
 
 void CZulQueryParseTree::AddOptionalJoin(const CZulType& type) {
-  if (!NativeColumnOf(type).empty()) return;
+  if (type.IsNull() || !NativeColumnOf(type).empty()) return;
   const std::string alias = AliasOf(type);
   if (!m_OptionalJoins.contains(alias))
     m_OptionalJoins.emplace(alias, "\nleft outer join ZULValues " + JoinedValues(alias, type));
 }
 
 void CZulQueryParseTree::AddRequiredJoin(const CZulType& type) {
-  if (!NativeColumnOf(type).empty()) return;
+  if (type.IsNull() || !NativeColumnOf(type).empty()) return;
   const std::string alias = AliasOf(type);
   if (!m_RequiredJoins.contains(alias)) m_RequiredJoins.emplace(alias, "\njoin ZULValues " + JoinedValues(alias, type));
 }
