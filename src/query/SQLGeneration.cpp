@@ -147,7 +147,8 @@ std::string Operator(const CZulQueryToken& token) {
   return "(Invalid Operator)";
 }
 
-/// A word that SQL reads as a name, whatever the engine, and that stands apart from the object's columns.
+/// A word that every engine reads as one name as it stands, without quotes. It begins with "_", which the aliases
+/// made of numbers do not.
 bool IsPlainAlias(std::string_view alias) {
   constexpr size_t kMaxAlias = 63;
   if (alias.empty() || alias.size() > kMaxAlias || alias.front() != '_') return false;
