@@ -376,10 +376,8 @@ TEST_F(QueryParser, ReadsLongChainsAndRefusesDeepNesting) {
     MakeTypes();
     std::string sum = "events [";
     std::string list = "events [";
-    for (int i = 0; i < 3000; ++i) {
-      sum += "_count + 1 * ";
-      list += "_count = 1, ";
-    }
+    for (int i = 0; i < 30000; ++i) sum += i % 2 == 0 ? "1+" : "1*";
+    for (int i = 0; i < 3000; ++i) list += "_count = 1, ";
     sum += "1 = 1]";
     list += "_count in (1, 2, 3)]";
     for (const std::string& text : {sum, list}) {
