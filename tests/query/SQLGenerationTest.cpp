@@ -1,5 +1,7 @@
 #include <pthread.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <set>
@@ -560,8 +562,9 @@ std::string Joined(const char* join, const char* alias, const char* lid, const c
          ".Column_DID = " + did + ")  ";
 }
 
-TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatements) {
-  InClient([] {
+TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatementsWhichTheEngineRuns) {
+  const std::vector<std::string> statements = InClient([] {
+    std::vector<std::string> whole;
     const struct {
       const char* text;
       std::string beforeGrouping;
@@ -594,9 +597,34 @@ TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatements) {
     for (const auto& [text, beforeGrouping, order] : kCases) {
       CZulQueryParseTree tree(CZulServer::LocalServer, CZulString(text));
       CZulQueryParseError error;
-      ASSERT_TRUE(tree.Parse(error)) << text << ": " << error.GetMessage();
-      EXPECT_EQ(tree.GenerateSQL(), beforeGrouping + "\ngroup by" + std::string(kColumns) + order) << text;
+      if (!tree.Parse(error)) {
+        ADD_FAILURE() << text << ": " << error.GetMessage();
+        continue;
+      }
+      const std::string sql = tree.GenerateSQL();
+      EXPECT_EQ(sql, beforeGrouping + "\ngroup by" + std::string(kColumns) + order) << text;
+      whole.push_back("select" + std::string(kQueryObjectColumns) + sql);
     }
+    return whole;
+  });
+  ASSERT_EQ(statements.size(), 5);
+  for (const std::string& statement : statements) EXPECT_EQ(Query(statement), Rows{}) << statement;
+}
+
+TEST_F(QueryTypes, TimesAreWrittenAsTheEscapesOfTheirInstantsInGMT) {
+  InClient([] {
+    setenv("TZ", "Asia/Tokyo", /*overwrite=*/1);
+    tzset();
+    CZulQueryParseTree tree(CZulServer::LocalServer,
+                            CZulString("events [_reminder between {d '2026-01-05'} and {ts '2026-01-05 08:00:00'}]"));
+    CZulQueryParseError error;
+    ASSERT_TRUE(tree.Parse(error)) << error.GetMessage();
+    EXPECT_EQ(tree.GenerateSQL(),
+              " \nfrom ZULObjects \njoin ZULValues _Reminder\non (_Reminder.Record_LID = ZULObjects.OID_LID and \n    "
+              "_Reminder.Record_DID = ZULObjects.OID_DID and \n    _Reminder.Column_DID = 25)  "
+              "\nwhere ZULObjects.OID_Type = 16 and\n      (_Reminder.DateValue between {ts'2026-01-04 15:00:00.000'} "
+              "and {ts'2026-01-04 23:00:00.000'})\ngroup by" +
+                  std::string(kColumns));
   });
 }
 
