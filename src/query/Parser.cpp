@@ -392,14 +392,7 @@ bool CZulQueryParseTree::ParseSelectElement(CZulQueryParseNode& node, CZulQueryP
     return false;
   }
   // A value of the object's own row is selected with the row; the join that the name registered stays.
-  const auto& name = static_cast<const CZulQueryIdentifierData&>(*node.GetData());
-  if (name.m_Alias.empty()) return true;
-  std::string text = name.GetSelectText();
-  for (const std::string& held : m_SelectTexts) {
-    if (SameText(held, text)) return true;
-  }
-  m_SelectTypes.push_back(name.m_Type);
-  m_SelectTexts.push_back(std::move(text));
+  AddSelect(static_cast<const CZulQueryIdentifierData&>(*node.GetData()));
   return true;
 }
 
