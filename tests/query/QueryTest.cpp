@@ -257,6 +257,11 @@ TEST_F(Queries, WriteTheirStatementsSo) {
                    "\nwhere ZULObjects.OID_Type = 16 and\n      ((" + seats + ".NumberValue > 6) and \n       (" +
                    cost + ".MoneyValue = 0))\ngroup by" + kColumns + "\norder by\n        max(" + seats +
                    ".NumberValue) desc")},
+        // Midnight here, five and a half hours east, is 18:30 of the day before in GMT.
+        {"events [start(_Time_Range) >= {d '2027-01-05'}]",
+         Statement(" \nfrom ZULObjects \nwhere ZULObjects.OID_Type = 16 and\n      (_Time_Range_Start >= "
+                   "{ts'2027-01-04 18:30:00.000'})\ngroup by" +
+                   std::string(kColumns))},
         {"resources [select (_Seats), from (" + Decorated(local) + ")]",
          Statement(", \n        max(" + seats + ".NumberValue)  \nfrom ZULObjects " + Join("left outer join", f.seats) +
                    "\nwhere ZULObjects.OID_Type = 17 and\n      ZULObjects.OID_LID = " + lid + "\ngroup by" +
