@@ -59,15 +59,15 @@ struct Fixture {
   const CZulContact contact{local, CZulACL::NoACL};
 };
 
+using Expected = std::vector<std::string>;
+
 /// The titles of the objects, sorted, and as often as they come.
-std::vector<std::string> Titles(const CZulObjectListT<CZulObject>& objects) {
-  std::vector<std::string> titles;
+Expected Titles(const CZulObjectListT<CZulObject>& objects) {
+  Expected titles;
   for (const CZulObject& object : objects) titles.push_back(CZulEvent(object).GetTitle().ToUtf8());
   std::ranges::sort(titles);
   return titles;
 }
-
-using Titles_ = std::vector<std::string>;
 
 TEST_F(MemoryQuery, UnitesItsWithListsAndTakesOutItsNotLists) {
   InClient([] {
@@ -75,7 +75,7 @@ TEST_F(MemoryQuery, UnitesItsWithListsAndTakesOutItsNotLists) {
     const CZulOIDListT<CZulType> none, a{f.a}, b{f.b}, ab{f.a, f.b};
     const struct {
       CZulOIDListT<CZulType> withAll, withAny, withNotAll, withNotAny;
-      Titles_ expected;
+      Expected expected;
     } rows[] = {
         {ab, none, none, none, {"ab"}},
         {none, ab, none, none, {"a", "ab", "b"}},
@@ -110,7 +110,7 @@ TEST_F(MemoryQuery, SearchesTheChosenServersAndTakesAllFromAllFromServers) {
       Scope scope;
       CZulOIDListT<CZulServer> servers, allFrom, noneFrom;
       CZulOIDListT<CZulType> withAny, withNotAny;
-      Titles_ expected;
+      Expected expected;
     } rows[] = {
         // No servers means those of the session, which has the local server.
         {Scope::Event, nowhere, nowhere, nowhere, a, none, {"a", "ab"}},
@@ -157,12 +157,12 @@ TEST_F(MemoryQuery, FiltersAndSortsThroughTheSubclassOnlyWhenSorting) {
     BackwardsByTitle query(/*sortEnabled=*/false);
     query.SetScope(Scope::Event);
     query.SetAllFromServers({local});
-    EXPECT_EQ(Titles(query.Execute()), (Titles_{"a", "ab", "b", "none"}));
+    EXPECT_EQ(Titles(query.Execute()), (Expected{"a", "ab", "b", "none"}));
 
     query.SetSortEnabled(true);
     std::vector<std::string> inOrder;
     for (const CZulObject& event : query.Execute()) inOrder.push_back(CZulEvent(event).GetTitle().ToUtf8());
-    EXPECT_EQ(inOrder, (Titles_{"a", "b", "ab"}));
+    EXPECT_EQ(inOrder, (Expected{"a", "b", "ab"}));
   });
 }
 
@@ -173,7 +173,7 @@ TEST_F(MemoryQuery, CopiesShareTheirSettings) {
     CZulMemoryQuery copy(query);
     copy.SetScope(Scope::Event);
     copy.SetWithAllTypes({f.a, f.b});
-    EXPECT_EQ(Titles(query.Execute()), Titles_{"ab"});
+    EXPECT_EQ(Titles(query.Execute()), Expected{"ab"});
     EXPECT_TRUE(query.GetSortEnabled());
   });
 }
