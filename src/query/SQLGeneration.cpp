@@ -135,7 +135,7 @@ std::string Literal(const CZulQueryToken& token) {
     case CZulQueryToken::OIDLiteral: wellFormed = IsEscape(text, u"{oid '", u"0123456789@", u"'}"); break;
     default: break;
   }
-  return wellFormed ? TextOf(token) : Quoted(text);
+  return wellFormed || text.empty() ? TextOf(token) : Quoted(text);
 }
 
 /// The text of "+", "-", "*", "/" or a comparison; no other text passes.

@@ -177,6 +177,8 @@ TEST(QueryLexer, DateLiteralsStandForTheInstantAtWhichTheDayBeginsHere) {
          u"{ts'1998-11-24 00:22:16.000'}"},
         {u"{ts '1998-11-24 09:22:16'}", &CZulQueryLexer::ScanTimestamp, Token::TimestampLiteral,
          u"{ts'1998-11-24 00:22:16.000'}"},
+        {u"{t '09:22:16'}", &CZulQueryLexer::ScanTime, Token::TimeLiteral, u"{t'00:22:16'}"},
+        {u"{t '03:00:00'}", &CZulQueryLexer::ScanTime, Token::TimeLiteral, u"{t'18:00:00'}"},
         {u"{ts'1998-11-24  23:59:59'}", &CZulQueryLexer::ScanTimestamp, Token::TimestampLiteral,
          u"{ts'1998-11-24 14:59:59.000'}"},
     };

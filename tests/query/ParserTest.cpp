@@ -1,4 +1,7 @@
+#include <pthread.h>
+
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -163,6 +166,22 @@ std::map<std::string, std::string> JoinsOf(const char* text) {
     joins[alias.ends_with(lid) ? alias.substr(0, alias.size() - lid.size()) : alias] = kind;
   }
   return joins;
+}
+
+/// Runs `action` on a thread whose stack holds only a few hundred frames of a recursive descent.
+void OnASmallStack(const std::function<void()>& action) {
+  constexpr size_t kStackSize = 256 * 1024;
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, kStackSize);
+  pthread_t thread;
+  auto run = [](void* function) -> void* {
+    (*static_cast<const std::function<void()>*>(function))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&action)), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
 }
 
 TEST_F(QueryParser, BuildsTreesThatGroupAsTheGrammarSays) {
@@ -343,16 +362,18 @@ TEST_F(QueryParser, ReadsLongChainsAndRefusesDeepNesting) {
     MakeTypes();
     std::string sum = "events [";
     std::string list = "events [";
-    for (int i = 0; i < 30000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
       sum += "_count + 1 * ";
       list += "_count = 1, ";
     }
     sum += "1 = 1]";
     list += "_count in (1, 2, 3)]";
     for (const std::string& text : {sum, list}) {
-      CZulQueryParseTree tree(CZulServer::LocalServer, CZulString(text));
-      CZulQueryParseError error;
-      EXPECT_TRUE(tree.Parse(error)) << error.GetMessage();
+      OnASmallStack([&] {
+        CZulQueryParseTree tree(CZulServer::LocalServer, CZulString(text));
+        CZulQueryParseError error;
+        EXPECT_TRUE(tree.Parse(error)) << error.GetMessage();
+      });
     }
 
     const auto nested = [](int depth) {

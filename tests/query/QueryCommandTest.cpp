@@ -5,8 +5,10 @@
 #include <zul/calendar/CZulEvent.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulQueryParseException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObjectListT.h>
+#include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulType.h>
@@ -18,6 +20,7 @@
 #include "database/Records.h"
 #include "objects/CZulObjectRep.h"
 #include "servers/SessionStore.h"
+#include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
 #include "support/ServerTest.h"
@@ -178,12 +181,14 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
       SCOPED_TRACE(text);
       EXPECT_EQ(ErrorOf([&] { RunQuery(text); }), Error::InvalidCommand);
     }
-    const std::string literals[] = {
+    const std::string accepted[] = {
         Select("where _Title = 'a;b'"),
         Select("where _Title = 'a;b' or _Title = '--' or _Title = '/*' or _Title = 'it''s; -- /*'"),
         "\n\tSELECT" + Select("where _Title = 'a;b'").substr(6),
+        // Columns after the object's own are not read.
+        std::string("select ") + CZulODBCObjectRecord::kColumns + ", 7, _Title from ZULObjects where _Title = 'a;b'",
     };
-    for (const std::string& text : literals) {
+    for (const std::string& text : accepted) {
       SCOPED_TRACE(text);
       EXPECT_EQ(DIDsOf(RunQuery(text)), std::vector{event.GetDataID()});
     }
@@ -223,6 +228,30 @@ TEST_F(QueryCommand, ComparesWithoutCaseAndOrdersNullsFirstOnEveryEngine) {
     EXPECT_EQ(DIDsOf(RunQuery(Select(mine + " and _Title like 'A\\%'"))), std::vector{a});
     EXPECT_EQ(DIDsOf(RunQuery(Select(mine + " and _Title = (select max(_Title) from ZULObjects " + mine + ")"))),
               std::vector{b});
+  });
+}
+
+TEST_F(QueryCommand, RunsAQueryObjectsStatementAndKeepsItsErrors) {
+  InClient([] {
+    LogIn(Administrator());
+    const CZulEvent inside = EventTitled("Inside");
+    inside.SetDateTime(Between("2027-01-04 00:30", "2027-01-04 01:00"));
+    const CZulEvent before = EventTitled("Before");
+    before.SetDateTime(Between("2027-01-03 23:30", "2027-01-04 00:00"));
+    CZulQuery query("events [start(_Time_Range) between {d '2027-01-04'} and {d '2027-01-11'}]", local);
+    EXPECT_EQ(DIDsOf(query.Execute()), std::vector{inside.GetDataID()});
+    EXPECT_TRUE(query.GetSQL().ToUtf8().starts_with("select"));
+
+    query.SetQuery("events [_Title = {oid '1@2@3'}]");
+    EXPECT_EQ(ErrorOf([&] { query.Execute(); }), Error::ODBC);
+    query.SetQuery("events [_Title =]");
+    EXPECT_FALSE(query.Parse(/*throwOnError=*/false));
+    EXPECT_FALSE(query.GetParseErrorMessage().ToUtf8().empty());
+    EXPECT_EQ(ErrorOf([&] { query.Execute(); }), Error::QueryParse);
+    query.SetQuery("events [_Title = 'inside']");
+    EXPECT_TRUE(query.Parse(/*throwOnError=*/true));
+    EXPECT_EQ(query.GetParseErrorMessage().ToUtf8(), "");
+    EXPECT_EQ(DIDsOf(query.Execute()), std::vector{inside.GetDataID()});
   });
 }
 

@@ -66,6 +66,9 @@ bool MayRead(const CZulACL& acl, LID lid) {
 
 }  // namespace
 
+CZulQueryCmdRep::CZulQueryCmdRep(const CZulQuery& query)
+    : m_SQLText(query.GetSQL()), m_ServerLID(query.GetServer().GetServerLID(/*fetch=*/true)) {}
+
 CZulQueryCmdRep::CZulQueryCmdRep(const CZulIString& sql, LID serverLID) : m_SQLText(sql), m_ServerLID(serverLID) {}
 
 bool CZulQueryCmdRep::IsSingleSelect(std::string_view sql) { return BeginsWithSelect(sql) && HoldsOneStatement(sql); }
