@@ -147,7 +147,8 @@ std::string Operator(const CZulQueryToken& token) {
   return "(Invalid Operator)";
 }
 
-/// A word that SQL reads as a name, whatever the engine, and that stands apart from the object's columns.
+/// A word that every engine reads as one name as it stands, without quotes. It begins with "_", which the aliases
+/// made of numbers do not.
 bool IsPlainAlias(std::string_view alias) {
   constexpr size_t kMaxAlias = 63;
   if (alias.empty() || alias.size() > kMaxAlias || alias.front() != '_') return false;
@@ -361,14 +362,14 @@ std::string JoinedValues(const std::string& alias, const CZulType& type) {
 }  // namespace
 
 void CZulQueryParseTree::AddOptionalJoin(const CZulType& type) {
-  if (!NativeColumnOf(type).empty()) return;
+  if (type.IsNull() || !NativeColumnOf(type).empty()) return;
   const std::string alias = AliasOf(type);
   if (!m_OptionalJoins.contains(alias))
     m_OptionalJoins.emplace(alias, "\nleft outer join ZULValues " + JoinedValues(alias, type));
 }
 
 void CZulQueryParseTree::AddRequiredJoin(const CZulType& type) {
-  if (!NativeColumnOf(type).empty()) return;
+  if (type.IsNull() || !NativeColumnOf(type).empty()) return;
   const std::string alias = AliasOf(type);
   if (!m_RequiredJoins.contains(alias)) m_RequiredJoins.emplace(alias, "\njoin ZULValues " + JoinedValues(alias, type));
 }

@@ -6,9 +6,11 @@
 #include <zul/foundation/CZulString.h>
 
 #include "query/CZulQueryParseTree.h"
+#include "support/ServerTest.h"
 #include "support/Streams.h"
 #include "support/StringDump.h"
 #include "support/Test.h"
+#include "types/Types.h"
 
 namespace zul::test {
 namespace {
@@ -277,6 +279,35 @@ TEST(QueryParseTree, AnUnparsedTreeDumpsItsTextAndNoServer) {
   EXPECT_EQ(tree.GetAttributeNameList(), CZulString());
   EXPECT_TRUE(tree.GetAttributeList().empty());
   EXPECT_TRUE(tree.GetSelectTypes().empty());
+}
+
+TEST(QueryParseTree, AParsedTreeDumpsItsRoot) {
+  CZulQueryParseTree tree(CZulServer::NoServer, CZulString(u"events"));
+  CZulQueryParseError error;
+  ASSERT_TRUE(tree.Parse(error));
+  EXPECT_EQ(Dumped(tree),
+            "Query Parse Tree:\n  Server [ NoServer ]\n  Query  [ CZulString:  Data: events]\n"
+            "  Tree   [ \n\t[(Event_Query):\n\t[No Data]\n\t[No Siblings]\n\t]\n]\n");
+}
+
+using TypesOfAQuery = ServerTest;
+
+TEST_F(TypesOfAQuery, AttributesAreListedOnceInIdentifierOrder) {
+  InClient([] {
+    const CZulType flag = LocalType("Flag", Scope::AttributeType);
+    const CZulType mark = LocalType("Mark", Scope::AttributeType);
+    CZulQueryParseTree tree(CZulServer::LocalServer, CZulString(u"events [any attributes (_Mark, _Flag, _Mark)]"));
+    CZulQueryParseError error;
+    ASSERT_TRUE(tree.Parse(error)) << error.GetMessage();
+    EXPECT_EQ(tree.GetAttributeNameList().ToUtf8(), "_Flag, _Mark");
+    const CZulOIDListT<CZulType> types = tree.GetAttributeList();
+    ASSERT_EQ(types.size(), 2);
+    EXPECT_TRUE(types[0] == flag && types[1] == mark);
+
+    const CZulTypeReferenceList received = Received<CZulTypeReferenceList>(Streamed(CZulTypeReferenceList(types)));
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_TRUE(received[0] == flag && received[1] == mark);
+  });
 }
 
 TEST(QueryParseTree, TypeReferencesTravelAsCountAndIdentifiers) {

@@ -8,10 +8,13 @@
 #include <vector>
 
 #include <zul/foundation/CZulIString.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulType.h>
 
 #include "query/CZulQueryParseTree.h"
+#include "support/PeerServers.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -288,6 +291,10 @@ TEST_F(QueryParser, SelectsOnceAndOrdersEachColumnOnceWithItsDirection) {
     ASSERT_TRUE(tree.Parse(error)) << error.GetMessage();
     EXPECT_EQ(tree.GetSelectTexts(), (std::vector<std::string>{"max(_Count" + lid + ".NumberValue)"}));
     EXPECT_EQ(tree.GetSelectTypes().size(), 1);
+    const std::vector<std::string> order = tree.GetOrderByTexts();
+    ASSERT_TRUE(tree.Parse(error));
+    EXPECT_EQ(tree.GetSelectTexts().size(), 1u);
+    EXPECT_EQ(tree.GetOrderByTexts(), order) << "a second parse starts afresh";
     const std::string period = "_Period" + lid;
     EXPECT_EQ(
         tree.GetOrderByTexts(),
@@ -311,6 +318,7 @@ TEST_F(QueryParser, ReportsTheFirstErrorOfTheHighestPriority) {
         {"events [_nothing = 1]", "22 8 Unrecognized type name."},
         {"events [_count = 1", "1 18 Missing final closing brace in query"},
         {"events [_count like _topic]", "1 14 Missing final closing brace in query"},
+        {"events [_count between 1 2]", "1 14 Missing final closing brace in query"},
         {"events [not _count in (1)]", "22 8 Unrecognized type name."},
         {"events [_photo = 1]", "24 8 Cannot query for blob values"},
         {"events [select (_photo)]", "24 16 Cannot query for blob values"},
@@ -336,6 +344,12 @@ TEST_F(QueryParser, ReportsTheFirstErrorOfTheHighestPriority) {
       EXPECT_EQ(parsed.error, expected) << text;
       EXPECT_EQ(tree.GetRoot(), nullptr) << text;
     }
+
+    // A literal that the lexer takes and the date reader refuses ends the parse with the reader's error.
+    CZulQueryParseTree tree(CZulServer::LocalServer, CZulString("events [_due = {ts '1998-11-24\t09:22:16'}]"));
+    CZulQueryParseError error;
+    EXPECT_EQ(ErrorOf([&] { tree.Parse(error); }), Error::InvalidDateTime);
+    EXPECT_EQ(tree.GetRoot(), nullptr);
   });
 }
 
@@ -362,10 +376,8 @@ TEST_F(QueryParser, ReadsLongChainsAndRefusesDeepNesting) {
     MakeTypes();
     std::string sum = "events [";
     std::string list = "events [";
-    for (int i = 0; i < 3000; ++i) {
-      sum += "_count + 1 * ";
-      list += "_count = 1, ";
-    }
+    for (int i = 0; i < 30000; ++i) sum += i % 2 == 0 ? "1+" : "1*";
+    for (int i = 0; i < 3000; ++i) list += "_count = 1, ";
     sum += "1 = 1]";
     list += "_count in (1, 2, 3)]";
     for (const std::string& text : {sum, list}) {
@@ -393,6 +405,35 @@ TEST_F(QueryParser, ReadsLongChainsAndRefusesDeepNesting) {
     CZulQueryParseTree manyParens(CZulServer::LocalServer, CZulString(parens + "1]"));
     EXPECT_EQ(ParseText(manyParens).error, "38 209 Query is nested too deeply");
   });
+}
+
+using RemoteNames = PeerServerTest;
+
+TEST_F(RemoteNames, AreLookedForOnTheQueriedServerAndThenOnTheLocalOne) {
+  m_B.InClient([] { LocalType("Remote Count", Scope::IntegerType); });
+  ASSERT_EQ(m_A.InClient(
+                [](uint16_t port) {
+                  const CZulSystemUserScope systemUser;
+                  return CZulTCPIPServer(CZulString("B"), kLoopback, port).GetServerLID();
+                },
+                m_B.Port()),
+            m_B.Lid());
+  m_A.InClient(
+      [](LID b) {
+        LocalType("Count", Scope::IntegerType);
+        {
+          const CZulSystemUserScope systemUser;
+          Server(b).LoadRemoteTables(/*force=*/true);
+        }
+        for (const auto& [text, ok] : {std::pair{"events [_remote_count = 1]", true},
+                                       {"events [_count = 1]", true},
+                                       {"events [_nothing = 1]", false}}) {
+          CZulQueryParseTree tree(Server(b), CZulString(text));
+          CZulQueryParseError error;
+          EXPECT_EQ(tree.Parse(error), ok) << text << ": " << error.GetMessage();
+        }
+      },
+      m_B.Lid());
 }
 
 }  // namespace

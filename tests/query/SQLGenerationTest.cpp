@@ -560,8 +560,9 @@ std::string Joined(const char* join, const char* alias, const char* lid, const c
          ".Column_DID = " + did + ")  ";
 }
 
-TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatements) {
-  InClient([] {
+TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatementsWhichTheEngineRuns) {
+  const std::vector<std::string> statements = InClient([] {
+    std::vector<std::string> whole;
     const struct {
       const char* text;
       std::string beforeGrouping;
@@ -594,10 +595,18 @@ TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatements) {
     for (const auto& [text, beforeGrouping, order] : kCases) {
       CZulQueryParseTree tree(CZulServer::LocalServer, CZulString(text));
       CZulQueryParseError error;
-      ASSERT_TRUE(tree.Parse(error)) << text << ": " << error.GetMessage();
-      EXPECT_EQ(tree.GenerateSQL(), beforeGrouping + "\ngroup by" + std::string(kColumns) + order) << text;
+      if (!tree.Parse(error)) {
+        ADD_FAILURE() << text << ": " << error.GetMessage();
+        continue;
+      }
+      const std::string sql = tree.GenerateSQL();
+      EXPECT_EQ(sql, beforeGrouping + "\ngroup by" + std::string(kColumns) + order) << text;
+      whole.push_back("select" + std::string(kQueryObjectColumns) + sql);
     }
+    return whole;
   });
+  ASSERT_EQ(statements.size(), 5);
+  for (const std::string& statement : statements) EXPECT_EQ(Query(statement), Rows{}) << statement;
 }
 
 TEST_F(QueryTypes, FromNamesItsServersByLID) {
