@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/query/CZulMemoryQuery.h>
+#include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
@@ -175,6 +177,46 @@ TEST_F(MemoryQuery, CopiesShareTheirSettings) {
     copy.SetWithAllTypes({f.a, f.b});
     EXPECT_EQ(Titles(query.Execute()), Expected{"ab"});
     EXPECT_TRUE(query.GetSortEnabled());
+  });
+}
+
+/// The DIDs of the objects, each once.
+std::set<DID> DIDsOf(const CZulObjectListT<CZulObject>& objects) {
+  std::set<DID> dids;
+  for (const CZulObject& object : objects) dids.insert(object.GetDataID());
+  return dids;
+}
+
+TEST_F(MemoryQuery, AgreesWithTheQueriesThatSayTheSame) {
+  InClient([] {
+    const Fixture f;
+    const CZulOIDListT<CZulType> ab{f.a, f.b};
+    using AttributeQuery = CZulObjectListT<CZulObject> (*)(Scope, const CZulServer&, const CZulOIDListT<CZulType>&);
+    const struct {
+      const char* text;
+      AttributeQuery cached;
+      size_t found;
+    } rows[] = {
+        {"events [any attributes (_Alpha, _Beta)]", CZulQuery::AnyAttributeQuery, 3},
+        {"events [all attributes (_Alpha, _Beta)]", CZulQuery::AllAttributeQuery, 1},
+        {"events [not any attributes (_Alpha, _Beta)]", CZulQuery::NotAnyAttributeQuery, 1},
+        {"events [not all attributes (_Alpha, _Beta)]", CZulQuery::NotAllAttributeQuery, 3},
+    };
+    for (const auto& row : rows) {
+      const std::set<DID> stored = DIDsOf(CZulQuery(row.text, local).Execute());
+      EXPECT_EQ(stored.size(), row.found) << row.text;
+      EXPECT_EQ(DIDsOf(row.cached(Scope::Event, local, ab)), stored) << row.text;
+    }
+
+    CZulMemoryQuery withAll, withAny;
+    for (CZulMemoryQuery* query : {&withAll, &withAny}) {
+      query->SetScope(Scope::Event);
+      query->SetServers({local});
+    }
+    withAll.SetWithAllTypes(ab);
+    withAny.SetWithAnyType(ab);
+    EXPECT_EQ(DIDsOf(withAll.Execute()), DIDsOf(CZulQuery(rows[1].text, local).Execute()));
+    EXPECT_EQ(DIDsOf(withAny.Execute()), DIDsOf(CZulQuery(rows[0].text, local).Execute()));
   });
 }
 
