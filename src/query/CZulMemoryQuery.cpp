@@ -12,7 +12,7 @@ using namespace zul;
 
 namespace {
 
-struct SortEntry {
+struct CZulMemoryQuerySortEntry {
   CZulString key;
   CZulObject object;
 };
@@ -43,7 +43,7 @@ class CZulMemoryQueryRep final : public CZulRep {
   Scope m_Scope = Scope::NoScope;
   CZulOIDListT<CZulServer> m_Servers, m_AllFromServers, m_NoneFromServers;
   CZulOIDListT<CZulType> m_WithAllTypes, m_WithAnyType, m_WithNotAllTypes, m_WithNotAnyType;
-  std::vector<SortEntry> m_SortTable;
+  std::vector<CZulMemoryQuerySortEntry> m_SortTable;
 };
 
 namespace {
@@ -140,11 +140,12 @@ CZulString CZulMemoryQuery::GetSortKey(const CZulObject& /*object*/) { return {}
 bool CZulMemoryQuery::Filter(const CZulObject& /*object*/) { return true; }
 
 CZulObjectListT<CZulObject> CZulMemoryQuery::Sort() {
-  std::vector<SortEntry>& table = Rep()->m_SortTable;
-  std::sort(table.begin(), table.end(),
-            [](const SortEntry& a, const SortEntry& b) { return CZulString::Compare(a.key, b.key) < 0; });
+  std::vector<CZulMemoryQuerySortEntry>& table = Rep()->m_SortTable;
+  std::sort(table.begin(), table.end(), [](const CZulMemoryQuerySortEntry& a, const CZulMemoryQuerySortEntry& b) {
+    return CZulString::Compare(a.key, b.key) < 0;
+  });
   CZulObjectListT<CZulObject> sorted;
-  for (const SortEntry& entry : table) sorted.push_back(entry.object);
+  for (const CZulMemoryQuerySortEntry& entry : table) sorted.push_back(entry.object);
   return sorted;
 }
 
