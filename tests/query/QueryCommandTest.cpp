@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
@@ -24,6 +27,7 @@
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
 #include "support/ServerTest.h"
+#include "types/Types.h"
 
 namespace zul::test {
 namespace {
@@ -301,6 +305,54 @@ TEST_F(QueryFromPeers, AreRefusedAndRunNothing) {
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->failure, static_cast<uint32_t>(Error::InvalidCommand));
   EXPECT_EQ(m_B.Query("select OID_DID, xTimestamp from ZULObjects"), objects);
+}
+
+CZulType TypeNamed(LID lid, const char* name) {
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    if (type.GetName() == CZulString(name)) return type;
+  }
+  return CZulType::NoType;
+}
+
+std::string Decorated(const CZulType& type) {
+  char name[32];
+  std::snprintf(name, sizeof name, "T<%X@%X>", type.GetDataID(), type.GetLocationID());
+  return name;
+}
+
+using RemoteAttributes = PeerServerTest;
+
+TEST_F(RemoteAttributes, AreKeptForQueriesByTheirOwnServerOnceAQueryNamesThem) {
+  m_B.InClient([] {
+    LocalType("Clients", Scope::AttributeType);
+    LocalType("Suppliers", Scope::AttributeType);
+  });
+  const LID b = m_A.InClient(
+      [](uint16_t port) {
+        const CZulSystemUserScope systemUser;
+        return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+      },
+      m_B.Port());
+  m_A.InClient(
+      [](LID lid) {
+        const CZulSystemUserScope systemUser;
+        const CZulType clients = TypeNamed(lid, "Clients");
+        const CZulType suppliers = TypeNamed(lid, "Suppliers");
+        const CZulType partners = LocalType("Partners", Scope::AttributeType);
+        CZulQuery query(CZulString("events [any attributes (" + Decorated(clients) + ", " + Decorated(partners) + ", " +
+                                   Decorated(suppliers) + ")]"),
+                        local);
+        EXPECT_TRUE(query.Parse(/*throwOnError=*/true));
+        EXPECT_EQ(query.GetAttributeList().size(), 3u);
+        std::vector<DID> kept;
+        for (const CZulType& type : Server(lid).GetQueryTypes()) kept.push_back(type.GetDataID());
+        std::ranges::sort(kept);
+        std::vector<DID> named{clients.GetDataID(), suppliers.GetDataID()};
+        std::ranges::sort(named);
+        EXPECT_EQ(kept, named);
+        EXPECT_TRUE(local.GetQueryTypes().empty()) << "the local server keeps its own types anyway";
+      },
+      b);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <pthread.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <set>
@@ -607,6 +609,23 @@ TEST_F(QueryTypes, ParsedQueriesBecomeTheirStatementsWhichTheEngineRuns) {
   });
   ASSERT_EQ(statements.size(), 5);
   for (const std::string& statement : statements) EXPECT_EQ(Query(statement), Rows{}) << statement;
+}
+
+TEST_F(QueryTypes, TimesAreWrittenAsTheEscapesOfTheirInstantsInGMT) {
+  InClient([] {
+    setenv("TZ", "Asia/Tokyo", /*overwrite=*/1);
+    tzset();
+    CZulQueryParseTree tree(CZulServer::LocalServer,
+                            CZulString("events [_reminder between {d '2026-01-05'} and {ts '2026-01-05 08:00:00'}]"));
+    CZulQueryParseError error;
+    ASSERT_TRUE(tree.Parse(error)) << error.GetMessage();
+    EXPECT_EQ(tree.GenerateSQL(),
+              " \nfrom ZULObjects \njoin ZULValues _Reminder\non (_Reminder.Record_LID = ZULObjects.OID_LID and \n    "
+              "_Reminder.Record_DID = ZULObjects.OID_DID and \n    _Reminder.Column_DID = 25)  "
+              "\nwhere ZULObjects.OID_Type = 16 and\n      (_Reminder.DateValue between {ts'2026-01-04 15:00:00.000'} "
+              "and {ts'2026-01-04 23:00:00.000'})\ngroup by" +
+                  std::string(kColumns));
+  });
 }
 
 TEST_F(QueryTypes, FromNamesItsServersByLID) {
