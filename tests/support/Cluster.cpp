@@ -31,7 +31,8 @@ void Administer(const std::string& sql) {
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
     if (SQL_SUCCEEDED(SQLError(environment, connection, statement, state, &native, text, sizeof text, &length))) {
-      said = std::string(" (") + reinterpret_cast<const char*>(state) + ": " + reinterpret_cast<const char*>(text) + ")";
+      said =
+          std::string(" (") + reinterpret_cast<const char*>(state) + ": " + reinterpret_cast<const char*>(text) + ")";
     }
   }
   SQLDisconnect(connection);
