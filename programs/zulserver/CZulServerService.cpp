@@ -56,6 +56,7 @@ void CZulServerService::MakeRound() const {
     m_Server.FlushCommandCache(/*replaySaved=*/false);
     m_Server.AttemptToGoOnline();
   } else {
+    m_Server.CacheRemoteObjects();
     // What a failed replay left is sent as soon as the server is reached again.
     m_Server.Replay();
     m_Server.FillReserves();

@@ -69,6 +69,8 @@ bool CZulServer::AttemptToGoOnline() const {
   Ping();
   MarkOnLine(*this);
 
+  // The logged changes carry no time stamps, so they must meet a copy that is up to date.
+  CacheRemoteObjects();
   // Each change is sent again as the users who made it.
   Replay();
   const CZulSystemUserScope systemUser;
