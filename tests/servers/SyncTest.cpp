@@ -23,6 +23,7 @@
 #include "servers/Journal.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
+#include "support/RawPeer.h"
 #include "support/Wait.h"
 #include "types/Types.h"
 
@@ -332,6 +333,41 @@ TEST_F(Sync, AChangeToASeriesWhileItsOwnerIsDownArrivesOnce) {
   EXPECT_NE(owners.find(Format("series %u at", harbour.spec)), std::string::npos);
   EXPECT_NE(owners.find("\"Shifted\""), std::string::npos) << owners;
   EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
+}
+
+std::string DIDList(std::initializer_list<uint32_t> dids) {
+  std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
+  for (const uint32_t did : dids) bytes += Little(did);
+  return bytes;
+}
+
+std::string NoTimes() { return Token("CZulListRep_CZulDateTime") + Little(0); }
+
+TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDLists) {
+  constexpr uint32_t kStreamRead = 87;
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const std::string held = DIDList({harbour.ann});
+  const std::string none = DIDList({});
+  struct Short {
+    const char* what;
+    std::string lists;
+    uint32_t failure;
+  };
+  const Short cases[] = {
+      {"none, which is whole", none + NoTimes() + none + NoTimes() + none + NoTimes(), 0},
+      {"objects", held + NoTimes() + none + NoTimes() + none + NoTimes(), kStreamRead},
+      {"series", none + NoTimes() + DIDList({harbour.spec}) + NoTimes() + none + NoTimes(), kStreamRead},
+      {"blobs", none + NoTimes() + none + NoTimes() + DIDList({harbour.plan}) + NoTimes(), kStreamRead},
+  };
+  for (const Short& request : cases) {
+    SCOPED_TRACE(request.what);
+    const RawPeer peer(m_B.Port());
+    // Everything, and nothing excluded.
+    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\1') + none + request.lists));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, request.failure);
+  }
 }
 
 }  // namespace
