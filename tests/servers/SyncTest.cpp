@@ -12,6 +12,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObjectListT.h>
+#include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
@@ -202,6 +203,29 @@ std::string OursOn(LID lid, DID did) {
       .ToUtf8();
 }
 
+/// The DIDs of what a query on this server finds, in their order. The query's names are those of the server `lid`.
+std::string Found(LID lid, std::string text) {
+  const CZulSystemUserScope systemUser;
+  std::vector<DID> dids;
+  for (const CZulObject& object : CZulQuery(text.c_str(), Server(lid)).Execute()) dids.push_back(object.GetDataID());
+  std::ranges::sort(dids);
+  std::string found;
+  for (const DID did : dids) found += std::to_string(did) + " ";
+  return found;
+}
+
+/// What queries of the server `lid`'s objects find on the server that runs them.
+std::string Queried(LID lid) {
+  std::string found;
+  for (const char* text : {"contacts [_Tag in ('red', 'blue', 'amber', 'white', 'green')]", "contacts [_Tag = 'blue']",
+                           "events [start(_Time_Range) >= {d '2031-03-10'}]", "contacts [_Diary = 'secret']"}) {
+    found += std::string(text) + ": " + Found(lid, text) + "\n";
+  }
+  return found;
+}
+
+std::string OwnQueried() { return Queried(CZulServer::GetLocalLID()); }
+
 TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
   const LID b = m_A.InClient(Introduce, m_B.Port());
@@ -219,6 +243,11 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Snapshot, b), second);
   EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
   EXPECT_EQ(m_A.Query("select count(*) from ZULValues where StringValue = 'secret'"), Rows{"0"});
+  const std::string owners = m_B.InClient(OwnQueried);
+  ASSERT_NE(owners.find(Format("[_Diary = 'secret']: %u", harbour.ann)), std::string::npos) << owners;
+  const std::string ours = m_A.InClient(Queried, b);
+  EXPECT_EQ(ours, owners.substr(0, owners.find("contacts [_Diary")) + "contacts [_Diary = 'secret']: \n")
+      << "private values never arrive";
 
   m_B.Stop();
   m_A.Stop();
@@ -226,6 +255,7 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_FALSE(m_A.InClient(Reachable, b));
   EXPECT_EQ(m_A.InClient(Snapshot, b), second);
   EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
+  EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
 void ShowWhatIsSent() {
