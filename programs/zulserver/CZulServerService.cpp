@@ -56,10 +56,11 @@ void CZulServerService::MakeRound() const {
     m_Server.FlushCommandCache(/*replaySaved=*/false);
     m_Server.AttemptToGoOnline();
   } else {
-    m_Server.CacheRemoteObjects();
     // What a failed replay left is sent as soon as the server is reached again.
     m_Server.Replay();
     m_Server.FillReserves();
     m_Server.TimeOutOldConnections(m_Server.GetSyncInterval());
+    // Last, so that a copy that cannot be brought up to date holds up nothing else.
+    m_Server.CacheRemoteObjects();
   }
 }

@@ -258,6 +258,20 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
+void AskForARound(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).UpdateNow();
+}
+
+TEST_F(Sync, TheServerProgramMakesARunWhenAsked) {
+  m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  const std::string owners = m_B.InClient(OwnSnapshot);
+  m_A.InClient(AskForARound, b);
+  WaitUntil([&] { return m_A.InClient(Snapshot, b) == owners; });
+}
+
 void ShowWhatIsSent() {
   const CZulSystemUserScope systemUser;
   CZulRegistry::Set(CZulRegistry::MessageDisplayLevel, 11);
