@@ -36,8 +36,14 @@ LID CopyEverything(uint16_t port) {
   return owner.GetServerLID();
 }
 
+/// Until the rows of the copy are written, which the next run would otherwise wait for.
 double TimeOfRun(LID lid) {
-  return TimeOfOne([lid] { CZulServer::FindServer(lid).CacheRemoteObjects(); }).count();
+  const CZulServer owner = CZulServer::FindServer(lid);
+  return TimeOfOne([&] {
+           owner.CacheRemoteObjects();
+           owner.FlushCommandCache(/*replaySaved=*/false);
+         })
+      .count();
 }
 
 /// Each object travels once, and the copy takes each in the same few commands.
