@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>
 #include <zul/directory/CZulUser.h>
@@ -18,6 +19,7 @@
 
 #include "commands/object/SecurityCommands.h"
 #include "commands/server/CacheObjectsCommand.h"
+#include "commands/server/UpdateNowCommand.h"
 #include "objects/BlobRequests.h"
 #include "servers/CZulBlobTable.h"
 #include "servers/CZulServerOIDRep.h"
@@ -199,7 +201,23 @@ void CZulServer::GetEventRepeatSpecDIDsAndTimes(CZulList<DID>& dids, CZulList<CZ
   for (const DID did : GetEventRepeatSpecDIDs()) AppendExisting(lid, did, Scope::EventRepeat, dids, times);
 }
 
+CZulOIDListT<CZulEventRepeatSpec> CZulServer::GetEventRepeatSpecs() const {
+  CZulOIDListT<CZulEventRepeatSpec> specs;
+  const LID lid = GetServerLID(/*fetch=*/false);
+  for (const DID did : GetEventRepeatSpecDIDs()) {
+    const CZulEventRepeatSpec spec = CZulEventRepeatSpec::FindEventRepeatSpec(lid, did, /*mustExist=*/false);
+    if (!(spec == CZulEventRepeatSpec::NonRepeating)) specs.push_back(spec);
+  }
+  return specs;
+}
+
 void CZulServer::CacheObjects() const { CZulServerCacheObjectsCmd(*this).Send(LocalServer.GetServerLID()); }
+
+void CZulServer::CacheRemoteObjects() const {
+  if (OffLine()) return;
+  const CZulSystemUserScope systemUser;
+  CZulServerUpdateNowCmd(*this).Send(LocalServer.GetServerLID());
+}
 
 void CZulServer::RemoveFromACLs(const CZulEntity& entity, const CZulUser& newOwner) const {
   if (entity.IsNull()) return;
