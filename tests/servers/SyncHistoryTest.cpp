@@ -1,7 +1,7 @@
 // A seeded random history on three servers that know each other: clients of each create, edit, mark, book and delete
 // objects of all three, while servers are stopped, killed and started again, also while they synchronise. Once all
-// are on line and have replayed their logs, every acknowledged change must be in its owner's data, be a conflict, or
-// have been refused in the log.
+// are on line, have replayed their logs and synchronised, every acknowledged change must be in its owner's data, be a
+// conflict, or have been refused in the log.
 //
 // ZUL_HISTORY_SEED plays another history, and ZUL_HISTORY_STEPS a longer one; docs/testing.md says how.
 
@@ -150,7 +150,7 @@ int32_t Alter(int32_t act, LID lid, DID did, std::string text, LID inviteeLid, D
   }
 }
 
-/// The server's types, and the other two servers, which it replays its logs to and synchronises with each second.
+/// The other two servers, whose types it loads, and which it replays its logs to and copies whole each second.
 void Introduce(std::vector<std::pair<std::string, uint16_t>> peers) {
   const CZulSystemUserScope systemUser;
   for (const auto& [name, port] : peers) {
@@ -158,6 +158,7 @@ void Introduce(std::vector<std::pair<std::string, uint16_t>> peers) {
     // Asking for its LID is what introduces it.
     EXPECT_NE(peer.GetServerLID(), 0U);
     peer.LoadRemoteTables(/*force=*/true);
+    peer.SetSyncEverything(true, /*updateNow=*/false);
     peer.SetSyncInterval(1);
   }
 }
@@ -180,7 +181,7 @@ void AskForRounds(std::vector<LID> peers, std::string asked) {
 void Synchronise(std::vector<LID> peers) {
   const CZulSystemUserScope systemUser;
   for (const LID peer : peers) {
-    if (Server(peer).AttemptToGoOnline()) Server(peer).UpdateNow();
+    if (Server(peer).AttemptToGoOnline()) Server(peer).CacheRemoteObjects();
   }
 }
 
