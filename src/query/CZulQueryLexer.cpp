@@ -261,8 +261,7 @@ void CZulQueryToken::Dump(CZulDump& dump) const {
   if (label) {
     dump << label << std::u16string_view(m_Text) << "}";
   } else {
-    dump << "{Unknown Token"
-         << "}";
+    dump << "{Unknown Token}";
   }
   dump << zul::unindent << zul::endl;
 }
