@@ -171,7 +171,7 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
   InClient([] {
     LogIn(Administrator());
     const CZulEvent event = EventTitled("a;b");
-    const char* refused[] = {
+    const std::string refused[] = {
         "",
         "delete from ZULObjects",
         "  update ZULObjects set _Title = 'x'",
@@ -180,8 +180,17 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
         "select 1 -- and the rest",
         "select 1 /* and the rest */",
         "select 'a' || 'b'; drop table ZULValues",
+        // Quoting that one engine reads otherwise than the check would, so that ";" is outside the quotes after all.
+        Select("where _Title = E'\\'' ; delete from ZULObjects ; select '1'"),
+        Select("where _Title = $$'$$ ; delete from ZULObjects ; select $$'$$"),
+        "select 1 as [x'] ; delete from ZULObjects ; select 1 as [']",
+        "select 1 as `x'` ; delete from ZULObjects ; select 1 as `'`",
+        Select("where _Title = 'a;b"),
+        std::string("select 1") + '\0',
+        // One select that makes a table.
+        std::string("select ") + CZulODBCObjectRecord::kColumns + " into Copied from ZULObjects",
     };
-    for (const char* text : refused) {
+    for (const std::string& text : refused) {
       SCOPED_TRACE(text);
       EXPECT_EQ(ErrorOf([&] { RunQuery(text); }), Error::InvalidCommand);
     }
@@ -189,6 +198,9 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
         Select("where _Title = 'a;b'"),
         Select("where _Title = 'a;b' or _Title = '--' or _Title = '/*' or _Title = 'it''s; -- /*'"),
         "\n\tSELECT" + Select("where _Title = 'a;b'").substr(6),
+        // A backslash escapes nothing, whatever the site's settings.
+        Select("where _Title = 'a;b\\' or _Title = 'a;b'"),
+        Select("where _Title = 'a;b' and ZULObjects.xTimestamp > {ts'2000-01-01 00:00:00'}"),
         // Columns after the object's own are not read.
         std::string("select ") + CZulODBCObjectRecord::kColumns + ", 7, _Title from ZULObjects where _Title = 'a;b'",
     };
