@@ -23,6 +23,7 @@
 #include "database/Records.h"
 #include "objects/CZulObjectRep.h"
 #include "servers/SessionStore.h"
+#include "support/Cluster.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
@@ -210,6 +211,21 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
     }
   });
   EXPECT_EQ(Query("select count(*) from ZULObjects where _Title = 'a;b'"), Rows{"1"});
+}
+
+TEST_F(QueryCommand, ReadsABackslashAsItselfWhateverTheSiteSays) {
+  if (!Cluster()) GTEST_SKIP() << "Only PostgreSQL may be set to read a backslash as an escape.";
+  InClient([] { LogIn(Administrator()); });
+  Query(
+      "do $$ begin execute format('alter database %I set standard_conforming_strings = off', current_database()); "
+      "end $$");
+  RestartServer();
+  InClient([] {
+    LogIn(Administrator());
+    const CZulEvent event = EventTitled("a\\");
+    CZulQuery query("events [_title = 'a\\', _title != ') or (1 = 1']", local);
+    EXPECT_EQ(DIDsOf(query.Execute()), std::vector{event.GetDataID()});
+  });
 }
 
 TEST_F(QueryCommand, BadSQLRaisesTheDatabaseErrorAndReturnsNothing) {
