@@ -13,12 +13,14 @@ namespace zul::test {
 /// the floor against which the library's statements and queries are measured.
 class BareStatement {
  public:
-  /// A statement of our own, with its integer parameters.
-  BareStatement(const std::string& sql, std::vector<int32_t> parameters = {});
-  /// A statement that the library made, such as a query's, adapted to the engine as the server adapts it.
+  /// A statement that the library made, such as a query's.
   struct Generated {
     std::string sql;
   };
+
+  /// A statement of our own, with its integer parameters.
+  BareStatement(const std::string& sql, std::vector<int32_t> parameters = {});
+  /// Adapted to the engine first, as the server adapts it.
   explicit BareStatement(const Generated& statement);
   BareStatement(const BareStatement&) = delete;
   BareStatement& operator=(const BareStatement&) = delete;
