@@ -115,7 +115,7 @@ CZulOIDListT<CZulType> CZulMemoryQuery::GetWithNotAnyType() const { return Rep()
 CZulObjectListT<CZulObject> CZulMemoryQuery::Execute() {
   CZulMemoryQueryRep& query = *Rep();
   CZulObjectListT<CZulObject> found;
-  // No object is of no kind, so the maps need not be read.
+  // An unset kind is no kind of object, whatever a map would give for it.
   if (query.m_Scope == Scope::NoScope) return found;
 
   for (const CZulServer& server : query.m_AllFromServers) {
