@@ -406,8 +406,8 @@ TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDLists) {
   for (const Short& request : cases) {
     SCOPED_TRACE(request.what);
     const RawPeer peer(m_B.Port());
-    // Everything, and nothing excluded.
-    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\1') + none + request.lists));
+    // Dropping what is gone, everything, and nothing excluded.
+    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\0') + std::string(1, '\1') + none + request.lists));
     const std::optional<RawReply> reply = peer.Answer();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->failure, request.failure);
