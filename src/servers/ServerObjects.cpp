@@ -213,10 +213,10 @@ CZulOIDListT<CZulEventRepeatSpec> CZulServer::GetEventRepeatSpecs() const {
 
 void CZulServer::CacheObjects() const { CZulServerCacheObjectsCmd(*this).Send(LocalServer.GetServerLID()); }
 
-void CZulServer::CacheRemoteObjects() const {
+void CZulServer::CacheRemoteObjects(bool keepMissing) const {
   if (OffLine()) return;
   const CZulSystemUserScope systemUser;
-  CZulServerUpdateNowCmd(*this).Send(LocalServer.GetServerLID());
+  CZulServerUpdateNowCmd(*this, keepMissing).Send(LocalServer.GetServerLID());
 }
 
 void CZulServer::RemoveFromACLs(const CZulEntity& entity, const CZulUser& newOwner) const {

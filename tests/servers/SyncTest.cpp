@@ -13,6 +13,7 @@
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/query/CZulQuery.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
@@ -258,6 +259,38 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
+void Retag(DID did, std::string tag) {
+  NextSecond();
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+}
+
+void NoteConflict(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulConflictTable::NoteConflict(CZulObject::FindObject(lid, did, /*mustExist=*/true));
+}
+
+/// The tag of the copy here, and whether it is in conflict.
+std::string TagAndConflict(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  const CZulKeyword tag = object.GetFirstKeyword(Text(lid, "Tag", ""));
+  return CZulStringKeyword(tag).GetValue().ToUtf8() + (CZulConflictTable::HasConflict(lid, did) ? " in conflict" : "");
+}
+
+TEST_F(Sync, AnObjectInConflictHereIsNeitherReplacedNorDropped) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(NoteConflict, b, harbour.ann);
+  m_B.InClient(Retag, harbour.ann, std::string("violet"));
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(TagAndConflict, b, harbour.ann), "red in conflict");
+  EXPECT_EQ(m_A.InClient(TagAndConflict, b, harbour.ben), "blue");
+}
+
 void AskForARound(LID lid) {
   const CZulSystemUserScope systemUser;
   Server(lid).UpdateNow();
@@ -406,8 +439,8 @@ TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDLists) {
   for (const Short& request : cases) {
     SCOPED_TRACE(request.what);
     const RawPeer peer(m_B.Port());
-    // Everything, and nothing excluded.
-    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\1') + none + request.lists));
+    // Dropping what is gone, everything, and nothing excluded.
+    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\0') + std::string(1, '\1') + none + request.lists));
     const std::optional<RawReply> reply = peer.Answer();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->failure, request.failure);

@@ -145,8 +145,9 @@ class CZulServer : public CZulOID {
   /// Has the server program copy this server's objects now.
   void UpdateNow() const;
   /// Brings the local copy of a remote server's objects, repeat specifications and blobs up to date in one exchange,
-  /// as the system user. Nothing happens while the server is off line.
-  void CacheRemoteObjects() const;
+  /// as the system user. Nothing happens while the server is off line. With `keepMissing` what the server lacks stays
+  /// here: before the command log is replayed, that is what was made here meanwhile.
+  void CacheRemoteObjects(bool keepMissing = false) const;
   /// Caches what the local database holds of the server's objects, in one pass, then marks them valid and tells every
   /// listener.
   void CacheObjects() const;

@@ -265,11 +265,12 @@ CZulList<DID> QueryTypeDIDsOf(const CZulServer& server) {
 }  // namespace
 
 CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<DID>& included,
-                                             const CZulList<DID>& excluded)
+                                             const CZulList<DID>& excluded, bool keepMissing)
     : m_QueryTypeDIDs(QueryTypeDIDsOf(server)),
       m_ExcludedDIDs(excluded),
       m_IncludedDIDs(included),
-      m_SyncEverything(server.GetSyncEverything()) {
+      m_SyncEverything(server.GetSyncEverything()),
+      m_KeepMissing(keepMissing) {
   server.GetObjectDIDsAndTimes(m_ObjectDIDs, m_ObjectTimes, Scope::NoScope);
   server.GetEventRepeatSpecDIDsAndTimes(m_RepeatDIDs, m_RepeatTimes);
   server.GetBlobDIDsAndTimes(m_BlobDIDs, m_BlobTimes);
@@ -382,6 +383,12 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   const CZulServer server = CZulServer::FindServer(lid);
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   RequireOwnedBy(lid);
+  // Taking it in would replace our version; the next run leaves it out.
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) {
+      if (InConflict(object)) throw CZulException(Error::Conflict);
+    }
+  }
   const CZulSystemUserScope systemUser;
   std::vector<LocalValues> kept;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
@@ -389,22 +396,25 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   }
   m_Arrived.Install();
 
-  for (const DID did : m_DeletedRepeatDIDs) DropRepeatSpec(server, did);
+  if (!m_KeepMissing) {
+    for (const DID did : m_DeletedRepeatDIDs) DropRepeatSpec(server, did);
+  }
   const CZulDIDMap repeats = MapOf(server.GetEventRepeatSpecDIDs());
   for (const auto* list : {&m_NewRepeatSpecs, &m_ModifiedRepeatSpecs}) {
     for (const CZulEventRepeatSpec& spec : *list) StoreRepeatSpec(spec, repeats);
   }
 
-  for (const DID did : m_DeletedObjectDIDs) Drop(server, did);
+  if (!m_KeepMissing) {
+    for (const DID did : m_DeletedObjectDIDs) Drop(server, did);
+  }
   size_t index = 0;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
-    for (const CZulObject& object : *list) {
-      const LocalValues& local = kept[index++];
-      if (!InConflict(object)) Store(object, local);
-    }
+    for (const CZulObject& object : *list) Store(object, kept[index++]);
   }
 
-  for (const DID did : m_DeletedBlobDIDs) DropBlob(server, did);
+  if (!m_KeepMissing) {
+    for (const DID did : m_DeletedBlobDIDs) DropBlob(server, did);
+  }
   for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
     for (const CZulBlob& blob : *list) StoreBlob(blob);
   }

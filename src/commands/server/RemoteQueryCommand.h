@@ -24,7 +24,8 @@
 /// passes them as excluded, and they come back among the deleted DIDs, where they are spared.
 ///
 /// A request whose time lists are shorter than their DID lists raises StreamRead. A reply that names a thing of any
-/// other server than the one asked raises InvalidServer before anything of it is applied.
+/// other server than the one asked raises InvalidServer, and one that brings an object that has come into conflict
+/// here since the request raises Conflict, before anything of it is applied.
 class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
@@ -32,12 +33,12 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
 
   CZulRemoteQueryCmdRep() = default;
   /// From the server's index of what the local copy holds. `included` are synchronised whatever their types,
-  /// `excluded` not at all.
+  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy.
   CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
-                        const CZulList<zul::DID>& excluded);
+                        const CZulList<zul::DID>& excluded, bool keepMissing);
 
   void Request(auto& wire) {
-    wire(m_SyncEverything);
+    wire(m_KeepMissing, m_SyncEverything);
     if (!m_SyncEverything) wire(m_QueryTypeDIDs, m_IncludedDIDs);
     wire(m_ExcludedDIDs, m_ObjectDIDs, m_ObjectTimes, m_RepeatDIDs, m_RepeatTimes, m_BlobDIDs, m_BlobTimes);
   }
@@ -45,7 +46,7 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   void Reply(auto& wire) {
     zul::DetachedCopies* shared = wire.stream.GetDetachedCopies();
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) wire.stream.SetPeerRequest(&m_Arrived);
-    wire(m_NewObjects, m_ModifiedObjects, m_DeletedObjectDIDs, m_NewRepeatSpecs, m_ModifiedRepeatSpecs,
+    wire(m_KeepMissing, m_NewObjects, m_ModifiedObjects, m_DeletedObjectDIDs, m_NewRepeatSpecs, m_ModifiedRepeatSpecs,
          m_DeletedRepeatDIDs, m_NewBlobs, m_ModifiedBlobs, m_DeletedBlobDIDs);
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) wire.stream.SetPeerRequest(shared);
   }
@@ -87,6 +88,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   CZulOIDListT<CZulBlob> m_ModifiedBlobs;
   CZulList<zul::DID> m_DeletedBlobDIDs;
   bool m_SyncEverything = false;
+  /// Travels both ways, so that the answer is applied as it was asked for.
+  bool m_KeepMissing = false;
   /// The things of the reply, until they are installed.
   zul::DetachedCopies m_Arrived;
 };

@@ -26,7 +26,7 @@ void CZulServerUpdateNowCmdRep::Execute() {
     m_Server.CacheBlobs();
   }
   const CZulList<DID> included = m_Server.GetSyncEverything() ? CZulList<DID>() : IncludedDIDs(lid);
-  CZulRemoteQueryCmd(m_Server, included, CZulConflictTable::GetConflictDIDList(lid)).Send(lid);
+  CZulRemoteQueryCmd(m_Server, included, CZulConflictTable::GetConflictDIDList(lid), m_KeepMissing).Send(lid);
 }
 
 CZulList<DID> CZulServerUpdateNowCmdRep::IncludedDIDs(LID lid) const {

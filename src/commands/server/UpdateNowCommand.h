@@ -15,9 +15,11 @@ class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCm
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerUpdateNowCmdRep", .inProcess = true};
 
   CZulServerUpdateNowCmdRep() = default;
-  explicit CZulServerUpdateNowCmdRep(const CZulServer& server) : m_Server(server) {}
+  /// With `keepMissing` the copy keeps what the server lacks.
+  CZulServerUpdateNowCmdRep(const CZulServer& server, bool keepMissing)
+      : m_Server(server), m_KeepMissing(keepMissing) {}
 
-  void Request(auto& wire) { wire(zul::ById(m_Server)); }
+  void Request(auto& wire) { wire(zul::ById(m_Server), m_KeepMissing); }
 
   void Execute() override;
 
@@ -26,5 +28,6 @@ class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCm
   CZulList<zul::DID> IncludedDIDs(zul::LID lid) const;
 
   CZulServer m_Server;
+  bool m_KeepMissing = false;
 };
 using CZulServerUpdateNowCmd = CZulCmdT<CZulServerUpdateNowCmdRep>;
