@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+
+#include <sstream>
+
 #include <zul/desktop/CZulExceptionDlg.h>
 #include <zul/desktop/CZulNewUserDlg.h>
 #include <zul/desktop/CZulPresenter.h>
@@ -7,8 +11,12 @@
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
 
+#include "commands/server/SettingCommands.h"
 #include "foundation/Messages.h"
+#include "platform/File.h"
+#include "platform/Instance.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -20,10 +28,37 @@ using testing::StartsWith;
 
 constexpr const char* kPassword = "Tangerine Seventeen";
 
-TEST(LoginDialog, OffersOnlyUsersWithRemoteLoginForARemoteServer) {
-  const std::vector<CZulLoginDialog::Candidate> users = {{"Ann", true}, {"Ben", false}, {"Carl", true}};
-  EXPECT_THAT(CZulLoginDialog::OfferedUsers(users, /*localServer=*/true), ElementsAre("Ann", "Ben", "Carl"));
-  EXPECT_THAT(CZulLoginDialog::OfferedUsers(users, /*localServer=*/false), ElementsAre("Ann", "Carl"));
+using LoginDialog = ServerTest;
+
+constexpr LID kAnnex = 7;
+
+TEST_F(LoginDialog, OffersOnlyUsersWithRemoteLoginForARemoteServer) {
+  InClient([] {
+    const CZulSystemUserScope systemUser;
+    CZulUser::MakeUser(CZulServer::LocalServer, "Ann", /*orExisting=*/false);
+    const CZulTCPIPServer annex("Annex", "annex.example", 40000);
+    CZulServerSetOffLineCmd(annex, true).SendLocal();
+    annex.SetServerLID(kAnnex);
+  });
+  Query(
+      "insert into ZULEntities (OID_Type, OID_LID, OID_DID, Name, Rights, RemoteLoginAllowed, DefaultACL, "
+      "xTimestamp) values (9, 7, 5000, 'Far', 4095, 1, '00', '2026-01-01 00:00:00.000'), "
+      "(9, 7, 5001, 'Near', 4095, 0, '00', '2026-01-01 00:00:00.000')");
+  RestartServer();
+  InClient([] {
+    CZulServerLogin login;
+    login.init();
+    login->Prepare(CZulServer::FindServer(kAnnex), "Log in", "Far", "", /*localLogin=*/false, /*proxy=*/false,
+                   CZulThreadData::Get());
+    login->OnInitDialog();
+    EXPECT_EQ(login->GetServerName(), "Annex");
+    EXPECT_THAT(login->GetUserNames(), ElementsAre("Far"));
+    EXPECT_FALSE(login->IsActAsEnabled()) << "Far may act as nobody else";
+    login->Prepare(CZulServer::LocalServer, "Log in", "Ann", "", /*localLogin=*/true, /*proxy=*/false,
+                   CZulThreadData::Get());
+    login->OnInitDialog();
+    EXPECT_THAT(login->GetUserNames(), testing::IsSupersetOf({"Administrator", "Ann"}));
+  });
 }
 
 TEST(ErrorDialog, OpensShortAndShowsTheDetailsOnce) {
@@ -64,47 +99,51 @@ TEST(NewUserDialog, AllowsOKOnlyWithAName) {
   EXPECT_FALSE(dialog->IsOKEnabled());
 }
 
-/// Shows an error whose message box says which process it is, and ends as `end` says.
-void ShowErrorAs(std::string name, bool staysOpen) {
+/// Shows an error whose message box reaches "<name> shows", and closes on "<name> may close".
+void ShowErrorAs(std::string name) {
   static std::string self;
-  static bool forever;
   self = name;
-  forever = staysOpen;
   SetMessageHook([](const Message&) {
     Reach(self + " shows");
-    if (forever) WaitForever();
-    EXPECT_TRUE(Reached("first closes")) << self << " is shown while the first is";
-    Reach(self + " closes");
+    Await(self + " may close");
     return false;
   });
-  Reach(self + " waits");
   CZulException(Error::InvalidObject).ShowMessage("here.cpp", 1);
 }
 
+/// Whether a process waits for the turn of the error dialogs, as the kernel's table of locks says.
+bool SomebodyWaitsForTheTurn() {
+  struct stat lock {};
+  if (stat(Instance::PathOf("ZUL_EXCEPTION_DLG.lock").c_str(), &lock) != 0) return false;
+  const std::string file = ":" + std::to_string(lock.st_ino) + " ";
+  std::istringstream locks(ReadFile("/proc/locks").value_or(""));
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(file) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(ErrorDialog, OneAtATimeInTheInstance) {
-  auto first = Spawn([] {
-    SetMessageHook([](const Message&) {
-      Reach("first shows");
-      Await("second waits");
-      Reach("first closes");
-      return false;
-    });
-    CZulException(Error::InvalidObject).ShowMessage("here.cpp", 1);
-  });
+  auto first = Spawn(ShowErrorAs, std::string("first"));
   Await("first shows");
-  auto second = Spawn(ShowErrorAs, std::string("second"), false);
-  second.Wait();
+  auto second = Spawn(ShowErrorAs, std::string("second"));
+  WaitUntil(SomebodyWaitsForTheTurn);
+  EXPECT_FALSE(Reached("second shows"));
+  Reach("first may close");
   first.Wait();
+  Await("second shows");
+  Reach("second may close");
+  second.Wait();
 }
 
 TEST(ErrorDialog, ADeadProcessFreesTheTurn) {
-  auto first = Spawn(ShowErrorAs, std::string("first"), true);
+  auto first = Spawn(ShowErrorAs, std::string("first"));
   Await("first shows");
-  auto second = Spawn(ShowErrorAs, std::string("second"), false);
-  Await("second waits");
-  EXPECT_FALSE(Reached("second shows"));
-  Reach("first closes");
+  auto second = Spawn(ShowErrorAs, std::string("second"));
+  WaitUntil(SomebodyWaitsForTheTurn);
   first.Kill();
+  Await("second shows");
+  Reach("second may close");
   second.Wait();
 }
 

@@ -12,6 +12,7 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulSession.h>
 
+#include "foundation/Messages.h"
 #include "platform/Descriptor.h"
 #include "support/ServerTest.h"
 
@@ -174,7 +175,7 @@ TEST_F(TerminalLogin, WithoutATerminalEveryPromptIsCancelledAtOnce) {
             "nobody");
 }
 
-TEST(TerminalError, ShowsTheShortFormAndTheDetailsOnRequest) {
+TEST(TerminalMessages, AnErrorShowsItsShortFormAndTheDetailsOnRequest) {
   PseudoTerminal terminal;
   auto child = Spawn(
       [](std::string name) {
@@ -194,6 +195,24 @@ TEST(TerminalError, ShowsTheShortFormAndTheDetailsOnRequest) {
   terminal.Await("OK [Enter] ");
   terminal.Type("\n");
   child.Wait();
+}
+
+TEST(TerminalMessages, AMessageBoxOffersRetryOrCancel) {
+  PseudoTerminal terminal;
+  auto child = Spawn(
+      [](std::string name) {
+        TakeTerminal(name);
+        const Message slow{.title = "Local server timeout", .text = "Not yet.", .offerRetry = true};
+        const bool first = ShowMessage(slow);
+        return std::pair(first, ShowMessage(slow));
+      },
+      terminal.Name());
+  terminal.Await("Local server timeout\r\n\r\nNot yet.\r\n");
+  terminal.Await("Retry or Cancel? (r/c) [c] ");
+  terminal.Type("r\n");
+  terminal.Await("Retry or Cancel? (r/c) [c] ");
+  terminal.Type("\n");
+  EXPECT_EQ(child.Wait(), std::pair(true, false));
 }
 
 }  // namespace
