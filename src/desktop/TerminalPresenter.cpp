@@ -9,7 +9,6 @@
 #include <zul/desktop/CZulServerLogin.h>
 
 #include "foundation/Messages.h"
-#include "platform/Secrets.h"
 #include "platform/Terminal.h"
 
 namespace zul {
@@ -54,26 +53,26 @@ std::optional<bool> AskChoice(const Terminal& terminal, std::string_view questio
   return first == yes ? true : first == no ? false : proposal;
 }
 
-/// What the login dialog asks, in the order of its controls. Nothing when the person cancels.
-std::optional<bool> AskLogin(const Terminal& terminal, CZulLoginDialog& dialog) {
+/// What the login dialog asks, in the order of its controls. False when the person cancels.
+bool AskLogin(const Terminal& terminal, CZulLoginDialog& dialog) {
   terminal.Write(Concatenated({"\n", dialog.GetTitle(), "\n", dialog.GetPrompt(), " ", dialog.GetServerName(), "\n"}));
   if (!dialog.GetUserNames().empty()) terminal.Write(Concatenated({"Users: ", Joined(dialog.GetUserNames()), "\n"}));
   const std::optional<std::string> name = Ask(terminal, CZulLoginDialog::kUserLabel, dialog.GetUserName());
-  if (!name) return std::nullopt;
+  if (!name) return false;
   dialog.SetUserName(*name);
   std::optional<std::string> password = terminal.ReadSecret(Concatenated({CZulLoginDialog::kPasswordLabel, " "}));
-  if (!password) return std::nullopt;
+  if (!password) return false;
   dialog.SetPassword(std::move(*password));
   if (dialog.IsActAsEnabled()) {
     const std::optional<bool> actAs =
         AskChoice(terminal, Concatenated({CZulLoginDialog::kActAsCheckBox, "? (y/n)"}), 'y', 'n', dialog.GetActAs());
-    if (!actAs) return std::nullopt;
+    if (!actAs) return false;
     dialog.SetActAs(*actAs);
   }
   if (dialog.GetActAs() && dialog.IsProxyEnabled()) {
     terminal.Write(Concatenated({"Users to act as: ", Joined(dialog.GetProxyNames()), "\n"}));
     const std::optional<std::string> proxy = Ask(terminal, CZulLoginDialog::kProxyLabel, dialog.GetProxyName());
-    if (!proxy) return std::nullopt;
+    if (!proxy) return false;
     dialog.SetProxyName(*proxy);
   }
   return true;
