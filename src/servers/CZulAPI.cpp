@@ -1,6 +1,7 @@
 #include <atomic>
 #include <mutex>
 
+#include <zul/desktop/CZulServerLogin.h>
 #include <zul/foundation/CZulThread.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConflictTable.h>
@@ -10,6 +11,7 @@
 #include "calendar/EventGeneration.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "desktop/LoginDialogThread.h"
 #include "directory/EntityTable.h"
 #include "foundation/CZulStreamInfo.h"
 #include "servers/CZulBlobTable.h"
@@ -29,7 +31,11 @@ constinit std::atomic<bool> started = false;
 
 }  // namespace
 
-void CZulAPI::Start() { EnsureLocalServerStarted(); }
+void CZulAPI::Start() {
+  EnsureLocalServerStarted();
+  CZulSession::SetLoginCallback(CZulServerLogin::Callback);
+  LoginDialogThread::Get().Start();
+}
 
 void CZulAPI::Stop() {
   AwaitEventGeneration();
