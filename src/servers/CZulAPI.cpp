@@ -1,6 +1,7 @@
 #include <atomic>
 #include <mutex>
 
+#include <zul/desktop/CZulClipBoard.h>
 #include <zul/foundation/CZulThread.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConflictTable.h>
@@ -29,11 +30,15 @@ constinit std::atomic<bool> started = false;
 
 }  // namespace
 
-void CZulAPI::Start() { EnsureLocalServerStarted(); }
+void CZulAPI::Start() {
+  EnsureLocalServerStarted();
+  CZulClipBoard::Construct();
+}
 
 void CZulAPI::Stop() {
   AwaitEventGeneration();
   CZulThread::DestroyAllThreads();
+  CZulClipBoard::Destroy();
   DestroySharedTables();
   ConnectionTable::Get().Clear();
   CZulODBCStaticEnv::Destroy();
