@@ -3,7 +3,6 @@
 
 #include <zul/desktop/CZulClipBoard.h>
 #include <zul/desktop/CZulClipData.h>
-#include <zul/foundation/CZulLock.h>
 
 #include "desktop/ClipSlots.h"
 #include "desktop/ClipTexts.h"
@@ -24,9 +23,9 @@ CZulClipData& ProcessClipData() {
   return *processClipData;
 }
 
-/// Whether the clipboard's first format names the slot.
-bool NamesSlot(const void* slot) {
-  const std::optional<std::string> text = clipboard::Text(CZulClipBoard::CF_ZUL_OID);
+/// Whether the clipboard's text of the format names the slot.
+bool NamesSlot(const void* slot, uint32_t format = CZulClipBoard::CF_ZUL_OID) {
+  const std::optional<std::string> text = clipboard::Text(format);
   if (!text) return false;
   const std::optional<int32_t> address = ParseClipText(*text).address;
   return address && static_cast<uint32_t>(*address) == reinterpret_cast<uintptr_t>(slot);
@@ -50,14 +49,19 @@ bool CZulClipBoard::SetData(const CZulOIDListT<CZulOID>& list, bool empty) {
   if (list.empty()) return false;
   try {
     const std::lock_guard process(processMutex);
-    const CZulWriteLock open(clipboard::Mutex());
+    const clipboard::Open open;
     if (empty) clipboard::Empty();
     // A list that a drag left to the clipboard may still be that drag's, which must keep it.
     CZulClipData& data = ProcessClipData();
     if (data.GetNumber() != kClipboardNumber) data.SetNumber(kClipboardNumber);
     const CZulClipData::Texts texts = data.BuildTexts(list);
     for (int index = 0; index < CZulClipData::kFormatCount; ++index) {
-      if (!texts[index].empty() && !AddDataToClipBoard(index, texts[index])) return false;
+      if (!texts[index].empty()) {
+        if (!AddDataToClipBoard(index, texts[index])) return false;
+      } else if (NamesSlot(data.GetSlot(), ClipFormatId(index))) {
+        // Its positions are those of the list that this one has replaced.
+        clipboard::RemoveText(ClipFormatId(index));
+      }
     }
     return true;
   } catch (...) {
@@ -68,7 +72,7 @@ bool CZulClipBoard::SetData(const CZulOIDListT<CZulOID>& list, bool empty) {
 CZulOIDListT<CZulOID> CZulClipBoard::GetData(uint32_t format) {
   if (!ClipFormatIndex(format)) return {};
   try {
-    const CZulWriteLock open(clipboard::Mutex());
+    const clipboard::Open open;
     const std::optional<std::string> text = clipboard::Text(format);
     return text ? ReadClipText(*text) : CZulOIDListT<CZulOID>();
   } catch (...) {
@@ -78,7 +82,7 @@ CZulOIDListT<CZulOID> CZulClipBoard::GetData(uint32_t format) {
 
 bool CZulClipBoard::IsFormatAvailable(uint32_t format) {
   try {
-    const CZulWriteLock open(clipboard::Mutex());
+    const clipboard::Open open;
     return clipboard::Text(format).has_value();
   } catch (...) {
     return false;
@@ -98,7 +102,7 @@ void CZulClipBoard::Destroy() {
   const std::lock_guard process(processMutex);
   try {
     if (processClipData) {
-      const CZulWriteLock open(clipboard::Mutex());
+      const clipboard::Open open;
       const void* slot = processClipData->GetSlot();
       if (processClipData->Detach() && NamesSlot(slot)) clipboard::Empty();
     }
@@ -121,7 +125,7 @@ void CZulClipBoard::SetClipData(CZulClipData* data) {
 
 bool CZulClipBoard::AddDataToClipBoard(int index, std::string_view text) {
   try {
-    const CZulWriteLock open(clipboard::Mutex());
+    const clipboard::Open open;
     clipboard::SetText(ClipFormatId(index), text);
     return true;
   } catch (...) {

@@ -1,5 +1,4 @@
 #include <zul/desktop/CZulDataSource.h>
-#include <zul/foundation/CZulLock.h>
 
 #include "desktop/ClipSlots.h"
 
@@ -19,7 +18,7 @@ std::vector<uint32_t> CZulDataSource::GetFormats() const {
 
 bool CZulDataSource::SetClipboard() const {
   try {
-    const CZulWriteLock open(clipboard::Mutex());
+    const clipboard::Open open;
     clipboard::Empty();
     for (const auto& [format, text] : m_Texts) clipboard::SetText(format, text);
     return true;

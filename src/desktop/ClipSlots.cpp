@@ -1,10 +1,13 @@
 #include "desktop/ClipSlots.h"
 
-#include <zul/foundation/CZulLock.h>
-#include <zul/foundation/CZulMutex.h>
+#include <algorithm>
+#include <array>
+#include <atomic>
 
+#include "desktop/ClipTexts.h"
 #include "foundation/SharedContainers.h"
 #include "foundation/SharedObject.h"
+#include "platform/RobustMutex.h"
 
 namespace zul::clipboard {
 
@@ -13,54 +16,112 @@ namespace {
 using SharedString = std::basic_string<char, std::char_traits<char>, SharedAllocator<char>>;
 using List = CZulOIDListT<CZulOID>;
 
+struct StoredText : InSharedHeap {
+  explicit StoredText(std::string_view text) : chars(text) {}
+  const SharedString chars;
+};
+
+/// A live clip-data slot: its address in the upper half, its number in the lower.
+using Entry = uint64_t;
+
+constexpr Entry MakeEntry(uint64_t address, uint32_t number) { return address << 32 | number; }
+constexpr uint64_t AddressOf(Entry entry) { return entry >> 32; }
+constexpr uint32_t NumberOf(Entry entry) { return static_cast<uint32_t>(entry); }
+
 struct Table {
-  SharedMap<uint32_t, SharedString> texts;
-  /// Slot addresses and their numbers. An entry that a dead process left behind names a slot that is gone, or one of
-  /// another number, so it is checked by opening the slot by its name.
-  SharedMap<uint64_t, uint32_t> slots;
-  uint32_t nextNumber = 1;
+  ~Table() {
+    for (std::atomic<StoredText*>& text : texts) delete text.load();
+  }
+
+  RobustMutex mutex;
+  std::array<std::atomic<StoredText*>, CZulClipData::kFormatCount> texts{};
+  /// An entry that a dead process left behind names a slot that is gone, or one of another number, so an entry is
+  /// checked by opening the slot by its name.
+  std::array<std::atomic<Entry>, 1024> slots{};
+  std::atomic<uint32_t> nextNumber = 1;
 };
 
 constinit SharedObject<Table> table("ZUL_CLIPBOARD");
 
 std::string SlotName(uint32_t number) { return "ZUL_CLIPDATA" + std::to_string(number); }
 
+uint64_t AddressOf(const void* slot) { return reinterpret_cast<uintptr_t>(slot); }
+
+/// The live slot of the entry, which the caller then holds.
+void* OpenSlotOf(Entry entry) {
+  void* slot = CZulSharedHeap::OpenSlot(SlotName(NumberOf(entry)).c_str(), /*lock=*/0);
+  if (AddressOf(slot) == AddressOf(entry)) return slot;
+  if (slot) CZulSharedHeap::CloseSlot(slot);
+  return nullptr;
+}
+
+std::atomic<Entry>* FindEntry(uint64_t address) {
+  const auto found = std::ranges::find_if(table->slots, [address](const std::atomic<Entry>& entry) {
+    const Entry value = entry.load();
+    return value != 0 && AddressOf(value) == address;
+  });
+  return found == table->slots.end() ? nullptr : &*found;
+}
+
+/// A free entry, after dropping those of slots that are gone when there is none.
+std::atomic<Entry>* FreeEntry() {
+  const auto isFree = [](const std::atomic<Entry>& entry) { return entry.load() == 0; };
+  if (const auto found = std::ranges::find_if(table->slots, isFree); found != table->slots.end()) return &*found;
+  for (std::atomic<Entry>& entry : table->slots) {
+    if (void* slot = OpenSlotOf(entry.load())) {
+      CZulSharedHeap::CloseSlot(slot);
+    } else {
+      entry.store(0);
+    }
+  }
+  const auto found = std::ranges::find_if(table->slots, isFree);
+  return found == table->slots.end() ? nullptr : &*found;
+}
+
 }  // namespace
 
-CZulMutex& Mutex() { return table.Mutex(); }
+Open::Open() {
+  // What a dead holder was doing is either done or harmless; see above.
+  static_cast<void>(table->mutex.Lock());
+}
+
+Open::~Open() { table->mutex.Unlock(); }
 
 uint32_t NextNumber() {
-  const CZulWriteLock lock(Mutex());
-  const uint32_t number = table->nextNumber++;
-  if (table->nextNumber == 0) table->nextNumber = 1;
+  uint32_t number = table->nextNumber.fetch_add(1);
+  while (number == 0) number = table->nextNumber.fetch_add(1);
   return number;
 }
 
 void* OpenSlot(uint32_t number) {
-  const CZulWriteLock lock(Mutex());
+  const Open open;
   void* slot = CZulSharedHeap::CreateSlot(SlotName(number).c_str(), /*lock=*/0);
-  table->slots.insert_or_assign(reinterpret_cast<uintptr_t>(slot), number);
+  const uint64_t address = AddressOf(slot);
+  // A slot that the texts cannot name is still a list: it is only never found.
+  if (address >> 32 != 0) return slot;
+  std::atomic<Entry>* entry = FindEntry(address);
+  if (!entry) entry = FreeEntry();
+  if (entry) entry->store(MakeEntry(address, number));
   return slot;
 }
 
 void* OpenSlotAt(uint64_t address) {
-  const CZulWriteLock lock(Mutex());
-  const auto entry = table->slots.find(address);
-  if (entry == table->slots.end()) return nullptr;
-  void* slot = CZulSharedHeap::OpenSlot(SlotName(entry->second).c_str(), /*lock=*/0);
-  if (reinterpret_cast<uintptr_t>(slot) == address) return slot;
-  if (slot) CZulSharedHeap::CloseSlot(slot);
-  table->slots.erase(entry);
-  return nullptr;
+  const Open open;
+  std::atomic<Entry>* entry = FindEntry(address);
+  if (!entry) return nullptr;
+  void* slot = OpenSlotOf(entry->load());
+  if (!slot) entry->store(0);
+  return slot;
 }
 
 bool CloseSlot(void* slot) {
   List* list = nullptr;
   {
-    const CZulWriteLock lock(Mutex());
+    const Open open;
     list = static_cast<List*>(CZulSharedHeap::GetSlot(slot));
+    const uint64_t address = AddressOf(slot);
     if (CZulSharedHeap::CloseSlot(slot) > 0) return false;
-    table->slots.erase(reinterpret_cast<uintptr_t>(slot));
+    if (std::atomic<Entry>* entry = FindEntry(address)) entry->store(0);
   }
   if (list) {
     list->~List();
@@ -69,14 +130,26 @@ bool CloseSlot(void* slot) {
   return true;
 }
 
-void Empty() { table->texts.clear(); }
+void Empty() {
+  for (std::atomic<StoredText*>& text : table->texts) delete text.exchange(nullptr);
+}
 
-void SetText(uint32_t format, std::string_view text) { table->texts.insert_or_assign(format, SharedString(text)); }
+void SetText(uint32_t format, std::string_view text) {
+  const std::optional<int> index = ClipFormatIndex(format);
+  if (!index) return;
+  delete table->texts[*index].exchange(new StoredText(text));
+}
+
+void RemoveText(uint32_t format) {
+  if (const std::optional<int> index = ClipFormatIndex(format)) delete table->texts[*index].exchange(nullptr);
+}
 
 std::optional<std::string> Text(uint32_t format) {
-  const auto entry = table->texts.find(format);
-  if (entry == table->texts.end()) return std::nullopt;
-  return std::string(entry->second);
+  const std::optional<int> index = ClipFormatIndex(format);
+  if (!index) return std::nullopt;
+  const StoredText* text = table->texts[*index].load();
+  if (!text) return std::nullopt;
+  return std::string(text->chars);
 }
 
 void Close() { table.Close(); }

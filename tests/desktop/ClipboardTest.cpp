@@ -4,6 +4,7 @@
 #include <zul/desktop/CZulOleData.h>
 #include <zul/servers/CZulServer.h>
 
+#include "desktop/ClipSlots.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -98,6 +99,21 @@ TEST_F(Clipboard, AnEmptyListOrAForeignFormatChangesNothing) {
       EXPECT_TRUE(CZulClipBoard::GetData(foreign).empty()) << foreign;
     }
     ExpectPasted();
+  });
+}
+
+TEST_F(Clipboard, CopyingWithoutEmptyingDropsTheFormatsOfTheReplacedList) {
+  InClient([] {
+    CZulDataSource source;
+    source.CacheData(CZulClipBoard::CF_ZUL_EVENT, "not ours");
+    ASSERT_TRUE(source.SetClipboard());
+    ASSERT_TRUE(CZulClipBoard::SetData(Copied(), /*empty=*/false));
+    ASSERT_TRUE(CZulClipBoard::SetData(CZulOIDListT<CZulOID>{Copied()[1]}, /*empty=*/false));
+    EXPECT_EQ(MembersOf(CZulClipBoard::GetData(CZulClipBoard::CF_ZUL_OID)), kUser);
+    EXPECT_EQ(MembersOf(CZulClipBoard::GetData(CZulClipBoard::CF_ZUL_USER)), kUser);
+    EXPECT_FALSE(CZulClipBoard::IsFormatAvailable(CZulClipBoard::CF_ZUL_CONTACT));
+    EXPECT_FALSE(CZulClipBoard::IsFormatAvailable(CZulClipBoard::CF_ZUL_TYPE));
+    EXPECT_TRUE(CZulClipBoard::IsFormatAvailable(CZulClipBoard::CF_ZUL_EVENT));
   });
 }
 
@@ -231,6 +247,23 @@ TEST_F(Clipboard, IsEmptiedWhenTheLastHolderOfItsListStops) {
   InClient([] { ExpectPasted(); });
   Reach("done");
   other.Wait();
+}
+
+TEST_F(Clipboard, AProcessKilledWhileItHasItOpenFreesIt) {
+  Child<> killed = SpawnClient([] {
+    ASSERT_TRUE(CZulClipBoard::SetData(Copied()));
+    const clipboard::Open open;
+    Reach("open");
+    WaitForever();
+  });
+  Await("open");
+  // The next one may meet the lock before or after the death; either way it gets it.
+  Child<> copier = SpawnClient([] {
+    ASSERT_TRUE(CZulClipBoard::SetData(Copied()));
+    ExpectPasted();
+  });
+  killed.Kill();
+  copier.Wait();
 }
 
 TEST_F(Clipboard, DragsOfTwoProcessesHaveSlotsOfTheirOwn) {

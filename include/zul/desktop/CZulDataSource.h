@@ -20,8 +20,8 @@ class CZulDataSource {
   /// In ascending order.
   std::vector<uint32_t> GetFormats() const;
 
-  /// Puts the texts on the instance's clipboard in place of all that it holds. CZulOleData::SetClipboard keeps the
-  /// list that they name alive.
+  /// Puts the texts of CZulClipBoard's formats on the instance's clipboard in place of all that it holds; the clipboard
+  /// keeps no others. CZulOleData::SetClipboard keeps the list that they name alive.
   bool SetClipboard() const;
 
  private:
