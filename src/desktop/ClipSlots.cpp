@@ -88,9 +88,14 @@ Open::Open() {
 Open::~Open() { table->mutex.Unlock(); }
 
 uint32_t NextNumber() {
-  uint32_t number = table->nextNumber.fetch_add(1);
-  while (number == 0) number = table->nextNumber.fetch_add(1);
-  return number;
+  // The counter starts again with the table, while a process that has stopped the API may still hold a drag's slot.
+  for (;;) {
+    const uint32_t number = table->nextNumber.fetch_add(1);
+    if (number == 0) continue;
+    void* slot = CZulSharedHeap::OpenSlot(SlotName(number).c_str(), /*lock=*/0);
+    if (!slot) return number;
+    CloseSlot(slot);
+  }
 }
 
 void* OpenSlot(uint32_t number) {
