@@ -21,6 +21,10 @@
 #include <zul/desktop/CZulNewUserDlg.h>
 #include <zul/desktop/CZulPresenter.h>
 #include <zul/desktop/CZulServerLogin.h>
+#include <zul/desktop/CZulClipBoard.h>
+#include <zul/desktop/CZulClipData.h>
+#include <zul/desktop/CZulDataSource.h>
+#include <zul/desktop/CZulOleData.h>
 #include <zul/directory/CZulACE.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <mutex>
 
+#include <zul/desktop/CZulClipBoard.h>
 #include <zul/desktop/CZulServerLogin.h>
 #include <zul/foundation/CZulThread.h>
 #include <zul/servers/CZulAPI.h>
@@ -35,11 +36,13 @@ void CZulAPI::Start() {
   EnsureLocalServerStarted();
   CZulSession::SetLoginCallback(CZulServerLogin::Callback);
   LoginDialogThread::Get().Start();
+  CZulClipBoard::Construct();
 }
 
 void CZulAPI::Stop() {
   AwaitEventGeneration();
   CZulThread::DestroyAllThreads();
+  CZulClipBoard::Destroy();
   DestroySharedTables();
   ConnectionTable::Get().Clear();
   CZulODBCStaticEnv::Destroy();
