@@ -60,5 +60,7 @@ void CZulServerService::MakeRound() const {
     m_Server.Replay();
     m_Server.FillReserves();
     m_Server.TimeOutOldConnections(m_Server.GetSyncInterval());
+    // Last, so that a copy that cannot be brought up to date holds up nothing else.
+    m_Server.CacheRemoteObjects();
   }
 }

@@ -15,6 +15,10 @@
 
 using namespace zul;
 
+template <>
+const CZulClassInfo CZulListRep<CZulEventRepeatSpec>::kClassInfo = Register("CZulListRep_CZulEventRepeatSpec");
+template class CZulList<CZulEventRepeatSpec>;
+template class CZulOIDListT<CZulEventRepeatSpec>;
 template class CZulOIDReferenceT<CZulEventRepeatSpec>;
 
 const CZulEventRepeatSpec CZulEventRepeatSpec::NonRepeating;

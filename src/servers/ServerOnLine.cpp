@@ -69,8 +69,12 @@ bool CZulServer::AttemptToGoOnline() const {
   Ping();
   MarkOnLine(*this);
 
+  // The logged changes carry no time stamps, so they must meet a copy that is up to date; what was made here
+  // meanwhile is not on the server yet. A replay leaves the copy as it is, so the copy then takes what it has made.
+  CacheRemoteObjects(/*keepMissing=*/true);
   // Each change is sent again as the users who made it.
   Replay();
+  CacheRemoteObjects();
   const CZulSystemUserScope systemUser;
   FillReserves();
   return !OffLine();

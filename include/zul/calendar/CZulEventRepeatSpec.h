@@ -5,6 +5,7 @@
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventList.h>
 #include <zul/values/CZulOID.h>
+#include <zul/values/CZulOIDListT.h>
 
 class CZulDateTime;
 class CZulEventRepeatOIDRep;
@@ -138,4 +139,6 @@ class CZulEventRepeatSpec : public CZulOID {
   friend class CZulEvent;
 };
 
+extern template class CZulList<CZulEventRepeatSpec>;
+extern template class CZulOIDListT<CZulEventRepeatSpec>;
 extern template class CZulOIDReferenceT<CZulEventRepeatSpec>;

@@ -11,6 +11,7 @@ class CZulConnection;
 class CZulConnectionException;
 class CZulDIDMap;
 class CZulEntity;
+class CZulEventRepeatSpec;
 class CZulLogEntry;
 class CZulObject;
 template <class T>
@@ -143,6 +144,10 @@ class CZulServer : public CZulOID {
 
   /// Has the server program copy this server's objects now.
   void UpdateNow() const;
+  /// Brings the local copy of a remote server's objects, repeat specifications and blobs up to date in one exchange,
+  /// as the system user. Nothing happens while the server is off line. With `keepMissing` what the server lacks stays
+  /// here: before the command log is replayed, that is what was made here meanwhile.
+  void CacheRemoteObjects(bool keepMissing = false) const;
   /// Caches what the local database holds of the server's objects, in one pass, then marks them valid and tells every
   /// listener.
   void CacheObjects() const;
@@ -225,6 +230,8 @@ class CZulServer : public CZulOID {
   /// Of the blobs that still exist, in two lists of the same order.
   void GetBlobDIDsAndTimes(CZulList<zul::DID>& dids, CZulList<CZulDateTime>& times) const;
   CZulList<zul::DID> GetEventRepeatSpecDIDs() const;
+  /// Those of the index that still exist.
+  CZulOIDListT<CZulEventRepeatSpec> GetEventRepeatSpecs() const;
   void GetEventRepeatSpecDIDsAndTimes(CZulList<zul::DID>& dids, CZulList<CZulDateTime>& times) const;
   /// Takes a user or group that is being deleted out of the access lists of the cached objects, and gives what a
   /// deleted user owned to `newOwner`. It acts as the system user.

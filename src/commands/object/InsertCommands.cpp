@@ -1,6 +1,8 @@
 #include "commands/object/InsertCommands.h"
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -75,17 +77,37 @@ List Joined(const List& first, const List& second) {
   return joined;
 }
 
-/// Numbers the values of each type from 0, in their order, so that no two rows of one type meet.
+/// Gives the values of each type sequences of their own, so that no two rows of one type meet. A value keeps its
+/// sequence unless an earlier value of its type has it, so that a copy keeps the numbers of its owner's rows; the
+/// others follow the highest.
 void Number(CZulKeywordList& first, CZulKeywordList& second) {
-  std::map<OIDKey, int> next;
-  for (CZulKeywordList* list : {&first, &second}) {
-    CZulKeywordList numbered;
-    for (CZulKeyword value : *list) {
-      const CZulType type = value.GetType();
-      if (!type.IsNull() && !IsNativeType(type)) value.SetSequence(next[type.GetKey()]++);
-      numbered.push_back(value);
+  const auto numbered = [](const CZulKeyword& value) {
+    const CZulType type = value.GetType();
+    return !type.IsNull() && !IsNativeType(type);
+  };
+  std::map<OIDKey, int> highest;
+  for (const CZulKeywordList* list : {&first, &second}) {
+    for (const CZulKeyword& value : *list) {
+      if (!numbered(value)) continue;
+      const auto [entry, added] = highest.try_emplace(value.GetType().GetKey(), value.GetSequence());
+      if (!added) entry->second = std::max(entry->second, value.GetSequence());
     }
-    *list = numbered;
+  }
+  std::map<OIDKey, std::set<int>> taken;
+  for (CZulKeywordList* list : {&first, &second}) {
+    CZulKeywordList renumbered;
+    for (CZulKeyword value : *list) {
+      if (numbered(value)) {
+        const OIDKey type = value.GetType().GetKey();
+        if (value.GetSequence() < 0 || !taken[type].insert(value.GetSequence()).second) {
+          value.SetSequence(std::max(highest[type], -1) + 1);
+          highest[type] = value.GetSequence();
+          taken[type].insert(value.GetSequence());
+        }
+      }
+      renumbered.push_back(value);
+    }
+    *list = renumbered;
   }
 }
 

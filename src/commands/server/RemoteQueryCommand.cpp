@@ -1,0 +1,438 @@
+#include "commands/server/RemoteQueryCommand.h"
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <zul/foundation/CZulManagerClientDump.h>
+#include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulMemoryBlob.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulConflictTable.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/types/CZulType.h>
+#include <zul/types/Predefined.h>
+#include <zul/values/CZulDIDMap.h>
+
+#include "calendar/EventRepeatSpecRep.h"
+#include "commands/blob/BlobDataCommands.h"
+#include "commands/blob/BlobRecordCommands.h"
+#include "commands/object/DeleteCommands.h"
+#include "commands/object/InsertCommands.h"
+#include "commands/object/ObjectWriters.h"
+#include "commands/repeat/RepeatCommands.h"
+#include "foundation/Text.h"
+#include "objects/BlobLogEntries.h"
+#include "objects/BlobRep.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/FileBlobRep.h"
+#include "objects/MemoryBlobRep.h"
+#include "types/CZulTypeTable.h"
+
+using namespace zul;
+
+namespace {
+
+/// The "Message Display Level" at which the owning server says what it sends.
+constexpr int32_t kSyncLogLevel = 11;
+
+using Stamps = std::unordered_map<DID, CZulDateTime>;
+
+void RequireStamps(const CZulList<DID>& dids, const CZulList<CZulDateTime>& times) {
+  if (times.size() < dids.size()) throw CZulException(Error::StreamRead);
+}
+
+/// A DID that is there already keeps its stamp.
+void AddStamps(Stamps& stamps, const CZulList<DID>& dids, const CZulList<CZulDateTime>& times) {
+  for (int index = 0; index < dids.size(); ++index) stamps.emplace(dids[index], times[index]);
+}
+
+enum class Standing { Current, Changed, Missing };
+
+Standing StandingOf(const Stamps& stamps, DID did, const CZulDateTime& time) {
+  const auto found = stamps.find(did);
+  if (found == stamps.end()) return Standing::Missing;
+  return found->second == time ? Standing::Current : Standing::Changed;
+}
+
+/// The DIDs of `held` that `kept` lacks.
+CZulList<DID> Missing(const CZulList<DID>& held, const CZulDIDMap& kept) {
+  CZulList<DID> missing;
+  for (const DID did : held) {
+    if (!kept.FindDID(did)) missing.push_back(did);
+  }
+  return missing;
+}
+
+CZulDIDMap MapOf(const CZulList<DID>& dids) {
+  CZulDIDMap map;
+  map.AddDIDs(dids);
+  return map;
+}
+
+/// Without asking the owner, which might end the conflict.
+bool InConflict(const CZulOID& object) {
+  return CZulConflictTable::HasConflict(object.GetLocationID(), object.GetOriginalDataID());
+}
+
+bool Logging() { return CZulRegistry::Get(CZulRegistry::MessageDisplayLevel) == kSyncLogLevel; }
+
+void LogLine(const std::string& line) { CZulManagerClientDump() << brief << line << endl; }
+
+/// Ten characters wide.
+std::string TagOf(Scope scope) {
+  switch (scope) {
+    case Scope::Contact: return "Contact   ";
+    case Scope::Event: return "Event     ";
+    case Scope::Invitation: return "Invitation";
+    default: return std::to_string(static_cast<int>(scope));
+  }
+}
+
+void LogObject(const char* format, const CZulOID& object) {
+  if (!Logging()) return;
+  LogLine(Format(format, TagOf(object.GetScope()).c_str(), static_cast<long>(object.GetLocationID()),
+                 static_cast<long>(object.GetDataID())));
+}
+
+/// A copy that the owner may hand out: without the values of private types.
+CZulObject ShareableCopy(const CZulObject& object) {
+  const CZulTempObjectTemplate<CZulObject> copy(object, /*force=*/true);
+  copy.RemovePrivateKeywords();
+  copy.RemovePrivateAttributes();
+  return copy;
+}
+
+/// What the local copy of an object has of the local server's types, which its owner does not hold.
+struct LocalValues {
+  CZulKeywordList keywords;
+  CZulAttributeList attributes;
+};
+
+bool IsLocalValue(const CZulKeyword& value) { return value.GetType().GetLocationID() == CZulServer::GetLocalLID(); }
+
+/// Takes the local values of a copy that is about to be replaced, and takes the copy off the indexes of its owner's
+/// types, where its old values filed it.
+LocalValues Unfile(const CZulServer& server, DID did) {
+  LocalValues kept;
+  const CZulOID held = server.FindOID(did, /*mustExist=*/false);
+  if (held.IsNull() || !held.IsObject()) return kept;
+  const CZulObject object(held);
+  const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
+  if (!data.GetDataRep()) return kept;
+  const LID owner = object.GetLocationID();
+  const auto unfile = [&](const CZulKeyword& value) {
+    if (value.GetType().GetLocationID() == owner) UnfileValue(object, value, /*lastOfType=*/true);
+  };
+  for (const CZulAttribute& attribute : data->m_Attributes) {
+    unfile(attribute);
+    if (IsLocalValue(attribute)) kept.attributes.push_back(attribute);
+  }
+  for (const CZulKeyword& keyword : data->m_Keywords) {
+    unfile(keyword);
+    if (IsLocalValue(keyword)) kept.keywords.push_back(keyword);
+  }
+  for (const CZulKeyword& keyword : data->m_NativeValues) unfile(keyword);
+  return kept;
+}
+
+/// The copy takes what its owner sent, and keeps what the local server's types add to it.
+void Store(const CZulObject& object, const LocalValues& local) {
+  const CZulWriteLock lock(object);
+  CZulObjectDeleteLocalCmd(object).SendLocal();
+  CZulObjectInsertCmd(object, Locality::RemoteCopy, object.GetLastModified(/*fetch=*/false))
+      .WithoutRecursion()
+      .SendLocal();
+  // Their rows stayed when the copy's went.
+  const CZulObjectOIDRepWriteAccessor data(object);
+  for (const CZulKeyword& keyword : local.keywords) {
+    data->m_Keywords.push_back(keyword);
+    FileValue(object, keyword);
+  }
+  for (const CZulAttribute& attribute : local.attributes) {
+    data->m_Attributes.push_back(attribute);
+    FileValue(object, attribute);
+  }
+}
+
+void Drop(const CZulServer& server, DID did) {
+  const CZulOID found = server.FindObject(did);
+  if (found.IsNull()) return;
+  const CZulObject object(found);
+  if (InConflict(object)) return;
+  {
+    const CZulWriteLock lock(object);
+    CZulObjectDeleteLocalCmd(object).SendLocal();
+    server.RemoveObject(object);
+  }
+  object.Unshare();
+}
+
+BlobDescription DescriptionOf(const CZulBlob& blob) {
+  BlobDescription description;
+  const CZulBlobOIDRepReadAccessor data(blob, /*fetch=*/false);
+  description.local = 0;
+  description.timestamp = blob.GetLastModified(/*fetch=*/false);
+  description.modifier = data->m_LastModifier;
+  description.crc = data->m_CRC;
+  description.size = data->m_Size;
+  description.acl = data->m_ACL;
+  if (blob.GetScope() == Scope::FileBlob) {
+    const auto& file = CheckedCast<CZulFileBlobRep>(*data);
+    description.fileName = file.m_FileName;
+    description.crc2 = file.m_CRC2;
+    description.size2 = file.m_Size2;
+    description.fileType = file.m_FileType;
+    description.creator = file.m_Creator;
+    description.attributes = file.m_Attributes;
+    description.createTime = file.m_CreateTime;
+    description.lastModifiedTime = file.m_LastModifiedTime;
+    description.lastAccessTime = file.m_LastAccessTime;
+  }
+  return description;
+}
+
+/// The contents of a memory blob travel with its description when the owner has them, and are kept here too, so that
+/// the copy can be read while the owner is away.
+void StoreContents(const CZulBlob& blob, const BlobDescription& description) {
+  if (blob.GetScope() != Scope::MemoryBlob) return;
+  const CZulMemoryBlob memory(blob);
+  CZulMemoryBlock contents;
+  {
+    const CZulMemoryBlobOIDRepReadAccessor data(memory, /*fetch=*/false);
+    if (!data->m_Valid) return;
+    contents = data->m_Contents;
+  }
+  const BlobSaveFields save{.local = 0,
+                            .timestamp = description.timestamp,
+                            .acl = description.acl,
+                            .modifier = description.modifier,
+                            .checkRights = false};
+  CZulMemoryBlobDataSaveCmd(blob.GetLocationID(), blob.GetDataID(), contents, save).SendLocal();
+}
+
+/// A row that is there already stays, and the description and contents rewrite it.
+void StoreBlob(const CZulBlob& blob) {
+  const BlobDescription description = DescriptionOf(blob);
+  const CZulWriteLock lock(blob);
+  CZulBlobInsertCmd(blob, uint8_t{0}, description.timestamp, description.modifier, description.acl,
+                    /*checkRights=*/false)
+      .WithoutRecursion()
+      .SendLocal();
+  StoreContents(blob, description);
+  CZulBlobUpdateCmd(blob.GetLocationID(), blob.GetDataID(), blob.GetScope(), description).SendLocal();
+}
+
+void DropBlob(const CZulServer& server, DID did) {
+  const CZulBlob blob = server.FindBlob(did);
+  if (blob.IsNull()) return;
+  CZulBlobDeleteCmd(blob.GetLocationID(), did, blob.GetScope(), /*checkRights=*/false).SendLocal();
+  server.RemoveBlob(did);
+  blob.Unshare();
+}
+
+void DropRepeatSpec(const CZulServer& server, DID did) {
+  const CZulEventRepeatSpec spec =
+      CZulEventRepeatSpec::FindEventRepeatSpec(server.GetServerLID(), did, /*mustExist=*/false);
+  if (spec == CZulEventRepeatSpec::NonRepeating) return;
+  {
+    const CZulWriteLock lock(spec);
+    CZulEventRepeatDeleteLocalCmd(spec).SendLocal();
+    server.RemoveEventRepeatSpec(did);
+  }
+  spec.Unshare();
+}
+
+/// Reading the reply has made an identifier for a new one already, so only the server's set tells what is stored.
+void StoreRepeatSpec(const CZulEventRepeatSpec& spec, const CZulDIDMap& stored) {
+  const CZulWriteLock lock(spec);
+  if (stored.FindDID(spec.GetDataID())) CZulEventRepeatDeleteLocalCmd(spec).SendLocal();
+  CZulEventRepeatInsertCmd(spec, spec.GetLastModified(/*fetch=*/false)).SendLocal();
+}
+
+/// The server's query types, and the user-contact attribute, since the contacts of users are always copied. It is
+/// asked for in each run rather than stored, so that the query types stay as their users chose them.
+CZulList<DID> QueryTypeDIDsOf(const CZulServer& server) {
+  CZulList<DID> dids = server.GetQueryTypeDIDs();
+  const CZulType userContact = CZulAttribute(Predefined::User_Contact, server).GetType();
+  if (!userContact.IsNull() && !dids.contains(userContact.GetDataID())) dids.push_back(userContact.GetDataID());
+  return dids;
+}
+
+}  // namespace
+
+CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<DID>& included,
+                                             const CZulList<DID>& excluded, bool keepMissing)
+    : m_QueryTypeDIDs(QueryTypeDIDsOf(server)),
+      m_ExcludedDIDs(excluded),
+      m_IncludedDIDs(included),
+      m_SyncEverything(server.GetSyncEverything()),
+      m_KeepMissing(keepMissing) {
+  server.GetObjectDIDsAndTimes(m_ObjectDIDs, m_ObjectTimes, Scope::NoScope);
+  server.GetEventRepeatSpecDIDsAndTimes(m_RepeatDIDs, m_RepeatTimes);
+  server.GetBlobDIDsAndTimes(m_BlobDIDs, m_BlobTimes);
+}
+
+bool CZulRemoteQueryCmdRep::BeforeExecute(bool firstHop, bool direct) { return !(firstHop && direct); }
+
+void CZulRemoteQueryCmdRep::Execute() {
+  RequireStamps(m_RepeatDIDs, m_RepeatTimes);
+  RequireStamps(m_ObjectDIDs, m_ObjectTimes);
+  RequireStamps(m_BlobDIDs, m_BlobTimes);
+  // Readers of the copy filter by their rights; here everything is seen.
+  const CZulSystemUserScope systemUser;
+  const Stamps stamps = ReadStamps();
+  FindRepeatSpecs(stamps);
+  CZulDIDMap chosen = ChooseObjects();
+  chosen -= MapOf(m_ExcludedDIDs);
+  FindObjects(chosen, stamps);
+  FindBlobs();
+}
+
+/// Objects and repeat specifications share the DIDs of their server.
+CZulRemoteQueryCmdRep::Stamps CZulRemoteQueryCmdRep::ReadStamps() const {
+  Stamps stamps;
+  AddStamps(stamps, m_RepeatDIDs, m_RepeatTimes);
+  AddStamps(stamps, m_ObjectDIDs, m_ObjectTimes);
+  return stamps;
+}
+
+void CZulRemoteQueryCmdRep::FindRepeatSpecs(const Stamps& stamps) {
+  CZulDIDMap own;
+  for (const CZulEventRepeatSpec& spec : CZulServer::LocalServer.GetEventRepeatSpecs()) {
+    own.AddDID(spec.GetDataID());
+    switch (StandingOf(stamps, spec.GetDataID(), spec.GetLastModified(/*fetch=*/true))) {
+      case Standing::Current: continue;
+      case Standing::Missing: m_NewRepeatSpecs.push_back(spec); break;
+      case Standing::Changed: m_ModifiedRepeatSpecs.push_back(spec); break;
+    }
+    // Only what is loaded travels in full.
+    CZulEventRepeatOIDRepReadAccessor{spec};
+  }
+  m_DeletedRepeatDIDs = Missing(m_RepeatDIDs, own);
+}
+
+CZulDIDMap CZulRemoteQueryCmdRep::ChooseObjects() const {
+  const CZulServer& server = CZulServer::LocalServer;
+  if (m_SyncEverything) {
+    if (Logging()) LogLine("Syncing everything.");
+    return server.GetDIDMap(Scope::NoScope);
+  }
+  CZulOIDListT<CZulType> types;
+  const LID lid = server.GetServerLID();
+  for (const DID did : m_QueryTypeDIDs) {
+    const CZulType type = CZulTypeTable::FindByOID(lid, did);
+    if (type.IsNull()) continue;
+    if (Logging()) LogLine(Format("Syncing objects matching: %s.", type.GetInternalName().ToUtf8().c_str()));
+    types.push_back(type);
+  }
+  CZulDIDMap chosen = CZulType::FindObjectsWithAny(server, types);
+  chosen |= server.GetDIDMap(Scope::Resource);
+  chosen |= MapOf(m_IncludedDIDs);
+  return chosen;
+}
+
+void CZulRemoteQueryCmdRep::FindObjects(CZulDIDMap& chosen, const Stamps& stamps) {
+  const LID lid = CZulServer::LocalServer.GetServerLID();
+  for (const DID did : chosen.GetDIDs()) {
+    const CZulOID found = CZulOID::FindOID(lid, did, /*mustExist=*/false);
+    if (found.IsNull() || !found.IsObject() || found.IsDeleted()) {
+      chosen.RemoveDID(did);
+      continue;
+    }
+    const CZulObject object(found);
+    switch (StandingOf(stamps, did, object.GetLastModified(/*fetch=*/true))) {
+      case Standing::Current: LogObject("Not syncing object: %s %ld %ld.", object); break;
+      case Standing::Missing:
+        m_NewObjects.push_back(ShareableCopy(object));
+        LogObject("Syncing new object: %s %ld %ld.", object);
+        break;
+      case Standing::Changed:
+        m_ModifiedObjects.push_back(ShareableCopy(object));
+        LogObject("Syncing modified object: %s %ld %ld.", object);
+        break;
+    }
+  }
+  m_DeletedObjectDIDs = Missing(m_ObjectDIDs, chosen);
+}
+
+void CZulRemoteQueryCmdRep::FindBlobs() {
+  // The blob table holds only what has been asked for since the start.
+  CZulServer::LocalServer.CacheBlobs();
+  Stamps stamps;
+  AddStamps(stamps, m_BlobDIDs, m_BlobTimes);
+  CZulDIDMap own;
+  for (const CZulBlob& blob : CZulServer::LocalServer.GetBlobs()) {
+    own.AddDID(blob.GetDataID());
+    const Standing standing = StandingOf(stamps, blob.GetDataID(), blob.GetLastModified(/*fetch=*/true));
+    if (standing == Standing::Current) continue;
+    // The contents travel with the description.
+    if (blob.GetScope() == Scope::MemoryBlob) CZulMemoryBlob(blob).GetData();
+    (standing == Standing::Missing ? m_NewBlobs : m_ModifiedBlobs).push_back(blob);
+  }
+  m_DeletedBlobDIDs = Missing(m_BlobDIDs, own);
+}
+
+bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  if (!done) return false;
+  if (!firstHop || direct) return true;
+  const LID lid = GetDestinationLID();
+  const CZulServer server = CZulServer::FindServer(lid);
+  if (server.IsNull()) throw CZulException(Error::InvalidServer);
+  RequireOwnedBy(lid);
+  // Taking it in would replace our version; the next run leaves it out.
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) {
+      if (InConflict(object)) throw CZulException(Error::Conflict);
+    }
+  }
+  const CZulSystemUserScope systemUser;
+  std::vector<LocalValues> kept;
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) kept.push_back(Unfile(server, object.GetDataID()));
+  }
+  m_Arrived.Install();
+
+  if (!m_KeepMissing) {
+    for (const DID did : m_DeletedRepeatDIDs) DropRepeatSpec(server, did);
+  }
+  const CZulDIDMap repeats = MapOf(server.GetEventRepeatSpecDIDs());
+  for (const auto* list : {&m_NewRepeatSpecs, &m_ModifiedRepeatSpecs}) {
+    for (const CZulEventRepeatSpec& spec : *list) StoreRepeatSpec(spec, repeats);
+  }
+
+  if (!m_KeepMissing) {
+    for (const DID did : m_DeletedObjectDIDs) Drop(server, did);
+  }
+  size_t index = 0;
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) Store(object, kept[index++]);
+  }
+
+  if (!m_KeepMissing) {
+    for (const DID did : m_DeletedBlobDIDs) DropBlob(server, did);
+  }
+  for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
+    for (const CZulBlob& blob : *list) StoreBlob(blob);
+  }
+  return true;
+}
+
+void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
+  const auto require = [lid](const auto& list) {
+    for (const CZulOID& thing : list) {
+      if (thing.IsNull() || thing.GetLocationID() != lid || thing.GetDataID() == 0) {
+        throw CZulException(Error::InvalidServer);
+      }
+    }
+  };
+  require(m_NewObjects);
+  require(m_ModifiedObjects);
+  require(m_NewRepeatSpecs);
+  require(m_ModifiedRepeatSpecs);
+  require(m_NewBlobs);
+  require(m_ModifiedBlobs);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <unordered_map>
+
+#include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/objects/CZulBlob.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/values/CZulDIDMap.h>
+#include <zul/values/CZulDateTime.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "values/DetachedCopies.h"
+
+/// One synchronisation of the local copy of a remote server's objects, repeat specifications and blobs. It is made on
+/// the local server from what the copy holds, each thing with its time stamp; the owning server answers with what is
+/// new, what has changed and what has gone, and the local server applies that through the ordinary commands of each
+/// kind. Unchanged things are known by equal time stamps and do not travel. The contacts of users are copied whatever
+/// the server's query types are.
+///
+/// The owner sends its objects without a check of the requester's rights, since readers of the copy filter them; it
+/// never sends the values of private types. Objects in conflict here are neither asked for nor replaced: the issuer
+/// passes them as excluded, and they come back among the deleted DIDs, where they are spared.
+///
+/// A request whose time lists are shorter than their DID lists raises StreamRead. A reply that names a thing of any
+/// other server than the one asked raises InvalidServer, and one that brings an object that has come into conflict
+/// here since the request raises Conflict, before anything of it is applied.
+class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulRemoteQueryCmdRep", .login = true, .fromPeers = true, .inProcess = true};
+
+  CZulRemoteQueryCmdRep() = default;
+  /// From the server's index of what the local copy holds. `included` are synchronised whatever their types,
+  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy.
+  CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
+                        const CZulList<zul::DID>& excluded, bool keepMissing);
+
+  void Request(auto& wire) {
+    wire(m_KeepMissing, m_SyncEverything);
+    if (!m_SyncEverything) wire(m_QueryTypeDIDs, m_IncludedDIDs);
+    wire(m_ExcludedDIDs, m_ObjectDIDs, m_ObjectTimes, m_RepeatDIDs, m_RepeatTimes, m_BlobDIDs, m_BlobTimes);
+  }
+  /// What arrives stays private to the command until AfterExecute has checked it.
+  void Reply(auto& wire) {
+    zul::DetachedCopies* shared = wire.stream.GetDetachedCopies();
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) wire.stream.SetPeerRequest(&m_Arrived);
+    wire(m_KeepMissing, m_NewObjects, m_ModifiedObjects, m_DeletedObjectDIDs, m_NewRepeatSpecs, m_ModifiedRepeatSpecs,
+         m_DeletedRepeatDIDs, m_NewBlobs, m_ModifiedBlobs, m_DeletedBlobDIDs);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) wire.stream.SetPeerRequest(shared);
+  }
+
+  /// False at the first server when the command ends there: it is for the local server, or one that is off line.
+  bool BeforeExecute(bool firstHop, bool direct) override;
+  /// On the owning server: compares the lists with what it has.
+  void Execute() override;
+  /// On the requesting server: applies the answer to the local copy.
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+ private:
+  /// The time stamps of what the requester holds, by DID.
+  using Stamps = std::unordered_map<zul::DID, CZulDateTime>;
+
+  Stamps ReadStamps() const;
+  void FindRepeatSpecs(const Stamps& stamps);
+  CZulDIDMap ChooseObjects() const;
+  void FindObjects(CZulDIDMap& chosen, const Stamps& stamps);
+  void FindBlobs();
+  void RequireOwnedBy(zul::LID lid) const;
+
+  CZulList<zul::DID> m_ObjectDIDs;
+  CZulList<zul::DID> m_QueryTypeDIDs;
+  CZulList<zul::DID> m_ExcludedDIDs;
+  CZulList<zul::DID> m_IncludedDIDs;
+  CZulList<CZulDateTime> m_ObjectTimes;
+  CZulObjectListT<CZulObject> m_NewObjects;
+  CZulObjectListT<CZulObject> m_ModifiedObjects;
+  CZulList<zul::DID> m_DeletedObjectDIDs;
+  CZulOIDListT<CZulEventRepeatSpec> m_NewRepeatSpecs;
+  CZulOIDListT<CZulEventRepeatSpec> m_ModifiedRepeatSpecs;
+  CZulList<zul::DID> m_DeletedRepeatDIDs;
+  CZulList<zul::DID> m_RepeatDIDs;
+  CZulList<CZulDateTime> m_RepeatTimes;
+  CZulList<zul::DID> m_BlobDIDs;
+  CZulList<CZulDateTime> m_BlobTimes;
+  CZulOIDListT<CZulBlob> m_NewBlobs;
+  CZulOIDListT<CZulBlob> m_ModifiedBlobs;
+  CZulList<zul::DID> m_DeletedBlobDIDs;
+  bool m_SyncEverything = false;
+  /// Travels both ways, so that the answer is applied as it was asked for.
+  bool m_KeepMissing = false;
+  /// The things of the reply, until they are installed.
+  zul::DetachedCopies m_Arrived;
+};
+using CZulRemoteQueryCmd = CZulCmdT<CZulRemoteQueryCmdRep>;

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <zul/servers/CZulServer.h>
+
+#include "commands/CZulCmdRepT.h"
+#include "values/OIDWire.h"
+
+/// One synchronisation run of a remote server's objects, on the local server. It refreshes the server's tables and
+/// asks the server for what has changed, adding the objects that the local server's types or the last effective
+/// user's time blocks point to and leaving out those in conflict here. Nothing happens while the server is off line.
+///
+/// The listeners hear one ServerSynced for the run in place of the news of each thing.
+class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCmdRep> {
+ public:
+  static constexpr zul::CommandTraits kTraits{.name = "CZulServerUpdateNowCmdRep", .inProcess = true};
+
+  CZulServerUpdateNowCmdRep() = default;
+  /// With `keepMissing` the copy keeps what the server lacks.
+  CZulServerUpdateNowCmdRep(const CZulServer& server, bool keepMissing)
+      : m_Server(server), m_KeepMissing(keepMissing) {}
+
+  void Request(auto& wire) { wire(zul::ById(m_Server), m_KeepMissing); }
+
+  void Execute() override;
+
+ private:
+  /// The server's objects that are copied whatever their types.
+  CZulList<zul::DID> IncludedDIDs(zul::LID lid) const;
+
+  CZulServer m_Server;
+  bool m_KeepMissing = false;
+};
+using CZulServerUpdateNowCmd = CZulCmdT<CZulServerUpdateNowCmdRep>;

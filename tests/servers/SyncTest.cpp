@@ -1,0 +1,451 @@
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
+#include <zul/foundation/CZulMemoryBlock.h>
+#include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulMemoryBlob.h>
+#include <zul/objects/CZulObjectListT.h>
+#include <zul/query/CZulQuery.h>
+#include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulAttributeList.h>
+#include <zul/types/CZulKeywordList.h>
+#include <zul/types/CZulType.h>
+#include <zul/types/Keywords.h>
+
+#include "foundation/Text.h"
+#include "servers/Journal.h"
+#include "support/Dates.h"
+#include "support/PeerServers.h"
+#include "support/RawPeer.h"
+#include "support/Wait.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using Sync = PeerServerTest;
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+}
+
+void SyncEverything(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).SetSyncEverything(true, /*updateNow=*/false);
+}
+
+void Synchronise(LID lid) { Server(lid).CacheRemoteObjects(); }
+
+/// Until the rows of what the copy has taken are written.
+void Flush(LID lid) { Server(lid).FlushCommandCache(/*replaySaved=*/false); }
+
+bool Reachable(LID lid) {
+  return !ErrorOf([&] { Server(lid).Ping(); });
+}
+
+CZulType TypeNamed(LID lid, const char* name) {
+  for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
+    if (type.GetName() == CZulString(name)) return type;
+  }
+  ADD_FAILURE() << name << " is not known here";
+  return CZulType::NoType;
+}
+
+CZulStringKeyword Text(LID lid, const char* type, const char* text) {
+  return CZulStringKeyword(TypeNamed(lid, type), text);
+}
+
+/// On B: the types Tag and the private Diary.
+void MakeTypes() {
+  LocalType("Tag", Scope::StringType);
+  const AsAdministrator administrator;
+  const CZulType diary("Diary", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
+                       /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
+}
+
+DID ContactTagged(std::string tag) {
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  const CZulContact contact(CZulServer::LocalServer, CZulACL::NoACL);
+  contact.ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+  return contact.GetDataID();
+}
+
+std::string TimeText(const CZulDateTime& time) {
+  return Format("%04d-%02d-%02d %02d:%02d:%02d", time.GetYear(), time.GetMonth(), time.GetDayOfMonth(), time.GetHour(),
+                time.GetMinute(), time.GetSecond());
+}
+
+/// What B starts with.
+struct Harbour {
+  DID ann = 0;
+  DID ben = 0;
+  DID cid = 0;
+  DID spec = 0;
+  DID plan = 0;
+};
+
+Harbour MakeHarbour() {
+  MakeTypes();
+  Harbour harbour{ContactTagged("red"), ContactTagged("blue"), ContactTagged("green")};
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  CZulObject::FindObject(here, harbour.ann, /*mustExist=*/true).AddKeyword(Text(here, "Diary", "secret"));
+  const CZulEvent first(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  first.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
+  const CZulSimpleEventRepeatSpec weekly(first, 3);
+  weekly.RepeatWeekly();
+  first.SetRepeat(weekly, /*async=*/false);
+  harbour.spec = weekly.GetDataID();
+  const CZulMemoryBlob plan(CZulServer::LocalServer, CZulACL::NoACL);
+  plan.SetData("Harbour plan", 12);
+  harbour.plan = plan.GetDataID();
+  return harbour;
+}
+
+/// Returns in the next second of the clock, so that a change gets a time stamp of its own.
+void NextSecond() {
+  const std::string now = TimeText(CZulDateTime());
+  WaitUntil([&] { return TimeText(CZulDateTime()) != now; });
+}
+
+/// On B: one contact changes, one goes, one comes; the series and the plan change.
+void ChangeHarbour(Harbour harbour) {
+  NextSecond();
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  CZulObject::FindObject(here, harbour.ben, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", "amber"));
+  CZulObject::FindObject(here, harbour.cid, /*mustExist=*/true).Delete();
+  ContactTagged("white");
+  CZulEventRepeatSpec(here, harbour.spec).SetDescription("Moved");
+  CZulMemoryBlob(CZulOID::FindOID(here, harbour.plan, Scope::MemoryBlob, /*mustExist=*/true))
+      .SetData("Harbour plan, revised", 21);
+}
+
+/// The values of the owner's shared types, in a fixed order.
+std::string ValuesOf(const CZulObject& object) {
+  std::vector<std::string> values;
+  const auto add = [&](const CZulKeyword& value) {
+    const CZulType type = value.GetType();
+    if (type.GetLocationID() != object.GetLocationID() || type.IsPrivate()) return;
+    values.push_back(type.GetInternalName().ToUtf8() + "=" + value.GetSortString().ToUtf8());
+  };
+  for (const CZulKeyword& keyword : object.GetKeywords(/*excludePrivate=*/false)) add(keyword);
+  for (const CZulAttribute& attribute : object.GetAttributes(/*excludePrivate=*/false)) add(attribute);
+  std::ranges::sort(values);
+  std::string text;
+  for (const std::string& value : values) text += " " + value;
+  return text;
+}
+
+template <class Thing>
+std::vector<Thing> ByDID(std::vector<Thing> things) {
+  std::ranges::sort(things, {}, [](const Thing& thing) { return thing.GetDataID(); });
+  return things;
+}
+
+/// What a server holds of the server `lid`'s objects, series and blobs, read as the system user.
+std::string Snapshot(LID lid) {
+  const CZulSystemUserScope systemUser;
+  const CZulServer server = Server(lid);
+  if (!server.ObjectsValid()) {
+    server.CacheObjects();
+    server.CacheBlobs();
+  }
+  std::string text;
+  const CZulObjectListT<CZulObject> objects = server.GetObjects(Scope::NoScope, /*checkRead=*/false);
+  for (const CZulObject& object : ByDID(std::vector<CZulObject>(objects.begin(), objects.end()))) {
+    text += Format("object %u scope %d at %s:", object.GetDataID(), static_cast<int>(object.GetScope()),
+                   TimeText(object.GetLastModified()).c_str()) +
+            ValuesOf(object) + "\n";
+  }
+  const CZulOIDListT<CZulEventRepeatSpec> specs = server.GetEventRepeatSpecs();
+  for (const CZulEventRepeatSpec& spec : ByDID(std::vector<CZulEventRepeatSpec>(specs.begin(), specs.end()))) {
+    text += Format("series %u at %s \"%s\":", spec.GetDataID(), TimeText(spec.GetLastModified()).c_str(),
+                   spec.GetDescription().ToUtf8().c_str());
+    const CZulEventList events = spec.GetEvents();
+    for (const CZulEvent& event : ByDID(std::vector<CZulEvent>(events.begin(), events.end()))) {
+      text += Format(" %u %s", event.GetDataID(), TimeText(event.GetDateTime().GetStart()).c_str());
+    }
+    text += "\n";
+  }
+  const CZulOIDListT<CZulBlob> blobs = server.GetBlobs();
+  for (const CZulBlob& blob : ByDID(std::vector<CZulBlob>(blobs.begin(), blobs.end()))) {
+    text += Format("blob %u at %s: \"%s\"\n", blob.GetDataID(), TimeText(blob.GetLastModified()).c_str(),
+                   std::string(CZulMemoryBlob(blob).GetData().View()).c_str());
+  }
+  return text;
+}
+
+std::string OwnSnapshot() { return Snapshot(CZulServer::GetLocalLID()); }
+
+/// On A: a value of A's own type on B's contact.
+void MarkAsOurs(LID lid, DID did) {
+  const CZulType mine = LocalType("Mine", Scope::StringType);
+  const AsAdministrator administrator;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).AddKeyword(CZulStringKeyword(mine, "ours"));
+}
+
+std::string OursOn(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulKeyword mine = CZulStringKeyword(TypeNamed(CZulServer::GetLocalLID(), "Mine"), "");
+  return CZulStringKeyword(CZulObject::FindObject(lid, did, /*mustExist=*/true).GetFirstKeyword(mine))
+      .GetValue()
+      .ToUtf8();
+}
+
+/// The DIDs of what a query on this server finds, in their order. The query's names are those of the server `lid`.
+std::string Found(LID lid, std::string text) {
+  const CZulSystemUserScope systemUser;
+  std::vector<DID> dids;
+  for (const CZulObject& object : CZulQuery(text.c_str(), Server(lid)).Execute()) dids.push_back(object.GetDataID());
+  std::ranges::sort(dids);
+  std::string found;
+  for (const DID did : dids) found += std::to_string(did) + " ";
+  return found;
+}
+
+/// What queries of the server `lid`'s objects find on the server that runs them.
+std::string Queried(LID lid) {
+  std::string found;
+  for (const char* text : {"contacts [_Tag in ('red', 'blue', 'amber', 'white', 'green')]", "contacts [_Tag = 'blue']",
+                           "events [start(_Time_Range) >= {d '2031-03-10'}]", "contacts [_Diary = 'secret']"}) {
+    found += std::string(text) + ": " + Found(lid, text) + "\n";
+  }
+  return found;
+}
+
+std::string OwnQueried() { return Queried(CZulServer::GetLocalLID()); }
+
+TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  const std::string first = m_B.InClient(OwnSnapshot);
+  ASSERT_NE(first.find("\"Harbour plan\""), std::string::npos);
+  EXPECT_EQ(m_A.InClient(Snapshot, b), first);
+
+  m_A.InClient(MarkAsOurs, b, harbour.ben);
+  m_B.InClient(ChangeHarbour, harbour);
+  m_A.InClient(Synchronise, b);
+  const std::string second = m_B.InClient(OwnSnapshot);
+  ASSERT_NE(second, first);
+  EXPECT_EQ(m_A.InClient(Snapshot, b), second);
+  EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
+  EXPECT_EQ(m_A.Query("select count(*) from ZULValues where StringValue = 'secret'"), Rows{"0"});
+  const std::string owners = m_B.InClient(OwnQueried);
+  ASSERT_NE(owners.find(Format("[_Diary = 'secret']: %u", harbour.ann)), std::string::npos) << owners;
+  const std::string ours = m_A.InClient(Queried, b);
+  EXPECT_EQ(ours, owners.substr(0, owners.find("contacts [_Diary")) + "contacts [_Diary = 'secret']: \n")
+      << "private values never arrive";
+
+  m_B.Stop();
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_FALSE(m_A.InClient(Reachable, b));
+  EXPECT_EQ(m_A.InClient(Snapshot, b), second);
+  EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
+  EXPECT_EQ(m_A.InClient(Queried, b), ours);
+}
+
+void Retag(DID did, std::string tag) {
+  NextSecond();
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+}
+
+void NoteConflict(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulConflictTable::NoteConflict(CZulObject::FindObject(lid, did, /*mustExist=*/true));
+}
+
+/// The tag of the copy here, and whether it is in conflict.
+std::string TagAndConflict(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  const CZulKeyword tag = object.GetFirstKeyword(Text(lid, "Tag", ""));
+  return CZulStringKeyword(tag).GetValue().ToUtf8() + (CZulConflictTable::HasConflict(lid, did) ? " in conflict" : "");
+}
+
+TEST_F(Sync, AnObjectInConflictHereIsNeitherReplacedNorDropped) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(NoteConflict, b, harbour.ann);
+  m_B.InClient(Retag, harbour.ann, std::string("violet"));
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(TagAndConflict, b, harbour.ann), "red in conflict");
+  EXPECT_EQ(m_A.InClient(TagAndConflict, b, harbour.ben), "blue");
+}
+
+void AskForARound(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).UpdateNow();
+}
+
+TEST_F(Sync, TheServerProgramMakesARunWhenAsked) {
+  m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  const std::string owners = m_B.InClient(OwnSnapshot);
+  m_A.InClient(AskForARound, b);
+  WaitUntil([&] { return m_A.InClient(Snapshot, b) == owners; });
+}
+
+void ShowWhatIsSent() {
+  const CZulSystemUserScope systemUser;
+  CZulRegistry::Set(CZulRegistry::MessageDisplayLevel, 11);
+}
+
+/// What the owner said that it sent, and the rows of the copy.
+struct Traffic {
+  std::string sent;
+  Rows copy;
+};
+
+Traffic RunAndWatch(const PeerServer& owner, PeerServer& copier) {
+  const size_t before = owner.Log().size();
+  copier.InClient(Synchronise, owner.Lid());
+  copier.InClient(Flush, owner.Lid());
+  Traffic traffic;
+  const std::string log = owner.Log().substr(before);
+  for (size_t start = 0, end = 0; start < log.size(); start = end + 1) {
+    end = std::min(log.find('\n', start), log.size());
+    const std::string line = log.substr(start, end - start);
+    if (line.find("yncing") != std::string::npos) traffic.sent += line.substr(line.find(' ') + 1) + "\n";
+  }
+  traffic.copy = copier.Query("select OID_DID, xTimestamp from ZULObjects order by OID_DID");
+  for (const std::string& row :
+       copier.Query("select Record_DID, Column_DID, SequenceNumber from ZULValues order by 1, 2, 3")) {
+    traffic.copy.push_back(row);
+  }
+  return traffic;
+}
+
+TEST_F(Sync, ARunWithNothingChangedSendsNothingAndWritesNothing) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  m_B.InClient(ShowWhatIsSent);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  const Traffic first = RunAndWatch(m_B, m_A);
+  EXPECT_NE(first.sent.find(Format("Syncing new object: Contact    %u %u.", b, harbour.ann)), std::string::npos)
+      << first.sent;
+  const Traffic idle = RunAndWatch(m_B, m_A);
+  EXPECT_EQ(idle.copy, first.copy);
+  EXPECT_EQ(idle.sent.find("Syncing new"), std::string::npos) << idle.sent;
+  EXPECT_EQ(idle.sent.find("Syncing modified"), std::string::npos) << idle.sent;
+  EXPECT_NE(idle.sent.find(Format("Not syncing object: Contact    %u %u.", b, harbour.ann)), std::string::npos)
+      << idle.sent;
+  EXPECT_NE(idle.sent.find(Format("Not syncing object: Event      %u", b)), std::string::npos) << idle.sent;
+}
+
+/// On A: B's tags decide what is copied. A has read two untagged contacts of B's, and marked one as its own.
+void ChooseByTag(LID lid, DID plain, DID marked) {
+  {
+    const CZulSystemUserScope systemUser;
+    Server(lid).AddQueryType(TypeNamed(lid, "Tag"), /*updateNow=*/false);
+    CZulObject::FindObject(lid, plain, /*mustExist=*/true).GetACL();
+  }
+  MarkAsOurs(lid, marked);
+}
+
+bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
+
+DID UntaggedContact() {
+  const AsAdministrator administrator;
+  return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+}
+
+TEST_F(Sync, WithoutEverythingOnlyWhatAQueryTypeOrAValueOfOursNamesIsCopied) {
+  m_B.InClient(MakeTypes);
+  const DID tagged = m_B.InClient(ContactTagged, std::string("red"));
+  const DID plain = m_B.InClient(UntaggedContact);
+  const DID marked = m_B.InClient(UntaggedContact);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(ChooseByTag, b, plain, marked);
+  ASSERT_TRUE(m_A.InClient(IsCopied, b, plain));
+  m_A.InClient(Synchronise, b);
+  EXPECT_TRUE(m_A.InClient(IsCopied, b, tagged));
+  EXPECT_TRUE(m_A.InClient(IsCopied, b, marked));
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, plain));
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(plain)), Rows{"0"});
+  EXPECT_EQ(m_A.InClient(OursOn, b, marked), "ours");
+}
+
+std::string Describe(LID lid, DID spec, std::string description) {
+  const CZulSystemUserScope systemUser;
+  CZulEventRepeatSpec(lid, spec).SetDescription(description.c_str());
+  return Journal::PathFor(JournalKind::Log, lid);
+}
+
+bool GoOnLine(LID lid) { return Server(lid).AttemptToGoOnline(); }
+
+TEST_F(Sync, AChangeToASeriesWhileItsOwnerIsDownArrivesOnce) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(NextSecond);
+  m_B.Stop();
+  const std::string log = m_A.InClient(Describe, b, harbour.spec, std::string("Shifted"));
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+  m_B.Start();
+  EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_EQ(std::filesystem::file_size(log), kEmptyLogBytes);
+  const std::string owners = m_B.InClient(OwnSnapshot);
+  EXPECT_NE(owners.find(Format("series %u at", harbour.spec)), std::string::npos);
+  EXPECT_NE(owners.find("\"Shifted\""), std::string::npos) << owners;
+  EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
+}
+
+std::string DIDList(std::initializer_list<uint32_t> dids) {
+  std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
+  for (const uint32_t did : dids) bytes += Little(did);
+  return bytes;
+}
+
+std::string NoTimes() { return Token("CZulListRep_CZulDateTime") + Little(0); }
+
+TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDLists) {
+  constexpr uint32_t kStreamRead = 87;
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const std::string held = DIDList({harbour.ann});
+  const std::string none = DIDList({});
+  struct Short {
+    const char* what;
+    std::string lists;
+    uint32_t failure;
+  };
+  const Short cases[] = {
+      {"none, which is whole", none + NoTimes() + none + NoTimes() + none + NoTimes(), 0},
+      {"objects", held + NoTimes() + none + NoTimes() + none + NoTimes(), kStreamRead},
+      {"series", none + NoTimes() + DIDList({harbour.spec}) + NoTimes() + none + NoTimes(), kStreamRead},
+      {"blobs", none + NoTimes() + none + NoTimes() + DIDList({harbour.plan}) + NoTimes(), kStreamRead},
+  };
+  for (const Short& request : cases) {
+    SCOPED_TRACE(request.what);
+    const RawPeer peer(m_B.Port());
+    // Dropping what is gone, everything, and nothing excluded.
+    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\0') + std::string(1, '\1') + none + request.lists));
+    const std::optional<RawReply> reply = peer.Answer();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->failure, request.failure);
+  }
+}
+
+}  // namespace
+}  // namespace zul::test
