@@ -198,6 +198,8 @@ TEST_F(ObjectFetchRemote, AnObjectStoredWhileItsServerIsDownIsACopyHereAndReache
       [](LID bergen) {
         const CZulSystemUserScope systemUser;
         Server(bergen).SetSyncInterval(1);
+        // Else a synchronisation drops the copy once the object has reached its server.
+        Server(bergen).SetSyncEverything(true, /*updateNow=*/false);
         Server(bergen).LoadTypes();
         return Journal::PathFor(JournalKind::Log, bergen);
       },

@@ -100,7 +100,9 @@ TEST_F(PeerFaults, AnInsertWhoseReplyIsLostEndsAsOneObjectOnItsServer) {
   EXPECT_EQ(DIDsOnB("Once"), Rows{std::to_string(did)});
   EXPECT_THAT(m_A.Log(), testing::Not(testing::HasSubstr("ReplayLog failure")));
   m_A.Stop();
-  EXPECT_EQ(m_A.Query("select OID_DID from ZULObjects where _Company = 'Once'"), Rows{std::to_string(did)});
+  // A keeps a copy only while a synchronisation has not found it outside what A copies; never a second object.
+  EXPECT_THAT(m_A.Query("select OID_DID from ZULObjects where _Company = 'Once'"),
+              testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(std::to_string(did))));
 }
 
 // A waits for a reply that has begun to arrive no longer than the limit, takes B off line and stores the object in
