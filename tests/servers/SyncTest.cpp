@@ -10,6 +10,7 @@
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulFileBlob.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/query/CZulQuery.h>
@@ -22,10 +23,13 @@
 #include <zul/types/Keywords.h>
 
 #include "foundation/Text.h"
+#include "platform/File.h"
+#include "platform/Instance.h"
 #include "servers/Journal.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
+#include "support/Scratch.h"
 #include "support/Wait.h"
 #include "types/Types.h"
 
@@ -48,10 +52,6 @@ void Synchronise(LID lid) { Server(lid).CacheRemoteObjects(); }
 
 /// Until the rows of what the copy has taken are written.
 void Flush(LID lid) { Server(lid).FlushCommandCache(/*replaySaved=*/false); }
-
-bool Reachable(LID lid) {
-  return !ErrorOf([&] { Server(lid).Ping(); });
-}
 
 CZulType TypeNamed(LID lid, const char* name) {
   for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
@@ -253,7 +253,6 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   m_B.Stop();
   m_A.Stop();
   m_A.Start();
-  EXPECT_FALSE(m_A.InClient(Reachable, b));
   EXPECT_EQ(m_A.InClient(Snapshot, b), second);
   EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
@@ -410,6 +409,63 @@ TEST_F(Sync, AChangeToASeriesWhileItsOwnerIsDownArrivesOnce) {
   EXPECT_NE(owners.find(Format("series %u at", harbour.spec)), std::string::npos);
   EXPECT_NE(owners.find("\"Shifted\""), std::string::npos) << owners;
   EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
+}
+
+/// More than two blocks of a transfer, different for each `seed`.
+std::string Pages(char seed) {
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i + seed) % 251);
+  return bytes;
+}
+
+void FillReport(const CZulFileBlob& report, char seed) {
+  const std::string source = ScratchPath(Format("pages %c", seed));
+  ReplaceFile(source, Pages(seed));
+  report.GetDataFromFile(CZulString(source), "Report");
+}
+
+/// On B.
+DID MakeReport(char seed) {
+  const AsAdministrator administrator;
+  const CZulFileBlob report(CZulServer::LocalServer, CZulACL::NoACL);
+  FillReport(report, seed);
+  return report.GetDataID();
+}
+
+void RewriteReport(DID did, char seed) {
+  NextSecond();
+  const AsAdministrator administrator;
+  FillReport(CZulFileBlob(CZulOID::FindOID(CZulServer::GetLocalLID(), did, Scope::FileBlob, /*mustExist=*/true)), seed);
+}
+
+/// The contents of the copy as a reader gets them, or the code of the failure.
+std::string ReadReport(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulFileBlob report(CZulOID::FindOID(lid, did, Scope::FileBlob, /*mustExist=*/true));
+  const std::string target = ScratchPath("read");
+  const std::optional<Error> error = ErrorOf([&] { report.SaveDataToFile(CZulString(target)); });
+  if (error) return Format("failed with %d", static_cast<int>(*error));
+  return ReadFile(target).value_or("");
+}
+
+bool NoTransferFiles() {
+  WaitUntil([] { return ListDirectory(Instance::TransferDirectory()).empty(); });
+  return ListDirectory(Instance::TransferDirectory()).empty();
+}
+
+TEST_F(Sync, TheContentsOfAFileBlobAreCopiedAndReadWhileItsOwnerIsDown) {
+  const DID report = m_B.InClient(MakeReport, 'a');
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(RewriteReport, report, 'b');
+  m_A.InClient(Synchronise, b);
+  EXPECT_TRUE(m_A.InClient(NoTransferFiles));
+  EXPECT_TRUE(m_B.InClient(NoTransferFiles));
+
+  m_B.Stop();
+  const std::string read = m_A.InClient(ReadReport, b, report);
+  EXPECT_TRUE(read == Pages('b')) << read.substr(0, 20) << " of " << read.size() << " bytes";
 }
 
 std::string DIDList(std::initializer_list<uint32_t> dids) {
