@@ -468,6 +468,40 @@ TEST_F(Sync, TheContentsOfAFileBlobAreCopiedAndReadWhileItsOwnerIsDown) {
   EXPECT_TRUE(read == Pages('b')) << read.substr(0, 20) << " of " << read.size() << " bytes";
 }
 
+int SynchroniseFailure(LID lid) {
+  const std::optional<Error> error = ErrorOf([&] { Synchronise(lid); });
+  return error ? static_cast<int>(*error) : 0;
+}
+
+/// On B: a contact without values, and a note, so that a reply about them names no type.
+DID MakePlainThings() {
+  const DID contact = UntaggedContact();
+  const AsAdministrator administrator;
+  CZulMemoryBlob(CZulServer::LocalServer, CZulACL::NoACL).SetData("Note", 4);
+  return contact;
+}
+
+TEST_F(Sync, AReplyThatNamesThingsOfAnotherServerIsRefusedWhole) {
+  const DID contact = m_B.InClient(MakePlainThings);
+  ForgingRelay relay(m_B.Port());
+  const LID b = m_A.InClient(Introduce, relay.Port());
+  m_A.InClient(SyncEverything, b);
+  const auto rows = [&] {
+    return m_A.Query("select OID_LID, OID_DID from ZULObjects union all select Blob_LID, Blob_DID from ZULBlobs");
+  };
+  const Rows before = rows();
+  // B passes things off as ours.
+  relay.Forge("CZulRemoteQueryCmdRep", b, m_A.Lid());
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), static_cast<int>(Error::InvalidServer));
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(rows(), before);
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
+
+  relay.StopForging();
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
+  EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
+}
+
 std::string DIDList(std::initializer_list<uint32_t> dids) {
   std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
   for (const uint32_t did : dids) bytes += Little(did);
