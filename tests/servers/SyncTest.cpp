@@ -385,6 +385,30 @@ TEST_F(Sync, WithoutEverythingOnlyWhatAQueryTypeOrAValueOfOursNamesIsCopied) {
   EXPECT_EQ(m_A.InClient(OursOn, b, marked), "ours");
 }
 
+void ClearQueryTypes(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).ClearQueryTypes();
+}
+
+TEST_F(Sync, CopiesThatClearingTheQueryTypesDroppedComeBackWithTheNextRunOfEverything) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  const std::string owners = m_B.InClient(OwnSnapshot);
+  ASSERT_EQ(m_A.InClient(Snapshot, b), owners);
+  m_A.InClient(ClearQueryTypes, b);
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_LID = " + std::to_string(b)), Rows{"0"});
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, harbour.ann));
+
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(harbour.ann)), Rows{"1"});
+}
+
 std::string Describe(LID lid, DID spec, std::string description) {
   const CZulSystemUserScope systemUser;
   CZulEventRepeatSpec(lid, spec).SetDescription(description.c_str());
