@@ -22,9 +22,11 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/blob/BlobDataCommands.h"
 #include "foundation/Text.h"
 #include "platform/File.h"
 #include "platform/Instance.h"
+#include "platform/TransferFiles.h"
 #include "servers/Journal.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
@@ -456,10 +458,31 @@ DID MakeReport(char seed) {
   return report.GetDataID();
 }
 
+/// With a resource fork, which only its command writes.
 void RewriteReport(DID did, char seed) {
   NextSecond();
   const AsAdministrator administrator;
-  FillReport(CZulFileBlob(CZulOID::FindOID(CZulServer::GetLocalLID(), did, Scope::FileBlob, /*mustExist=*/true)), seed);
+  const CZulFileBlob report(CZulOID::FindOID(CZulServer::GetLocalLID(), did, Scope::FileBlob, /*mustExist=*/true));
+  FillReport(report, seed);
+  const std::string fork = MakeTempFileName();
+  ReplaceFile(fork, Pages(seed).substr(0, 40000));
+  FileSaveFields fields;
+  fields.lid = report.GetLocationID();
+  fields.did = did;
+  fields.tempFileName = CZulString(fork);
+  fields.fileName = "Report";
+  CZulFileBlobResourceForkSaveCmd(fields, CZulLogEntry()).Send(report.GetLocationID());
+}
+
+std::string ReadFork(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulFileBlobResourceForkFetchCmd fetch(CZulFileBlob(CZulOID::FindOID(lid, did, Scope::FileBlob, /*mustExist=*/true)));
+  fetch.Send(lid);
+  const std::string fork = fetch->GetTempFileName().ToUtf8();
+  if (fork.empty()) return "none";
+  const std::string bytes = ReadFile(fork).value_or("");
+  RemoveFile(fork);
+  return bytes;
 }
 
 /// The contents of the copy as a reader gets them, or the code of the failure.
@@ -490,6 +513,9 @@ TEST_F(Sync, TheContentsOfAFileBlobAreCopiedAndReadWhileItsOwnerIsDown) {
   m_B.Stop();
   const std::string read = m_A.InClient(ReadReport, b, report);
   EXPECT_TRUE(read == Pages('b')) << read.substr(0, 20) << " of " << read.size() << " bytes";
+  const std::string fork = m_A.InClient(ReadFork, b, report);
+  EXPECT_TRUE(fork == Pages('b').substr(0, 40000)) << fork.substr(0, 20) << " of " << fork.size() << " bytes";
+  EXPECT_TRUE(m_A.InClient(NoTransferFiles));
 }
 
 int SynchroniseFailure(LID lid) {
