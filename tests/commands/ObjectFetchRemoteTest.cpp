@@ -197,6 +197,8 @@ TEST_F(ObjectFetchRemote, AnObjectStoredWhileItsServerIsDownIsACopyHereAndReache
       [](LID bergen) {
         const CZulSystemUserScope systemUser;
         Server(bergen).SetSyncInterval(1);
+        // The copy is kept by synchronisation, which drops what it does not select.
+        Server(bergen).SetSyncEverything(true, /*updateNow=*/false);
         Server(bergen).LoadTypes();
         return Journal::PathFor(JournalKind::Log, bergen);
       },
