@@ -229,6 +229,10 @@ std::string Queried(LID lid) {
 
 std::string OwnQueried() { return Queried(CZulServer::GetLocalLID()); }
 
+bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
+
+bool CachedAtStart(LID lid, DID did) { return Server(lid).ObjectsValid() && IsCopied(lid, did); }
+
 TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
   const LID b = m_A.InClient(Introduce, m_B.Port());
@@ -255,6 +259,7 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   m_B.Stop();
   m_A.Stop();
   m_A.Start();
+  EXPECT_TRUE(m_A.InClient(CachedAtStart, b, harbour.ann)) << "before any client asks";
   EXPECT_EQ(m_A.InClient(Snapshot, b), second);
   EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
@@ -362,8 +367,6 @@ void ChooseByTag(LID lid, DID plain, DID marked) {
   }
   MarkAsOurs(lid, marked);
 }
-
-bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
 
 DID UntaggedContact() {
   const AsAdministrator administrator;
