@@ -563,27 +563,33 @@ std::string DIDList(std::initializer_list<uint32_t> dids) {
 
 std::string NoTimes() { return Token("CZulListRep_CZulDateTime") + Little(0); }
 
-TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDLists) {
+TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDListsAndAskersWhoNameNobody) {
   constexpr uint32_t kStreamRead = 87;
+  constexpr uint32_t kInvalidUser = 50;
   const Harbour harbour = m_B.InClient(MakeHarbour);
   const std::string held = DIDList({harbour.ann});
   const std::string none = DIDList({});
+  const std::string whole = none + NoTimes() + none + NoTimes() + none + NoTimes();
   struct Short {
     const char* what;
     std::string lists;
+    bool systemUser;
     uint32_t failure;
   };
   const Short cases[] = {
-      {"none, which is whole", none + NoTimes() + none + NoTimes() + none + NoTimes(), 0},
-      {"objects", held + NoTimes() + none + NoTimes() + none + NoTimes(), kStreamRead},
-      {"series", none + NoTimes() + DIDList({harbour.spec}) + NoTimes() + none + NoTimes(), kStreamRead},
-      {"blobs", none + NoTimes() + none + NoTimes() + DIDList({harbour.plan}) + NoTimes(), kStreamRead},
+      {"none, which is whole", whole, true, 0},
+      {"objects", held + NoTimes() + none + NoTimes() + none + NoTimes(), true, kStreamRead},
+      {"series", none + NoTimes() + DIDList({harbour.spec}) + NoTimes() + none + NoTimes(), true, kStreamRead},
+      {"blobs", none + NoTimes() + none + NoTimes() + DIDList({harbour.plan}) + NoTimes(), true, kStreamRead},
+      {"whole, from nobody", whole, false, kInvalidUser},
   };
+  constexpr std::string_view kClass = "CZulRemoteQueryCmdRep";
   for (const Short& request : cases) {
     SCOPED_TRACE(request.what);
     const RawPeer peer(m_B.Port());
     // Dropping what is gone, everything, and nothing excluded.
-    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\0') + std::string(1, '\1') + none + request.lists));
+    const std::string fields = std::string(1, '\0') + std::string(1, '\1') + none + request.lists;
+    peer.Send(Request(kClass, RequestBlock(kClass, fields, request.systemUser)));
     const std::optional<RawReply> reply = peer.Answer();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->failure, request.failure);

@@ -12,6 +12,7 @@
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
@@ -340,8 +341,11 @@ void StoreBlob(const CZulBlob& blob, FetchedStreams::Files& files) {
 void DropBlob(const CZulServer& server, DID did) {
   const CZulBlob blob = server.FindBlob(did);
   if (blob.IsNull()) return;
-  CZulBlobDeleteCmd(blob.GetLocationID(), did, blob.GetScope(), /*checkRights=*/false).SendLocal();
-  server.RemoveBlob(did);
+  {
+    const CZulWriteLock lock(blob);
+    CZulBlobDeleteCmd(blob.GetLocationID(), did, blob.GetScope(), /*checkRights=*/false).SendLocal();
+    server.RemoveBlob(did);
+  }
   blob.Unshare();
 }
 
@@ -390,6 +394,10 @@ CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZu
 bool CZulRemoteQueryCmdRep::BeforeExecute(bool firstHop, bool direct) { return !(firstHop && direct); }
 
 void CZulRemoteQueryCmdRep::Execute() {
+  // Everything is sent without a read check below, so somebody must ask: a server's run asks as the system user.
+  if (!CZulSystemUserScope::IsSystemUser() && CZulSession::GetEffectiveUser(CZulServer::GetLocalLID()).IsNull()) {
+    throw CZulException(Error::InvalidUser);
+  }
   RequireStamps(m_RepeatDIDs, m_RepeatTimes);
   RequireStamps(m_ObjectDIDs, m_ObjectTimes);
   RequireStamps(m_BlobDIDs, m_BlobTimes);
