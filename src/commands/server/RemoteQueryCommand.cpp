@@ -546,11 +546,15 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
 }
 
 void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
-  const auto require = [lid](const auto& list) {
+  // Each thing once, of the server asked, and whole: it is applied without asking that server again.
+  CZulDIDMap seen;
+  const auto require = [&](const auto& list) {
     for (const CZulOID& thing : list) {
       if (thing.IsNull() || thing.GetLocationID() != lid || thing.GetDataID() == 0) {
         throw CZulException(Error::InvalidServer);
       }
+      if (seen.FindDID(thing.GetDataID()) || !thing.GetOIDRep().HasData()) throw CZulException(Error::StreamRead);
+      seen.AddDID(thing.GetDataID());
     }
   };
   require(m_NewObjects);
