@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -502,6 +503,8 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   const CZulServer server = CZulServer::FindServer(lid);
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   RequireOwnedBy(lid);
+  // Before anything here changes: a thing that is known here as another kind refuses the whole reply.
+  m_Arrived.Check();
   // Taking it in would replace our version; the next run leaves it out.
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
     for (const CZulObject& object : *list) {
@@ -548,12 +551,15 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
 void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
   // Each thing once, of the server asked, and whole: it is applied without asking that server again.
   CZulDIDMap seen;
+  const std::unordered_set<const CZulOIDRep*> whole = m_Arrived.Reps();
   const auto require = [&](const auto& list) {
     for (const CZulOID& thing : list) {
       if (thing.IsNull() || thing.GetLocationID() != lid || thing.GetDataID() == 0) {
         throw CZulException(Error::InvalidServer);
       }
-      if (seen.FindDID(thing.GetDataID()) || !thing.GetOIDRep().HasData()) throw CZulException(Error::StreamRead);
+      if (seen.FindDID(thing.GetDataID()) || !whole.contains(&thing.GetOIDRep())) {
+        throw CZulException(Error::StreamRead);
+      }
       seen.AddDID(thing.GetDataID());
     }
   };
