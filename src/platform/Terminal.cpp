@@ -109,6 +109,8 @@ std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal) {
 std::optional<Terminal> Terminal::Open() {
   Descriptor descriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!descriptor) return std::nullopt;
+  // In the background, reading the terminal or setting it stops the process until a person brings it forward.
+  if (tcgetpgrp(descriptor.Get()) != getpgrp()) return std::nullopt;
   return Terminal(std::move(descriptor));
 }
 

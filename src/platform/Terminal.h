@@ -12,7 +12,7 @@ namespace zul {
 /// terminal gives end of file (Ctrl-D), hangs up or fails, which reads as nothing.
 class Terminal {
  public:
-  /// Nothing when the process has no controlling terminal.
+  /// Nothing when the process has no controlling terminal, or runs in its background, where nobody answers.
   static std::optional<Terminal> Open();
 
   void Write(std::string_view text) const;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -173,6 +174,31 @@ TEST_F(TerminalLogin, WithoutATerminalEveryPromptIsCancelledAtOnce) {
               return LogInAtTerminal("");
             }),
             "nobody");
+}
+
+TEST(TerminalMessages, InTheBackgroundOfItsTerminalAPromptIsCancelledAtOnce) {
+  PseudoTerminal terminal;
+  auto child = Spawn(
+      [](std::string name) -> std::string {
+        TakeTerminal(name);
+        const pid_t asking = fork();
+        if (asking == 0) {
+          // A process group of its own is not the terminal's foreground.
+          setpgid(0, 0);
+          const bool retry = CZulPresenter::Get().ShowMessageBox({.title = "t", .text = "Go on?", .offerRetry = true});
+          _exit(retry ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(asking, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+          kill(asking, SIGKILL);
+          waitpid(asking, &status, 0);
+          return "stopped by the terminal";
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "cancelled" : "answered";
+      },
+      terminal.Name());
+  EXPECT_EQ(child.Wait(), "cancelled");
 }
 
 TEST(TerminalMessages, AnErrorShowsItsShortFormAndTheDetailsOnRequest) {
