@@ -15,6 +15,7 @@
 
 #include "foundation/Messages.h"
 #include "platform/Descriptor.h"
+#include "platform/Terminal.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -71,6 +72,8 @@ class PseudoTerminal {
     Drain();
     return m_Output;
   }
+
+  pid_t ForegroundGroup() const { return tcgetpgrp(m_Master.Get()); }
 
   bool Echoes() const {
     termios settings{};
@@ -163,6 +166,40 @@ TEST_F(TerminalLogin, ASignalThatEndsTheProcessGivesTheEchoBack) {
   EXPECT_FALSE(terminal.Echoes());
   client.Signal(SIGTERM);
   EXPECT_EQ(client.Join(), -SIGTERM);
+  EXPECT_TRUE(terminal.Echoes());
+}
+
+TEST(TerminalSecret, StoppedMeanwhileItEchoesUntilItGoesOn) {
+  PseudoTerminal terminal;
+  auto child = Spawn(
+      [](std::string name) -> int {
+        TakeTerminal(name);
+        // A process group with another of its session above it, as a shell's job has: Ctrl-Z stops only such a one.
+        const pid_t asking = fork();
+        if (asking == 0) {
+          signal(SIGTTOU, SIG_IGN);
+          setpgid(0, 0);
+          const Descriptor controlling(open("/dev/tty", O_RDWR | O_CLOEXEC));
+          tcsetpgrp(controlling.Get(), getpgrp());
+          signal(SIGTTOU, SIG_DFL);
+          const std::optional<Terminal> asked = Terminal::Open();
+          const std::optional<std::string> secret = asked ? asked->ReadSecret("Secret: ") : std::nullopt;
+          _exit(secret == "plum" ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(asking, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      },
+      terminal.Name());
+  terminal.Await("Secret: ");
+  EXPECT_FALSE(terminal.Echoes());
+  terminal.Type("\x1a");
+  WaitUntil([&] { return terminal.Echoes(); });
+  EXPECT_EQ(kill(-terminal.ForegroundGroup(), SIGCONT), 0);
+  WaitUntil([&] { return !terminal.Echoes(); });
+  terminal.Type("plum\n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_THAT(terminal.Output(), Not(HasSubstr("plum")));
   EXPECT_TRUE(terminal.Echoes());
 }
 
