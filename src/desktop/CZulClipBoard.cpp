@@ -74,7 +74,8 @@ CZulOIDListT<CZulOID> CZulClipBoard::GetData(uint32_t format) {
   try {
     const clipboard::Open open;
     const std::optional<std::string> text = clipboard::Text(format);
-    return text ? ReadClipText(*text) : CZulOIDListT<CZulOID>();
+    const std::optional<uint32_t> number = clipboard::TextSlotNumber(format);
+    return text && number ? ReadClipText(*text, number) : CZulOIDListT<CZulOID>();
   } catch (...) {
     return {};
   }

@@ -16,13 +16,15 @@ namespace {
 using SharedString = std::basic_string<char, std::char_traits<char>, SharedAllocator<char>>;
 using List = CZulOIDListT<CZulOID>;
 
-struct StoredText : InSharedHeap {
-  explicit StoredText(std::string_view text) : chars(text) {}
-  const SharedString chars;
-};
-
 /// A live clip-data slot: its address in the upper half, its number in the lower.
 using Entry = uint64_t;
+
+struct StoredText : InSharedHeap {
+  StoredText(std::string_view text, Entry slot) : chars(text), named(slot) {}
+  const SharedString chars;
+  /// The slot that the text named when it was stored, or 0.
+  const Entry named;
+};
 
 constexpr Entry MakeEntry(uint64_t address, uint32_t number) { return address << 32 | number; }
 constexpr uint64_t AddressOf(Entry entry) { return entry >> 32; }
@@ -110,10 +112,10 @@ void* OpenSlot(uint32_t number) {
   return slot;
 }
 
-void* OpenSlotAt(uint64_t address) {
+void* OpenSlotAt(uint64_t address, std::optional<uint32_t> number) {
   const Open open;
   std::atomic<Entry>* entry = FindEntry(address);
-  if (!entry) return nullptr;
+  if (!entry || (number && NumberOf(entry->load()) != *number)) return nullptr;
   void* slot = OpenSlotOf(entry->load());
   if (!slot) entry->store(0);
   return slot;
@@ -142,7 +144,9 @@ void Empty() {
 void SetText(uint32_t format, std::string_view text) {
   const std::optional<int> index = ClipFormatIndex(format);
   if (!index) return;
-  delete table->texts[*index].exchange(new StoredText(text));
+  const std::optional<int32_t> address = ParseClipText(text).address;
+  const std::atomic<Entry>* named = address ? FindEntry(static_cast<uint32_t>(*address)) : nullptr;
+  delete table->texts[*index].exchange(new StoredText(text, named ? named->load() : 0));
 }
 
 void RemoveText(uint32_t format) {
@@ -155,6 +159,14 @@ std::optional<std::string> Text(uint32_t format) {
   const StoredText* text = table->texts[*index].load();
   if (!text) return std::nullopt;
   return std::string(text->chars);
+}
+
+std::optional<uint32_t> TextSlotNumber(uint32_t format) {
+  const std::optional<int> index = ClipFormatIndex(format);
+  if (!index) return std::nullopt;
+  const StoredText* text = table->texts[*index].load();
+  if (!text || text->named == 0) return std::nullopt;
+  return NumberOf(text->named);
 }
 
 void Close() { table.Close(); }

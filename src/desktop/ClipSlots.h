@@ -30,8 +30,9 @@ uint32_t NextNumber();
 
 /// Creates or joins the slot of the number and remembers its address.
 void* OpenSlot(uint32_t number);
-/// Whether the address is that of a live clip-data slot; if so, this process holds it until CloseSlot.
-void* OpenSlotAt(uint64_t address);
+/// Whether the address is that of a live clip-data slot, and when `number` is given, of that number; if so, this
+/// process holds it until CloseSlot.
+void* OpenSlotAt(uint64_t address, std::optional<uint32_t> number = std::nullopt);
 /// Returns whether this was the last access, which frees the slot's list.
 bool CloseSlot(void* slot);
 
@@ -40,6 +41,9 @@ void Empty();
 void SetText(uint32_t format, std::string_view text);
 void RemoveText(uint32_t format);
 std::optional<std::string> Text(uint32_t format);
+/// The number of the slot that the format's text named when it was put here. A slot that has gone may leave its
+/// address to another, which the text must not name; nothing when the text named no live slot then.
+std::optional<uint32_t> TextSlotNumber(uint32_t format);
 
 /// Ends this process's use of the shared clipboard.
 void Close();

@@ -90,14 +90,14 @@ ClipText ParseClipText(std::string_view text) {
   return parsed;
 }
 
-CZulOIDListT<CZulOID> ReadClipText(std::string_view text) {
+CZulOIDListT<CZulOID> ReadClipText(std::string_view text, std::optional<uint32_t> number) {
   const ClipText parsed = ParseClipText(text);
   CZulOIDListT<CZulOID> result;
   if (!parsed.address) return result;
   // The text gives the address as "%d" of its 32 bits.
   const auto close = [](void* slot) { clipboard::CloseSlot(slot); };
-  const std::unique_ptr<void, decltype(close)> slot(clipboard::OpenSlotAt(static_cast<uint32_t>(*parsed.address)),
-                                                    close);
+  const std::unique_ptr<void, decltype(close)> slot(
+      clipboard::OpenSlotAt(static_cast<uint32_t>(*parsed.address), number), close);
   if (!slot) return result;
   const CZulReadLock lock(slot.get());
   const auto* list = static_cast<const CZulOIDListT<CZulOID>*>(CZulSharedHeap::GetSlot(slot.get()));

@@ -37,7 +37,7 @@ struct ClipText {
 ClipText ParseClipText(std::string_view text);
 
 /// The members of the list that the text names, as far as the text names a live clip-data slot and positions in its
-/// list. Whatever else the text holds is never followed.
-CZulOIDListT<CZulOID> ReadClipText(std::string_view text);
+/// list. Whatever else the text holds is never followed. With `number`, the slot must also be of that number.
+CZulOIDListT<CZulOID> ReadClipText(std::string_view text, std::optional<uint32_t> number = std::nullopt);
 
 }  // namespace zul

@@ -1,6 +1,7 @@
 #include "platform/Terminal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -17,6 +18,8 @@ namespace {
 
 /// Those that end a process unless it handles them.
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+/// Those that stop it, Ctrl-Z among them.
+constexpr int kStoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 /// What a signal handler needs to give the terminal its echo back. One secret is read at a time in the process.
 struct Quiet {
@@ -24,7 +27,9 @@ struct Quiet {
   volatile sig_atomic_t interrupted;
   int descriptor;
   termios saved;
+  termios silent;
   struct sigaction former[std::size(kEndingSignals)];
+  struct sigaction ours;
 };
 
 constinit Quiet quiet{};
@@ -50,6 +55,28 @@ void RestoreThenPassOn(int signal) {
   errno = savedError;
 }
 
+/// A stopped process leaves the terminal to others, so the echo is on while it waits, and off again when it goes on.
+void RestoreThenStop(int signal) {
+  const int savedError = errno;
+  if (quiet.active) tcsetattr(quiet.descriptor, TCSANOW, &quiet.saved);
+  struct sigaction stop {};
+  stop.sa_handler = SIG_DFL;
+  sigaction(signal, &stop, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  raise(signal);
+  // The process stops here, and goes on from here when it is continued.
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_BLOCK, &only, nullptr);
+  // What was there before is the default, which stays when the secret has been read meanwhile.
+  if (quiet.active) {
+    sigaction(signal, &quiet.ours, nullptr);
+    tcsetattr(quiet.descriptor, TCSANOW, &quiet.silent);
+  }
+  errno = savedError;
+}
+
 /// The echo is off within its lifetime.
 class QuietScope {
  public:
@@ -65,11 +92,18 @@ class QuietScope {
       m_Replaced[i] = quiet.former[i].sa_handler != SIG_IGN;
       if (m_Replaced[i]) sigaction(kEndingSignals[i], &ours, nullptr);
     }
-    termios silent = settings;
-    silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    silent.c_lflag |= ECHONL;
+    quiet.silent = settings;
+    quiet.silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.silent.c_lflag |= ECHONL;
+    // A program that handles a stop itself keeps its handler, which knows what the program wants then.
+    quiet.ours = ours;
+    quiet.ours.sa_handler = RestoreThenStop;
+    for (size_t i = 0; i < std::size(kStoppingSignals); ++i) {
+      sigaction(kStoppingSignals[i], nullptr, &m_FormerStops[i]);
+      if (m_FormerStops[i].sa_handler == SIG_DFL) sigaction(kStoppingSignals[i], &quiet.ours, nullptr);
+    }
     quiet.active = 1;
-    tcsetattr(descriptor, TCSAFLUSH, &silent);
+    tcsetattr(descriptor, TCSAFLUSH, &quiet.silent);
   }
   QuietScope(const QuietScope&) = delete;
   QuietScope& operator=(const QuietScope&) = delete;
@@ -81,11 +115,15 @@ class QuietScope {
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
       if (m_Replaced[i]) sigaction(kEndingSignals[i], &quiet.former[i], nullptr);
     }
+    for (size_t i = 0; i < std::size(kStoppingSignals); ++i) {
+      if (m_FormerStops[i].sa_handler == SIG_DFL) sigaction(kStoppingSignals[i], &m_FormerStops[i], nullptr);
+    }
   }
 
  private:
   std::lock_guard<std::mutex> m_Turn;
   bool m_Replaced[std::size(kEndingSignals)]{};
+  struct sigaction m_FormerStops[std::size(kStoppingSignals)]{};
 };
 
 std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal) {
@@ -109,6 +147,8 @@ std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal) {
 std::optional<Terminal> Terminal::Open() {
   Descriptor descriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!descriptor) return std::nullopt;
+  // In the background, reading the terminal or setting it stops the process until a person brings it forward.
+  if (tcgetpgrp(descriptor.Get()) != getpgrp()) return std::nullopt;
   return Terminal(std::move(descriptor));
 }
 

@@ -12,7 +12,7 @@ namespace zul {
 /// terminal gives end of file (Ctrl-D), hangs up or fails, which reads as nothing.
 class Terminal {
  public:
-  /// Nothing when the process has no controlling terminal.
+  /// Nothing when the process has no controlling terminal, or runs in its background, where nobody answers.
   static std::optional<Terminal> Open();
 
   void Write(std::string_view text) const;
@@ -20,7 +20,8 @@ class Terminal {
   std::optional<std::string> ReadLine() const;
   /// The same without echo, after `prompt`, which appears once the echo is off. The terminal's settings come back on
   /// every way out, also when a signal ends the process meanwhile; a signal that the program handles itself ends the
-  /// read with nothing. Only `kill -9` leaves the echo off, which `stty sane` mends.
+  /// read with nothing. While a stop (Ctrl-Z) holds the process, the echo is on; it goes off again when the process
+  /// goes on. Only `kill -9` leaves the echo off, which `stty sane` mends.
   std::optional<std::string> ReadSecret(std::string_view prompt) const;
 
  private:

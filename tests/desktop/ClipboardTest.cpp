@@ -193,6 +193,30 @@ TEST_F(Clipboard, AForgedTextYieldsItsValidPrefix) {
   });
 }
 
+TEST_F(Clipboard, ATextWhoseSlotHasGoneNamesNoSlotMadeLaterAtItsAddress) {
+  InClient([] {
+    std::string address;
+    {
+      CZulDataSource source;
+      CZulOleData drag;
+      ASSERT_TRUE(drag.SetDataSource(&source, Copied()));
+      address = AddressOf(drag);
+      // On the clipboard without its list, as when the drag's process is killed.
+      ASSERT_TRUE(source.SetClipboard());
+    }
+    const LID lid = CZulServer::GetLocalLID();
+    std::vector<std::unique_ptr<CZulOleData>> later;
+    while (later.size() < 16 && (later.empty() || AddressOf(*later.back()) != address)) {
+      CZulDataSource source;
+      later.push_back(std::make_unique<CZulOleData>());
+      ASSERT_TRUE(later.back()->SetDataSource(&source, {CZulOID::MakeOID(lid, 0x3001, Scope::Event)}));
+    }
+    ASSERT_EQ(AddressOf(*later.back()), address) << "the heap gave the freed slot's block to none of the later ones";
+    EXPECT_TRUE(CZulClipBoard::GetData(CZulClipBoard::CF_ZUL_OID).empty());
+    EXPECT_TRUE(CZulClipBoard::GetData(CZulClipBoard::CF_ZUL_CONTACT).empty());
+  });
+}
+
 TEST_F(Clipboard, ADragsListLivesWhileACopyOrTheClipboardHoldsIt) {
   InClient([] {
     CZulDataSource source;

@@ -1,6 +1,8 @@
 #include <sys/stat.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
 
 #include <zul/desktop/CZulExceptionDlg.h>
 #include <zul/desktop/CZulNewUserDlg.h>
@@ -145,6 +147,35 @@ TEST(ErrorDialog, ADeadProcessFreesTheTurn) {
   Await("second shows");
   Reach("second may close");
   second.Wait();
+}
+
+TEST(ErrorDialog, ThreadsOfOneProcessTakeTurnsAndAnErrorWithinADialogOpensAtOnce) {
+  auto child = Spawn([] {
+    static std::atomic<int> showing = 0;
+    static std::atomic<int> most = 0;
+    static std::atomic<int> nested = 0;
+    SetMessageHook([](const Message&) {
+      static thread_local bool within = false;
+      if (within) {
+        ++nested;
+        return false;
+      }
+      within = true;
+      most = std::max(most.load(), ++showing);
+      CZulException(Error::InvalidObject).ShowMessage("nested.cpp", 2);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      --showing;
+      within = false;
+      return false;
+    });
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i) {
+      threads.emplace_back([] { CZulException(Error::InvalidObject).ShowMessage("here.cpp", 1); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return std::pair(most.load(), nested.load());
+  });
+  EXPECT_EQ(child.Wait(), std::pair(1, 3));
 }
 
 TEST(ServerLogin, BeforeTheStartThereIsNoDialogToAsk) {

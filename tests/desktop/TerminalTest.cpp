@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include "foundation/Messages.h"
 #include "platform/Descriptor.h"
+#include "platform/Terminal.h"
 #include "support/ServerTest.h"
 
 namespace zul::test {
@@ -70,6 +72,8 @@ class PseudoTerminal {
     Drain();
     return m_Output;
   }
+
+  pid_t ForegroundGroup() const { return tcgetpgrp(m_Master.Get()); }
 
   bool Echoes() const {
     termios settings{};
@@ -165,6 +169,40 @@ TEST_F(TerminalLogin, ASignalThatEndsTheProcessGivesTheEchoBack) {
   EXPECT_TRUE(terminal.Echoes());
 }
 
+TEST(TerminalSecret, StoppedMeanwhileItEchoesUntilItGoesOn) {
+  PseudoTerminal terminal;
+  auto child = Spawn(
+      [](std::string name) -> int {
+        TakeTerminal(name);
+        // A process group with another of its session above it, as a shell's job has: Ctrl-Z stops only such a one.
+        const pid_t asking = fork();
+        if (asking == 0) {
+          signal(SIGTTOU, SIG_IGN);
+          setpgid(0, 0);
+          const Descriptor controlling(open("/dev/tty", O_RDWR | O_CLOEXEC));
+          tcsetpgrp(controlling.Get(), getpgrp());
+          signal(SIGTTOU, SIG_DFL);
+          const std::optional<Terminal> asked = Terminal::Open();
+          const std::optional<std::string> secret = asked ? asked->ReadSecret("Secret: ") : std::nullopt;
+          _exit(secret == "plum" ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(asking, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      },
+      terminal.Name());
+  terminal.Await("Secret: ");
+  EXPECT_FALSE(terminal.Echoes());
+  terminal.Type("\x1a");
+  WaitUntil([&] { return terminal.Echoes(); });
+  EXPECT_EQ(kill(-terminal.ForegroundGroup(), SIGCONT), 0);
+  WaitUntil([&] { return !terminal.Echoes(); });
+  terminal.Type("plum\n");
+  EXPECT_EQ(child.Wait(), 0);
+  EXPECT_THAT(terminal.Output(), Not(HasSubstr("plum")));
+  EXPECT_TRUE(terminal.Echoes());
+}
+
 TEST_F(TerminalLogin, WithoutATerminalEveryPromptIsCancelledAtOnce) {
   EXPECT_EQ(InClient([] {
               // A session of its own has no controlling terminal.
@@ -173,6 +211,31 @@ TEST_F(TerminalLogin, WithoutATerminalEveryPromptIsCancelledAtOnce) {
               return LogInAtTerminal("");
             }),
             "nobody");
+}
+
+TEST(TerminalMessages, InTheBackgroundOfItsTerminalAPromptIsCancelledAtOnce) {
+  PseudoTerminal terminal;
+  auto child = Spawn(
+      [](std::string name) -> std::string {
+        TakeTerminal(name);
+        const pid_t asking = fork();
+        if (asking == 0) {
+          // A process group of its own is not the terminal's foreground.
+          setpgid(0, 0);
+          const bool retry = CZulPresenter::Get().ShowMessageBox({.title = "t", .text = "Go on?", .offerRetry = true});
+          _exit(retry ? 1 : 0);
+        }
+        int status = 0;
+        waitpid(asking, &status, WUNTRACED);
+        if (WIFSTOPPED(status)) {
+          kill(asking, SIGKILL);
+          waitpid(asking, &status, 0);
+          return "stopped by the terminal";
+        }
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "cancelled" : "answered";
+      },
+      terminal.Name());
+  EXPECT_EQ(child.Wait(), "cancelled");
 }
 
 TEST(TerminalMessages, AnErrorShowsItsShortFormAndTheDetailsOnRequest) {
