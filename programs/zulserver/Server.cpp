@@ -14,6 +14,7 @@
 #include "ServerSession.h"
 #include "Services.h"
 #include "SlotService.h"
+#include "commands/server/CacheObjectsCommand.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
 #include "directory/EntityTable.h"
@@ -85,6 +86,23 @@ void DrainAndSaveCommands() {
   }
 }
 
+/// The copies of other servers' objects, with the copy of their tables that was loaded above, so that no server is
+/// asked now and no client writes while the index is filled.
+void CacheCopies() {
+  for (const CZulServer& server : CZulServer::GetServers()) {
+    if (server == CZulServer::LocalServer || server.GetScope() == Scope::ODBCServer ||
+        server.GetServerLID(/*fetch=*/false) == 0) {
+      continue;
+    }
+    try {
+      CZulServerCacheObjectsCmd(server, /*tablesHere=*/true).Send(CZulServer::GetLocalLID());
+      server.CacheBlobs();
+    } catch (const CZulException& failure) {
+      Log("The copy of the objects of " + server.GetName().ToUtf8() + " is read when first used: " + Describe(failure));
+    }
+  }
+}
+
 class Server {
  public:
   void StartUp() {
@@ -98,9 +116,9 @@ class Server {
     CZulGroupTable::Load();
     CZulUserTable::Load();
     CZulTypeTable::LoadTypes();
-    // Clients find our objects in the heap, and queries answer from there. Copies of other servers' objects are read
-    // when first used, since caching them would wait for those servers' tables.
+    // Clients find our objects in the heap, and queries answer from there.
     CZulServer::LocalServer.CacheObjects();
+    CacheCopies();
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();

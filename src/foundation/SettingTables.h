@@ -58,6 +58,7 @@ constexpr IntRow kInts[] = {
     {CZulRegistry::ServerWindowY, kUser, "Server Window Y", kNoWindowPosition},
     {CZulRegistry::HeapBaseAddress, kMachine, "Heap base address", 0},
     {CZulRegistry::HeapSize, kMachine, "Heap size", 0},
+    {CZulRegistry::TCPIPStallTimeout, kTCPIP, "TCPIP Stall Timeout", 120},
 };
 
 constexpr BoolRow kBools[] = {

@@ -198,7 +198,8 @@ void FetchInto(const CZulFileBlob& blob, const std::string& target) {
   fetch.Send(blob.GetLocationID());
   const std::string remote = fetch->GetTempFileName().ToUtf8();
   if (remote.empty()) ThrowUnreachable(ServerOf(blob));
-  if (IsLocal(blob)) {
+  // While its server is off line, the copy that a synchronisation keeps here has answered.
+  if (IsLocal(blob) || ServerOf(blob).OffLine()) {
     WithFileErrors([&] { MoveFile(CheckTransferFile(remote), target); });
     return;
   }

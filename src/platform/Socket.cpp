@@ -5,9 +5,11 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -104,12 +106,29 @@ Socket Socket::Duplicate() const {
   return Socket(std::move(copy));
 }
 
+void Socket::AwaitProgress(short events) const {
+  if (m_StallLimit.count() <= 0) return;
+  const auto deadline = std::chrono::steady_clock::now() + m_StallLimit;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) Fail(Step::Transfer, ETIMEDOUT);
+    pollfd waiting{.fd = m_Descriptor.Get(), .events = events, .revents = 0};
+    const int ready = ::poll(&waiting, 1, static_cast<int>(std::min<int64_t>(left.count(), INT32_MAX)));
+    // An error or a hang-up is reported by the call that follows.
+    if (ready > 0) return;
+    if (ready < 0 && errno != EINTR) Fail(Step::Transfer);
+  }
+}
+
+/// Without waiting in the kernel, so that a peer that stops reading meets the stall limit.
 void Socket::SendAll(const void* data, size_t count) const {
   const auto* bytes = static_cast<const char*>(data);
   while (count > 0) {
-    const ssize_t sent = ::send(m_Descriptor.Get(), bytes, count, MSG_NOSIGNAL);
+    AwaitProgress(POLLOUT);
+    const int flags = MSG_NOSIGNAL | (m_StallLimit.count() > 0 ? MSG_DONTWAIT : 0);
+    const ssize_t sent = ::send(m_Descriptor.Get(), bytes, count, flags);
     if (sent < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
       Fail(Step::Transfer);
     }
     bytes += sent;
@@ -117,7 +136,8 @@ void Socket::SendAll(const void* data, size_t count) const {
   }
 }
 
-size_t Socket::Receive(void* buffer, size_t count) const {
+size_t Socket::Receive(void* buffer, size_t count, bool limited) const {
+  if (limited) AwaitProgress(POLLIN);
   const ssize_t received = RetryInterrupted([&] { return ::recv(m_Descriptor.Get(), buffer, count, 0); });
   if (received < 0) Fail(Step::Transfer);
   return static_cast<size_t>(received);

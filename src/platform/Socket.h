@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +18,8 @@ struct SocketFailure {
 };
 
 /// A TCP stream. Calls block; a failure raises SocketFailure. Small writes are not delayed (TCP_NODELAY), and a peer
-/// that is gone with its machine is found so by keep-alive probes.
+/// that is gone with its machine is found so by keep-alive probes. A peer that is there but stops reading or sending
+/// is found so by the stall limit: a send or receive that makes no progress for that long fails with ETIMEDOUT.
 class Socket {
  public:
   Socket() = default;
@@ -31,10 +33,14 @@ class Socket {
   /// closed only when both are gone.
   Socket Duplicate() const;
 
+  /// Zero, the default, waits for ever.
+  void SetStallLimit(std::chrono::milliseconds limit) { m_StallLimit = limit; }
+
   /// All of `count` bytes, in as few sends as the kernel allows.
   void SendAll(const void* data, size_t count) const;
-  /// At least one byte and at most `count`; 0 when the peer has closed.
-  size_t Receive(void* buffer, size_t count) const;
+  /// At least one byte and at most `count`; 0 when the peer has closed. Without `limited`, waits for the first byte
+  /// however long it takes, as for a request that may come at any time.
+  size_t Receive(void* buffer, size_t count, bool limited = true) const;
   /// Whether the peer has closed or reset its end, so that nothing more will arrive. Does not wait.
   bool IsClosedByPeer() const;
   /// The peer then reads the end of the stream, and may still answer.
@@ -46,7 +52,11 @@ class Socket {
   bool PeerIsLoopback() const;
 
  private:
+  /// Until the socket is ready for `events`, or the stall limit has passed.
+  void AwaitProgress(short events) const;
+
   Descriptor m_Descriptor;
+  std::chrono::milliseconds m_StallLimit{0};
 };
 
 /// A socket that takes connections on one address and port.

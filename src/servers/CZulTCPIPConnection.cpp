@@ -72,6 +72,7 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
   void GetTransport(CZulCmdTransport& transport) override {
     SetOutgoing(!IsClient());
     m_Allowance = IsClient() ? std::numeric_limits<uint64_t>::max() : RequestAllowance();
+    m_AwaitingRequest = !IsClient();
     if (!IsClient()) transport = CZulCmdTransport::NoTransport;
     // After an envelope that cannot be read, nobody knows where the next begins: the failure is the last reply.
     try {
@@ -98,6 +99,8 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
   bool m_Broken = false;
   /// What the rest of the request may still hold.
   uint64_t m_Allowance = std::numeric_limits<uint64_t>::max();
+  /// A server's end between requests, where a client may be silent for as long as it likes.
+  bool m_AwaitingRequest = false;
 
  private:
   static uint64_t RequestAllowance() {
@@ -124,6 +127,7 @@ class TCPIPRep final : public RemoteServerRep {
  public:
   TCPIPRep(const CZulServer& server, Socket socket, End end)
       : RemoteServerRep(server, end), m_Socket(std::move(socket)) {
+    m_Socket.SetStallLimit(std::chrono::seconds(std::max(CZulRegistry::Get(CZulRegistry::TCPIPStallTimeout), 0)));
     if (!IsClient()) return;
     CallerEnds& ends = CallerEnds::Get();
     const std::lock_guard lock(ends.mutex);
@@ -166,6 +170,7 @@ class TCPIPRep final : public RemoteServerRep {
 
   size_t ReadBytes(void* buffer, size_t count) override {
     if (m_Next == m_End) Fill();
+    m_AwaitingRequest = false;
     const size_t moved = std::min(count, m_End - m_Next);
     if (moved > m_Allowance) Fail(SocketFailure{SocketFailure::Step::Transfer, EMSGSIZE});
     m_Allowance -= moved;
@@ -182,7 +187,7 @@ class TCPIPRep final : public RemoteServerRep {
     m_Next = m_End = 0;
     size_t received = 0;
     try {
-      received = m_Socket.Receive(m_Input.data(), m_Input.size());
+      received = m_Socket.Receive(m_Input.data(), m_Input.size(), /*limited=*/!m_AwaitingRequest);
     } catch (const SocketFailure& failure) {
       Fail(failure);
     }

@@ -17,6 +17,10 @@ class CZulServer;
 ///
 /// What is put waits in a buffer of one segment and leaves at the next read, or at Flush; a block larger than the
 /// buffer goes out whole. At the server's end a request may hold at most the largest blob and kRequestOverhead bytes.
+///
+/// A send or receive that makes no progress for "TCPIP Stall Timeout" seconds raises ConnectionBroken with ETIMEDOUT,
+/// so that a peer that stalls in mid-transfer does not hold the caller, and what the caller holds, for ever. A server's
+/// end waits for the first byte of each request without limit.
 class CZulRemoteServerConnection : public CZulConnection {
  public:
   /// Beyond the largest blob that this server takes.

@@ -56,11 +56,14 @@ IndexedDIDs CopyMaps(CZulServerOIDRep& rep, Scope scope) {
   return indexed;
 }
 
-void AppendExisting(LID lid, DID did, Scope scope, CZulList<DID>& dids, CZulList<CZulDateTime>& times) {
-  const CZulOID found = CZulOID::FindOID(lid, did, scope, /*mustExist=*/false);
-  if (found.IsNull()) return;
+/// What the copy holds, with the time stamp that it has here, whether or not its data is loaded. Neither its owner's
+/// time nor the owner's word on whether it still exists is asked for: the owner answers with what has changed or gone.
+/// One whose time is not known here is listed without one. A copy deleted here is left out until its deletion is
+/// replayed.
+void AppendHeld(const CZulOID& held, DID did, CZulList<DID>& dids, CZulList<CZulDateTime>& times) {
+  if (held.IsDeleted()) return;
   dids.push_back(did);
-  times.push_back(found.GetLastModified(/*fetch=*/true));
+  times.push_back(held.IsNull() ? CZulDateTime::NoDate : held.GetLastModified(/*fetch=*/false));
 }
 
 }  // namespace
@@ -136,14 +139,13 @@ CZulDIDMap CZulServer::GetEventTypeDIDMap(int32_t eventType) const {
 void CZulServer::GetObjectDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTime>& times, Scope scope) const {
   dids.remove_all();
   times.remove_all();
-  const LID lid = GetServerLID();
   IndexedDIDs indexed;
   {
     const CZulReadLock lock(*this);
     indexed = CopyMaps(Rep(), scope);
   }
   for (const auto& [mapScope, mapDIDs] : indexed) {
-    for (const DID did : mapDIDs) AppendExisting(lid, did, mapScope, dids, times);
+    for (const DID did : mapDIDs) AppendHeld(Rep().m_Identifiers.Find(did).oid, did, dids, times);
   }
 }
 
@@ -197,8 +199,7 @@ CZulList<DID> CZulServer::GetEventRepeatSpecDIDs() const {
 void CZulServer::GetEventRepeatSpecDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTime>& times) const {
   dids.remove_all();
   times.remove_all();
-  const LID lid = GetServerLID(/*fetch=*/false);
-  for (const DID did : GetEventRepeatSpecDIDs()) AppendExisting(lid, did, Scope::EventRepeat, dids, times);
+  for (const DID did : GetEventRepeatSpecDIDs()) AppendHeld(Rep().m_Identifiers.Find(did).oid, did, dids, times);
 }
 
 CZulOIDListT<CZulEventRepeatSpec> CZulServer::GetEventRepeatSpecs() const {
@@ -246,8 +247,7 @@ CZulOIDListT<CZulBlob> CZulServer::GetBlobs() const { return CZulBlobTable::GetB
 CZulList<DID> CZulServer::GetBlobDIDs() const { return CZulBlobTable::GetBlobDIDs(*this); }
 
 void CZulServer::GetBlobDIDsAndTimes(CZulList<DID>& dids, CZulList<CZulDateTime>& times) const {
-  const LID lid = GetServerLID();
-  for (const CZulBlob& blob : GetBlobs()) AppendExisting(lid, blob.GetDataID(), blob.GetScope(), dids, times);
+  for (const CZulBlob& blob : GetBlobs()) AppendHeld(blob, blob.GetDataID(), dids, times);
 }
 
 void CZulServer::CacheBlobs() const { SendCacheBlobs(*this); }

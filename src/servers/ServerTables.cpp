@@ -26,7 +26,8 @@ void CZulServer::LoadRemoteTables(bool force) const {
   if (rep.m_TablesMutex.ThreadWriteLockCount() > 1) return;
   if (!force && rep.m_TablesLoaded) return;
   CZulServerLoadTablesCmd(*this).Send(GetServerLID(/*fetch=*/true));
-  rep.m_TablesLoaded = true;
+  // When the server went off line on the way, the copy answered, and the server is asked again once it is back.
+  rep.m_TablesLoaded = !OffLine();
   StartService();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_set>
+
 #include <zul/values/CZulOID.h>
 
 #include "foundation/SharedContainers.h"
@@ -20,6 +22,10 @@ class DetachedCopies {
   /// handles on a copy lead to the shared identifier. Raises StreamRead, and installs nothing, if one of those names
   /// another kind of thing.
   void Install();
+  /// Raises what Install would raise, and changes nothing else.
+  void Check() const;
+  /// The representations of the copies. A thing that came without its data has none of them.
+  std::unordered_set<const CZulOIDRep*> Reps() const;
 
  private:
   SharedVector<CZulOID> m_Copies;

@@ -114,6 +114,18 @@ void CZulOID::TakeStateOf(const CZulOID& copy) const {
   GetOIDRep().SetData(source.GetData().GetRep());
 }
 
+void DetachedCopies::Check() const {
+  for (const CZulOID& copy : m_Copies) {
+    static_cast<void>(copy.SharedCounterpart(copy.GetLocationID(), copy.GetOriginalDataID(), copy.GetScope()));
+  }
+}
+
+std::unordered_set<const CZulOIDRep*> DetachedCopies::Reps() const {
+  std::unordered_set<const CZulOIDRep*> reps;
+  for (const CZulOID& copy : m_Copies) reps.insert(&copy.GetOIDRep());
+  return reps;
+}
+
 void DetachedCopies::Install() {
   SharedVector<CZulOID> shared;
   for (const CZulOID& copy : m_Copies) {

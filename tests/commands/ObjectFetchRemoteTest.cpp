@@ -112,6 +112,7 @@ TEST_F(ObjectFetchRemote, AnObjectOfAnotherServerIsCopiedHereAlsoForAUserWhoMayC
       m_B.Lid(), did);
 }
 
+// An insert of what exists is one repeated after its reply was lost: it is answered as done, and changes nothing.
 TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThatExists) {
   const DID did = m_B.InClient(MakeBergen, /*mayCreateMore=*/true);
   m_A.InClient(MakeArendal, m_B.Port());
@@ -120,7 +121,7 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThatExists) {
         LogInAsReader(bergen);
         const CZulObject object = CZulObject::FindObject(bergen, stored, /*mustExist=*/true);
         EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(object, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
-                  Error::InvalidObject);
+                  std::nullopt);
       },
       m_B.Lid(), did);
   m_B.Stop();
@@ -140,7 +141,7 @@ TEST_F(ObjectFetchRemote, AnotherServerMayNotStoreOverAnObjectThroughItsOriginal
         forged.RemoveKeywordsP(CZulStringKeyword(Predefined::Company, "", Server(bergen)));
         forged.AddKeywordP(CZulStringKeyword(Predefined::Company, "Forged", Server(bergen)));
         EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(forged, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
-                  Error::InvalidObject);
+                  std::nullopt);
 
         const Forged ours(object, CZulServer::GetLocalLID(), stored + 1000);
         EXPECT_EQ(ErrorOf([&] { CZulObjectInsertCmd(ours, Locality::Local, CZulDateTime::NoDate).Send(bergen); }),
@@ -197,6 +198,8 @@ TEST_F(ObjectFetchRemote, AnObjectStoredWhileItsServerIsDownIsACopyHereAndReache
       [](LID bergen) {
         const CZulSystemUserScope systemUser;
         Server(bergen).SetSyncInterval(1);
+        // Else a synchronisation drops the copy once the object has reached its server.
+        Server(bergen).SetSyncEverything(true, /*updateNow=*/false);
         Server(bergen).LoadTypes();
         return Journal::PathFor(JournalKind::Log, bergen);
       },

@@ -10,6 +10,7 @@
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulFileBlob.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/query/CZulQuery.h>
@@ -21,11 +22,16 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/blob/BlobDataCommands.h"
 #include "foundation/Text.h"
+#include "platform/File.h"
+#include "platform/Instance.h"
+#include "platform/TransferFiles.h"
 #include "servers/Journal.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
+#include "support/Scratch.h"
 #include "support/Wait.h"
 #include "types/Types.h"
 
@@ -48,10 +54,6 @@ void Synchronise(LID lid) { Server(lid).CacheRemoteObjects(); }
 
 /// Until the rows of what the copy has taken are written.
 void Flush(LID lid) { Server(lid).FlushCommandCache(/*replaySaved=*/false); }
-
-bool Reachable(LID lid) {
-  return !ErrorOf([&] { Server(lid).Ping(); });
-}
 
 CZulType TypeNamed(LID lid, const char* name) {
   for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
@@ -227,6 +229,10 @@ std::string Queried(LID lid) {
 
 std::string OwnQueried() { return Queried(CZulServer::GetLocalLID()); }
 
+bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
+
+bool CachedAtStart(LID lid, DID did) { return Server(lid).ObjectsValid() && IsCopied(lid, did); }
+
 TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
   const LID b = m_A.InClient(Introduce, m_B.Port());
@@ -253,7 +259,7 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   m_B.Stop();
   m_A.Stop();
   m_A.Start();
-  EXPECT_FALSE(m_A.InClient(Reachable, b));
+  EXPECT_TRUE(m_A.InClient(CachedAtStart, b, harbour.ann)) << "before any client asks";
   EXPECT_EQ(m_A.InClient(Snapshot, b), second);
   EXPECT_EQ(m_A.InClient(OursOn, b, harbour.ben), "ours");
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
@@ -362,8 +368,6 @@ void ChooseByTag(LID lid, DID plain, DID marked) {
   MarkAsOurs(lid, marked);
 }
 
-bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
-
 DID UntaggedContact() {
   const AsAdministrator administrator;
   return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
@@ -384,6 +388,30 @@ TEST_F(Sync, WithoutEverythingOnlyWhatAQueryTypeOrAValueOfOursNamesIsCopied) {
   m_A.InClient(Flush, b);
   EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(plain)), Rows{"0"});
   EXPECT_EQ(m_A.InClient(OursOn, b, marked), "ours");
+}
+
+void ClearQueryTypes(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).ClearQueryTypes();
+}
+
+TEST_F(Sync, CopiesThatClearingTheQueryTypesDroppedComeBackWithTheNextRunOfEverything) {
+  const Harbour harbour = m_B.InClient(MakeHarbour);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  const std::string owners = m_B.InClient(OwnSnapshot);
+  ASSERT_EQ(m_A.InClient(Snapshot, b), owners);
+  m_A.InClient(ClearQueryTypes, b);
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_LID = " + std::to_string(b)), Rows{"0"});
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, harbour.ann));
+
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(harbour.ann)), Rows{"1"});
 }
 
 std::string Describe(LID lid, DID spec, std::string description) {
@@ -412,6 +440,121 @@ TEST_F(Sync, AChangeToASeriesWhileItsOwnerIsDownArrivesOnce) {
   EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
 }
 
+/// More than two blocks of a transfer, different for each `seed`.
+std::string Pages(char seed) {
+  std::string bytes(70000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>((i + seed) % 251);
+  return bytes;
+}
+
+void FillReport(const CZulFileBlob& report, char seed) {
+  const std::string source = ScratchPath(Format("pages %c", seed));
+  ReplaceFile(source, Pages(seed));
+  report.GetDataFromFile(CZulString(source), "Report");
+}
+
+/// On B.
+DID MakeReport(char seed) {
+  const AsAdministrator administrator;
+  const CZulFileBlob report(CZulServer::LocalServer, CZulACL::NoACL);
+  FillReport(report, seed);
+  return report.GetDataID();
+}
+
+/// With a resource fork, which only its command writes.
+void RewriteReport(DID did, char seed) {
+  NextSecond();
+  const AsAdministrator administrator;
+  const CZulFileBlob report(CZulOID::FindOID(CZulServer::GetLocalLID(), did, Scope::FileBlob, /*mustExist=*/true));
+  FillReport(report, seed);
+  const std::string fork = MakeTempFileName();
+  ReplaceFile(fork, Pages(seed).substr(0, 40000));
+  FileSaveFields fields;
+  fields.lid = report.GetLocationID();
+  fields.did = did;
+  fields.tempFileName = CZulString(fork);
+  fields.fileName = "Report";
+  CZulFileBlobResourceForkSaveCmd(fields, CZulLogEntry()).Send(report.GetLocationID());
+}
+
+std::string ReadFork(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulFileBlobResourceForkFetchCmd fetch(CZulFileBlob(CZulOID::FindOID(lid, did, Scope::FileBlob, /*mustExist=*/true)));
+  fetch.Send(lid);
+  const std::string fork = fetch->GetTempFileName().ToUtf8();
+  if (fork.empty()) return "none";
+  const std::string bytes = ReadFile(fork).value_or("");
+  RemoveFile(fork);
+  return bytes;
+}
+
+/// The contents of the copy as a reader gets them, or the code of the failure.
+std::string ReadReport(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulFileBlob report(CZulOID::FindOID(lid, did, Scope::FileBlob, /*mustExist=*/true));
+  const std::string target = ScratchPath("read");
+  const std::optional<Error> error = ErrorOf([&] { report.SaveDataToFile(CZulString(target)); });
+  if (error) return Format("failed with %d", static_cast<int>(*error));
+  return ReadFile(target).value_or("");
+}
+
+bool NoTransferFiles() {
+  WaitUntil([] { return ListDirectory(Instance::TransferDirectory()).empty(); });
+  return ListDirectory(Instance::TransferDirectory()).empty();
+}
+
+TEST_F(Sync, TheContentsOfAFileBlobAreCopiedAndReadWhileItsOwnerIsDown) {
+  const DID report = m_B.InClient(MakeReport, 'a');
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(RewriteReport, report, 'b');
+  m_A.InClient(Synchronise, b);
+  EXPECT_TRUE(m_A.InClient(NoTransferFiles));
+  EXPECT_TRUE(m_B.InClient(NoTransferFiles));
+
+  m_B.Stop();
+  const std::string read = m_A.InClient(ReadReport, b, report);
+  EXPECT_TRUE(read == Pages('b')) << read.substr(0, 20) << " of " << read.size() << " bytes";
+  const std::string fork = m_A.InClient(ReadFork, b, report);
+  EXPECT_TRUE(fork == Pages('b').substr(0, 40000)) << fork.substr(0, 20) << " of " << fork.size() << " bytes";
+  EXPECT_TRUE(m_A.InClient(NoTransferFiles));
+}
+
+int SynchroniseFailure(LID lid) {
+  const std::optional<Error> error = ErrorOf([&] { Synchronise(lid); });
+  return error ? static_cast<int>(*error) : 0;
+}
+
+/// On B: a contact without values, and a note, so that a reply about them names no type.
+DID MakePlainThings() {
+  const DID contact = UntaggedContact();
+  const AsAdministrator administrator;
+  CZulMemoryBlob(CZulServer::LocalServer, CZulACL::NoACL).SetData("Note", 4);
+  return contact;
+}
+
+TEST_F(Sync, AReplyThatNamesThingsOfAnotherServerIsRefusedWhole) {
+  const DID contact = m_B.InClient(MakePlainThings);
+  ForgingRelay relay(m_B.Port());
+  const LID b = m_A.InClient(Introduce, relay.Port());
+  m_A.InClient(SyncEverything, b);
+  const auto rows = [&] {
+    return m_A.Query("select OID_LID, OID_DID from ZULObjects union all select Blob_LID, Blob_DID from ZULBlobs");
+  };
+  const Rows before = rows();
+  // B passes things off as ours.
+  relay.Forge("CZulRemoteQueryCmdRep", b, m_A.Lid());
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), static_cast<int>(Error::InvalidServer));
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(rows(), before);
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
+
+  relay.StopForging();
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
+  EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
+}
+
 std::string DIDList(std::initializer_list<uint32_t> dids) {
   std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
   for (const uint32_t did : dids) bytes += Little(did);
@@ -420,27 +563,33 @@ std::string DIDList(std::initializer_list<uint32_t> dids) {
 
 std::string NoTimes() { return Token("CZulListRep_CZulDateTime") + Little(0); }
 
-TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDLists) {
+TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDListsAndAskersWhoNameNobody) {
   constexpr uint32_t kStreamRead = 87;
+  constexpr uint32_t kInvalidUser = 50;
   const Harbour harbour = m_B.InClient(MakeHarbour);
   const std::string held = DIDList({harbour.ann});
   const std::string none = DIDList({});
+  const std::string whole = none + NoTimes() + none + NoTimes() + none + NoTimes();
   struct Short {
     const char* what;
     std::string lists;
+    bool systemUser;
     uint32_t failure;
   };
   const Short cases[] = {
-      {"none, which is whole", none + NoTimes() + none + NoTimes() + none + NoTimes(), 0},
-      {"objects", held + NoTimes() + none + NoTimes() + none + NoTimes(), kStreamRead},
-      {"series", none + NoTimes() + DIDList({harbour.spec}) + NoTimes() + none + NoTimes(), kStreamRead},
-      {"blobs", none + NoTimes() + none + NoTimes() + DIDList({harbour.plan}) + NoTimes(), kStreamRead},
+      {"none, which is whole", whole, true, 0},
+      {"objects", held + NoTimes() + none + NoTimes() + none + NoTimes(), true, kStreamRead},
+      {"series", none + NoTimes() + DIDList({harbour.spec}) + NoTimes() + none + NoTimes(), true, kStreamRead},
+      {"blobs", none + NoTimes() + none + NoTimes() + DIDList({harbour.plan}) + NoTimes(), true, kStreamRead},
+      {"whole, from nobody", whole, false, kInvalidUser},
   };
+  constexpr std::string_view kClass = "CZulRemoteQueryCmdRep";
   for (const Short& request : cases) {
     SCOPED_TRACE(request.what);
     const RawPeer peer(m_B.Port());
     // Dropping what is gone, everything, and nothing excluded.
-    peer.Send(Command("CZulRemoteQueryCmdRep", std::string(1, '\0') + std::string(1, '\1') + none + request.lists));
+    const std::string fields = std::string(1, '\0') + std::string(1, '\1') + none + request.lists;
+    peer.Send(Request(kClass, RequestBlock(kClass, fields, request.systemUser)));
     const std::optional<RawReply> reply = peer.Answer();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->failure, request.failure);

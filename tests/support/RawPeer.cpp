@@ -1,6 +1,7 @@
 #include "support/RawPeer.h"
 
 #include <cstring>
+#include <utility>
 
 #include "foundation/Crc32.h"
 
@@ -98,6 +99,90 @@ std::optional<std::string> RawPeer::Take(size_t count) const {
     done += received;
   }
   return bytes;
+}
+
+ForgingRelay::ForgingRelay(uint16_t target)
+    : m_Target(target), m_Listener("127.0.0.1", 0), m_Acceptor([this] { Serve(); }) {}
+
+ForgingRelay::~ForgingRelay() {
+  m_Listener.ShutDown();
+  m_Acceptor.join();
+  {
+    const std::lock_guard lock(m_Mutex);
+    for (const Socket& socket : m_Sockets) socket.ShutDown();
+  }
+  for (std::thread& thread : m_Threads) thread.join();
+}
+
+void ForgingRelay::Forge(std::string_view commandClass, uint32_t own, uint32_t other) {
+  m_Own = own;
+  m_Other = other;
+  m_Class = Crc32(commandClass);
+}
+
+void ForgingRelay::StopForging() { m_Class = 0; }
+
+void ForgingRelay::Serve() {
+  for (;;) {
+    Socket peer = m_Listener.Accept();
+    if (!peer) return;
+    Socket target;
+    try {
+      target = Socket::Connect("127.0.0.1", m_Target);
+    } catch (const SocketFailure&) {
+      continue;
+    }
+    const std::lock_guard lock(m_Mutex);
+    m_Sockets.push_back(peer.Duplicate());
+    m_Sockets.push_back(target.Duplicate());
+    auto ends = std::make_shared<std::pair<Socket, Socket>>(std::move(peer), std::move(target));
+    m_Threads.emplace_back([this, ends] { Pass(ends->first, ends->second); });
+    m_Threads.emplace_back([this, ends] { PassReplies(ends->second, ends->first); });
+  }
+}
+
+void ForgingRelay::Pass(const Socket& from, const Socket& to) const {
+  char buffer[4096];
+  try {
+    for (;;) {
+      const size_t received = from.Receive(buffer, sizeof buffer);
+      if (received == 0) break;
+      to.SendAll(buffer, received);
+    }
+  } catch (const SocketFailure&) {
+  }
+  to.ShutDown();
+}
+
+void ForgingRelay::PassReplies(const Socket& from, const Socket& to) const {
+  const auto take = [&](size_t count) {
+    std::string bytes(count, '\0');
+    for (size_t done = 0; done < count;) {
+      const size_t received = from.Receive(bytes.data() + done, count - done);
+      if (received == 0) throw SocketFailure{SocketFailure::Step::Transfer, 0};
+      done += received;
+    }
+    return bytes;
+  };
+  try {
+    to.SendAll(take(kHeaderSize).data(), kHeaderSize);
+    for (;;) {
+      // As RawPeer::Answer reads them.
+      std::string reply = take(20);
+      std::string block = take(NumberAt(reply, 16));
+      if (m_Class != 0 && NumberAt(block, kHeaderSize) == m_Class) {
+        const std::string own = Little(m_Own);
+        const std::string other = Little(m_Other);
+        for (size_t at = block.find(own, kHeaderSize + 4); at != std::string::npos; at = block.find(own, at + 4)) {
+          block.replace(at, own.size(), other);
+        }
+      }
+      reply += block;
+      to.SendAll(reply.data(), reply.size());
+    }
+  } catch (const SocketFailure&) {
+  }
+  to.ShutDown();
 }
 
 }  // namespace zul::test

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "platform/Socket.h"
 
@@ -61,6 +66,37 @@ class RawPeer {
 
   Socket m_Socket;
   std::string m_TheirHeader;
+};
+
+/// Stands on loopback between a server and the peer that it knows at `Port()`, which is in truth the one at
+/// `target`. Requests and replies pass unchanged, except that while it forges, each reply of one class names the LID
+/// `other` wherever the answering peer named its own.
+class ForgingRelay {
+ public:
+  explicit ForgingRelay(uint16_t target);
+  ForgingRelay(const ForgingRelay&) = delete;
+  ForgingRelay& operator=(const ForgingRelay&) = delete;
+  ~ForgingRelay();
+
+  uint16_t Port() const { return m_Listener.Port(); }
+  void Forge(std::string_view commandClass, uint32_t own, uint32_t other);
+  void StopForging();
+
+ private:
+  void Serve();
+  void Pass(const Socket& from, const Socket& to) const;
+  void PassReplies(const Socket& from, const Socket& to) const;
+
+  uint16_t m_Target;
+  SocketListener m_Listener;
+  std::atomic<uint32_t> m_Class = 0;
+  std::atomic<uint32_t> m_Own = 0;
+  std::atomic<uint32_t> m_Other = 0;
+  std::mutex m_Mutex;
+  /// Duplicates of every socket, through which the end shuts them down.
+  std::vector<Socket> m_Sockets;
+  std::vector<std::thread> m_Threads;
+  std::thread m_Acceptor;
 };
 
 }  // namespace zul::test

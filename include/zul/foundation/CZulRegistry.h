@@ -34,6 +34,7 @@ class CZulRegistry {
     ServerWindowY,
     HeapBaseAddress,
     HeapSize,
+    TCPIPStallTimeout,
   };
   enum REGISTRY_BOOL : int32_t {
     UseWindowsUserName,

@@ -98,8 +98,13 @@ void CZulFileBlobFetchCmdRep::Execute(CZulODBCConnection& database) {
       written += take;
     };
     if (!ReadStream(database, write)) ThrowODBC("The blob has no row");
-    if (written < size) ThrowODBC("The stored contents are shorter than their description");
+    if (written < size && !IsCopy()) ThrowODBC("The stored contents are shorter than their description");
     WithFileErrors([&] { file.Close(); });
+    if (written < size) {
+      // A copy that only a description reached: its owner has the contents.
+      RemoveQuietly(path);
+      return;
+    }
   } catch (...) {
     RemoveQuietly(path);
     throw;
@@ -107,10 +112,10 @@ void CZulFileBlobFetchCmdRep::Execute(CZulODBCConnection& database) {
   m_TempFileName = CZulString(path);
 }
 
+bool CZulFileBlobFetchCmdRep::IsCopy() const { return m_Blob.GetLocationID() != CZulServer::GetLocalLID(); }
+
 bool CZulFileBlobDataFetchCmdRep::BeforeExecute(bool /*firstHop*/, bool /*direct*/) {
-  // Our copy of the row of a server that is off line has no contents.
-  const CZulServer server = CZulServer::FindServer(m_Blob.GetLocationID());
-  return server != CZulServer::NoServer && !server.OffLine();
+  return CZulServer::FindServer(m_Blob.GetLocationID()) != CZulServer::NoServer;
 }
 
 uint32_t CZulFileBlobDataFetchCmdRep::StoredSize(CZulODBCConnection& database) const {

@@ -44,7 +44,8 @@ class CZulMemoryBlobDataFetchCmdRep final : public CZulCmdRepT<CZulMemoryBlobDat
 using CZulMemoryBlobDataFetchCmd = CZulCmdT<CZulMemoryBlobDataFetchCmdRep>;
 
 /// Copies one stream of a file blob into a new transfer file of the executing server, whose name the reply brings;
-/// the caller takes the file over. The name is empty when the blob's server is off line.
+/// the caller takes the file over. While the blob's server is off line the local copy answers, which holds the
+/// contents when a synchronisation has brought them; the name is empty when it has not.
 class CZulFileBlobFetchCmdRep : public CZulCmdRep {
  public:
   CZulFileBlobFetchCmdRep() = default;
@@ -64,6 +65,8 @@ class CZulFileBlobFetchCmdRep : public CZulCmdRep {
   virtual bool ReadStream(CZulODBCConnection& database, const zul::LongValue::Sink& sink) const = 0;
 
   zul::StoredKey Key() const { return {m_Blob.GetLocationID(), m_Blob.GetDataID()}; }
+  /// Whether the row is the local copy of another server's blob.
+  bool IsCopy() const;
 
   CZulFileBlob m_Blob;
   CZulString m_TempFileName;

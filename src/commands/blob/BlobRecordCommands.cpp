@@ -196,14 +196,28 @@ CZulLogEntry CZulBlobInsertCmdRep::MakeLogEntry() const {
   return CZulBlobLogEntry::MakeInsert(m_Blob.GetLocationID(), m_Blob, m_Insert);
 }
 
-bool CZulBlobInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+void CZulBlobInsertCmdRep::GiveDID() {
+  if (m_Blob.GetDataID() != 0) return;
+  if (const DID original = m_Blob.GetOriginalDataID(); original != 0) {
+    m_Blob.SetDataID(original);
+  } else {
+    m_Blob.AssignNextDID();
+  }
+}
+
+bool CZulBlobInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (m_Blob.IsNull() || !IsBlobScope(m_Blob.GetScope())) throw CZulException(Error::InvalidObject);
-  if (!direct) return true;
+  if (!direct) {
+    // Taken here, before the owner acts: when its reply is lost, the repetition that follows names the same blob.
+    if (firstHop) GiveDID();
+    return true;
+  }
   m_LID = m_Blob.GetLocationID();
   m_Scope = m_Blob.GetScope();
   const CZulUser user = CZulSession::GetEffectiveUser(m_LID);
   if (IsFromPeer()) {
-    // Another server may not store over what lives here, nor ask us to skip its user's rights.
+    // Another server may not store over what lives here, nor ask us to skip its user's rights. The replay of an
+    // insert whose reply was lost meets its own blob so, and drops its entry as refused.
     if (m_Blob.GetDataID() != 0 && !m_Blob.IsDeleted() && CZulBlob::Verify(m_LID, m_Blob.GetDataID())) {
       throw CZulException(Error::InvalidObject);
     }
@@ -212,13 +226,7 @@ bool CZulBlobInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (m_Insert.checkRights && !Unchecked() && (user.IsNull() || !user.CanCreateObject())) {
     throw CZulSecurityException(Error::NoCreateAccess);
   }
-  if (m_Blob.GetDataID() == 0) {
-    if (const DID original = m_Blob.GetOriginalDataID(); original != 0) {
-      m_Blob.SetDataID(original);
-    } else {
-      m_Blob.AssignNextDID();
-    }
-  }
+  GiveDID();
   m_DID = m_Blob.GetDataID();
   // Whether the row is this server's own, which the sender cannot know better.
   m_Insert.local = IsLocal(m_LID) ? 1 : 0;

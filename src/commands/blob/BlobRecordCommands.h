@@ -54,7 +54,8 @@ using CZulBlobFetchCmd = CZulCmdT<CZulBlobFetchCmdRep>;
 /// Stores a new blob's description, or a deleted one's again under the DID that it had. The reply brings the DID, the
 /// time, the modifier and the list that the server chose: NoDate, 0 and NoACL ask for its clock, the effective user
 /// and that user's default list. With `checkRights` the user needs the right to create objects (NoCreateAccess).
-/// Another server may not store over a blob that this one holds (InvalidObject).
+/// Another server may not store over a blob that this one holds (InvalidObject). The first server takes the DID before
+/// it forwards the insert, so that one repeated after a lost reply meets its own blob so and is not stored twice.
 class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
@@ -78,6 +79,8 @@ class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
   CZulLogEntry MakeLogEntry() const override;
 
  private:
+  void GiveDID();
+
   CZulBlob m_Blob;
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;

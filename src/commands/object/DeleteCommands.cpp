@@ -159,6 +159,20 @@ void CZulObjectDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCObjectDeleteAllStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
 }
 
+bool CZulObjectDeleteAllCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
+  if (!done) return false;
+  const CZulServer server = CZulServer::FindServer(m_Server);
+  if (server.IsNull() || server == CZulServer::LocalServer) return true;
+  for (const DID did : server.GetObjectDIDs(Scope::NoScope)) {
+    const CZulOID found = server.FindObject(did);
+    if (found.IsObject()) server.RemoveEvent(CZulObject(found));
+    server.RemoveObject(did);
+    // Read again from the owner when it is asked for.
+    if (!found.IsNull()) found.Unshare();
+  }
+  return true;
+}
+
 void CZulObjectDeleteAllValuesCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCObjectDeleteAllValuesStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
 }

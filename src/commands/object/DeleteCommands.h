@@ -105,7 +105,8 @@ class CZulObjectDeleteValuesCmdRep final : public CZulCmdRepT<CZulObjectDeleteVa
 using CZulObjectDeleteValuesCmd = CZulCmdT<CZulObjectDeleteValuesCmdRep>;
 
 /// Deletes the rows of every object of one server that the local database keeps as copies, with their values; with
-/// `conflicts` also the conflict copies. What the local server's types add stays.
+/// `conflicts` also the conflict copies. What the local server's types add stays. The copies leave the server's index
+/// too, so that the next synchronisation does not count them as held.
 class CZulObjectDeleteAllCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllCmdRep"};
@@ -116,6 +117,7 @@ class CZulObjectDeleteAllCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllCm
   void Request(auto& wire) { wire(m_Server, m_bConflicts); }
 
   void Execute(CZulODBCConnection& database) override;
+  bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
  private:
   zul::LID m_Server = 0;

@@ -52,12 +52,21 @@ void RequireKnownTypes(const List& values) {
   }
 }
 
-/// Another server stores only objects of this one, and none over an object that lives here: an object without a DID
-/// takes its original one, so that DID counts too.
+/// An object without a DID takes its original one, so that DID counts too.
+DID ChosenDID(const CZulObject& object) {
+  return object.GetDataID() != 0 ? object.GetDataID() : object.GetOriginalDataID();
+}
+
+/// Another server stores only objects of this one.
 void RequireStorableFromPeer(const CZulObject& object) {
   if (object.GetLocationID() != CZulServer::GetLocalLID()) throw CZulException(Error::InvalidServer);
-  const DID did = object.GetDataID() != 0 ? object.GetDataID() : object.GetOriginalDataID();
-  if (did != 0 && CZulObject::Verify(object.GetLocationID(), did)) throw CZulException(Error::InvalidObject);
+}
+
+/// The server that sent it took the DID from a block of ours. So an object that lives here under that DID is this
+/// very insert, sent again after its reply was lost, and never a second object over the first.
+bool IsRepeatFromPeer(const CZulObject& object) {
+  const DID did = ChosenDID(object);
+  return did != 0 && CZulObject::Verify(object.GetLocationID(), did);
 }
 
 template <class List>
@@ -146,7 +155,7 @@ void CZulObjectInsertCmdRep::RequireCreateRight() const {
   if (user.IsNull() || !user.CanCreateObject()) throw CZulSecurityException(Error::NoCreateAccess);
 }
 
-bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+bool CZulObjectInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (m_Object.IsNull()) throw CZulException(Error::InvalidObject);
   if (IsFromPeer()) {
     // Another server's own values are for its own copy.
@@ -157,9 +166,17 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   RequireKnownTypes(m_LocalKeywords);
   RequireKnownTypes(m_OwnAttributes);
   RequireKnownTypes(m_LocalAttributes);
-  if (!direct) return true;
+  if (!direct) {
+    // Taken here, before the owner acts: when its reply is lost, the repetition that follows names the same object.
+    if (firstHop) GiveDID();
+    return true;
+  }
   if (IsFromPeer()) {
     RequireStorableFromPeer(m_Object);
+    if (IsRepeatFromPeer(m_Object)) {
+      AnswerAsStored();
+      return false;
+    }
     // Only this server's own objects come this way, and their rows are ours whatever the sender says.
     m_Locality = Locality::Local;
   }
@@ -178,6 +195,13 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   // the changes logged after it are made against that.
   if (m_ConflictTime == CZulDateTime::NoDate) m_ConflictTime = m_Timestamp;
   return true;
+}
+
+void CZulObjectInsertCmdRep::AnswerAsStored() {
+  m_DID = ChosenDID(m_Object);
+  m_OriginalDID = m_DID;
+  const CZulObjectOIDRepReadAccessor data(m_Object, /*fetch=*/false);
+  m_ACL.Rebind(data->m_ACL);
 }
 
 void CZulObjectInsertCmdRep::GiveDID() {

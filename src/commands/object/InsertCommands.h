@@ -18,10 +18,11 @@ class CZulObjectRep;
 /// user without the right to create objects NoCreateAccess. A list of NoACL becomes the user's default list.
 ///
 /// Where the object's server is reached, the shared copy changes at once and the rows follow through that server's
-/// command cache. Storing what is stored already changes nothing, so a replay after a crash is harmless; another
-/// server may not store over an object that exists here (InvalidObject), nor store an object of any server but this
-/// one (InvalidServer). The first server on the way to another
-/// server keeps a copy of what that server stored.
+/// command cache. Storing what is stored already changes nothing, so a replay after a crash is harmless. Another
+/// server may store only objects of this one (InvalidServer). The first server on the way to the object's server takes
+/// the DID from its block of that server's DIDs before it forwards the insert, so an object that exists here under the
+/// DID that another server sends is that server's insert once more, repeated because its reply was lost: it is
+/// answered as done and nothing is stored over it. The first server keeps a copy of what the object's server stored.
 class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
@@ -56,6 +57,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
  private:
   void RequireCreateRight() const;
   void GiveDID();
+  /// What the reply says of an object that was stored before.
+  void AnswerAsStored();
   /// The values, which the data gives up until AfterExecute, with the sequences and the object's "_Unfiled".
   void TakeValues(CZulObjectRep& data);
   void FileValues() const;

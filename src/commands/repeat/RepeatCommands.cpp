@@ -74,10 +74,15 @@ void CZulEventRepeatInsertCmdRep::Log() {
                                                     CZulEventRepeatLogEntry::Logged));
 }
 
-// Another server stores only specifications of this one, and none over one that is stored here.
-bool CZulEventRepeatInsertCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
+// Another server stores only specifications of this one, and none over one that is stored here. The first server
+// takes the DID before it forwards the insert, so that one repeated after a lost reply meets its own specification so
+// and is not stored twice.
+bool CZulEventRepeatInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (m_Spec.IsNull()) throw CZulException(Error::InvalidObject);
-  if (!direct) return true;
+  if (!direct) {
+    if (firstHop) GiveDID();
+    return true;
+  }
   if (IsFromPeer()) {
     if (!IsLocal(m_Spec.GetLocationID())) throw CZulException(Error::InvalidServer);
     const DID did = m_Spec.GetDataID() != 0 ? m_Spec.GetDataID() : m_Spec.GetOriginalDataID();

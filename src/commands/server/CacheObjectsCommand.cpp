@@ -125,15 +125,15 @@ class CacheFill {
 
 }  // namespace
 
-CZulServerCacheObjectsCmdRep::CZulServerCacheObjectsCmdRep(const CZulServer& server)
-    : m_ServerLID(server.GetServerLID()) {}
+CZulServerCacheObjectsCmdRep::CZulServerCacheObjectsCmdRep(const CZulServer& server, bool tablesHere)
+    : m_ServerLID(server.GetServerLID()), m_TablesHere(tablesHere) {}
 
 bool CZulServerCacheObjectsCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   const CZulServer server = CZulServer::FindServer(m_ServerLID);
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   // What the objects refer to must be known before the database is ours.
-  server.LoadRemoteTables(/*force=*/false);
+  if (!m_TablesHere) server.LoadRemoteTables(/*force=*/false);
   return true;
 }
 

@@ -9,14 +9,17 @@
 /// An object whose owner is not a user of its server is left out, and so are its values.
 ///
 /// An object whose cached data is newer than its row keeps that data: a change may have reached it meanwhile.
+///
+/// The server program caches the copies of every server at start, before it takes clients: with `tablesHere` the
+/// copy of the server's tables that the local database holds is enough, and the server is not asked for them.
 class CZulServerCacheObjectsCmdRep final : public CZulCmdRepT<CZulServerCacheObjectsCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerCacheObjectsCmdRep"};
 
   CZulServerCacheObjectsCmdRep() = default;
-  explicit CZulServerCacheObjectsCmdRep(const CZulServer& server);
+  explicit CZulServerCacheObjectsCmdRep(const CZulServer& server, bool tablesHere = false);
 
-  void Request(auto& wire) { wire(m_ServerLID); }
+  void Request(auto& wire) { wire(m_ServerLID, m_TablesHere); }
 
   /// An unknown server raises InvalidServer.
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -26,5 +29,6 @@ class CZulServerCacheObjectsCmdRep final : public CZulCmdRepT<CZulServerCacheObj
 
  private:
   zul::LID m_ServerLID = 0;
+  bool m_TablesHere = false;
 };
 using CZulServerCacheObjectsCmd = CZulCmdT<CZulServerCacheObjectsCmdRep>;

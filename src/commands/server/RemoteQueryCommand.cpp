@@ -1,7 +1,10 @@
 #include "commands/server/RemoteQueryCommand.h"
 
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <zul/foundation/CZulManagerClientDump.h>
@@ -10,6 +13,7 @@
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
+#include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
@@ -20,6 +24,7 @@
 #include "calendar/EventRepeatSpecRep.h"
 #include "commands/blob/BlobDataCommands.h"
 #include "commands/blob/BlobRecordCommands.h"
+#include "commands/file/FileTransferCommands.h"
 #include "commands/object/DeleteCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "commands/object/ObjectWriters.h"
@@ -30,6 +35,8 @@
 #include "objects/CZulObjectRep.h"
 #include "objects/FileBlobRep.h"
 #include "objects/MemoryBlobRep.h"
+#include "platform/File.h"
+#include "platform/TransferFiles.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -214,8 +221,112 @@ void StoreContents(const CZulBlob& blob, const BlobDescription& description) {
   CZulMemoryBlobDataSaveCmd(blob.GetLocationID(), blob.GetDataID(), contents, save).SendLocal();
 }
 
+void RemoveQuietly(const std::string& path) {
+  try {
+    RemoveFile(path);
+  } catch (const std::system_error&) {
+    // Its name cannot be guessed, so a file that stays harms nobody.
+  }
+}
+
+/// The streams of the file blobs of a reply, fetched from their owner into files of our transfer directory, so that
+/// the copy can be read while the owner is away. What no save has taken goes with this.
+class FetchedStreams {
+ public:
+  FetchedStreams() = default;
+  FetchedStreams(const FetchedStreams&) = delete;
+  FetchedStreams& operator=(const FetchedStreams&) = delete;
+  ~FetchedStreams() {
+    for (const auto& [did, files] : m_Files) {
+      for (const std::string& file : {files.data, files.fork}) {
+        if (!file.empty()) RemoveQuietly(file);
+      }
+    }
+  }
+
+  struct Files {
+    std::string data;
+    std::string fork;
+  };
+
+  /// Asks the owner for the streams that the description says it holds. A failure raises, so that nothing of the
+  /// reply is applied and the next run asks again.
+  void Fetch(const CZulServer& owner, const CZulBlob& blob, const BlobDescription& description) {
+    if (blob.GetScope() != Scope::FileBlob) return;
+    Files& files = m_Files[blob.GetDataID()];
+    const CZulFileBlob file(blob);
+    if (description.size != 0) files.data = Download<CZulFileBlobDataFetchCmd>(owner, file);
+    if (description.size2 != 0) files.fork = Download<CZulFileBlobResourceForkFetchCmd>(owner, file);
+  }
+
+  /// The files of one blob that no save has taken yet.
+  Files& Of(zul::DID did) { return m_Files[did]; }
+
+ private:
+  template <class FetchCmd>
+  static std::string Download(const CZulServer& owner, const CZulFileBlob& blob) {
+    FetchCmd fetch(blob);
+    fetch.Send(owner.GetServerLID());
+    const CZulString remote = fetch->GetTempFileName();
+    if (remote.empty()) throw CZulException(Error::ServerUnreachable);
+    if (owner.OffLine()) {
+      // Our own copy answered, since the owner has gone meanwhile.
+      RemoveQuietly(remote.ToUtf8());
+      throw CZulException(Error::ServerUnreachable);
+    }
+    const std::string local = WithFileErrors([] { return MakeTempFileName(); });
+    bool fetched = false;
+    try {
+      fetched = CZulFileDownloader(owner, CZulString(local), remote).Download();
+    } catch (const CZulException&) {
+      RemoveQuietly(local);
+      RemoveFromOwner(owner, remote);
+      throw;
+    }
+    RemoveFromOwner(owner, remote);
+    if (!fetched) {
+      RemoveQuietly(local);
+      throw CZulException(Error::ServerUnreachable);
+    }
+    return local;
+  }
+
+  static void RemoveFromOwner(const CZulServer& owner, const CZulString& remote) {
+    try {
+      CZulDeleteFileCmd(remote).Send(owner.GetServerLID());
+    } catch (const CZulException&) {
+      // Nobody can guess its name either.
+    }
+  }
+
+  std::map<zul::DID, Files> m_Files;
+};
+
+/// Stores a file blob's stream as its owner holds it. The save takes over the file, also when it fails, since it may
+/// have been queued.
+template <class SaveCmd>
+void SaveStream(const CZulBlob& blob, const BlobDescription& description, std::string& file) {
+  if (file.empty()) return;
+  const FileSaveFields fields{.lid = blob.GetLocationID(),
+                              .did = blob.GetDataID(),
+                              .tempFileName = CZulString(std::exchange(file, {})),
+                              .fileName = description.fileName,
+                              .save = {.local = 0,
+                                       .timestamp = description.timestamp,
+                                       .acl = description.acl,
+                                       .modifier = description.modifier,
+                                       .checkRights = false},
+                              .attributes = description.attributes,
+                              .fileType = description.fileType,
+                              .creator = description.creator,
+                              .createTime = description.createTime,
+                              .lastModifiedTime = description.lastModifiedTime,
+                              .lastAccessTime = description.lastAccessTime};
+  SaveCmd(fields, CZulLogEntry()).SendLocal();
+}
+
 /// A row that is there already stays, and the description and contents rewrite it.
-void StoreBlob(const CZulBlob& blob) {
+void StoreBlob(const CZulBlob& blob, FetchedStreams::Files& files) {
   const BlobDescription description = DescriptionOf(blob);
   const CZulWriteLock lock(blob);
   CZulBlobInsertCmd(blob, uint8_t{0}, description.timestamp, description.modifier, description.acl,
@@ -223,14 +334,19 @@ void StoreBlob(const CZulBlob& blob) {
       .WithoutRecursion()
       .SendLocal();
   StoreContents(blob, description);
+  SaveStream<CZulFileBlobDataSaveCmd>(blob, description, files.data);
+  SaveStream<CZulFileBlobResourceForkSaveCmd>(blob, description, files.fork);
   CZulBlobUpdateCmd(blob.GetLocationID(), blob.GetDataID(), blob.GetScope(), description).SendLocal();
 }
 
 void DropBlob(const CZulServer& server, DID did) {
   const CZulBlob blob = server.FindBlob(did);
   if (blob.IsNull()) return;
-  CZulBlobDeleteCmd(blob.GetLocationID(), did, blob.GetScope(), /*checkRights=*/false).SendLocal();
-  server.RemoveBlob(did);
+  {
+    const CZulWriteLock lock(blob);
+    CZulBlobDeleteCmd(blob.GetLocationID(), did, blob.GetScope(), /*checkRights=*/false).SendLocal();
+    server.RemoveBlob(did);
+  }
   blob.Unshare();
 }
 
@@ -279,6 +395,10 @@ CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZu
 bool CZulRemoteQueryCmdRep::BeforeExecute(bool firstHop, bool direct) { return !(firstHop && direct); }
 
 void CZulRemoteQueryCmdRep::Execute() {
+  // Everything is sent without a read check below, so somebody must ask: a server's run asks as the system user.
+  if (!CZulSystemUserScope::IsSystemUser() && CZulSession::GetEffectiveUser(CZulServer::GetLocalLID()).IsNull()) {
+    throw CZulException(Error::InvalidUser);
+  }
   RequireStamps(m_RepeatDIDs, m_RepeatTimes);
   RequireStamps(m_ObjectDIDs, m_ObjectTimes);
   RequireStamps(m_BlobDIDs, m_BlobTimes);
@@ -383,6 +503,8 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   const CZulServer server = CZulServer::FindServer(lid);
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   RequireOwnedBy(lid);
+  // Before anything here changes: a thing that is known here as another kind refuses the whole reply.
+  m_Arrived.Check();
   // Taking it in would replace our version; the next run leaves it out.
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
     for (const CZulObject& object : *list) {
@@ -390,6 +512,11 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
     }
   }
   const CZulSystemUserScope systemUser;
+  // The streams of file blobs are fetched first: a copy that cannot have them is not taken.
+  FetchedStreams streams;
+  for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
+    for (const CZulBlob& blob : *list) streams.Fetch(server, blob, DescriptionOf(blob));
+  }
   std::vector<LocalValues> kept;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
     for (const CZulObject& object : *list) kept.push_back(Unfile(server, object.GetDataID()));
@@ -416,17 +543,24 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
     for (const DID did : m_DeletedBlobDIDs) DropBlob(server, did);
   }
   for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
-    for (const CZulBlob& blob : *list) StoreBlob(blob);
+    for (const CZulBlob& blob : *list) StoreBlob(blob, streams.Of(blob.GetDataID()));
   }
   return true;
 }
 
 void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
-  const auto require = [lid](const auto& list) {
+  // Each thing once, of the server asked, and whole: it is applied without asking that server again.
+  CZulDIDMap seen;
+  const std::unordered_set<const CZulOIDRep*> whole = m_Arrived.Reps();
+  const auto require = [&](const auto& list) {
     for (const CZulOID& thing : list) {
       if (thing.IsNull() || thing.GetLocationID() != lid || thing.GetDataID() == 0) {
         throw CZulException(Error::InvalidServer);
       }
+      if (seen.FindDID(thing.GetDataID()) || !whole.contains(&thing.GetOIDRep())) {
+        throw CZulException(Error::StreamRead);
+      }
+      seen.AddDID(thing.GetDataID());
     }
   };
   require(m_NewObjects);

@@ -24,8 +24,9 @@
 /// passes them as excluded, and they come back among the deleted DIDs, where they are spared.
 ///
 /// A request whose time lists are shorter than their DID lists raises StreamRead. A reply that names a thing of any
-/// other server than the one asked raises InvalidServer, and one that brings an object that has come into conflict
-/// here since the request raises Conflict, before anything of it is applied.
+/// other server than the one asked raises InvalidServer, one that names a thing twice or without its data raises
+/// StreamRead, and one that brings an object that has come into conflict here since the request raises Conflict,
+/// before anything of it is applied.
 class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{

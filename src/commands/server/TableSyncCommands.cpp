@@ -97,6 +97,14 @@ CZulServerLoadTablesCmdRep::CZulServerLoadTablesCmdRep(const CZulServer& server)
       m_TypeDIDs(CZulTypeTable::GetTypeDIDs(server)),
       m_LastSynced(server.TablesLastSynced()) {}
 
+bool CZulServerLoadTablesCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  if (!(firstHop && direct)) return true;
+  CZulGroupTable::Load();
+  CZulUserTable::Load();
+  CZulTypeTable::LoadTypes();
+  return false;
+}
+
 void CZulServerLoadTablesCmdRep::Execute() {
   const CZulServer& own = CZulServer::LocalServer;
   // A server answers only for its own tables, also when the request was meant for one that it stands in for.

@@ -26,6 +26,9 @@ class CZulServerLoadTablesCmdRep final : public CZulCmdRepT<CZulServerLoadTables
          m_NewUserDIDs, m_NewTypeDIDs, m_ServerName, m_MaxBlobSize, m_LastSynced);
   }
 
+  /// False at the first server when the command ends there, as it does when the server has gone off line on the way:
+  /// the copy that we have is then all there is.
+  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute() override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 

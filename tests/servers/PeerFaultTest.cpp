@@ -1,0 +1,161 @@
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulSession.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/Keywords.h>
+
+#include "servers/Journal.h"
+#include "servers/SessionStore.h"
+#include "support/Middleman.h"
+#include "support/PeerServers.h"
+#include "support/RawPeer.h"
+#include "support/Wait.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using Predefined = CZulKeyword::Predefined;
+using std::chrono::seconds;
+
+constexpr const char* kPassword = "Seven Skerries";
+constexpr int32_t kStallSeconds = 2;
+
+/// On B, Ingrid, who may log in from elsewhere and create objects.
+void MakeBergen() {
+  const AsAdministrator administrator;
+  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
+  ingrid.SetPassword(kPassword);
+  ingrid.SetRemoteLoginAllowed(true);
+  ingrid.SetRights(CZulEntity::kAllRights);
+}
+
+/// On A, which finds B at `port`, and from then on syncs with it every second. Returns the path of A's log for B.
+std::string MakeArendal(uint16_t port) {
+  const AsAdministrator administrator;
+  const CZulTCPIPServer bergen("B", kLoopback, port);
+  EXPECT_NE(bergen.GetServerLID(), 0U);
+  bergen.SetSyncInterval(1);
+  CZulUser::MakeUser(CZulServer::LocalServer, "Arne", /*orExisting=*/false);
+  return Journal::PathFor(JournalKind::Log, bergen.GetServerLID());
+}
+
+/// Arne, on A, as Ingrid on B, stores an object of B's with that company.
+DID StoreOnBergen(LID bergen, std::string company) {
+  SessionStore::Open(
+      {{CZulUser::FindUser("Arne", CZulServer::LocalServer), CZulUser::FindUser("Arne", CZulServer::LocalServer)}});
+  if (CZulSession::GetEffectiveUser(bergen).IsNull()) {
+    EXPECT_FALSE(CZulSession::AddServer(Server(bergen), "Ingrid", kPassword).IsNull());
+  }
+  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(bergen), CZulACL::NoACL);
+  draft.AddKeywordP(CZulStringKeyword(Predefined::Company, company.c_str(), Server(bergen)));
+  return CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false).GetDataID();
+}
+
+bool IsOffLine(LID lid) {
+  const CZulSystemUserScope systemUser;
+  return Server(lid).OffLine();
+}
+
+class PeerFaults : public PeerServerTest {
+ protected:
+  void SetUp() override {
+    InChild(
+        m_A.GetEnvironment(), [](int32_t limit) { CZulRegistry::Set(CZulRegistry::TCPIPStallTimeout, limit, false); },
+        kStallSeconds);
+    m_B.InClient(MakeBergen);
+    m_Log = m_A.InClient(MakeArendal, m_Middleman.Port());
+    // The first object also brings A its block of B's DIDs.
+    ASSERT_NE(m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Before")), 0U);
+  }
+
+  Rows DIDsOnB(const std::string& company) const {
+    return m_B.Query("select OID_DID from ZULObjects where _Company = '" + company + "'");
+  }
+
+  Middleman m_Middleman{m_B.Port()};
+  std::string m_Log;
+};
+
+// B stores the object, and its reply is lost on the way: A stores it off line and sends it again later, under the DID
+// that it took before it first sent it, so B knows it for the same object.
+TEST_F(PeerFaults, AnInsertWhoseReplyIsLostEndsAsOneObjectOnItsServer) {
+  m_Middleman.Spoil(Middleman::Reply::Lose);
+  const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Once"));
+  ASSERT_TRUE(m_Middleman.HasSpoilt());
+  EXPECT_TRUE(m_A.InClient(IsOffLine, m_B.Lid()));
+  EXPECT_GT(std::filesystem::file_size(m_Log), kEmptyLogBytes) << "the insert waits to be sent again";
+
+  WaitUntil([&] { return std::filesystem::file_size(m_Log) == kEmptyLogBytes; });
+  EXPECT_FALSE(m_A.InClient(IsOffLine, m_B.Lid()));
+  m_B.Stop();
+  EXPECT_EQ(DIDsOnB("Once"), Rows{std::to_string(did)});
+  EXPECT_THAT(m_A.Log(), testing::Not(testing::HasSubstr("ReplayLog failure")));
+  m_A.Stop();
+  // A keeps a copy only while a synchronisation has not found it outside what A copies; never a second object.
+  EXPECT_THAT(m_A.Query("select OID_DID from ZULObjects where _Company = 'Once'"),
+              testing::AnyOf(testing::IsEmpty(), testing::ElementsAre(std::to_string(did))));
+}
+
+// A waits for a reply that has begun to arrive no longer than the limit, takes B off line and stores the object in
+// its copy, and nothing that it held for the insert stays held.
+TEST_F(PeerFaults, AReplyThatStallsHalfwayBreaksTheConnectionWithinTheLimit) {
+  m_Middleman.Spoil(Middleman::Reply::Stall);
+  const auto start = std::chrono::steady_clock::now();
+  const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Stalled"));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(m_Middleman.HasSpoilt());
+  EXPECT_GE(waited, seconds(kStallSeconds));
+  EXPECT_LT(waited, seconds(kStallSeconds + 20));
+  EXPECT_TRUE(m_A.InClient(IsOffLine, m_B.Lid()));
+  EXPECT_THAT(
+      m_A.InClient(
+          [](LID bergen, DID object) {
+            StoreOnBergen(bergen, "After");
+            const CZulObject stored = CZulObject::FindObject(bergen, object, /*mustExist=*/true);
+            return CZulStringKeyword(stored.GetFirstKeyword(CZulStringKeyword(Predefined::Company, "", Server(bergen))))
+                .GetValue()
+                .ToUtf8();
+          },
+          m_B.Lid(), did),
+      "Stalled");
+  WaitUntil([&] { return std::filesystem::file_size(m_Log) == kEmptyLogBytes; });
+  m_B.Stop();
+  EXPECT_EQ(DIDsOnB("Stalled"), Rows{std::to_string(did)});
+  EXPECT_EQ(DIDsOnB("After").size(), 1U);
+}
+
+// What the caller sees of a stalled peer where nothing is retried: the broken connection, code 7.
+TEST_F(PeerFaults, APeerThatStallsInMidReplyFailsTheCallerWithABrokenConnection) {
+  const SocketListener listener(kLoopback, 0);
+  std::jthread stalling([&] {
+    const Socket socket = listener.Accept();
+    const std::string header = StreamHeader();
+    socket.SendAll(header.data(), header.size());
+    char byte = 0;
+    if (socket.Receive(&byte, 1) == 0) return;
+    socket.SendAll(header.data(), 3);
+    while (socket.Receive(&byte, 1) != 0) {
+    }
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(m_A.InClient(
+                [](uint16_t port) {
+                  const CZulSystemUserScope systemUser;
+                  return ErrorOf([&] { CZulTCPIPServer("Stalling", kLoopback, port).GetServerLID(); });
+                },
+                listener.Port()),
+            Error::ConnectionBroken);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(kStallSeconds + 20));
+}
+
+}  // namespace
+}  // namespace zul::test
