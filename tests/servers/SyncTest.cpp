@@ -265,6 +265,35 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
+/// Made by the system user, so that nobody owns it.
+DID ContactOfNobody() {
+  const CZulSystemUserScope systemUser;
+  return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+}
+
+void DeleteAsSystemUser(DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(CZulServer::GetLocalLID(), did, /*mustExist=*/true).Delete();
+}
+
+TEST_F(Sync, ACopyThatNobodyOwnsIsCachedAtStartAndGoesOnceItsOwnerDeletesIt) {
+  const DID orphan = m_B.InClient(ContactOfNobody);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(Flush, b);
+  const std::string row = "select count(*) from ZULObjects where OID_DID = " + std::to_string(orphan);
+  ASSERT_EQ(m_A.Query(row), Rows{"1"});
+
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_TRUE(m_A.InClient(CachedAtStart, b, orphan)) << "the next run lists it";
+  m_B.InClient(DeleteAsSystemUser, orphan);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query(row), Rows{"0"});
+}
+
 void Retag(DID did, std::string tag) {
   NextSecond();
   const AsAdministrator administrator;

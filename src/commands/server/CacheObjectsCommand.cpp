@@ -56,8 +56,9 @@ class CacheFill {
 
   void CacheObject(const CZulODBCObjectRecord& row) {
     if (!IsObjectScope(row.oid.scope)) return;
-    const CZulUser owner = CZulUserTable::FindByOID(m_LID, row.ownerDID);
-    if (owner.IsNull()) return;
+    // Nobody owns what the system user made; such a copy is cached and indexed like any other.
+    const CZulUser owner = row.ownerDID == 0 ? CZulUser::Nobody : CZulUserTable::FindByOID(m_LID, row.ownerDID);
+    if (owner.IsNull() && row.ownerDID != 0) return;
     const CZulObject object(CZulOID::MakeOID(m_LID, row.oid.did, row.oid.scope));
     // The DID may be taken by a thing of another kind.
     if (object.GetScope() != row.oid.scope) return;
