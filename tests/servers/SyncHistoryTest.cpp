@@ -201,9 +201,6 @@ Settings FromEnvironment() {
           copies && std::string(copies) == "1"};
 }
 
-/// The rows of a query, as a set.
-std::multiset<std::string> RowSet(const Rows& rows) { return {rows.begin(), rows.end()}; }
-
 class SyncHistory : public PeerServerTest {
  protected:
   void SetUp() override {
@@ -386,13 +383,24 @@ class SyncHistory : public PeerServerTest {
                        " and OID_DID = " + std::to_string(did));
   }
 
-  /// The values that the owner holds, or those of a copy that came from the owner.
+  /// The values that the owner holds, or those of a copy that came from the owner. A value that names an object that
+  /// is gone stays in the owner's rows but never travels, so it is left out on both sides.
   std::multiset<std::string> Values(int n, LID lid, DID did) {
     const bool owner = IndexOf(lid) == n;
-    return RowSet(Of(n).Query(
-        "select Column_LID, Column_DID, Column_Type, StringValue, IDValue_LID, IDValue_DID, DateStartValue, "
-        "DateFinishValue from ZULValues where Record_LID = " +
-        std::to_string(lid) + " and Record_DID = " + std::to_string(did) + (owner ? "" : " and Local = 0")));
+    std::multiset<std::string> values;
+    for (const std::string& row : Of(n).Query(
+             "select IDValue_LID, IDValue_DID, Column_LID, Column_DID, Column_Type, StringValue, DateStartValue, "
+             "DateFinishValue from ZULValues where Record_LID = " +
+             std::to_string(lid) + " and Record_DID = " + std::to_string(did) + (owner ? "" : " and Local = 0"))) {
+      const size_t bar = row.find('|');
+      const auto named = static_cast<LID>(std::stoul(row.substr(0, bar)));
+      const auto namedDID = static_cast<DID>(std::stoul(row.substr(bar + 1, row.find('|', bar + 1) - bar - 1)));
+      if (named != 0 && IndexOf(named) >= 0 && IndexOf(named) < kServers &&
+          ObjectRow(IndexOf(named), named, namedDID).empty())
+        continue;
+      values.insert(row);
+    }
+    return values;
   }
 
   std::set<Thing> ConflictsOn(int n) {
