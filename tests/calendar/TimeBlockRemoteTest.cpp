@@ -82,6 +82,11 @@ std::string RowsOf(DID did) {
          std::to_string(did) + " order by SequenceNumber";
 }
 
+/// The owner's rows are its own; a copy's are its owner's values.
+std::string LocalOf(DID did) {
+  return "select distinct Local from ZULValues where Column_Type = 34 and Record_DID = " + std::to_string(did);
+}
+
 TEST_F(RemoteTimeBlocks, AChangeGoesThroughTheFirstServerAndWhileTheOwnerIsDownArrivesOnceWhenItIsBack) {
   const DID did = m_B.InClient(MakeBlockableHere);
   ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
@@ -117,6 +122,8 @@ TEST_F(RemoteTimeBlocks, AChangeGoesThroughTheFirstServerAndWhileTheOwnerIsDownA
   m_B.Stop();
   EXPECT_EQ(m_B.Query(RowsOf(did)), Rows{"2|2"});
   EXPECT_EQ(m_A.Query(RowsOf(did)), Rows{"2|2"});
+  EXPECT_EQ(m_B.Query(LocalOf(did)), Rows{"1"});
+  EXPECT_EQ(m_A.Query(LocalOf(did)), Rows{"0"});
 }
 
 TEST_F(RemoteTimeBlocks, AnotherServerCannotChangeTheBlocksOfABlockableThatIsNotItsOwn) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <zul/foundation/CZulODBCException.h>
+#include <zul/servers/CZulServer.h>
 
 #include "commands/blockable/TimeBlockCommands.h"
 #include "database/DatabaseTest.h"
@@ -14,7 +15,8 @@ namespace {
 
 // The rows of one blockable's time blocks, as the queue's writer stores them from a record alone.
 
-constexpr TimeBlockRows kRows{{7, 500}, {7, 900}};
+/// Of a blockable of this server, whose time blocks are its own values.
+TimeBlockRows BlockableRows() { return {{CZulServer::GetLocalLID(), 500}, {CZulServer::GetLocalLID(), 900}}; }
 
 NewTimeBlock Block(DID event, const std::string& start, const std::string& finish, int32_t sequence) {
   return {{7, event}, At(start), At(finish), sequence};
@@ -26,14 +28,17 @@ NewTimeBlock Unblock(DID event) { return {{7, event}, CZulDateTime::NoDate, CZul
 class QueuedTimeBlocks : public DatabaseTest {
  protected:
   void Write(const std::vector<NewTimeBlock>& blocks, bool replace) {
-    QueuedBlockTime{kRows, {blocks}, replace}.Write(BlockableHead{}, m_Database);
+    QueuedBlockTime{BlockableRows(), {blocks}, replace}.Write(BlockableHead{}, m_Database);
   }
 
   /// "event|sequence" of each block, by sequence.
   std::vector<std::string> Blocks() {
     return Column(
         "select IDValue_DID || '|' || SequenceNumber from ZULValues"
-        " where Record_LID = 7 and Record_DID = 500 and Column_LID = 7 and Column_DID = 900 and Column_Type = 34"
+        " where Record_LID = " +
+        std::to_string(CZulServer::GetLocalLID()) +
+        " and Record_DID = 500 and Column_LID = " + std::to_string(CZulServer::GetLocalLID()) +
+        " and Column_DID = 900 and Column_Type = 34"
         " and IDValue_Type = 16 and Local = 1 order by SequenceNumber");
   }
 };
@@ -72,7 +77,7 @@ TEST_F(QueuedTimeBlocks, ATakenSequenceMovesToTheNextFreeOneAndWrapsRound) {
         /*replace=*/false);
   std::vector<NewTimeBlock> blocks{Block(4, "2027-01-04 12:00", "2027-01-04 13:00", 0),
                                    Block(5, "2027-01-04 13:00", "2027-01-04 14:00", kMaxTimeBlockSequence)};
-  StoreTimeBlocks(m_Database, kRows, blocks, /*replace=*/false);
+  StoreTimeBlocks(m_Database, BlockableRows(), blocks, /*replace=*/false);
   EXPECT_EQ(blocks[0].sequence, 2);
   EXPECT_EQ(blocks[1].sequence, 3) << "after the highest, the numbering starts again at the bottom";
   EXPECT_EQ(Blocks().size(), 5U);
@@ -83,10 +88,11 @@ TEST_F(QueuedTimeBlocks, AFullSequenceSpaceIsRefusedAndLeavesTheRowsAsTheyWere) 
   for (int32_t sequence = 0; sequence <= kMaxTimeBlockSequence; ++sequence) {
     all.push_back(Block(1000 + sequence, "2027-01-04 09:00", "2027-01-04 10:00", sequence));
   }
-  StoreTimeBlocks(m_Database, kRows, all, /*replace=*/false);
+  StoreTimeBlocks(m_Database, BlockableRows(), all, /*replace=*/false);
   std::vector<NewTimeBlock> more{Unblock(1000), Block(1, "2027-01-04 09:00", "2027-01-04 10:00", 0),
                                  Block(2, "2027-01-04 09:00", "2027-01-04 10:00", 0)};
-  const CZulODBCException failure = FailureOf([&] { StoreTimeBlocks(m_Database, kRows, more, /*replace=*/true); });
+  const CZulODBCException failure =
+      FailureOf([&] { StoreTimeBlocks(m_Database, BlockableRows(), more, /*replace=*/true); });
   EXPECT_EQ(failure.GetType(), Error::ODBC);
   EXPECT_EQ(Value("select count(*) from ZULValues where Record_DID = 500 and Column_Type = 34"), "32768");
   EXPECT_EQ(Value("select count(*) from ZULValues where Record_DID = 500 and IDValue_DID = 1000"), "1")

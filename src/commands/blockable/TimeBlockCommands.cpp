@@ -151,6 +151,8 @@ void zul::StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& row
   const auto free = database.Borrow<CZulODBCBlockableFreeTimeStatement>();
   // Replace takes away what an event held before the change, once, and not the blocks that the change adds for it.
   std::unordered_set<uint64_t> replaced;
+  // The blocks are of the type of the record's server: on a copy they are the owner's values, which go with the copy.
+  const int16_t local = rows.column.lid == CZulServer::GetLocalLID() ? 1 : 0;
   for (NewTimeBlock& block : blocks) {
     if (replace && replaced.insert(EventKey(block.event)).second) {
       free.Execute(rows.record, rows.column, block.event);
@@ -164,7 +166,7 @@ void zul::StoreTimeBlocks(CZulODBCConnection& database, const TimeBlockRows& row
     int32_t sequence = stored.GetSequences().TakeFrom(block.sequence);
     // A row that the fetch did not see holds the number: it is taken, and the next one is tried.
     while (!insert.TryInsert(rows.record, rows.column, static_cast<int16_t>(sequence), block.event, block.start,
-                             block.finish)) {
+                             block.finish, local)) {
       sequence = stored.GetSequences().TakeFrom(sequence);
     }
     block.sequence = sequence;

@@ -32,14 +32,14 @@ struct StoredTimeBlock {
 
 }  // namespace zul
 
-/// Takes the record, the column, the sequence, the event, and the two ends of the range.
+/// Takes the record, the column, the sequence, the event, the two ends of the range, and `Local`.
 struct CZulODBCBlockableBlockTimeStatement
-    : zul::Statement<zul::StoredKey, zul::StoredKey, int16_t, zul::StoredKey, CZulDateTime, CZulDateTime> {
+    : zul::Statement<zul::StoredKey, zul::StoredKey, int16_t, zul::StoredKey, CZulDateTime, CZulDateTime, int16_t> {
   static constexpr zul::SQL kSQL{
       "INSERT INTO ZULValues ( Record_LID, Record_DID, Column_LID, Column_DID, Column_Type, "
       "SequenceNumber, IDValue_Type, IDValue_LID, IDValue_DID, DateStartValue, "
       "DateFinishValue, Local) VALUES (?,?,?,?,",
-      zul::kTimeBlockKind, ",?,", zul::kBlockingScope, ",?,?,?,?,1)"};
+      zul::kTimeBlockKind, ",?,", zul::kBlockingScope, ",?,?,?,?,?)"};
 };
 
 /// Takes the record, the column and the event.
