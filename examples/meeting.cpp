@@ -25,6 +25,12 @@ std::string Clock(const CZulDateTime& time) {
   return text;
 }
 
+std::string Day(const CZulDateTime& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.GetYear(), day.GetMonth(), day.GetDayOfMonth());
+  return text;
+}
+
 CZulDateTime NextMonday(int hour) {
   CZulDateTime day = CZulDateTime().GetDate();
   do day.IncDays();
@@ -47,6 +53,7 @@ int Organise() {
   CZulConferenceRoom room(here, CZulACL::NoACL);
   room.SetName("Orchard");
   const CZulEvent cleaning(CZulEvent::Appointment, here, CZulACL::NoACL);
+  cleaning.SetTitle("Clean the room");
   cleaning.SetDateTime({NextMonday(9), NextMonday(10)});
   room.BlockTime(cleaning);
 
@@ -79,6 +86,18 @@ int Organise() {
   for (const CZulEvent& event : weekly.GetEvents()) booked += room.IsBlocking(event) && benContact.IsBlocking(event);
   std::printf("It repeats weekly: %d Mondays, %d of them booked for Ben and %s.\n", weekly.GetEventCount(), booked,
               room.GetName().ToUtf8().c_str());
+
+  // Next week, from Monday's midnight to the next, by a query.
+  const std::string week = "events [start(_Time_Range) >= {d '" + Day(NextMonday(0)) + "'}, start(_Time_Range) < {d '" +
+                           Day(NextMonday(0).IncDays(7)) + "'}, order by (_Time_Range)]";
+  const char* separator = "Next week:";
+  for (const CZulObject& found : CZulQuery(week, here).Execute()) {
+    const CZulEvent event(found);
+    std::printf("%s %s %s", separator, Clock(event.GetDateTime().GetStart()).c_str(),
+                event.GetTitle().ToUtf8().c_str());
+    separator = ",";
+  }
+  std::printf(".\n");
   CZulAPI::Stop();
   return 0;
 }

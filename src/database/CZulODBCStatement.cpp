@@ -7,6 +7,7 @@
 
 #include <zul/foundation/CZulMemoryBlock.h>
 
+#include "database/Dialect.h"
 #include "database/DriverConnection.h"
 #include "database/Failure.h"
 #include "database/Odbc.h"
@@ -65,65 +66,6 @@ std::string Join(const SQL& sql, size_t parameterCount) {
 }
 
 SQLPOINTER AsAttribute(size_t number) { return reinterpret_cast<SQLPOINTER>(number); }
-
-/// `pattern` with "9" for any digit.
-bool HasForm(std::string_view text, std::string_view pattern) {
-  return text.size() == pattern.size() && std::ranges::equal(text, pattern, [](char c, char form) {
-           return form == '9' ? c >= '0' && c <= '9' : c == form;
-         });
-}
-
-/// The stored form of a time in an ODBC escape such as "{ts'1998-11-24 14:05:09.000'}", and the escape's length.
-std::optional<std::pair<std::string, size_t>> StoredTime(std::string_view sql) {
-  constexpr std::string_view kBlanks = " \t\r\n";
-  const size_t letters = 1;
-  const size_t quote = sql.find('\'', letters);
-  const size_t end = sql.find('\'', quote + 1);
-  if (quote == std::string_view::npos || end == std::string_view::npos) return std::nullopt;
-  const size_t brace = sql.find_first_not_of(kBlanks, end + 1);
-  if (brace == std::string_view::npos || sql[brace] != '}') return std::nullopt;
-  std::string_view kind = sql.substr(letters, quote - letters);
-  kind = kind.substr(0, kind.find_last_not_of(kBlanks) + 1);
-  const std::string_view text = sql.substr(quote + 1, end - quote - 1);
-
-  std::string stored;
-  if (kind == "d" && HasForm(text, "9999-99-99")) {
-    stored = std::string(text) + " 00:00:00.000";
-  } else if (kind == "t" && HasForm(text, "99:99:99")) {
-    stored = "0001-01-01 " + std::string(text) + ".000";  // where a time of day alone is stored
-  } else if (kind == "ts" && HasForm(text, "9999-99-99 99:99:99")) {
-    stored = std::string(text) + ".000";
-  } else if (kind == "ts" && HasForm(text, "9999-99-99 99:99:99.999")) {
-    stored = text;
-  } else {
-    return std::nullopt;
-  }
-  return std::pair{'\'' + stored + '\'', brace + 1};
-}
-
-/// The engines read ODBC's time escapes wrongly or not at all, so they become the text that the columns hold. Quoted
-/// texts and names stay as they are.
-std::string WithStoredTimes(std::string_view sql) {
-  std::string rewritten;
-  for (size_t next = 0; next < sql.size();) {
-    const char c = sql[next];
-    if (c == '\'' || c == '"') {
-      // A doubled quote stands for one, and the quoted part goes on.
-      size_t end = sql.find(c, next + 1);
-      while (end != std::string_view::npos && end + 1 < sql.size() && sql[end + 1] == c) end = sql.find(c, end + 2);
-      end = std::min(end, sql.size());
-      rewritten += sql.substr(next, end + 1 - next);
-      next = end + 1;
-    } else if (const auto time = c == '{' ? StoredTime(sql.substr(next)) : std::nullopt) {
-      rewritten += time->first;
-      next += time->second;
-    } else {
-      rewritten += c;
-      ++next;
-    }
-  }
-  return rewritten;
-}
 
 }  // namespace
 
@@ -205,7 +147,10 @@ bool CZulODBCStatement::Execute(OnDuplicate onDuplicate) try {
 
 void CZulODBCStatement::ExecuteDirect(std::string_view sql) {
   if (sql.empty()) throw CZulODBCException(Error::ODBC, sqlstate::kGeneral, "The statement has no text", 0, m_Where);
-  Run(WithStoredTimes(sql));
+  const std::optional<std::string> adapted = m_Connection.GetDialect().AdaptGenerated(sql);
+  if (!adapted)
+    throw CZulODBCException(Error::ODBC, sqlstate::kGeneral, "The statement holds an escape of no time", 0, m_Where);
+  Run(*adapted);
 }
 
 void CZulODBCStatement::Run(std::string_view directSQL) {

@@ -1,6 +1,7 @@
 #include "database/Dialect.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "database/Failure.h"
 
@@ -88,6 +89,154 @@ constexpr Dialect kDialects[] = {
      .commonState = PostgreSQLState},
 };
 
+/// `pattern` with "9" for any digit.
+bool HasForm(std::string_view text, std::string_view pattern) {
+  return text.size() == pattern.size() && std::ranges::equal(text, pattern, [](char c, char form) {
+           return form == '9' ? c >= '0' && c <= '9' : c == form;
+         });
+}
+
+/// The stored form of a time in an ODBC escape such as "{ts'1998-11-24 14:05:09.000'}", and the escape's length.
+std::optional<std::pair<std::string, size_t>> StoredTime(std::string_view sql) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const size_t letters = 1;
+  const size_t quote = sql.find('\'', letters);
+  const size_t end = sql.find('\'', quote + 1);
+  if (quote == std::string_view::npos || end == std::string_view::npos) return std::nullopt;
+  const size_t brace = sql.find_first_not_of(kBlanks, end + 1);
+  if (brace == std::string_view::npos || sql[brace] != '}') return std::nullopt;
+  std::string_view kind = sql.substr(letters, quote - letters);
+  kind = kind.substr(0, kind.find_last_not_of(kBlanks) + 1);
+  const std::string_view text = sql.substr(quote + 1, end - quote - 1);
+
+  std::string stored;
+  if (kind == "d" && HasForm(text, "9999-99-99")) {
+    stored = std::string(text) + " 00:00:00.000";
+  } else if (kind == "t" && HasForm(text, "99:99:99")) {
+    stored = "0001-01-01 " + std::string(text) + ".000";  // where a time of day alone is stored
+  } else if (kind == "ts" && HasForm(text, "9999-99-99 99:99:99")) {
+    stored = std::string(text) + ".000";
+  } else if (kind == "ts" && HasForm(text, "9999-99-99 99:99:99.999")) {
+    stored = text;
+  } else {
+    return std::nullopt;
+  }
+  return std::pair{'\'' + stored + '\'', brace + 1};
+}
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+bool IsWord(std::string_view word, std::string_view lower) {
+  return std::ranges::equal(word, lower, [](char c, char l) { return (c >= 'A' && c <= 'Z' ? c | 0x20 : c) == l; });
+}
+
+/// The pass of AdaptGenerated. An ORDER BY's items end at a comma or a parenthesis of the ORDER BY's own depth, and at
+/// the end of the text.
+class GeneratedText {
+ public:
+  GeneratedText(std::string_view sql, bool likePostgreSQL) : m_SQL(sql), m_PostgreSQL(likePostgreSQL) {}
+
+  std::optional<std::string> Adapt() {
+    while (m_Next < m_SQL.size()) {
+      const char c = m_SQL[m_Next];
+      if (c == '\'' || c == '"') {
+        Quoted(c);
+      } else if (c == '{') {
+        if (!Escape()) return std::nullopt;
+      } else if (IsWordCharacter(c)) {
+        Word();
+      } else if (IsBlank(c)) {
+        m_Text += c;
+        ++m_Next;
+      } else {
+        Other(c);
+      }
+    }
+    EndItem();
+    return std::move(m_Text);
+  }
+
+ private:
+  void Quoted(char quote) {
+    // A doubled quote stands for one, and the quoted part goes on.
+    size_t end = m_SQL.find(quote, m_Next + 1);
+    while (end != std::string_view::npos && end + 1 < m_SQL.size() && m_SQL[end + 1] == quote) {
+      end = m_SQL.find(quote, end + 2);
+    }
+    end = std::min(end, m_SQL.size() - 1);
+    Emit(m_SQL.substr(m_Next, end + 1 - m_Next));
+    m_Next = end + 1;
+    if (m_PostgreSQL && quote == '\'' && IsWord(m_LastWord, "like")) m_Text += " escape ''";
+    m_LastWord = {};
+  }
+
+  bool Escape() {
+    const auto time = StoredTime(m_SQL.substr(m_Next));
+    if (!time) return false;
+    Emit(time->first);
+    m_Next += time->second;
+    m_LastWord = {};
+    return true;
+  }
+
+  void Word() {
+    size_t end = m_Next;
+    while (end < m_SQL.size() && IsWordCharacter(m_SQL[end])) ++end;
+    const std::string_view word = m_SQL.substr(m_Next, end - m_Next);
+    m_Next = end;
+    if (IsWord(word, "by") && IsWord(m_LastWord, "order") && m_OrderDepth < 0) {
+      m_OrderDepth = m_Depth;
+      Emit(word);
+      m_ItemEnd = std::string::npos;
+    } else {
+      Emit(word);
+    }
+    m_LastWord = word;
+  }
+
+  void Other(char c) {
+    if ((c == ',' && m_Depth == m_OrderDepth) || (c == ')' && m_Depth == m_OrderDepth)) EndItem();
+    if (c == ')' && m_Depth == m_OrderDepth) m_OrderDepth = -1;
+    if (c == '(') ++m_Depth;
+    if (c == ')') --m_Depth;
+    Emit(std::string_view(&c, 1));
+    ++m_Next;
+    m_LastWord = {};
+  }
+
+  void Emit(std::string_view token) {
+    m_Text += token;
+    if (m_OrderDepth >= 0 && m_Depth >= m_OrderDepth && token != ",") {
+      m_ItemEnd = m_Text.size();
+      if (m_Depth == m_OrderDepth) m_ItemDescending = IsWord(token, "desc");
+    }
+  }
+
+  /// The NULLs of the item that ends here go where SQLite puts them.
+  void EndItem() {
+    if (!m_PostgreSQL || m_OrderDepth < 0 || m_ItemEnd == std::string::npos) return;
+    m_Text.insert(m_ItemEnd, m_ItemDescending ? " nulls last" : " nulls first");
+    m_ItemEnd = std::string::npos;
+    m_ItemDescending = false;
+  }
+
+  std::string_view m_SQL;
+  bool m_PostgreSQL;
+  std::string m_Text;
+  size_t m_Next = 0;
+  std::string_view m_LastWord;
+  int m_Depth = 0;
+  /// The depth of the ORDER BY whose items are being read, or -1.
+  int m_OrderDepth = -1;
+  /// Where the item read so far ends in the text, or npos before its first token.
+  size_t m_ItemEnd = std::string::npos;
+  bool m_ItemDescending = false;
+};
+
 void Replace(std::string& sql, const Dialect::Word& word) {
   for (size_t start = sql.find(word.name); start != std::string::npos; start = sql.find(word.name, start)) {
     size_t end = start + word.name.size();
@@ -108,6 +257,10 @@ void Replace(std::string& sql, const Dialect::Word& word) {
 const Dialect* Dialect::Find(std::string_view name) {
   const Dialect* found = std::ranges::find(kDialects, name, &Dialect::name);
   return found != std::end(kDialects) ? found : nullptr;
+}
+
+std::optional<std::string> Dialect::AdaptGenerated(std::string_view sql) const {
+  return GeneratedText(sql, engine == Engine::PostgreSQL).Adapt();
 }
 
 std::string Dialect::Translate(std::string_view sql) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +35,12 @@ struct Dialect {
   /// - `$unsigned(sum)`, which may pass 2^31 on its way into an integer column;
   /// - `$has_table(name)`, a condition.
   std::string Translate(std::string_view sql) const;
+  /// A statement made elsewhere, such as a query's, as this engine must read it, in one pass over its tokens, where a
+  /// quoted text is one token and is kept as it is. ODBC's time escapes become the stored form of the time, since
+  /// the engines read them wrongly or not at all; nothing when another escape is found. PostgreSQL also gets an
+  /// empty escape character after a LIKE's pattern, and NULLs first in each ascending item of an ORDER BY and last in
+  /// each descending one, as SQLite orders them.
+  std::optional<std::string> AdaptGenerated(std::string_view sql) const;
 
   Engine engine;
   std::string_view name;

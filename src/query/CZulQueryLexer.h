@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <zul/foundation/CZulDiagObject.h>
 #include <zul/foundation/CZulIString.h>
@@ -82,6 +83,7 @@ class CZulQueryToken : public CZulDiagObject {
   /// As written, except that a date, time or timestamp literal holds the escape of the instant that it names, in GMT.
   std::u16string GetText() const { return m_Text; }
   const std::u16string& Text() const { return m_Text; }
+  void SetText(std::u16string text) { m_Text = std::move(text); }
   /// Of a decorated name.
   uint32_t GetLID() const { return m_LID; }
   uint32_t GetDID() const { return m_DID; }
@@ -181,6 +183,11 @@ class CZulQueryLexer {
   bool MatchKeyword(CZulQueryToken& token, std::u16string_view word, uint32_t kind, bool wholeWord);
 
  private:
+  /// What follows the white space at the position. Readies the token for a scan: kind InvalidToken, start, white space.
+  std::u16string_view BeginScan(CZulQueryToken& token) const;
+  /// Takes that many characters after the white space as the token's text and moves past them; none is no match.
+  bool EndScan(CZulQueryToken& token, size_t length, uint32_t kind);
+
   std::u16string m_Text;
   int32_t m_Position = 0;
 };

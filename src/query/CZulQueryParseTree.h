@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <zul/foundation/CZulDiagObject.h>
@@ -367,6 +368,17 @@ class CZulQueryParseTree : public CZulDiagObject {
   /// The left outer join of the type's values, or the inner one; registering an alias twice changes nothing.
   void AddOptionalJoin(const CZulType& type);
   void AddRequiredJoin(const CZulType& type);
+  /// Selects the identifier's columns after the object's, unless it is of the object's own row or an equal text,
+  /// ignoring case, is selected already.
+  void AddSelect(const CZulQueryIdentifierData& identifier);
+  /// One column or more of the order, each with its direction.
+  void AddOrderByText(std::string text) { m_OrderByTexts.push_back(std::move(text)); }
+  /// Takes the node and makes it know this tree, whose object type it is asked for.
+  void SetRoot(std::unique_ptr<CZulQueryParseNode> root) {
+    m_Root = std::move(root);
+    if (m_Root) m_Root->SetParseTree(this);
+  }
+  void SetObjectTypeScope(int32_t scope) { m_ObjectTypeScope = scope; }
 
   // The productions of the grammar. Each fills the node that it is given and returns true, or puts the lexer back,
   // may record an error and returns false.

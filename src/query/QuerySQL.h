@@ -1,9 +1,11 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include <zul/values/Scope.h>
 
+class CZulQueryParseNode;
 class CZulType;
 
 // What a query's statement is made of, beside the texts of its nodes.
@@ -21,5 +23,10 @@ std::string_view ValueColumnOf(Scope kind);
 /// The column of the object's own row that holds the type's value, found by the type's DID; a range has "_Start" and
 /// "_Finish" after it. Empty for a type whose values are rows of ZULValues.
 std::string_view NativeColumnOf(const CZulType& type);
+
+/// The texts of the chain's nodes that have one, each after the first following the separator, a line feed and `indent`
+/// spaces; in parentheses when there are several, and after "not " when negated. The nodes are asked at a deeper
+/// indent.
+std::string CombineSiblingSQL(const CZulQueryParseNode* first, std::string_view separator, int indent, bool negated);
 
 }  // namespace zul

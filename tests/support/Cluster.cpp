@@ -24,10 +24,21 @@ void Administer(const std::string& sql) {
                                                    SQL_DRIVER_NOPROMPT)) &&
                     SQL_SUCCEEDED(SQLAllocStmt(connection, &statement)) &&
                     SQL_SUCCEEDED(SQLExecDirect(statement, OdbcText(sql), SQL_NTS));
+  std::string said;
+  if (!done) {
+    SQLCHAR state[6] = {};
+    SQLCHAR text[512] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (SQL_SUCCEEDED(SQLError(environment, connection, statement, state, &native, text, sizeof text, &length))) {
+      said =
+          std::string(" (") + reinterpret_cast<const char*>(state) + ": " + reinterpret_cast<const char*>(text) + ")";
+    }
+  }
   SQLDisconnect(connection);
   SQLFreeConnect(connection);
   SQLFreeEnv(environment);
-  if (!done) throw std::runtime_error("The cluster refused: " + sql);
+  if (!done) throw std::runtime_error("The cluster refused: " + sql + said);
 }
 
 void GiveOwnDatabase(const std::string& testDirectory, const std::string& instance) {

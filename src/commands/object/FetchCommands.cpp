@@ -54,15 +54,15 @@ std::vector<CZulKeyword> ValuesOf(const CZulObjectRep& data) {
   return values;
 }
 
-void Unfile(const CZulObject& object, const CZulObjectRep& data) {
-  for (const CZulKeyword& value : ValuesOf(data)) UnfileValue(object, value, /*lastOfType=*/true);
-}
+}  // namespace
 
-void File(const CZulObject& object, const CZulObjectRep& data) {
+void zul::FileObjectData(const CZulObject& object, const CZulObjectRep& data) {
   for (const CZulKeyword& value : ValuesOf(data)) FileValue(object, value);
 }
 
-}  // namespace
+void zul::UnfileObjectData(const CZulObject& object, const CZulObjectRep& data) {
+  for (const CZulKeyword& value : ValuesOf(data)) UnfileValue(object, value, /*lastOfType=*/true);
+}
 
 CZulObjectRep* zul::ReadObjectRows(CZulODBCConnection& database, const CZulObject& object,
                                    const CZulODBCObjectRecord& row) {
@@ -130,9 +130,9 @@ void CZulObjectFetchCmdRep::Execute(CZulODBCConnection& database) {
   const auto row = database.Borrow<CZulODBCObjectFetchStatement>().Fetch(KeyOf(m_Object));
   if (!row) throw CZulException(Error::InvalidObject);
   CZulObjectRep* fresh = ReadObjectRows(database, m_Object, *row);
-  if (const CZulObjectRep* old = data.GetDataRep()) Unfile(m_Object, *old);
+  if (const CZulObjectRep* old = data.GetDataRep()) UnfileObjectData(m_Object, *old);
   data.SetDataRep(fresh);
-  File(m_Object, *fresh);
+  FileObjectData(m_Object, *fresh);
   m_Object.SetLastModified(row->timestamp);
   m_LastModified = row->timestamp;
   data.Unlock();

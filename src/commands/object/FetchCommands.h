@@ -127,5 +127,9 @@ namespace zul {
 
 /// The object's cached data made anew from its row and its value rows. The caller holds the object's write lock.
 CZulObjectRep* ReadObjectRows(CZulODBCConnection& database, const CZulObject& object, const CZulODBCObjectRecord& row);
+/// Files the object under every value of the data, native or not, or takes it off them all. The caller holds the
+/// object's write lock.
+void FileObjectData(const CZulObject& object, const CZulObjectRep& data);
+void UnfileObjectData(const CZulObject& object, const CZulObjectRep& data);
 
 }  // namespace zul

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <string_view>
+
 #include <zul/foundation/CZulIString.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/query/CZulQuery.h>
 
 #include "commands/CZulCmdRepT.h"
+
+struct CZulODBCObjectRecord;
 
 /// Runs the statement of a query on the local server's database and brings back the objects of its rows that the
 /// effective user may read, in row order, each with its data cached. The statement must be one select, without ";"
@@ -25,9 +29,19 @@ class CZulQueryCmdRep final : public CZulCmdRepT<CZulQueryCmdRep> {
   void Request(auto& wire) { wire(m_SQLText, m_ServerLID, m_CacheForServer); }
   void Reply(auto& wire) { wire(m_Results); }
 
+  /// Refuses any text but one select.
+  bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
 
+  /// Begins with the word "select", and holds no ";", "--" or "/*" outside its quoted literals.
+  static bool IsSingleSelect(std::string_view sql);
+
  private:
+  /// Empty for a row that names no object of a known owner.
+  static CZulObject ObjectOf(const CZulODBCObjectRecord& row);
+  /// Reads the object anew, values too, unless its cached data is as new as the row.
+  static void Refresh(CZulODBCConnection& database, const CZulObject& object, const CZulODBCObjectRecord& row);
+
   CZulIString m_SQLText;
   CZulObjectListT<CZulObject> m_Results;
   zul::LID m_ServerLID = 0;

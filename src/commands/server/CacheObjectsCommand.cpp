@@ -13,6 +13,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
 
+#include "commands/object/FetchCommands.h"
 #include "commands/object/ObjectWriters.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ServerStatements.h"
@@ -67,7 +68,7 @@ class CacheFill {
     if (const CZulObjectRep* old = access.GetDataRep()) {
       // A change that reached the cached copy after the row was read stays.
       if (object.GetLastModified(/*fetch=*/false) > row.timestamp) return;
-      Unfile(object, *old);
+      UnfileObjectData(object, *old);
     }
     CZulObjectRep* data = access.SetDataRep(static_cast<CZulObjectOIDRep&>(object.GetOIDRep()).NewData());
     object.SetLastModified(row.timestamp);
@@ -100,13 +101,6 @@ class CacheFill {
     } else {
       type.AddObject(m_CurrentObject.GetKey());
     }
-  }
-
-  /// Takes the object off the types of the values that it had.
-  static void Unfile(const CZulObject& object, const CZulObjectRep& data) {
-    for (const CZulAttribute& attribute : data.m_Attributes) UnfileValue(object, attribute, /*lastOfType=*/true);
-    for (const CZulKeyword& keyword : data.m_Keywords) UnfileValue(object, keyword, /*lastOfType=*/true);
-    for (const CZulKeyword& keyword : data.m_NativeValues) UnfileValue(object, keyword, /*lastOfType=*/true);
   }
 
   /// The values of one object follow each other, so its lock is taken once for all of them.

@@ -1,0 +1,120 @@
+#include "commands/query/QueryCommand.h"
+
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/servers/CZulSession.h>
+
+#include "commands/object/FetchCommands.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/QueryStatements.h"
+#include "directory/EntityTable.h"
+#include "objects/CZulObjectRep.h"
+#include "objects/ObjectLocal.h"
+
+using namespace zul;
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+bool IsWordCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+/// Begins with the word "select", in any case.
+bool BeginsWithSelect(std::string_view sql) {
+  constexpr std::string_view kSelect = "select";
+  size_t start = 0;
+  while (start < sql.size() && IsBlank(sql[start])) ++start;
+  if (sql.size() - start < kSelect.size()) return false;
+  for (size_t i = 0; i < kSelect.size(); ++i) {
+    if ((sql[start + i] | 0x20) != kSelect[i]) return false;
+  }
+  const size_t after = start + kSelect.size();
+  return after == sql.size() || !IsWordCharacter(sql[after]);
+}
+
+/// No second statement and no comment outside the quoted parts, where a doubled quote stands for one. A quote that is
+/// never closed hides nothing: the engine refuses it.
+bool HoldsOneStatement(std::string_view sql) {
+  for (size_t next = 0; next < sql.size(); ++next) {
+    const char c = sql[next];
+    if (c == '\'' || c == '"') {
+      size_t end = sql.find(c, next + 1);
+      while (end != std::string_view::npos && end + 1 < sql.size() && sql[end + 1] == c) end = sql.find(c, end + 2);
+      if (end == std::string_view::npos) return true;
+      next = end;
+    } else if (c == ';') {
+      return false;
+    } else if ((c == '-' || c == '/') && next + 1 < sql.size() && sql[next + 1] == (c == '-' ? '-' : '*')) {
+      return false;
+    }
+  }
+  return true;
+}
+
+/// Whether the row's access list lets the effective user of the row's server read the object.
+bool MayRead(const CZulACL& acl, LID lid) {
+  if (CZulSystemUserScope::IsSystemUser()) return true;
+  const CZulUser user = CZulSession::GetEffectiveUser(lid);
+  return HasRight(user, CZulEntity::ReadObject) && acl.CanRead(user);
+}
+
+}  // namespace
+
+CZulQueryCmdRep::CZulQueryCmdRep(const CZulQuery& query)
+    : m_SQLText(query.GetSQL()), m_ServerLID(query.GetServer().GetServerLID(/*fetch=*/true)) {}
+
+CZulQueryCmdRep::CZulQueryCmdRep(const CZulIString& sql, LID serverLID) : m_SQLText(sql), m_ServerLID(serverLID) {}
+
+bool CZulQueryCmdRep::IsSingleSelect(std::string_view sql) { return BeginsWithSelect(sql) && HoldsOneStatement(sql); }
+
+bool CZulQueryCmdRep::BeforeExecute(bool /*firstHop*/, bool /*direct*/) {
+  if (!IsSingleSelect(m_SQLText.ToUtf8())) throw CZulException(Error::InvalidCommand);
+  return true;
+}
+
+void CZulQueryCmdRep::Execute(CZulODBCConnection& database) {
+  const std::string sql = m_SQLText.ToUtf8();
+  if (!IsSingleSelect(sql)) throw CZulException(Error::InvalidCommand);
+  const CZulServer server = m_CacheForServer ? CZulServer::FindServer(m_ServerLID) : CZulServer();
+  CZulObjectListT<CZulObject> results;
+  database.Borrow<CZulODBCQueryStatement>().ForEachRow(sql, [&](const CZulODBCObjectRecord& row) {
+    const CZulUser owner = CZulUserTable::FindByOID(row.oid.lid, row.ownerDID);
+    const CZulObject object = owner.IsNull() ? CZulObject() : ObjectOf(row);
+    if (object.IsNull()) return;
+    const CZulACL acl = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
+    if (m_CacheForServer) {
+      if (row.oid.lid == m_ServerLID && !server.IsNull()) server.AddObject(object);
+    } else if (!MayRead(acl, row.oid.lid)) {
+      return;
+    }
+    Refresh(database, object, row);
+    results.push_back(object);
+  });
+  m_Results = results;
+}
+
+CZulObject CZulQueryCmdRep::ObjectOf(const CZulODBCObjectRecord& row) {
+  if (!IsObjectScope(row.oid.scope)) return {};
+  const CZulObject object(CZulOID::MakeOID(row.oid.lid, row.oid.did, row.oid.scope));
+  // The DID may be taken by a thing of another kind.
+  if (object.IsNull() || object.GetScope() != row.oid.scope) return {};
+  return object;
+}
+
+void CZulQueryCmdRep::Refresh(CZulODBCConnection& database, const CZulObject& object, const CZulODBCObjectRecord& row) {
+  CZulObjectOIDRepWriteAccessor access(object, /*fetch=*/false);
+  const CZulObjectRep* old = access.GetDataRep();
+  // Cached data as new as the row may hold more than the row does, and a change may have reached it meanwhile.
+  if (old != nullptr && !(object.GetLastModified(/*fetch=*/false) < row.timestamp)) return;
+  CZulObjectRep* fresh = ReadObjectRows(database, object, row);
+  if (old != nullptr) UnfileObjectData(object, *old);
+  access.SetDataRep(fresh);
+  FileObjectData(object, *fresh);
+  object.SetLastModified(row.timestamp);
+}
