@@ -2,15 +2,11 @@
 // of access lists, requests and replies, files of queued and logged commands, and the texts that it reads.
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <string_view>
 
 #include <zul/directory/CZulACE.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
-#include <zul/values/CZulDateTime.h>
 
 #include "Seeds.h"
 #include "platform/SettingsStore.h"
