@@ -15,6 +15,16 @@
 #include <zul/calendar/CZulYesNo.h>
 #include <zul/commands/CZulCmd.h>
 #include <zul/commands/CZulCmdTransport.h>
+#include <zul/desktop/CZulApp.h>
+#include <zul/desktop/CZulClipBoard.h>
+#include <zul/desktop/CZulClipData.h>
+#include <zul/desktop/CZulDataSource.h>
+#include <zul/desktop/CZulDialog.h>
+#include <zul/desktop/CZulExceptionDlg.h>
+#include <zul/desktop/CZulNewUserDlg.h>
+#include <zul/desktop/CZulOleData.h>
+#include <zul/desktop/CZulPresenter.h>
+#include <zul/desktop/CZulServerLogin.h>
 #include <zul/directory/CZulACE.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulEntity.h>

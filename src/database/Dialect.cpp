@@ -66,7 +66,10 @@ constexpr Dialect::Word kPostgreSQLWords[] = {
     {"$unsigned", "(0::bigint + %)::bit(32)::integer"},
     {"$has_table", "to_regclass('%') is not null"},
 };
-constexpr std::string_view kPostgreSQLSetUp[] = {"set client_encoding = 'UTF8'"};
+// A site may make a backslash escape the quote that follows it, but the check of a query's statement, and the pass that
+// adapts it, read a quoted text as the standard does.
+constexpr std::string_view kPostgreSQLSetUp[] = {"set client_encoding = 'UTF8'",
+                                                 "set standard_conforming_strings = on"};
 constexpr std::string_view kPostgreSQLSchemaSetUp[] = {"create extension if not exists citext"};
 
 constexpr Dialect kDialects[] = {
@@ -162,14 +165,9 @@ class GeneratedText {
 
  private:
   void Quoted(char quote) {
-    // A doubled quote stands for one, and the quoted part goes on.
-    size_t end = m_SQL.find(quote, m_Next + 1);
-    while (end != std::string_view::npos && end + 1 < m_SQL.size() && m_SQL[end + 1] == quote) {
-      end = m_SQL.find(quote, end + 2);
-    }
-    end = std::min(end, m_SQL.size() - 1);
-    Emit(m_SQL.substr(m_Next, end + 1 - m_Next));
-    m_Next = end + 1;
+    const size_t end = std::min(EndOfQuoted(m_SQL, m_Next), m_SQL.size());
+    Emit(m_SQL.substr(m_Next, end - m_Next));
+    m_Next = end;
     if (m_PostgreSQL && quote == '\'' && IsWord(m_LastWord, "like")) m_Text += " escape ''";
     m_LastWord = {};
   }
@@ -253,6 +251,14 @@ void Replace(std::string& sql, const Dialect::Word& word) {
 }
 
 }  // namespace
+
+size_t EndOfQuoted(std::string_view sql, size_t start) {
+  const char quote = sql[start];
+  for (size_t end = sql.find(quote, start + 1); end != std::string_view::npos; end = sql.find(quote, end + 2)) {
+    if (end + 1 == sql.size() || sql[end + 1] != quote) return end + 1;
+  }
+  return std::string_view::npos;
+}
 
 const Dialect* Dialect::Find(std::string_view name) {
   const Dialect* found = std::ranges::find(kDialects, name, &Dialect::name);

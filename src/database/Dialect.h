@@ -56,4 +56,8 @@ struct Dialect {
   std::string_view (*commonState)(const Diagnostic& diagnostic);
 };
 
+/// Just after the quoted text that begins with the quote at `start`, where a doubled quote stands for one; npos when
+/// it is never closed. Every engine reads a ' or " text so, unless a letter goes before it, as in PostgreSQL's E'…'.
+size_t EndOfQuoted(std::string_view sql, size_t start);
+
 }  // namespace zul

@@ -37,11 +37,7 @@ char16_t* CZulException::GetFile(char16_t* buffer, int size) const { return Copy
 void CZulException::ShowMessage() const { zul::ShowMessage({.title = kTitle, .text = MessageText()}); }
 
 void CZulException::ShowMessage(const CZulString& caughtFile, int caughtLine) const {
-  std::string details = ExtraDetail();
-  if (!details.empty()) details += "\r\n\r\n";
-  details +=
-      Format(FindString(StringId::ExceptionDetails), what(), m_File, m_Line, caughtFile.ToUtf8().c_str(), caughtLine);
-  zul::ShowMessage({.title = kTitle, .text = FindString(StringId::ErrorOccurred), .details = details});
+  zul::ShowException(*this, ExtraDetail(), caughtFile, caughtLine);
 }
 
 std::string CZulException::MessageText() const {

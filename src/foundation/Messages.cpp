@@ -4,8 +4,9 @@
 #include <cstdio>
 #include <string>
 
+#include <zul/foundation/CZulException.h>
+
 namespace zul {
-namespace {
 
 bool WriteToStandardError(const Message& message) {
   std::string output;
@@ -18,12 +19,23 @@ bool WriteToStandardError(const Message& message) {
   return false;
 }
 
+namespace {
+
 constinit std::atomic<MessageHook> messageHook = WriteToStandardError;
+constinit std::atomic<ExceptionHook> exceptionHook = nullptr;
 
 }  // namespace
 
 bool ShowMessage(const Message& message) { return messageHook.load()(message); }
 
 MessageHook SetMessageHook(MessageHook hook) { return messageHook.exchange(hook); }
+
+void ShowException(const CZulException& exception, std::string_view extraDetail, const CZulString& caughtFile,
+                   int caughtLine) {
+  if (const ExceptionHook hook = exceptionHook.load()) return hook(exception, extraDetail, caughtFile, caughtLine);
+  exception.ShowMessage();
+}
+
+ExceptionHook SetExceptionHook(ExceptionHook hook) { return exceptionHook.exchange(hook); }
 
 }  // namespace zul

@@ -115,7 +115,7 @@ CZulOIDListT<CZulType> CZulMemoryQuery::GetWithNotAnyType() const { return Rep()
 CZulObjectListT<CZulObject> CZulMemoryQuery::Execute() {
   CZulMemoryQueryRep& query = *Rep();
   CZulObjectListT<CZulObject> found;
-  // Without a kind the server's maps would give objects of every kind, which no caller can mean.
+  // An unset kind is no kind of object, whatever a map would give for it.
   if (query.m_Scope == Scope::NoScope) return found;
 
   for (const CZulServer& server : query.m_AllFromServers) {

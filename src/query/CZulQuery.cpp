@@ -62,7 +62,7 @@ CZulObjectListT<CZulObject> CZulQuery::Execute() {
   if (rep->m_NeedsParse && !rep->Parse(/*throwOnError=*/false)) rep->ThrowParseError();
   // The local server runs every query, over its own objects and the copies that it keeps.
   CZulQueryCmd command(*this);
-  command.Send(CZulServer::GetLocalLID());
+  command.SendLocal();
   rep->m_Results = command->Results();
   return rep->m_Results;
 }

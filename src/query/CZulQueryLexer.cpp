@@ -114,10 +114,13 @@ size_t NumberLength(std::u16string_view text) {
   return shape.Length();
 }
 
+/// A NUL ends the text for every scanner, so no literal holds one: the statement's text would end there.
 size_t StringLength(std::u16string_view text) {
+  constexpr std::u16string_view kQuoteOrEnd(u"'\0", 2);
   if (text.empty() || text.front() != u'\'') return 0;
-  for (size_t quote = text.find(u'\'', 1); quote != std::u16string_view::npos; quote = text.find(u'\'', quote + 2)) {
-    if (quote + 1 >= text.size() || text[quote + 1] != u'\'') return quote + 1;
+  for (size_t at = text.find_first_of(kQuoteOrEnd, 1); at != std::u16string_view::npos && text[at] == u'\'';
+       at = text.find_first_of(kQuoteOrEnd, at + 2)) {
+    if (at + 1 >= text.size() || text[at + 1] != u'\'') return at + 1;
   }
   return 0;
 }
@@ -258,8 +261,7 @@ void CZulQueryToken::Dump(CZulDump& dump) const {
   if (label) {
     dump << label << std::u16string_view(m_Text) << "}";
   } else {
-    dump << "{Unknown Token"
-         << "}";
+    dump << "{Unknown Token}";
   }
   dump << zul::unindent << zul::endl;
 }

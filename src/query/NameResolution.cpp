@@ -113,6 +113,44 @@ std::unique_ptr<CZulQueryIdentifierData> NameData(const CZulQueryToken& token, c
   return data;
 }
 
+/// Joins the type's values, left outer or inner, and makes the name stand for one column of them.
+void Join(CZulQueryParseTree& tree, bool optional, std::string_view valueColumn, CZulQueryIdentifierData& name) {
+  if (optional) {
+    tree.AddOptionalJoin(name.m_Type);
+  } else {
+    tree.AddRequiredJoin(name.m_Type);
+  }
+  name.m_Alias = tree.AliasOf(name.m_Type);
+  name.m_Column = name.m_Alias + std::string(valueColumn);
+}
+
+/// A name of a value, in arithmetic, SELECT or ORDER BY. A kind without a value to compare is refused, except that
+/// the optional form takes a value of the object's own row of any kind.
+bool ReadValueName(CZulQueryParseTree& tree, CZulQueryLexer& lexer, const CZulServer& server, bool optional,
+                   CZulQueryParseNode& node, CZulQueryParseError& error) {
+  const int32_t entry = lexer.GetPosition();
+  CZulQueryToken token;
+  const CZulType type = Resolve(lexer, server, error, optional ? kOptionalNameErrors : kRequiredNameErrors, token);
+  if (type == CZulType::NoType) {
+    node.ClearData();
+    return false;
+  }
+  const Scope scope = type.GetScope();
+  auto data = NameData(token, type);
+  data->m_Column = OwnColumnOf(type, ValueSuffixOf(scope));
+  const std::string_view valueColumn = ValueColumnOf(scope);
+  if (valueColumn.empty() && (data->m_Column.empty() || !optional)) {
+    RecordNoValue(error, scope, entry);
+    lexer.SetPosition(entry);
+    node.ClearData();
+    return false;
+  }
+  if (data->m_Column.empty()) Join(tree, optional, valueColumn, *data);
+  node.SetKind(Node::Keyword_Name);
+  node.SetData(data.release());
+  return true;
+}
+
 /// The form of START, FINISH, LOCATIONID and DATAID.
 struct ColumnClause {
   Scope scope;
@@ -160,60 +198,11 @@ bool CZulQueryParseTree::ParseKeywordName(CZulQueryParseNode& node, CZulQueryPar
 }
 
 bool CZulQueryParseTree::ParseOptionalKeywordName(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  const int32_t entry = m_Lexer.GetPosition();
-  CZulQueryToken token;
-  const CZulType type = Resolve(m_Lexer, m_Server, error, kOptionalNameErrors, token);
-  if (type == CZulType::NoType) {
-    node.ClearData();
-    return false;
-  }
-  const Scope scope = type.GetScope();
-  auto data = NameData(token, type);
-  data->m_Column = OwnColumnOf(type, ValueSuffixOf(scope));
-  if (data->m_Column.empty()) {
-    // Selected values of the object's own row may be of any kind; a joined one needs a value column.
-    const std::string_view valueColumn = ValueColumnOf(scope);
-    if (valueColumn.empty()) {
-      RecordNoValue(error, scope, entry);
-      m_Lexer.SetPosition(entry);
-      node.ClearData();
-      return false;
-    }
-    AddOptionalJoin(type);
-    data->m_Alias = AliasOf(type);
-    data->m_Column = data->m_Alias + std::string(valueColumn);
-  }
-  node.SetKind(Node::Keyword_Name);
-  node.SetData(data.release());
-  return true;
+  return ReadValueName(*this, m_Lexer, m_Server, /*optional=*/true, node, error);
 }
 
 bool CZulQueryParseTree::ParseRequiredKeywordName(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  const int32_t entry = m_Lexer.GetPosition();
-  CZulQueryToken token;
-  const CZulType type = Resolve(m_Lexer, m_Server, error, kRequiredNameErrors, token);
-  if (type == CZulType::NoType) {
-    node.ClearData();
-    return false;
-  }
-  const Scope scope = type.GetScope();
-  const std::string_view valueColumn = ValueColumnOf(scope);
-  if (valueColumn.empty()) {
-    RecordNoValue(error, scope, entry);
-    m_Lexer.SetPosition(entry);
-    node.ClearData();
-    return false;
-  }
-  auto data = NameData(token, type);
-  data->m_Column = OwnColumnOf(type, ValueSuffixOf(scope));
-  if (data->m_Column.empty()) {
-    AddRequiredJoin(type);
-    data->m_Alias = AliasOf(type);
-    data->m_Column = data->m_Alias + std::string(valueColumn);
-  }
-  node.SetKind(Node::Keyword_Name);
-  node.SetData(data.release());
-  return true;
+  return ReadValueName(*this, m_Lexer, m_Server, /*optional=*/false, node, error);
 }
 
 namespace {
@@ -236,15 +225,7 @@ bool ReadClauseName(CZulQueryParseTree& tree, CZulQueryLexer& lexer, const CZulS
   }
   auto data = NameData(token, type);
   data->m_Column = OwnColumnOf(type, clause.ownSuffix);
-  if (data->m_Column.empty()) {
-    if (optional) {
-      tree.AddOptionalJoin(type);
-    } else {
-      tree.AddRequiredJoin(type);
-    }
-    data->m_Alias = tree.AliasOf(type);
-    data->m_Column = data->m_Alias + clause.joinedColumn;
-  }
+  if (data->m_Column.empty()) Join(tree, optional, clause.joinedColumn, *data);
   node.SetKind(clause.kind);
   node.SetData(data.release());
   return true;
@@ -283,15 +264,7 @@ bool ReadPresenceTest(CZulQueryParseTree& tree, CZulQueryLexer& lexer, const CZu
   }
   auto name = NameData(token, type);
   name->m_Column = OwnColumnOf(type, ValueSuffixOf(type.GetScope()));
-  if (name->m_Column.empty()) {
-    if (optional) {
-      tree.AddOptionalJoin(type);
-    } else {
-      tree.AddRequiredJoin(type);
-    }
-    name->m_Alias = tree.AliasOf(type);
-    name->m_Column = name->m_Alias + ".Column_DID";
-  }
+  if (name->m_Column.empty()) Join(tree, optional, ".Column_DID", *name);
   if (type.GetScope() == Scope::AttributeType) attributes.insert(type);
 
   auto test = std::make_unique<CZulQueryNullData>();

@@ -636,8 +636,9 @@ bool CZulQueryParseTree::ParseBetween(CZulQueryParseNode& node, CZulQueryParseEr
   if (!ParseSimpleExpression(*data->m_Lower, error)) {
     return attempt.Missing(17, 35, "Expecting simple expression after BETWEEN");
   }
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchAnd))
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchAnd)) {
     return attempt.Missing(30, 50, "Expecting AND after simple expression");
+  }
   data->m_Upper = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Upper, error)) {
     return attempt.Missing(17, 35, "Expecting simple expression after AND");

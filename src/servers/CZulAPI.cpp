@@ -1,6 +1,8 @@
 #include <atomic>
 #include <mutex>
 
+#include <zul/desktop/CZulClipBoard.h>
+#include <zul/desktop/CZulServerLogin.h>
 #include <zul/foundation/CZulThread.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulConflictTable.h>
@@ -10,6 +12,7 @@
 #include "calendar/EventGeneration.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
+#include "desktop/LoginDialogThread.h"
 #include "directory/EntityTable.h"
 #include "foundation/CZulStreamInfo.h"
 #include "servers/CZulBlobTable.h"
@@ -29,11 +32,17 @@ constinit std::atomic<bool> started = false;
 
 }  // namespace
 
-void CZulAPI::Start() { EnsureLocalServerStarted(); }
+void CZulAPI::Start() {
+  EnsureLocalServerStarted();
+  CZulSession::SetLoginCallback(CZulServerLogin::Callback);
+  LoginDialogThread::Get().Start();
+  CZulClipBoard::Construct();
+}
 
 void CZulAPI::Stop() {
   AwaitEventGeneration();
   CZulThread::DestroyAllThreads();
+  CZulClipBoard::Destroy();
   DestroySharedTables();
   ConnectionTable::Get().Clear();
   CZulODBCStaticEnv::Destroy();

@@ -172,7 +172,7 @@ CZulObjectListT<CZulObject> CZulDIDMap::GetObjects(const CZulServer& server, Sco
   if (lid == 0) return objects;
   for (const DID did : GetDIDs()) {
     const CZulOID found = CZulOID::FindOID(lid, did, /*mustExist=*/false);
-    if (found.IsNull() || found.GetScope() != scope || !found.IsObject()) continue;
+    if (found.IsNull() || !found.IsObject() || !ScopeMatches(scope, found.GetScope())) continue;
     const CZulObject object(found);
     if (!checkRead || object.CanRead()) objects.push_back(object);
   }

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include <zul/desktop/CZulServerLogin.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/foundation/CZulRegistry.h>
@@ -157,7 +158,7 @@ TEST_F(Login, AsksThroughTheCallbackUntilItIsRightOrCancelled) {
     MakeAnnAndBen();
     CZulRegistry::Set(CZulRegistry::UseWindowsUserName, false);
     CZulRegistry::Set(CZulRegistry::UserName, "Ben");
-    EXPECT_EQ(CZulSession::SetLoginCallback(&Answers::Give), nullptr);
+    EXPECT_EQ(CZulSession::SetLoginCallback(&Answers::Give), &CZulServerLogin::Callback) << "the one of CZulAPI::Start";
     EXPECT_TRUE(CZulSession::ReplaceLogin().IsNull()) << "only a login can be replaced";
     EXPECT_TRUE(Answers::asked.empty());
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include <zul/foundation/CZulString.h>
 #include <zul/values/CZulDateTime.h>
@@ -10,13 +11,14 @@
 namespace zul::test {
 namespace {
 
+using namespace std::literals;
 using Token = CZulQueryToken;
 using Scan = bool (CZulQueryLexer::*)(CZulQueryToken&);
 
 constexpr uint32_t kNoMatch = Token::InvalidToken;
 
 struct Case {
-  const char16_t* text;
+  std::u16string_view text;
   Scan scan;
   /// kNoMatch when the scan must fail.
   uint32_t kind;
@@ -30,7 +32,7 @@ void Check(const Case& c) {
   lexer.SetPosition(c.from);
   Token token;
   const bool matched = (lexer.*c.scan)(token);
-  const std::u16string text = c.text;
+  const std::u16string text(c.text);
   SCOPED_TRACE(CZulString(text).ToUtf8());
   ASSERT_EQ(matched, c.kind != kNoMatch);
   EXPECT_EQ(token.GetKind(), c.kind);
@@ -104,6 +106,10 @@ TEST(QueryLexer, LiteralsAndNamesKeepTheirTextAsWritten) {
       {u"'abc", &CZulQueryLexer::ScanString, kNoMatch},
       {u"'it''", &CZulQueryLexer::ScanString, kNoMatch},
       {u"abc'", &CZulQueryLexer::ScanString, kNoMatch},
+      {u"'a'\0"sv, &CZulQueryLexer::ScanString, Token::StringLiteral, u"'a'"},
+      {u"'a\0b'"sv, &CZulQueryLexer::ScanString, kNoMatch},
+      {u"'it''\0'"sv, &CZulQueryLexer::ScanString, kNoMatch},
+      {u"'%\0'"sv, &CZulQueryLexer::ScanPattern, kNoMatch},
       {u"'%b_'", &CZulQueryLexer::ScanPattern, Token::Pattern, u"'%b_'"},
       {u"12.5", &CZulQueryLexer::ScanNumber, Token::NumericLiteral, u"12.5"},
       {u"12.)", &CZulQueryLexer::ScanNumber, Token::NumericLiteral, u"12."},

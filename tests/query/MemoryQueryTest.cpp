@@ -207,6 +207,10 @@ TEST_F(MemoryQuery, AgreesWithTheQueriesThatSayTheSame) {
       EXPECT_EQ(stored.size(), row.found) << row.text;
       EXPECT_EQ(DIDsOf(row.cached(Scope::Event, local, ab)), stored) << row.text;
     }
+    // No kind means every kind: the contact too.
+    std::set<DID> everyKind = DIDsOf(CZulQuery(rows[0].text, local).Execute());
+    everyKind.insert(f.contact.GetDataID());
+    EXPECT_EQ(DIDsOf(CZulQuery::AnyAttributeQuery(Scope::NoScope, local, ab)), everyKind);
 
     CZulMemoryQuery withAll, withAny;
     for (CZulMemoryQuery* query : {&withAll, &withAny}) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "query/CZulQueryParseTree.h"
 #include "support/PeerServers.h"
 #include "support/ServerTest.h"
+#include "support/StringDump.h"
 #include "types/Types.h"
 
 namespace zul::test {
@@ -171,12 +173,11 @@ std::map<std::string, std::string> JoinsOf(const char* text) {
   return joins;
 }
 
-/// Runs `action` on a thread whose stack holds only a few hundred frames of a recursive descent.
-void OnASmallStack(const std::function<void()>& action) {
-  constexpr size_t kStackSize = 256 * 1024;
+/// Runs `action` on a thread whose stack holds, by default, only a few hundred frames of a recursive descent.
+void OnASmallStack(const std::function<void()>& action, size_t stackSize = 256 * 1024) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, kStackSize);
+  pthread_attr_setstacksize(&attributes, stackSize);
   pthread_t thread;
   auto run = [](void* function) -> void* {
     (*static_cast<const std::function<void()>*>(function))();
@@ -404,6 +405,37 @@ TEST_F(QueryParser, ReadsLongChainsAndRefusesDeepNesting) {
     for (int i = 0; i < 5000; ++i) parens += "(";
     CZulQueryParseTree manyParens(CZulServer::LocalServer, CZulString(parens + "1]"));
     EXPECT_EQ(ParseText(manyParens).error, "38 209 Query is nested too deeply");
+  });
+}
+
+/// The bound on nesting keeps the deepest query well within the stack of a thread of 1 MB.
+TEST_F(QueryParser, TheDeepestQueryIsReadWrittenDumpedAndDroppedOnASmallStack) {
+  InClient([] {
+    MakeTypes();
+    // Each ANY(, ALL( and "(" is one level; a sign and its parenthesis are two.
+    const auto nested = [](int depth, const std::string& open, const std::string& inner, const std::string& close) {
+      std::string text = "events [";
+      for (int i = 0; i < depth; ++i) text += open;
+      text += inner;
+      for (int i = 0; i < depth; ++i) text += close;
+      return text + "]";
+    };
+    for (const std::string& text :
+         {nested(kMaxNesting, "any(", "_count = 1", ")"), nested(kMaxNesting, "all(", "_count = 1", ")"),
+          nested(kMaxNesting, "(", "_count", ")"), nested(kMaxNesting / 2, "-(", "_count", ")")}) {
+      OnASmallStack(
+          [&] {
+            auto tree = std::make_unique<CZulQueryParseTree>(CZulServer::LocalServer, CZulString(text));
+            CZulQueryParseError error;
+            ASSERT_TRUE(tree->Parse(error)) << text.substr(0, 20) << ": " << error.GetMessage();
+            EXPECT_NE(tree->GenerateSQL().find("_Count"), std::string::npos);
+            StringDump dump;
+            tree->Dump(dump);
+            EXPECT_NE(dump.Text().find("(Keyword_Name)"), std::string::npos);
+            tree.reset();
+          },
+          /*stackSize=*/1024 * 1024);
+    }
   });
 }
 

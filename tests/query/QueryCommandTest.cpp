@@ -23,6 +23,7 @@
 #include "database/Records.h"
 #include "objects/CZulObjectRep.h"
 #include "servers/SessionStore.h"
+#include "support/Cluster.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
@@ -171,7 +172,7 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
   InClient([] {
     LogIn(Administrator());
     const CZulEvent event = EventTitled("a;b");
-    const char* refused[] = {
+    const std::string refused[] = {
         "",
         "delete from ZULObjects",
         "  update ZULObjects set _Title = 'x'",
@@ -180,8 +181,17 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
         "select 1 -- and the rest",
         "select 1 /* and the rest */",
         "select 'a' || 'b'; drop table ZULValues",
+        // Quoting that one engine reads otherwise than the check would, so that ";" is outside the quotes after all.
+        Select("where _Title = E'\\'' ; delete from ZULObjects ; select '1'"),
+        Select("where _Title = $$'$$ ; delete from ZULObjects ; select $$'$$"),
+        "select 1 as [x'] ; delete from ZULObjects ; select 1 as [']",
+        "select 1 as `x'` ; delete from ZULObjects ; select 1 as `'`",
+        Select("where _Title = 'a;b"),
+        std::string("select 1") + '\0',
+        // One select that makes a table.
+        std::string("select ") + CZulODBCObjectRecord::kColumns + " into Copied from ZULObjects",
     };
-    for (const char* text : refused) {
+    for (const std::string& text : refused) {
       SCOPED_TRACE(text);
       EXPECT_EQ(ErrorOf([&] { RunQuery(text); }), Error::InvalidCommand);
     }
@@ -189,6 +199,9 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
         Select("where _Title = 'a;b'"),
         Select("where _Title = 'a;b' or _Title = '--' or _Title = '/*' or _Title = 'it''s; -- /*'"),
         "\n\tSELECT" + Select("where _Title = 'a;b'").substr(6),
+        // A backslash escapes nothing, whatever the site's settings.
+        Select("where _Title = 'a;b\\' or _Title = 'a;b'"),
+        Select("where _Title = 'a;b' and ZULObjects.xTimestamp > {ts'2000-01-01 00:00:00'}"),
         // Columns after the object's own are not read.
         std::string("select ") + CZulODBCObjectRecord::kColumns + ", 7, _Title from ZULObjects where _Title = 'a;b'",
     };
@@ -198,6 +211,21 @@ TEST_F(QueryCommand, RunsOnlyOneSelect) {
     }
   });
   EXPECT_EQ(Query("select count(*) from ZULObjects where _Title = 'a;b'"), Rows{"1"});
+}
+
+TEST_F(QueryCommand, ReadsABackslashAsItselfWhateverTheSiteSays) {
+  if (!Cluster()) GTEST_SKIP() << "Only PostgreSQL may be set to read a backslash as an escape.";
+  InClient([] { LogIn(Administrator()); });
+  Query(
+      "do $$ begin execute format('alter database %I set standard_conforming_strings = off', current_database()); "
+      "end $$");
+  RestartServer();
+  InClient([] {
+    LogIn(Administrator());
+    const CZulEvent event = EventTitled("a\\");
+    CZulQuery query("events [_title = 'a\\', _title != ') or (1 = 1']", local);
+    EXPECT_EQ(DIDsOf(query.Execute()), std::vector{event.GetDataID()});
+  });
 }
 
 TEST_F(QueryCommand, BadSQLRaisesTheDatabaseErrorAndReturnsNothing) {

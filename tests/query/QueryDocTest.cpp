@@ -23,7 +23,9 @@ std::vector<Example> ExamplesOfThePage() {
   std::vector<Example> examples;
   std::string line;
   while (std::getline(page, line)) {
-    if (line != "```query") continue;
+    if (!line.starts_with("```")) continue;
+    // Any other block would be an example that no test runs.
+    EXPECT_EQ(line, "```query");
     Example example;
     while (std::getline(page, line) && line != "```") example.query += (example.query.empty() ? "" : "\n") + line;
     while (std::getline(page, line) && line.empty()) {
@@ -47,10 +49,13 @@ bool StartsWith(const std::string& text, const std::string& prefix, std::string&
   return true;
 }
 
-void ExpectOutcome(const Example& example) {
+void ExpectOutcome(const Example& example, const QueryFixture& fixture) {
   SCOPED_TRACE(example.query);
   std::string rest;
-  if (StartsWith(example.outcome, "fails at ", rest)) {
+  if (StartsWith(example.outcome, "finds for Ben: ", rest)) {
+    LogInAs(fixture.ben);
+    EXPECT_THAT(Found(example.query), testing::UnorderedElementsAreArray(Split(rest)));
+  } else if (StartsWith(example.outcome, "fails at ", rest)) {
     CZulQuery query(example.query, CZulServer::LocalServer);
     EXPECT_FALSE(query.Parse(/*throwOnError=*/false));
     EXPECT_EQ(std::to_string(query.GetParseErrorPosition()) + ": " + query.GetParseErrorMessage().ToUtf8(), rest);
@@ -71,10 +76,10 @@ TEST_F(QueryPage, FindsWhatEachExampleSays) {
     const std::vector<Example> examples = ExamplesOfThePage();
     EXPECT_GE(examples.size(), 30U);
     const QueryFixture fixture = QueryFixture::Store();
-    LogInAs(fixture.administrator);
     for (const Example& example : examples) {
+      LogInAs(fixture.administrator);
       try {
-        ExpectOutcome(example);
+        ExpectOutcome(example, fixture);
       } catch (const CZulException& exception) {
         ADD_FAILURE() << example.query << " raised " << exception.what();
       }

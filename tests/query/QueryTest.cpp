@@ -114,6 +114,10 @@ TEST_F(Queries, SortByEachColumnInEitherDirection) {
   InClient([] {
     const QueryFixture f = QueryFixture::Store();
     LogInAs(f.administrator);
+    // Starts before all the others and ends after them, so that no order by starts passes for one by finishes.
+    const CZulEvent week(CZulEvent::Meeting, local, CZulACL::NoACL);
+    week.SetTitle("All week");
+    week.SetDateTime(Between("2027-01-04 08:00:00", "2027-01-08 20:00:00"));
     ExpectFinds(
         {
             {"events [order by (_Seats)]", {"Night handover", "Secret", "Budget review", "Standup", "Planning"}},
@@ -121,11 +125,16 @@ TEST_F(Queries, SortByEachColumnInEitherDirection) {
             {"events [order by (_Room desc, _Seats asc)]",
              {"Secret", "Standup", "Planning", "Night handover", "Budget review"}},
             {"events [order by (_Title ascending)]",
-             {"Budget review", "It's done", "Night handover", "Planning", "Secret", "Standup"}},
+             {"All week", "Budget review", "It's done", "Night handover", "Planning", "Secret", "Standup"}},
             {"events [_Seats > 2, order by (start(_Time_Range) descending)]",
              {"Secret", "Budget review", "Standup", "Planning"}},
             {"events [order by (finish(_Time_Range))]",
-             {"Planning", "Night handover", "Standup", "Budget review", "Secret", "It's done"}},
+             {"Planning", "Night handover", "Standup", "Budget review", "Secret", "It's done", "All week"}},
+            {"events [order by (start(_Time_Range))]",
+             {"All week", "Planning", "Night handover", "Standup", "Budget review", "Secret", "It's done"}},
+            // A range sorts by both of its ends, each in the direction asked.
+            {"events [order by (_Time_Range desc)]",
+             {"It's done", "Secret", "Budget review", "Standup", "Night handover", "Planning", "All week"}},
             {"events [any(_Score > 1), order by (_Score desc)]", {"Planning", "Budget review", "Night handover"}},
             {"contacts [order by (_Calls desc)]", {"Bob Baker", "Ann Archer"}},
             {"contacts [order by (_First_Name desc)]", {"Bob Baker", "Ann Archer"}},

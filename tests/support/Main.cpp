@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -18,7 +21,10 @@ namespace {
 class Role {
  public:
   Role() {
-    if (EnvironmentVariable(kTestDirectoryVariable)) return;
+    if (EnvironmentVariable(kTestDirectoryVariable)) {
+      LeaveTheTerminal();
+      return;
+    }
     m_OwnDirectory = MakeTemporaryDirectory("zul-test-");
     setenv(kTestDirectoryVariable, m_OwnDirectory.c_str(), /*replace=*/1);
     setenv(Instance::kVariable, HarnessPath(folder::kInstances, "supervisor").c_str(), /*replace=*/1);
@@ -30,6 +36,15 @@ class Role {
   bool IsSupervisor() const { return !m_OwnDirectory.empty(); }
 
  private:
+  /// A test never waits for a person: the library's prompts find no terminal and answer Cancel. A test that wants a
+  /// terminal gives its child one of its own.
+  static void LeaveTheTerminal() {
+    const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (terminal < 0) return;
+    ioctl(terminal, TIOCNOTTY);
+    close(terminal);
+  }
+
   std::string m_OwnDirectory;
 };
 

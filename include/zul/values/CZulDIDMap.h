@@ -28,8 +28,8 @@ class CZulDIDMap : public CZulHandle {
   bool FindDID(zul::DID did) const;
   /// In ascending order.
   CZulList<zul::DID> GetDIDs() const;
-  /// The objects of the kind `scope` that this process knows on `server` by these DIDs, in ascending order; with
-  /// `checkRead` only those that the effective user may read.
+  /// The objects of the kind `scope` that this process knows on `server` by these DIDs, in ascending order: NoScope
+  /// and Object mean every kind of object. With `checkRead` only those that the effective user may read.
   CZulObjectListT<CZulObject> GetObjects(const CZulServer& server, zul::Scope scope, bool checkRead) const;
 
   bool operator==(const CZulDIDMap& other) const;

@@ -1,5 +1,7 @@
 #include "commands/query/QueryCommand.h"
 
+#include <algorithm>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
@@ -10,6 +12,7 @@
 
 #include "commands/object/FetchCommands.h"
 #include "database/CZulODBCConnection.h"
+#include "database/Dialect.h"
 #include "database/statements/QueryStatements.h"
 #include "directory/EntityTable.h"
 #include "objects/CZulObjectRep.h"
@@ -38,19 +41,38 @@ bool BeginsWithSelect(std::string_view sql) {
   return after == sql.size() || !IsWordCharacter(sql[after]);
 }
 
-/// No second statement and no comment outside the quoted parts, where a doubled quote stands for one. A quote that is
-/// never closed hides nothing: the engine refuses it.
+/// Whether the quote at `at` opens one of ODBC's time escapes, such as {ts'…'}, which the engine pass replaces.
+bool OpensTimeEscape(std::string_view sql, size_t at) {
+  return sql.substr(0, at).ends_with("{d") || sql.substr(0, at).ends_with("{t") || sql.substr(0, at).ends_with("{ts");
+}
+
+/// Whether the word that begins at `start` is `lower`, in any case.
+bool IsWordAt(std::string_view sql, size_t start, std::string_view lower) {
+  size_t end = start;
+  while (end < sql.size() && IsWordCharacter(sql[end])) ++end;
+  return end - start == lower.size() &&
+         std::ranges::equal(sql.substr(start, end - start), lower, [](char c, char l) { return (c | 0x20) == l; });
+}
+
+/// No second statement, no comment and no INTO (which makes a table of the rows) outside the quoted parts, and nothing
+/// there that one engine reads otherwise than another: no quote that is never closed or that follows a letter
+/// (PostgreSQL's E'…' ends elsewhere), no "$" (its dollar quotes), no "[" or "`" (SQLite's quoted names), and no NUL
+/// (where a driver stops reading).
 bool HoldsOneStatement(std::string_view sql) {
+  if (sql.find('\0') != std::string_view::npos) return false;
   for (size_t next = 0; next < sql.size(); ++next) {
     const char c = sql[next];
+    const bool wordBefore = next > 0 && IsWordCharacter(sql[next - 1]);
     if (c == '\'' || c == '"') {
-      size_t end = sql.find(c, next + 1);
-      while (end != std::string_view::npos && end + 1 < sql.size() && sql[end + 1] == c) end = sql.find(c, end + 2);
-      if (end == std::string_view::npos) return true;
-      next = end;
-    } else if (c == ';') {
+      if (wordBefore && !OpensTimeEscape(sql, next)) return false;
+      const size_t end = EndOfQuoted(sql, next);
+      if (end == std::string_view::npos) return false;
+      next = end - 1;
+    } else if (c == ';' || c == '$' || c == '[' || c == '`') {
       return false;
     } else if ((c == '-' || c == '/') && next + 1 < sql.size() && sql[next + 1] == (c == '-' ? '-' : '*')) {
+      return false;
+    } else if (!wordBefore && IsWordAt(sql, next, "into")) {
       return false;
     }
   }

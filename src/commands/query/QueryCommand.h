@@ -33,7 +33,8 @@ class CZulQueryCmdRep final : public CZulCmdRepT<CZulQueryCmdRep> {
   bool BeforeExecute(bool firstHop, bool direct) override;
   void Execute(CZulODBCConnection& database) override;
 
-  /// Begins with the word "select", and holds no ";", "--" or "/*" outside its quoted literals.
+  /// Begins with the word "select", and holds no ";", "--", "/*" or INTO outside its quoted literals. Quoting that
+  /// not every engine reads alike (E'…', $$…$$, [ ] or ` `, a quote never closed) is refused too, as is NUL.
   static bool IsSingleSelect(std::string_view sql);
 
  private:
