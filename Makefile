@@ -9,10 +9,13 @@ ONLY ?=
 BUILD := build/$(PRESET)
 COMPILE := cmake --build --preset $(PRESET) --parallel $(JOBS)
 CTEST := ctest --preset $(PRESET) --parallel $(JOBS) $(if $(ONLY),--tests-regex '$(ONLY)')
-SOURCES = $(shell find $(wildcard include src programs examples tests bench) -name '*.h' -o -name '*.cpp')
+SOURCES = $(shell find $(wildcard include src programs examples tests bench fuzz) -name '*.h' -o -name '*.cpp')
+# Seconds for each fuzzing target. The default is the short form that CI runs, from the committed seeds alone; a
+# longer run keeps what it finds in build/fuzz/corpus for the next.
+FUZZ_SECONDS ?= 15
 
 MAKEFLAGS += --no-print-directory
-.PHONY: all configure demo test test-postgresql test-sanitize bench install format check-format lint clean
+.PHONY: all configure demo test test-postgresql test-sanitize fuzz fuzz-seeds bench install format check-format lint clean
 
 all: configure
 	$(COMPILE)
@@ -36,6 +39,22 @@ test-postgresql: all
 test-sanitize:
 	$(MAKE) test PRESET=asan
 	$(MAKE) test PRESET=tsan
+
+# ONLY names fuzzing targets, separated by spaces.
+fuzz:
+	@scripts/install-packages build
+	@scripts/install-packages fuzz
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS) --target fuzz
+	FUZZ_CORPUS=$(if $(filter command line environment,$(origin FUZZ_SECONDS)),kept,fresh) \
+	  scripts/fuzz $(FUZZ_SECONDS) $(ONLY)
+
+# Writes the seeds anew, from what this build sends and stores.
+fuzz-seeds:
+	@test -f build/fuzz/build.ninja || cmake --preset fuzz
+	cmake --build --preset fuzz --parallel $(JOBS) --target fuzz_record
+	rm -rf fuzz/seeds
+	scripts/in-new-instance build/fuzz/bin/fuzz_record fuzz/seeds docs/query.md
 
 bench: configure
 	$(COMPILE) --target zulbench

@@ -73,7 +73,19 @@ CZulCmd Dispatch::Run() {
   return Reply();
 }
 
+CZulCmd Dispatch::ReadRequest(const CZulConnection& inbound) {
+  Dispatch dispatch(inbound);
+  dispatch.ReceiveTransport();
+  return dispatch.m_Transport.GetCommand();
+}
+
 void Dispatch::Receive() {
+  ReceiveTransport();
+  m_LID = m_Transport.Rep().m_DestinationLID != 0 ? m_Transport.Rep().m_DestinationLID : CZulServer::GetLocalLID();
+  m_Destination.Rebind(CZulServer::FindServer(m_LID));
+}
+
+void Dispatch::ReceiveTransport() {
   m_Inbound.GetTransport(m_Transport);
   if (m_Transport.IsNull()) throw CZulException(Error::StreamRead);
   CZulCmdTransportRep& request = m_Transport.Rep();
@@ -82,8 +94,6 @@ void Dispatch::Receive() {
   request.m_FromPeer = m_Inbound.GetType() == CZulConnection::TCPIP;
   // The first hop is always on the peer's side: what it says of its hops is not believed.
   m_FirstHop = request.m_Hops == 1 && !request.m_FromPeer;
-  m_LID = request.m_DestinationLID != 0 ? request.m_DestinationLID : CZulServer::GetLocalLID();
-  m_Destination.Rebind(CZulServer::FindServer(m_LID));
 }
 
 /// A destination that cannot be reached goes off line, and then its straight connection is our own database.

@@ -18,9 +18,12 @@ class Dispatch {
 
   /// See CZulCmd::HandleCommand.
   CZulCmd Run();
+  /// Receives a request and rebuilds its command as Run would, checks and all, and acts on nothing.
+  static CZulCmd ReadRequest(const CZulConnection& inbound);
 
  private:
   void Receive();
+  void ReceiveTransport();
   void Deliver();
   void Attempt();
   bool IsForThisServer() const { return m_LID == CZulServer::GetLocalLID(); }

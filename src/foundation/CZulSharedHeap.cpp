@@ -4,19 +4,16 @@
 #include <zul/foundation/CZulSharedHeap.h>
 
 #include "foundation/Heap.h"
+#include "foundation/HeapPoison.h"
 #include "platform/OtherProcesses.h"
 
 using namespace zul;
 
 namespace {
 
-/// The sanitizer's map of poisoned memory belongs to one process, so it cannot follow a block that another one frees or
-/// reuses. Its builds fill freed memory instead, with bytes that make a wild pointer and an absurd count.
-#ifdef __SANITIZE_ADDRESS__
-constexpr bool kFillsFreedMemory = true;
-#else
-constexpr bool kFillsFreedMemory = false;
-#endif
+/// Only free cells are poisoned. The sanitizer's builds fill all freed memory as well, with bytes that make a wild
+/// pointer and an absurd count, for the blocks.
+constexpr bool kFillsFreedMemory = kPoisonsHeap;
 constexpr int kFreedByte = 0xDD;
 
 bool IsCell(const void* block) {
@@ -71,8 +68,13 @@ void* CZulSharedHeap::malloc(size_t size) {
 void* CZulSharedHeap::realloc(void* block, size_t size) {
   if (!block) return malloc(size);
   const size_t present = UsableSize(block);
+  if (IsCell(block) && size <= present) {
+    CellAllocator::Fit(block, size);
+    return block;
+  }
   if (size <= present || (!IsCell(block) && TheHeap().blocks.GrowInPlace(block, size))) return block;
   void* larger = malloc(size);
+  Unpoison(block, present);
   std::memcpy(larger, block, present);
   free(block);
   return larger;
@@ -80,7 +82,10 @@ void* CZulSharedHeap::realloc(void* block, size_t size) {
 
 void CZulSharedHeap::free(void* block) noexcept {
   if (!block) return;
-  if constexpr (kFillsFreedMemory) std::memset(block, kFreedByte, UsableSize(block));
+  if constexpr (kFillsFreedMemory) {
+    Unpoison(block, UsableSize(block));
+    std::memset(block, kFreedByte, UsableSize(block));
+  }
   HandToOtherProcesses();
   if (IsCell(block)) {
     TheHeap().cells.Free(block);

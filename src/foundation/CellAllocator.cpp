@@ -3,6 +3,7 @@
 #include <new>
 
 #include "foundation/Heap.h"
+#include "foundation/HeapPoison.h"
 
 namespace zul {
 
@@ -36,6 +37,7 @@ struct CellAllocator::Page {
     Cell* cell = firstFree;
     if (cell) {
       if (cell->tag.kind != BlockTag::Kind::FreeCell) ReportHeapDamage("a free cell was overwritten", cell->Data());
+      Unpoison(cell->Data(), cellSize);
       guard.Set(firstFree, cell->nextFree);
     } else {
       cell = reinterpret_cast<Cell*>(reinterpret_cast<std::byte*>(this) + untouched);
@@ -48,10 +50,12 @@ struct CellAllocator::Page {
   }
 
   void ReturnCell(Guard& guard, Cell* cell) {
+    Unpoison(cell->Data(), cellSize);
     guard.Set(cell->tag.kind, BlockTag::Kind::FreeCell);
     guard.Set(cell->nextFree, firstFree);
     guard.Set(firstFree, cell);
     guard.Set(cellsInUse, cellsInUse - 1);
+    Poison(cell->Data(), cellSize);
   }
 };
 
@@ -67,6 +71,8 @@ void* CellAllocator::Allocate(size_t size) noexcept {
   Page* page = sizeClass.pages;
   Cell* cell = page->TakeCell(guard);
   if (page->IsFull()) sizeClass.Unlink(guard, page);
+  guard.Set(sizeClass.cellsInUse, sizeClass.cellsInUse + 1);
+  Fit(cell->Data(), size);
   return cell->Data();
 }
 
@@ -77,10 +83,17 @@ void CellAllocator::Free(void* data) noexcept {
   Guard guard(sizeClass.lock);
   if (page->IsFull()) sizeClass.Link(guard, page);
   page->ReturnCell(guard, cell);
+  guard.Set(sizeClass.cellsInUse, sizeClass.cellsInUse - 1);
   if (page->cellsInUse == 0 && (page->previous || page->next)) ReleasePage(guard, sizeClass, page);
 }
 
 size_t CellAllocator::SizeOf(const void* data) noexcept { return Cell::Of(data)->GetPage()->cellSize; }
+
+void CellAllocator::Fit(void* data, size_t size) noexcept {
+  const size_t cellSize = SizeOf(data);
+  Unpoison(data, cellSize);
+  Poison(static_cast<std::byte*>(data) + size, cellSize - size);
+}
 
 void CellAllocator::ReleaseEmptyPages() noexcept {
   for (SizeClass& sizeClass : m_Classes) {
@@ -95,6 +108,7 @@ CellAllocator::Usage CellAllocator::GetUsage() {
   Usage usage = {};
   for (SizeClass& sizeClass : m_Classes) {
     const Guard guard(sizeClass.lock);
+    usage.cellsInUse += sizeClass.cellsInUse;
     for (const Page* page = sizeClass.pages; page; page = page->next) {
       if (page->cellsInUse == 0) {
         ++usage.emptyPages;
@@ -121,6 +135,7 @@ CellAllocator::SizeClass& CellAllocator::ClassOf(size_t cellSize) {
 void CellAllocator::ReleasePage(Guard& guard, SizeClass& sizeClass, Page* page) {
   sizeClass.Unlink(guard, page);
   guard.Commit();
+  Unpoison(page, kPageSize);
   m_Blocks.Free(page);
 }
 

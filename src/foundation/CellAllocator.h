@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "foundation/BlockAllocator.h"
 #include "foundation/JournaledLock.h"
@@ -15,6 +16,7 @@ class CellAllocator {
   static constexpr size_t kLargestCell = 512;
 
   struct Usage {
+    size_t cellsInUse;
     size_t emptyPages;
     /// Bytes of partly used pages that hold no data.
     size_t overhead;
@@ -26,6 +28,8 @@ class CellAllocator {
   void* Allocate(size_t size) noexcept;
   void Free(void* data) noexcept;
   static size_t SizeOf(const void* data) noexcept;
+  /// Makes the first `size` bytes of the cell its data, and poisons the rest where the heap is poisoned.
+  static void Fit(void* data, size_t size) noexcept;
 
   void ReleaseEmptyPages() noexcept;
   Usage GetUsage();
@@ -39,6 +43,7 @@ class CellAllocator {
     JournaledLock lock;
     /// Those with a free cell.
     Page* pages = nullptr;
+    uint32_t cellsInUse = 0;
 
     void Link(Guard& guard, Page* page);
     void Unlink(Guard& guard, Page* page);

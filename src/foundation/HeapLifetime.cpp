@@ -11,6 +11,7 @@
 #include <zul/foundation/CZulException.h>
 
 #include "foundation/Heap.h"
+#include "foundation/HeapPoison.h"
 #include "foundation/Messages.h"
 #include "platform/Event.h"
 #include "platform/File.h"
@@ -52,6 +53,8 @@ constexpr BoundedSetting kMegabytes{"Heap size", 100, 500, 250};
 constexpr BoundedSetting kBase{"Heap base address", 0x0001'0000, 0x7FFE'FFFF, 0x4000'0000};
 constexpr int32_t kMegabytesLessPerTry = 25;
 
+constexpr const char* kNoPoisonMap = "The sanitizer's map of the shared heap cannot be shared at its address.";
+
 struct StartFailure {
   Error code;
   std::string reason;
@@ -88,10 +91,14 @@ void RecordGeometry(const SettingsStore& settings, int32_t base, int32_t megabyt
 }
 
 Heap* Format(SharedMemory& memory, void* address, uint32_t size) {
-  memory.Resize(size);
+  memory.Resize(size + PoisonMapSize(size));
   if (!memory.Reserve(0, sizeof(Heap) + BlockAllocator::kReserveStep)) {
     memory.Remove();
     throw StartFailure{Error::SharedHeapCreation, "The system has no shared memory left."};
+  }
+  if (!SharePoisonMap(memory, address, size)) {
+    memory.Remove();
+    throw StartFailure{Error::SharedHeapMapping, kNoPoisonMap};
   }
   auto* heap = new (address) Heap(size);
   heap->label.base = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(address));
@@ -134,6 +141,7 @@ Heap* Join(SharedMemory& memory) {
   }
   void* address = memory.MapAt(label.base, label.size);
   if (!address) throw StartFailure{Error::SharedHeapMapping, "The address of the shared heap is taken."};
+  if (!SharePoisonMap(memory, address, label.size)) throw StartFailure{Error::SharedHeapMapping, kNoPoisonMap};
   return static_cast<Heap*>(address);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "foundation/HeapPoison.h"
 #include "platform/RobustMutex.h"
 
 namespace zul {
@@ -69,6 +70,8 @@ class JournaledLock {
   void RollBack() noexcept {
     while (m_Count > 0) {
       const Change& change = m_Changes[m_Count - 1];
+      // The field may be in a cell that was being freed.
+      Unpoison(change.field, change.size);
       std::memcpy(change.field, &change.before, change.size);
       SetCount(m_Count - 1);
     }

@@ -94,7 +94,8 @@ void SettingsStore::Update(Root root, const std::function<void(SettingsStore&)>&
 }
 
 SettingsStore::SettingsStore(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  m_ByteOrderMark = text.starts_with(kByteOrderMark);
+  if (m_ByteOrderMark) text.remove_prefix(kByteOrderMark.size());
   std::string section;
   while (!text.empty()) {
     const std::string_view typed = text.substr(0, text.find('\n'));
@@ -113,7 +114,7 @@ SettingsStore::SettingsStore(std::string_view text) {
 }
 
 std::string SettingsStore::Text() const {
-  std::string text;
+  std::string text(m_ByteOrderMark ? kByteOrderMark : "");
   for (const Line& line : m_Lines) text += line.text + '\n';
   return text;
 }

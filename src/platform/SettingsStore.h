@@ -49,6 +49,9 @@ class SettingsStore {
   std::vector<Line>::iterator EndOfSection(std::string_view section);
 
   std::vector<Line> m_Lines;
+  /// The file began with one, which is written back: else the next reading would take the start of the first line
+  /// for the mark, when it is one too.
+  bool m_ByteOrderMark = false;
 };
 
 }  // namespace zul

@@ -97,6 +97,12 @@ void* SharedMemory::MapAt(uintptr_t address, size_t size) noexcept {
   return nullptr;
 }
 
+bool SharedMemory::MapOver(uintptr_t address, size_t offset, size_t size) noexcept {
+  void* wanted = reinterpret_cast<void*>(address);
+  return mmap(wanted, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, m_Descriptor.Get(),
+              static_cast<off_t>(offset)) == wanted;
+}
+
 void SharedMemory::Remove() {
   RemoveFile(JoinPath(m_Directory, kFileName));
   rmdir(m_Directory.c_str());

@@ -27,6 +27,8 @@ class SharedMemory {
   bool ReadStart(void* buffer, size_t size) const;
   /// Maps it exactly there, for the rest of the process's life. Null when the range is not available.
   void* MapAt(uintptr_t address, size_t size) noexcept;
+  /// Maps `size` bytes from `offset` on at that address, in place of whatever was there. False when that fails.
+  bool MapOver(uintptr_t address, size_t offset, size_t size) noexcept;
 
   /// Frees the name for new memory. Those who have this one keep it.
   void Remove();

@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
@@ -21,10 +22,12 @@ constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 /// Those that stop it, Ctrl-Z among them.
 constexpr int kStoppingSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
-/// What a signal handler needs to give the terminal its echo back. One secret is read at a time in the process.
+/// What a signal handler needs to give the terminal its echo back. One secret is read at a time in the process. The
+/// handler may run on any thread, so the flags are atomics (lock-free, hence safe in a handler), and `active` publishes
+/// the settings.
 struct Quiet {
-  volatile sig_atomic_t active;
-  volatile sig_atomic_t interrupted;
+  std::atomic<int> active;
+  std::atomic<int> interrupted;
   int descriptor;
   termios saved;
   termios silent;
@@ -46,9 +49,8 @@ size_t IndexOf(int signal) {
 
 void RestoreThenPassOn(int signal) {
   const int savedError = errno;
-  if (quiet.active) tcsetattr(quiet.descriptor, TCSANOW, &quiet.saved);
-  quiet.active = 0;
-  quiet.interrupted = 1;
+  if (quiet.active.exchange(0, std::memory_order_acq_rel)) tcsetattr(quiet.descriptor, TCSANOW, &quiet.saved);
+  quiet.interrupted.store(1, std::memory_order_release);
   // Raised again, it meets what was there before: it ends the process, or reaches the program's own handler.
   sigaction(signal, &quiet.former[IndexOf(signal)], nullptr);
   raise(signal);
@@ -58,7 +60,7 @@ void RestoreThenPassOn(int signal) {
 /// A stopped process leaves the terminal to others, so the echo is on while it waits, and off again when it goes on.
 void RestoreThenStop(int signal) {
   const int savedError = errno;
-  if (quiet.active) tcsetattr(quiet.descriptor, TCSANOW, &quiet.saved);
+  if (quiet.active.load(std::memory_order_acquire)) tcsetattr(quiet.descriptor, TCSANOW, &quiet.saved);
   struct sigaction stop {};
   stop.sa_handler = SIG_DFL;
   sigaction(signal, &stop, nullptr);
@@ -70,7 +72,7 @@ void RestoreThenStop(int signal) {
   pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
   pthread_sigmask(SIG_BLOCK, &only, nullptr);
   // What was there before is the default, which stays when the secret has been read meanwhile.
-  if (quiet.active) {
+  if (quiet.active.load(std::memory_order_acquire)) {
     sigaction(signal, &quiet.ours, nullptr);
     tcsetattr(quiet.descriptor, TCSANOW, &quiet.silent);
   }
@@ -83,7 +85,7 @@ class QuietScope {
   QuietScope(int descriptor, const termios& settings) : m_Turn(quietTurn) {
     quiet.descriptor = descriptor;
     quiet.saved = settings;
-    quiet.interrupted = 0;
+    quiet.interrupted.store(0, std::memory_order_relaxed);
     struct sigaction ours {};
     ours.sa_handler = RestoreThenPassOn;
     sigfillset(&ours.sa_mask);
@@ -102,7 +104,7 @@ class QuietScope {
       sigaction(kStoppingSignals[i], nullptr, &m_FormerStops[i]);
       if (m_FormerStops[i].sa_handler == SIG_DFL) sigaction(kStoppingSignals[i], &quiet.ours, nullptr);
     }
-    quiet.active = 1;
+    quiet.active.store(1, std::memory_order_release);
     tcsetattr(descriptor, TCSAFLUSH, &quiet.silent);
   }
   QuietScope(const QuietScope&) = delete;
@@ -111,7 +113,7 @@ class QuietScope {
   ~QuietScope() {
     // In this order, a signal meanwhile restores the settings once more.
     tcsetattr(quiet.descriptor, TCSAFLUSH, &quiet.saved);
-    quiet.active = 0;
+    quiet.active.store(0, std::memory_order_release);
     for (size_t i = 0; i < std::size(kEndingSignals); ++i) {
       if (m_Replaced[i]) sigaction(kEndingSignals[i], &quiet.former[i], nullptr);
     }
@@ -132,7 +134,7 @@ std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal) {
   char character = 0;
   for (;;) {
     const ssize_t count = read(descriptor, &character, 1);
-    if (count < 0 && errno == EINTR && !(endOnSignal && quiet.interrupted)) continue;
+    if (count < 0 && errno == EINTR && !(endOnSignal && quiet.interrupted.load(std::memory_order_acquire))) continue;
     if (count <= 0) {
       EraseSecret(line);
       return std::nullopt;

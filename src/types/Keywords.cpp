@@ -176,7 +176,8 @@ bool CZulKeywordT<kKind, Value, Base>::operator>=(const CZulKeyword& other) cons
 template <Scope kKind, class Value, class Base>
 void CZulKeywordT<kKind, Value, Base>::Fetch() const
     requires(kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType) {
-  GetValue().Fetch();
+  // Repeats the constraint, because clang 14 compiles this body for every kind in the instantiations below.
+  if constexpr (kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType) GetValue().Fetch();
 }
 
 template <Scope kKind, class Value, class Base>

@@ -58,8 +58,8 @@ void Put(CZulODBCValueRecord& row, double number) { row.real = number; }
 void Put(CZulODBCValueRecord& row, const CZulCurrency& money) {
   const std::string amount = money.GetDecimalText().value_or("");
   // An amount with more whole digits than the column has places for stays out of it.
-  const auto whole = std::ranges::count_if(amount | std::views::take_while([](char c) { return c != '.'; }),
-                                           [](char c) { return c >= '0' && c <= '9'; });
+  const auto whole =
+      std::count_if(amount.begin(), std::ranges::find(amount, '.'), [](char c) { return c >= '0' && c <= '9'; });
   if (whole <= kAmountWholeDigits) row.money.text = amount;
   if (money.len() <= kValueTextWidth) row.text = money;
 }

@@ -7,7 +7,9 @@
 
 #include <zul/foundation/CZulSharedHeap.h>
 
+#include "foundation/Heap.h"
 #include "foundation/HeapLifetime.h"
+#include "foundation/HeapPoison.h"
 #include "foundation/JournaledLock.h"
 #include "platform/SettingsStore.h"
 #include "support/Shared.h"
@@ -90,6 +92,71 @@ TEST(SharedHeap, BlocksAreAlignedAndAsLargeAsAsked) {
   const int local = 0;
   EXPECT_EQ(CZulSharedHeap::get_size(&local), -1);
   EXPECT_EQ(CZulSharedHeap::get_size(nullptr), 0);
+}
+
+TEST(SharedHeap, CountsItsCellsInUse) {
+  const auto cellsInUse = [] { return TheHeap().cells.GetUsage().cellsInUse; };
+  void* first = CZulSharedHeap::malloc(24);
+  const size_t before = cellsInUse();
+  void* second = CZulSharedHeap::malloc(CellAllocator::kLargestCell);
+  void* block = CZulSharedHeap::malloc(CellAllocator::kLargestCell + 1);
+  EXPECT_EQ(cellsInUse(), before + 1);
+  CZulSharedHeap::free(first);
+  CZulSharedHeap::free(second);
+  CZulSharedHeap::free(block);
+  EXPECT_EQ(cellsInUse(), before - 1);
+}
+
+#ifdef ZUL_POISONS_HEAP
+bool IsPoisoned(const void* address) { return __asan_address_is_poisoned(address) != 0; }
+#else
+bool IsPoisoned(const void* /*address*/) { return false; }
+#endif
+
+/// The address sanitizer reports a read of a poisoned byte where it happens.
+TEST(SharedHeap, FreeCellsAndThePaddingOfCellsArePoisoned) {
+  if (!kPoisonsHeap) GTEST_SKIP() << "Only the address sanitizer's builds poison the heap.";
+  auto* cell = static_cast<char*>(CZulSharedHeap::malloc(13));
+  EXPECT_FALSE(IsPoisoned(cell));
+  EXPECT_FALSE(IsPoisoned(cell + 12));
+  EXPECT_TRUE(IsPoisoned(cell + 13));
+  EXPECT_TRUE(IsPoisoned(cell + 15));
+  EXPECT_EQ(CZulSharedHeap::realloc(cell, 16), cell);
+  EXPECT_FALSE(IsPoisoned(cell + 15));
+  EXPECT_EQ(CZulSharedHeap::realloc(cell, 2), cell);
+  EXPECT_TRUE(IsPoisoned(cell + 2));
+  CZulSharedHeap::free(cell);
+  EXPECT_TRUE(IsPoisoned(cell));
+  EXPECT_TRUE(IsPoisoned(cell + 7));
+}
+
+/// Each process has its own map of poisoned bytes, except for the heap's, which they share. Otherwise a cell that one
+/// process freed would stay poisoned there after another had taken it again.
+TEST(SharedHeap, WhatOneProcessPoisonsOrTakesAgainIsSoForAll) {
+  if (!kPoisonsHeap) GTEST_SKIP() << "Only the address sanitizer's builds poison the heap.";
+  std::vector<void*> cells;
+  for (int i = 0; i < 64; ++i) cells.push_back(CZulSharedHeap::malloc(37));
+  const auto freedThere = reinterpret_cast<uintptr_t>(cells.back());
+  cells.pop_back();
+  InChild(
+      [](uintptr_t cell) {
+        static_cast<void>(TheHeap());  // a cell from elsewhere comes after the heap
+        CZulSharedHeap::free(reinterpret_cast<void*>(cell));
+      },
+      freedThere);
+  EXPECT_TRUE(IsPoisoned(reinterpret_cast<void*>(freedThere)));
+
+  for (void* cell : cells) CZulSharedHeap::free(cell);
+  const auto takenThere = InChild([] {
+    auto* cell = static_cast<char*>(CZulSharedHeap::malloc(37));
+    std::strcpy(cell, "from the child");
+    return reinterpret_cast<uintptr_t>(cell);
+  });
+  auto* cell = reinterpret_cast<char*>(takenThere);
+  EXPECT_FALSE(IsPoisoned(cell + 36));
+  EXPECT_TRUE(IsPoisoned(cell + 37));
+  EXPECT_STREQ(cell, "from the child");
+  CZulSharedHeap::free(cell);
 }
 
 TEST(SharedHeap, AbsurdSizesAreRefusedAndLeaveTheBlockAlone) {

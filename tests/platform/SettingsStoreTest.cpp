@@ -18,6 +18,14 @@ TEST(SettingsStore, ChangesOnlyTheLinesThatItMust) {
             "[Other]\n\n[New]\nFont = 00FF1A\n");
 }
 
+TEST(SettingsStore, AByteOrderMarkIsKeptAndOnlyOneIsAMark) {
+  SettingsStore store("\xEF\xBB\xBF\xEF\xBB\xBFsize = 1\nport = 2\n");
+  store.SetInt("", "port", 3);
+  EXPECT_EQ(store.Text(), "\xEF\xBB\xBF\xEF\xBB\xBFsize = 1\nport = 3\n");
+  EXPECT_EQ(SettingsStore(store.Text()).Get("", "size"), std::nullopt);
+  EXPECT_EQ(SettingsStore("\xEF\xBB\xBFsize = 1").Get("", "size"), "1");
+}
+
 TEST(SettingsStore, AnyTextSurvivesAsSectionNameAndValue) {
   for (const char* text :
        {"", " a ", "a=b", "#a", "[a]", "\"a\"", "\"", "a\\", " \\n\\", "x\n[ODBC]\r\ny = 1", "Zoë"}) {

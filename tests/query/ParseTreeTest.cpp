@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <functional>
 #include <string>
 
@@ -7,6 +5,7 @@
 
 #include "query/CZulQueryParseTree.h"
 #include "support/ServerTest.h"
+#include "support/SmallStack.h"
 #include "support/Streams.h"
 #include "support/StringDump.h"
 #include "support/Test.h"
@@ -33,22 +32,6 @@ CZulQueryToken TokenOf(const char16_t* text, bool (CZulQueryLexer::*scan)(CZulQu
   CZulQueryToken token;
   EXPECT_TRUE((lexer.*scan)(token));
   return token;
-}
-
-/// Runs `action` on a thread whose stack holds only a few hundred frames of a recursive walk.
-void OnASmallStack(const std::function<void()>& action) {
-  constexpr size_t kStackSize = 256 * 1024;
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, kStackSize);
-  pthread_t thread;
-  auto run = [](void* function) -> void* {
-    (*static_cast<const std::function<void()>*>(function))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&action)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 size_t Occurrences(const std::string& text, std::string_view part) {

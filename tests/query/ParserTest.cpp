@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -17,6 +15,7 @@
 #include "query/CZulQueryParseTree.h"
 #include "support/PeerServers.h"
 #include "support/ServerTest.h"
+#include "support/SmallStack.h"
 #include "support/StringDump.h"
 #include "types/Types.h"
 
@@ -171,21 +170,6 @@ std::map<std::string, std::string> JoinsOf(const char* text) {
     joins[alias.ends_with(lid) ? alias.substr(0, alias.size() - lid.size()) : alias] = kind;
   }
   return joins;
-}
-
-/// Runs `action` on a thread whose stack holds, by default, only a few hundred frames of a recursive descent.
-void OnASmallStack(const std::function<void()>& action, size_t stackSize = 256 * 1024) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, stackSize);
-  pthread_t thread;
-  auto run = [](void* function) -> void* {
-    (*static_cast<const std::function<void()>*>(function))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&action)), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 TEST_F(QueryParser, BuildsTreesThatGroupAsTheGrammarSays) {

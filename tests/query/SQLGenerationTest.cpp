@@ -1,5 +1,3 @@
-#include <pthread.h>
-
 #include <cstdlib>
 #include <ctime>
 #include <functional>
@@ -21,6 +19,7 @@
 #include "query/CZulQueryParseTree.h"
 #include "query/QuerySQL.h"
 #include "support/ServerTest.h"
+#include "support/SmallStack.h"
 #include "types/CZulTypeTable.h"
 #include "types/Types.h"
 
@@ -299,21 +298,6 @@ TEST(QuerySQL, CombiningSkipsEmptyNodesAndWritesNothingForNone) {
   EXPECT_EQ(CombineSiblingSQL(nullptr, " or ", 4, /*negated=*/false), "");
   const CZulQueryNodePtr one = Chain(Nodes(Make(Select_Node), Present("_Title")));
   EXPECT_EQ(CombineSiblingSQL(one.get(), " or ", 4, /*negated=*/true), "not (_Title is not null)");
-}
-
-/// Runs the work on a thread of a 256 KiB stack.
-void OnASmallStack(std::function<void()> work) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, 256 * 1024);
-  pthread_t thread;
-  const auto run = [](void* function) -> void* {
-    (*static_cast<std::function<void()>*>(function))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, run, &work), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
 }
 
 TEST(QuerySQL, LongChainsAreWrittenWithoutDeepCalls) {

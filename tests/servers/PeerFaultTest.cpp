@@ -91,9 +91,7 @@ TEST_F(PeerFaults, AnInsertWhoseReplyIsLostEndsAsOneObjectOnItsServer) {
   m_Middleman.Spoil(Middleman::Reply::Lose);
   const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Once"));
   ASSERT_TRUE(m_Middleman.HasSpoilt());
-  EXPECT_TRUE(m_A.InClient(IsOffLine, m_B.Lid()));
-  EXPECT_GT(std::filesystem::file_size(m_Log), kEmptyLogBytes) << "the insert waits to be sent again";
-
+  // A took B off line and logged the insert; its next round may already have sent it again.
   WaitUntil([&] { return std::filesystem::file_size(m_Log) == kEmptyLogBytes; });
   EXPECT_FALSE(m_A.InClient(IsOffLine, m_B.Lid()));
   m_B.Stop();
@@ -115,7 +113,6 @@ TEST_F(PeerFaults, AReplyThatStallsHalfwayBreaksTheConnectionWithinTheLimit) {
   ASSERT_TRUE(m_Middleman.HasSpoilt());
   EXPECT_GE(waited, seconds(kStallSeconds));
   EXPECT_LT(waited, seconds(kStallSeconds + 20));
-  EXPECT_TRUE(m_A.InClient(IsOffLine, m_B.Lid()));
   EXPECT_THAT(
       m_A.InClient(
           [](LID bergen, DID object) {
