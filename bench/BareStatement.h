@@ -30,9 +30,10 @@ class BareStatement {
   size_t Run();
 
  private:
+  /// Room for the widest column, an access list.
   struct Cell {
     SQLLEN length = 0;
-    char data[1024]{};
+    char data[1600]{};
   };
 
   BareStatement();

@@ -1,4 +1,3 @@
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -6,9 +5,8 @@
 #include <zul/foundation/CZulSharedHeap.h>
 #include <zul/servers/CZulServer.h>
 
+#include "BareStatement.h"
 #include "Figure.h"
-#include "database/DataSource.h"
-#include "database/Odbc.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -23,76 +21,33 @@ constexpr int kObjects = 100'000;
 /// column bound as text or number.
 class BareRead {
  public:
-  explicit BareRead(LID lid) : m_LID(static_cast<int32_t>(lid)) {
-    const std::string source = DataSource::FromSettings().ConnectionString();
-    Check(SQLAllocEnv(&m_Environment));
-    Check(SQLAllocConnect(m_Environment, &m_Connection));
-    Check(SQLDriverConnect(m_Connection, nullptr, OdbcText(source), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT));
-  }
-  BareRead(const BareRead&) = delete;
-  ~BareRead() {
-    SQLDisconnect(m_Connection);
-    SQLFreeConnect(m_Connection);
-    SQLFreeEnv(m_Environment);
-  }
+  explicit BareRead(LID lid)
+      : m_Objects(
+            "select OID_Type, OID_DID, Owner_DID, ACL, LastModifierLID, LastModifierDID, xTimestamp, ConflictTime, "
+            "_Last_Name, _First_Name, _Middle_Name, _Time_Range_Start, _Time_Range_Finish, _Company, _Email, "
+            "_Work_Phone, _Home_Phone, _Home_City, _Home_Country, _Home_State, _Home_Zip, _Work_City, "
+            "_Work_Country, _Work_State, _Work_Zip, _Due_Date, _Title, _Completion, _Priority, _Event_Type "
+            "from ZULObjects where OID_LID = ?",
+            {static_cast<int32_t>(lid)}),
+        m_Repeats(
+            "select RepeatType, Period, BaseEventLID, BaseEventDID, PatternCount, PatternConstraints, "
+            "Description, Interval, EndDate, EventCount, OccurrenceList, SimpleType, xTimestamp, RepeatDID "
+            "from ZULEventRepeats where RepeatLID = ?",
+            {static_cast<int32_t>(lid)}),
+        m_Values(
+            "select Record_DID, Column_LID, Column_DID, Column_Type, StringValue, IDValue_Type, IDValue_LID, "
+            "IDValue_DID, DateValue, DateStartValue, DateFinishValue, NumberValue, FloatValue, MoneyValue, "
+            "SequenceNumber from ZULValues where Record_LID = ? order by Record_DID, Column_LID, Column_DID, "
+            "SequenceNumber",
+            {static_cast<int32_t>(lid)}) {}
 
   /// The number of rows.
-  size_t Run() {
-    return Rows(
-               "select OID_Type, OID_DID, Owner_DID, ACL, LastModifierLID, LastModifierDID, xTimestamp, ConflictTime, "
-               "_Last_Name, _First_Name, _Middle_Name, _Time_Range_Start, _Time_Range_Finish, _Company, _Email, "
-               "_Work_Phone, _Home_Phone, _Home_City, _Home_Country, _Home_State, _Home_Zip, _Work_City, "
-               "_Work_Country, _Work_State, _Work_Zip, _Due_Date, _Title, _Completion, _Priority, _Event_Type "
-               "from ZULObjects where OID_LID = ?") +
-           Rows(
-               "select RepeatType, Period, BaseEventLID, BaseEventDID, PatternCount, PatternConstraints, Description, "
-               "Interval, EndDate, EventCount, OccurrenceList, SimpleType, xTimestamp, RepeatDID from ZULEventRepeats "
-               "where RepeatLID = ?") +
-           Rows(
-               "select Record_DID, Column_LID, Column_DID, Column_Type, StringValue, IDValue_Type, IDValue_LID, "
-               "IDValue_DID, DateValue, DateStartValue, DateFinishValue, NumberValue, FloatValue, MoneyValue, "
-               "SequenceNumber from ZULValues where Record_LID = ? order by Record_DID, Column_LID, Column_DID, "
-               "SequenceNumber");
-  }
+  size_t Run() { return m_Objects.Run() + m_Repeats.Run() + m_Values.Run(); }
 
  private:
-  struct Cell {
-    SQLLEN length = 0;
-    char data[1600]{};
-  };
-
-  static void Check(SQLRETURN result) {
-    if (!SQL_SUCCEEDED(result)) throw std::runtime_error("The bare read failed");
-  }
-
-  size_t Rows(const char* sql) {
-    SQLHSTMT statement = nullptr;
-    Check(SQLAllocStmt(m_Connection, &statement));
-    Check(SQLPrepare(statement, OdbcText(sql), SQL_NTS));
-    Check(SQLBindParameter(statement, 1, SQL_PARAM_INPUT, SQL_C_SLONG, SQL_INTEGER, 0, 0, &m_LID, 0, nullptr));
-    SQLSMALLINT count = 0;
-    Check(SQLNumResultCols(statement, &count));
-    std::vector<Cell> cells(count);
-    for (SQLUSMALLINT column = 1; column <= count; ++column) {
-      SQLSMALLINT type = 0;
-      Check(SQLDescribeCol(statement, column, nullptr, 0, nullptr, &type, nullptr, nullptr, nullptr));
-      const SQLSMALLINT host = type == SQL_INTEGER || type == SQL_SMALLINT           ? SQL_C_SLONG
-                               : type == SQL_TYPE_TIMESTAMP || type == SQL_TIMESTAMP ? SQL_C_TIMESTAMP
-                               : type == SQL_DOUBLE || type == SQL_FLOAT             ? SQL_C_DOUBLE
-                                                                                     : SQL_C_CHAR;
-      Cell& cell = cells[column - 1];
-      Check(SQLBindCol(statement, column, host, cell.data, sizeof cell.data, &cell.length));
-    }
-    Check(SQLExecute(statement));
-    size_t rows = 0;
-    while (SQLFetch(statement) != SQL_NO_DATA) ++rows;
-    SQLFreeStmt(statement, SQL_DROP);
-    return rows;
-  }
-
-  int32_t m_LID;
-  SQLHENV m_Environment = nullptr;
-  SQLHDBC m_Connection = nullptr;
+  BareStatement m_Objects;
+  BareStatement m_Repeats;
+  BareStatement m_Values;
 };
 
 struct Types {
