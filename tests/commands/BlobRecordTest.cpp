@@ -266,13 +266,7 @@ using RemoteBlobRecords = PeerServerTest;
 constexpr const char* kPassword = "Nine Lighthouses";
 
 /// On B, Ingrid, who may do anything and log in from elsewhere.
-void MakeBergen() {
-  const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
-}
+void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
 
 LID Introduce(uint16_t port) {
   const CZulSystemUserScope systemUser;

@@ -30,13 +30,7 @@ constexpr const char* kPassword = "Seven Skerries";
 constexpr int32_t kStallSeconds = 2;
 
 /// On B, Ingrid, who may log in from elsewhere and create objects.
-void MakeBergen() {
-  const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
-}
+void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
 
 /// On A, which finds B at `port`, and from then on syncs with it every second. Returns the path of A's log for B.
 std::string MakeArendal(uint16_t port) {

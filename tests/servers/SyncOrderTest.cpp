@@ -28,13 +28,7 @@ namespace {
 constexpr const char* kPassword = "Four Fjords";
 constexpr const char* kTracer = "/usr/bin/strace";
 
-void MakeBergen() {
-  const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
-}
+void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
 
 void MakeArendal(uint16_t port) {
   const AsAdministrator administrator;

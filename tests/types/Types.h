@@ -1,6 +1,7 @@
 #pragma once
 
 #include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulEntity.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
@@ -27,6 +28,15 @@ class AsAdministrator {
 inline CZulType LocalType(const char* name, Scope scope) {
   const AsAdministrator administrator;
   return CZulType(name, scope, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL);
+}
+
+/// A user of the local server, made by the administrator, who may do anything and log in from other servers.
+inline void MakeTrustedUser(const char* name, const char* password) {
+  const AsAdministrator administrator;
+  const CZulUser user = CZulUser::MakeUser(CZulServer::LocalServer, name, /*orExisting=*/false);
+  user.SetPassword(password);
+  user.SetRemoteLoginAllowed(true);
+  user.SetRights(CZulEntity::kAllRights);
 }
 
 }  // namespace zul::test
