@@ -41,6 +41,8 @@ bool HasRight(const CZulUser& user, CZulEntity::AccessType right);
 
 /// The effective user of the object's server may read it: the right to read objects, and the object's list.
 bool CanReadObject(const CZulObject& object, const CZulObjectRep& data);
+/// The same, for an object of server `lid` that has the access list `acl`, before its data is cached.
+bool CanReadObject(LID lid, const CZulACL& acl);
 /// Also a value of `type`: the type's list lets the effective user of the type's server read.
 bool CanReadValue(const CZulObject& object, const CZulObjectRep& data, const CZulType& type);
 /// Whether the effective user of the type's server may read values of `type` at all, by the type's list.

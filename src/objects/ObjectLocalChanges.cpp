@@ -126,9 +126,13 @@ bool HasRight(const CZulUser& user, CZulEntity::AccessType right) {
 }
 
 bool CanReadObject(const CZulObject& object, const CZulObjectRep& data) {
+  return CanReadObject(object.GetLocationID(), data.m_ACL);
+}
+
+bool CanReadObject(LID lid, const CZulACL& acl) {
   if (CZulSystemUserScope::IsSystemUser()) return true;
-  const CZulUser user = CZulSession::GetEffectiveUser(object.GetLocationID());
-  return HasRight(user, CZulEntity::ReadObject) && data.m_ACL.CanRead(user);
+  const CZulUser user = CZulSession::GetEffectiveUser(lid);
+  return HasRight(user, CZulEntity::ReadObject) && acl.CanRead(user);
 }
 
 bool CanReadType(const CZulType& type) {

@@ -5,10 +5,8 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
-#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulServer.h>
-#include <zul/servers/CZulSession.h>
 
 #include "commands/object/FetchCommands.h"
 #include "database/CZulODBCConnection.h"
@@ -79,13 +77,6 @@ bool HoldsOneStatement(std::string_view sql) {
   return true;
 }
 
-/// Whether the row's access list lets the effective user of the row's server read the object.
-bool MayRead(const CZulACL& acl, LID lid) {
-  if (CZulSystemUserScope::IsSystemUser()) return true;
-  const CZulUser user = CZulSession::GetEffectiveUser(lid);
-  return HasRight(user, CZulEntity::ReadObject) && acl.CanRead(user);
-}
-
 }  // namespace
 
 CZulQueryCmdRep::CZulQueryCmdRep(const CZulQuery& query)
@@ -112,7 +103,7 @@ void CZulQueryCmdRep::Execute(CZulODBCConnection& database) {
     const CZulACL acl = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
     if (m_CacheForServer) {
       if (row.oid.lid == m_ServerLID && !server.IsNull()) server.AddObject(object);
-    } else if (!MayRead(acl, row.oid.lid)) {
+    } else if (!CanReadObject(row.oid.lid, acl)) {
       return;
     }
     Refresh(database, object, row);
