@@ -265,6 +265,13 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
+void Retag(DID did, std::string tag) {
+  NextSecond();
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+}
+
 /// Made by the system user, so that nobody owns it.
 DID ContactOfNobody() {
   const CZulSystemUserScope systemUser;
@@ -294,11 +301,51 @@ TEST_F(Sync, ACopyThatNobodyOwnsIsCachedAtStartAndGoesOnceItsOwnerDeletesIt) {
   EXPECT_EQ(m_A.Query(row), Rows{"0"});
 }
 
-void Retag(DID did, std::string tag) {
-  NextSecond();
-  const AsAdministrator administrator;
-  const LID here = CZulServer::GetLocalLID();
-  CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+void SynchroniseKeeping(LID lid) { Server(lid).CacheRemoteObjects(/*keepMissing=*/true); }
+
+TEST_F(Sync, WhetherACopyThatItsOwnerLacksStaysIsTheRequestersChoice) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(DeleteAsSystemUser, contact);
+  m_A.InClient(SynchroniseKeeping, b);
+  EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
+  m_A.InClient(Synchronise, b);
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
+}
+
+/// On A: the data of the copies is dropped, as a refresh that failed halfway leaves it.
+void CollapseCopies(LID lid, std::vector<DID> dids) {
+  const CZulSystemUserScope systemUser;
+  for (const DID did : dids) CZulOID::FindOID(lid, did, /*mustExist=*/true).Collapse();
+}
+
+std::string Tag(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  return CZulStringKeyword(object.GetFirstKeyword(Text(lid, "Tag", ""))).GetValue().ToUtf8();
+}
+
+// Neither is verified with the owner, which has just deleted the one; the other has our values from our database.
+TEST_F(Sync, ACopyWhoseDataIsNotLoadedGoesWithItsObjectOrKeepsOurValuesThroughItsChange) {
+  m_B.InClient(MakeTypes);
+  const DID gone = m_B.InClient(ContactTagged, std::string("red"));
+  const DID changed = m_B.InClient(ContactTagged, std::string("blue"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(MarkAsOurs, b, changed);
+  m_A.InClient(CollapseCopies, b, std::vector<DID>{gone, changed});
+  m_B.InClient(DeleteAsSystemUser, gone);
+  m_B.InClient(Retag, changed, std::string("amber"));
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(Flush, b);
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, gone));
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(gone)), Rows{"0"});
+  EXPECT_EQ(m_A.InClient(Tag, b, changed), "amber");
+  EXPECT_EQ(m_A.InClient(OursOn, b, changed), "ours");
 }
 
 void NoteConflict(LID lid, DID did) {
@@ -584,6 +631,42 @@ TEST_F(Sync, AReplyThatNamesThingsOfAnotherServerIsRefusedWhole) {
   EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
 }
 
+/// On B.
+DID MeetingTagged(std::string tag) {
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  const CZulEvent meeting(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  meeting.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
+  meeting.ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+  return meeting.GetDataID();
+}
+
+std::string KindAndTag(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulOID copy = CZulOID::FindOID(lid, did, /*mustExist=*/true);
+  return (copy.GetScope() == Scope::Contact ? "contact " : "other ") + Tag(lid, did);
+}
+
+TEST_F(Sync, AReplyThatBringsAnotherKindOfObjectUnderACopysDIDIsRefusedWhole) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const DID meeting = m_B.InClient(MeetingTagged, std::string("blue"));
+  ForgingRelay relay(m_B.Port());
+  const LID b = m_A.InClient(Introduce, relay.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(Retag, meeting, std::string("violet"));
+  // B sends its changed meeting as the contact.
+  const auto numbers = [b](DID did) { return Little(b) + Little(did) + Little(did); };
+  relay.Forge("CZulRemoteQueryCmdRep", numbers(meeting), numbers(contact));
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), static_cast<int>(Error::StreamRead));
+  EXPECT_EQ(m_A.InClient(KindAndTag, b, contact), "contact red");
+
+  relay.StopForging();
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
+  EXPECT_EQ(m_A.InClient(KindAndTag, b, meeting), "other violet");
+}
+
 std::string DIDList(std::initializer_list<uint32_t> dids) {
   std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
   for (const uint32_t did : dids) bytes += Little(did);
@@ -616,8 +699,8 @@ TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDListsAndAskersWhoNameNobo
   for (const Short& request : cases) {
     SCOPED_TRACE(request.what);
     const RawPeer peer(m_B.Port());
-    // Dropping what is gone, everything, and nothing excluded.
-    const std::string fields = std::string(1, '\0') + std::string(1, '\1') + none + request.lists;
+    // Everything, and nothing excluded.
+    const std::string fields = std::string(1, '\1') + none + request.lists;
     peer.Send(Request(kClass, RequestBlock(kClass, fields, request.systemUser)));
     const std::optional<RawReply> reply = peer.Answer();
     ASSERT_TRUE(reply);

@@ -26,6 +26,7 @@
 #include "commands/blob/BlobRecordCommands.h"
 #include "commands/file/FileTransferCommands.h"
 #include "commands/object/DeleteCommands.h"
+#include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "commands/object/ObjectWriters.h"
 #include "commands/repeat/RepeatCommands.h"
@@ -37,6 +38,7 @@
 #include "objects/MemoryBlobRep.h"
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
+#include "servers/CZulServerOIDRep.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -63,6 +65,16 @@ Standing StandingOf(const Stamps& stamps, DID did, const CZulDateTime& time) {
   const auto found = stamps.find(did);
   if (found == stamps.end()) return Standing::Missing;
   return found->second == time ? Standing::Current : Standing::Changed;
+}
+
+/// The DIDs of `named` that `listed` holds too: a peer that names what we did not send drops nothing of ours.
+CZulList<DID> Listed(const CZulList<DID>& named, const CZulList<DID>& listed) {
+  const std::unordered_set<DID> sent(listed.begin(), listed.end());
+  CZulList<DID> dids;
+  for (const DID did : named) {
+    if (sent.contains(did)) dids.push_back(did);
+  }
+  return dids;
 }
 
 /// The DIDs of `held` that `kept` lacks.
@@ -113,6 +125,38 @@ CZulObject ShareableCopy(const CZulObject& object) {
   return copy;
 }
 
+using IndexedScopes = CZulRemoteQueryCmdRep::IndexedScopes;
+
+/// Where the index of copies files each of `dids`, so that a copy is found by its scope also when nobody holds it.
+IndexedScopes ScopesOf(const CZulServer& server, const CZulList<DID>& dids) {
+  IndexedScopes scopes;
+  if (dids.empty()) return scopes;
+  const std::unordered_set<DID> wanted(dids.begin(), dids.end());
+  for (int number = 1; number < kScopeCount; ++number) {
+    const auto scope = static_cast<Scope>(number);
+    for (const DID did : server.GetObjectDIDs(scope)) {
+      if (wanted.contains(did)) scopes.emplace(did, scope);
+    }
+  }
+  return scopes;
+}
+
+/// The copy here of an object that the index files, found without asking its owner: a copy whose data is not loaded
+/// would be verified with the owner, which may just have deleted it.
+CZulOID HeldCopy(const CZulServer& server, DID did, const IndexedScopes& scopes) {
+  const CZulOID held = server.Rep().m_Identifiers.Find(did).oid;
+  if (!held.IsNull()) return held.IsObject() && !held.IsDeleted() ? held : CZulOID::NoOID;
+  const auto indexed = scopes.find(did);
+  return indexed == scopes.end() ? CZulOID::NoOID : server.MakeOID(did, indexed->second);
+}
+
+/// A copy that is about to be replaced has its data read from our database first, so that the values that our own
+/// types add to it are known, and its owner's old values can be taken off their types' indexes.
+void LoadHere(const CZulOID& copy) {
+  if (copy.IsNull() || copy.GetOIDRep().HasData()) return;
+  CZulObjectFetchCmd(CZulObject(copy), /*returnData=*/false, /*noLocalRead=*/false).SendLocal();
+}
+
 /// What the local copy of an object has of the local server's types, which its owner does not hold.
 struct LocalValues {
   CZulKeywordList keywords;
@@ -123,10 +167,9 @@ bool IsLocalValue(const CZulKeyword& value) { return value.GetType().GetLocation
 
 /// Takes the local values of a copy that is about to be replaced, and takes the copy off the indexes of its owner's
 /// types, where its old values filed it.
-LocalValues Unfile(const CZulServer& server, DID did) {
+LocalValues Unfile(const CZulOID& held) {
   LocalValues kept;
-  const CZulOID held = server.FindOID(did, /*mustExist=*/false);
-  if (held.IsNull() || !held.IsObject()) return kept;
+  if (held.IsNull()) return kept;
   const CZulObject object(held);
   const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
   if (!data.GetDataRep()) return kept;
@@ -165,15 +208,16 @@ void Store(const CZulObject& object, const LocalValues& local) {
   }
 }
 
-void Drop(const CZulServer& server, DID did) {
-  const CZulOID found = server.FindObject(did);
-  if (found.IsNull()) return;
-  const CZulObject object(found);
+void Drop(const CZulServer& server, const CZulOID& copy) {
+  if (copy.IsNull()) return;
+  const CZulObject object(copy);
   if (InConflict(object)) return;
   {
     const CZulWriteLock lock(object);
     CZulObjectDeleteLocalCmd(object).SendLocal();
-    server.RemoveObject(object);
+    // Without its data the copy's scope may be only that of any object, which files it nowhere.
+    server.RemoveObject(object.GetDataID());
+    server.RemoveEvent(object);
   }
   object.Unshare();
 }
@@ -499,10 +543,10 @@ void CZulRemoteQueryCmdRep::FindBlobs() {
 bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   if (!done) return false;
   if (!firstHop || direct) return true;
-  const LID lid = GetDestinationLID();
-  const CZulServer server = CZulServer::FindServer(lid);
+  const CZulServer server = CZulServer::FindServer(GetDestinationLID());
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  RequireOwnedBy(lid);
+  const IndexedScopes scopes = ScopesOf(server, m_ObjectDIDs);
+  RequireOwnedBy(server, scopes);
   // Before anything here changes: a thing that is known here as another kind refuses the whole reply.
   m_Arrived.Check();
   // Taking it in would replace our version; the next run leaves it out.
@@ -517,14 +561,17 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
     for (const CZulBlob& blob : *list) streams.Fetch(server, blob, DescriptionOf(blob));
   }
-  std::vector<LocalValues> kept;
+  std::vector<CZulOID> replaced;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
-    for (const CZulObject& object : *list) kept.push_back(Unfile(server, object.GetDataID()));
+    for (const CZulObject& object : *list) replaced.push_back(HeldCopy(server, object.GetDataID(), scopes));
   }
+  for (const CZulOID& copy : replaced) LoadHere(copy);
+  std::vector<LocalValues> kept;
+  for (const CZulOID& copy : replaced) kept.push_back(Unfile(copy));
   m_Arrived.Install();
 
   if (!m_KeepMissing) {
-    for (const DID did : m_DeletedRepeatDIDs) DropRepeatSpec(server, did);
+    for (const DID did : Listed(m_DeletedRepeatDIDs, m_RepeatDIDs)) DropRepeatSpec(server, did);
   }
   const CZulDIDMap repeats = MapOf(server.GetEventRepeatSpecDIDs());
   for (const auto* list : {&m_NewRepeatSpecs, &m_ModifiedRepeatSpecs}) {
@@ -532,7 +579,7 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   }
 
   if (!m_KeepMissing) {
-    for (const DID did : m_DeletedObjectDIDs) Drop(server, did);
+    for (const DID did : Listed(m_DeletedObjectDIDs, m_ObjectDIDs)) Drop(server, HeldCopy(server, did, scopes));
   }
   size_t index = 0;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
@@ -540,7 +587,7 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   }
 
   if (!m_KeepMissing) {
-    for (const DID did : m_DeletedBlobDIDs) DropBlob(server, did);
+    for (const DID did : Listed(m_DeletedBlobDIDs, m_BlobDIDs)) DropBlob(server, did);
   }
   for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
     for (const CZulBlob& blob : *list) StoreBlob(blob, streams.Of(blob.GetDataID()));
@@ -548,8 +595,9 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   return true;
 }
 
-void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
+void CZulRemoteQueryCmdRep::RequireOwnedBy(const CZulServer& server, const IndexedScopes& scopes) const {
   // Each thing once, of the server asked, and whole: it is applied without asking that server again.
+  const LID lid = server.GetServerLID();
   CZulDIDMap seen;
   const std::unordered_set<const CZulOIDRep*> whole = m_Arrived.Reps();
   const auto require = [&](const auto& list) {
@@ -569,4 +617,12 @@ void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
   require(m_ModifiedRepeatSpecs);
   require(m_NewBlobs);
   require(m_ModifiedBlobs);
+  // An event under a contact's DID would take the contact's place, while its row and its index still said contact.
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) {
+      const auto indexed = scopes.find(object.GetDataID());
+      if (indexed == scopes.end() || indexed->second == Scope::Object) continue;
+      if (indexed->second != object.GetScope()) throw CZulException(Error::StreamRead);
+    }
+  }
 }
