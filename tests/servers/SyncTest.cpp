@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulInvitation.h>
 #include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulRegistry.h>
@@ -265,11 +267,15 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
-void Retag(DID did, std::string tag) {
-  NextSecond();
+void RetagNow(DID did, std::string tag) {
   const AsAdministrator administrator;
   const LID here = CZulServer::GetLocalLID();
   CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+}
+
+void Retag(DID did, std::string tag) {
+  NextSecond();
+  RetagNow(did, std::move(tag));
 }
 
 /// Made by the system user, so that nobody owns it.
@@ -346,6 +352,19 @@ TEST_F(Sync, ACopyWhoseDataIsNotLoadedGoesWithItsObjectOrKeepsOurValuesThroughIt
   EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(gone)), Rows{"0"});
   EXPECT_EQ(m_A.InClient(Tag, b, changed), "amber");
   EXPECT_EQ(m_A.InClient(OursOn, b, changed), "ours");
+}
+
+// Stamps count whole seconds, so a copy taken in the second of its stamp would never see a change made later in it.
+TEST_F(Sync, AChangeInTheSecondInWhichTheCopyWasTakenReachesTheCopy) {
+  m_B.InClient(MakeTypes);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_B.InClient(NextSecond);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(RetagNow, contact, std::string("blue"));
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tag, b, contact), "blue");
 }
 
 void NoteConflict(LID lid, DID did) {
@@ -665,6 +684,86 @@ TEST_F(Sync, AReplyThatBringsAnotherKindOfObjectUnderACopysDIDIsRefusedWhole) {
   relay.StopForging();
   EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
   EXPECT_EQ(m_A.InClient(KindAndTag, b, meeting), "other violet");
+}
+
+/// On A: a contact of A's own.
+DID OwnContact() {
+  const AsAdministrator administrator;
+  return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+}
+
+/// On A: the copy of B's meeting books A's contact, while B is away.
+int BookHere(LID lid, DID meeting, DID contact) {
+  const AsAdministrator administrator;
+  const std::optional<Error> error = ErrorOf([&] {
+    const CZulEvent event(CZulObject::FindObject(lid, meeting, /*mustExist=*/true));
+    event.Book(CZulContact(CZulObject::FindObject(CZulServer::GetLocalLID(), contact, /*mustExist=*/true)),
+               /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+  });
+  return error ? static_cast<int>(*error) : 0;
+}
+
+/// The DIDs of the events that block the contact's time.
+std::string BlockedBy(DID contact) {
+  const CZulSystemUserScope systemUser;
+  const CZulContact own(CZulObject::FindObject(CZulServer::GetLocalLID(), contact, /*mustExist=*/true));
+  std::string dids;
+  for (const CZulEvent& event : own.GetTimeBlockEvents()) dids += std::to_string(event.GetDataID()) + " ";
+  return dids;
+}
+
+/// On B: the DIDs of the meeting's required invitees, as its rows hold them: B need not know their server.
+Rows InviteesOf(PeerServer& owner, DID meeting) {
+  owner.InClient([] { Flush(CZulServer::GetLocalLID()); });
+  return owner.Query(
+      "select IDValue_DID from ZULValues v join ZULTypes t on t.OID_LID = v.Column_LID and t.OID_DID = v.Column_DID "
+      "where t.Name = '_Required_Invitee' and Record_DID = " +
+      std::to_string(meeting));
+}
+
+/// On A: a meeting of A's own blocks the time of B's contact.
+void BlockWithOwnMeeting(LID lid, DID contact) {
+  const AsAdministrator administrator;
+  const CZulEvent meeting(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  meeting.SetDateTime(Between("2031-03-05 09:00", "2031-03-05 10:00"));
+  CZulBlockable(CZulObject::FindObject(lid, contact, /*mustExist=*/true)).BlockTime(meeting);
+}
+
+// The copy takes the block as its owner answers it, but not the owner's stamp, which would hide what it missed.
+TEST_F(Sync, ACopyThatMissedAChangeAndThenBlocksTimeTakesTheChangeWithTheNextRun) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(Retag, contact, std::string("amber"));
+  m_A.InClient(NextSecond);
+  m_A.InClient(BlockWithOwnMeeting, b, contact);
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tag, b, contact), "amber");
+}
+
+// The booking changes the event on its owner and the invitee here. What the owner refuses at once blocks nothing; what
+// it takes later, from the log, was blocked here already.
+TEST_F(Sync, ABookingOnAnOlderCopyOfTheEventBlocksTheInviteesTimeOnlyIfTheOwnerTakesIt) {
+  m_B.InClient(MakeTypes);
+  const DID meeting = m_B.InClient(MeetingTagged, std::string("blue"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  const DID contact = m_A.InClient(OwnContact);
+  m_B.InClient(Retag, meeting, std::string("violet"));
+  EXPECT_EQ(m_A.InClient(BookHere, b, meeting, contact), static_cast<int>(Error::Conflict));
+  EXPECT_EQ(m_A.InClient(BlockedBy, contact), "");
+  EXPECT_EQ(InviteesOf(m_B, meeting), Rows{});
+
+  m_B.InClient(Retag, meeting, std::string("amber"));
+  m_B.Stop();
+  ASSERT_EQ(m_A.InClient(BookHere, b, meeting, contact), 0);
+  m_B.Start();
+  EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_EQ(InviteesOf(m_B, meeting), Rows{std::to_string(contact)});
+  EXPECT_EQ(m_A.InClient(BlockedBy, contact), std::to_string(meeting) + " ");
 }
 
 std::string DIDList(std::initializer_list<uint32_t> dids) {

@@ -1,7 +1,9 @@
 #include "commands/server/RemoteQueryCommand.h"
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -47,6 +49,16 @@ namespace {
 
 /// The "Message Display Level" at which the owning server says what it sends.
 constexpr int32_t kSyncLogLevel = 11;
+
+/// How often the owner makes its answer at most, when things keep changing in the second of the answer.
+constexpr int kAnswers = 3;
+
+/// Returns once the clock has left the second of `time`.
+void WaitForTheNextSecond(const CZulDateTime& time) {
+  while (!(time < CZulDateTime())) {
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now()));
+  }
+}
 
 using Stamps = std::unordered_map<DID, CZulDateTime>;
 
@@ -151,10 +163,15 @@ CZulOID HeldCopy(const CZulServer& server, DID did, const IndexedScopes& scopes)
 }
 
 /// A copy that is about to be replaced has its data read from our database first, so that the values that our own
-/// types add to it are known, and its owner's old values can be taken off their types' indexes.
+/// types add to it are known, and its owner's old values can be taken off their types' indexes. A copy without a row
+/// here has nothing of ours.
 void LoadHere(const CZulOID& copy) {
   if (copy.IsNull() || copy.GetOIDRep().HasData()) return;
-  CZulObjectFetchCmd(CZulObject(copy), /*returnData=*/false, /*noLocalRead=*/false).SendLocal();
+  try {
+    CZulObjectFetchCmd(CZulObject(copy), /*returnData=*/false, /*noLocalRead=*/false).SendLocal();
+  } catch (const CZulException& failure) {
+    if (failure.GetType() != Error::InvalidObject) throw;
+  }
 }
 
 /// What the local copy of an object has of the local server's types, which its owner does not hold.
@@ -449,11 +466,34 @@ void CZulRemoteQueryCmdRep::Execute() {
   // Readers of the copy filter by their rights; here everything is seen.
   const CZulSystemUserScope systemUser;
   const Stamps stamps = ReadStamps();
+  // A thing sent in the second of its stamp might change again within that second, under the same stamp, and the copy
+  // would never learn of it. So the answer is made again once that second is over.
+  for (int answer = 1;; ++answer) {
+    const CZulDateTime started;
+    Answer(stamps, started);
+    if (!m_SendsThisSecond || answer == kAnswers) break;
+    WaitForTheNextSecond(started);
+  }
+}
+
+void CZulRemoteQueryCmdRep::Answer(const Stamps& stamps, const CZulDateTime& started) {
+  m_Answering = started;
+  m_SendsThisSecond = false;
+  m_NewObjects.remove_all();
+  m_ModifiedObjects.remove_all();
+  m_NewRepeatSpecs.remove_all();
+  m_ModifiedRepeatSpecs.remove_all();
+  m_NewBlobs.remove_all();
+  m_ModifiedBlobs.remove_all();
   FindRepeatSpecs(stamps);
   CZulDIDMap chosen = ChooseObjects();
   chosen -= MapOf(m_ExcludedDIDs);
   FindObjects(chosen, stamps);
   FindBlobs();
+}
+
+void CZulRemoteQueryCmdRep::Sending(const CZulDateTime& stamp) {
+  if (!(stamp < m_Answering)) m_SendsThisSecond = true;
 }
 
 /// Objects and repeat specifications share the DIDs of their server.
@@ -468,11 +508,13 @@ void CZulRemoteQueryCmdRep::FindRepeatSpecs(const Stamps& stamps) {
   CZulDIDMap own;
   for (const CZulEventRepeatSpec& spec : CZulServer::LocalServer.GetEventRepeatSpecs()) {
     own.AddDID(spec.GetDataID());
-    switch (StandingOf(stamps, spec.GetDataID(), spec.GetLastModified(/*fetch=*/true))) {
+    const CZulDateTime stamp = spec.GetLastModified(/*fetch=*/true);
+    switch (StandingOf(stamps, spec.GetDataID(), stamp)) {
       case Standing::Current: continue;
       case Standing::Missing: m_NewRepeatSpecs.push_back(spec); break;
       case Standing::Changed: m_ModifiedRepeatSpecs.push_back(spec); break;
     }
+    Sending(stamp);
     // Only what is loaded travels in full.
     CZulEventRepeatOIDRepReadAccessor{spec};
   }
@@ -510,14 +552,20 @@ void CZulRemoteQueryCmdRep::FindObjects(CZulDIDMap& chosen, const Stamps& stamps
     const CZulObject object(found);
     switch (StandingOf(stamps, did, object.GetLastModified(/*fetch=*/true))) {
       case Standing::Current: LogObject("Not syncing object: %s %ld %ld.", object); break;
-      case Standing::Missing:
-        m_NewObjects.push_back(ShareableCopy(object));
+      case Standing::Missing: {
+        const CZulObject copy = ShareableCopy(object);
+        Sending(copy.GetLastModified(/*fetch=*/false));
+        m_NewObjects.push_back(copy);
         LogObject("Syncing new object: %s %ld %ld.", object);
         break;
-      case Standing::Changed:
-        m_ModifiedObjects.push_back(ShareableCopy(object));
+      }
+      case Standing::Changed: {
+        const CZulObject copy = ShareableCopy(object);
+        Sending(copy.GetLastModified(/*fetch=*/false));
+        m_ModifiedObjects.push_back(copy);
         LogObject("Syncing modified object: %s %ld %ld.", object);
         break;
+      }
     }
   }
   m_DeletedObjectDIDs = Missing(m_ObjectDIDs, chosen);
@@ -531,8 +579,10 @@ void CZulRemoteQueryCmdRep::FindBlobs() {
   CZulDIDMap own;
   for (const CZulBlob& blob : CZulServer::LocalServer.GetBlobs()) {
     own.AddDID(blob.GetDataID());
-    const Standing standing = StandingOf(stamps, blob.GetDataID(), blob.GetLastModified(/*fetch=*/true));
+    const CZulDateTime stamp = blob.GetLastModified(/*fetch=*/true);
+    const Standing standing = StandingOf(stamps, blob.GetDataID(), stamp);
     if (standing == Standing::Current) continue;
+    Sending(stamp);
     // The contents travel with the description.
     if (blob.GetScope() == Scope::MemoryBlob) CZulMemoryBlob(blob).GetData();
     (standing == Standing::Missing ? m_NewBlobs : m_ModifiedBlobs).push_back(blob);
@@ -562,10 +612,11 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
     for (const CZulBlob& blob : *list) streams.Fetch(server, blob, DescriptionOf(blob));
   }
   std::vector<CZulOID> replaced;
-  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
-    for (const CZulObject& object : *list) replaced.push_back(HeldCopy(server, object.GetDataID(), scopes));
+  for (const CZulObject& object : m_NewObjects) replaced.push_back(HeldCopy(server, object.GetDataID(), scopes));
+  for (const CZulObject& object : m_ModifiedObjects) {
+    replaced.push_back(HeldCopy(server, object.GetDataID(), scopes));
+    LoadHere(replaced.back());
   }
-  for (const CZulOID& copy : replaced) LoadHere(copy);
   std::vector<LocalValues> kept;
   for (const CZulOID& copy : replaced) kept.push_back(Unfile(copy));
   m_Arrived.Install();

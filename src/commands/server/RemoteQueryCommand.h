@@ -20,8 +20,10 @@
 /// the server's query types are.
 ///
 /// The owner sends its objects without a check of the requester's rights, since readers of the copy filter them; it
-/// never sends the values of private types. Objects in conflict here are neither asked for nor replaced: the issuer
-/// passes them as excluded, and they come back among the deleted DIDs, where they are spared.
+/// never sends the values of private types. Stamps count whole seconds, so the owner does not answer with a thing
+/// stamped in the second of its answer: it waits for the next second and answers anew, at most three times. Objects in
+/// conflict here are neither asked for nor replaced: the issuer passes them as excluded, and they come back among the
+/// deleted DIDs, where they are spared.
 ///
 /// Whether what the owner lacks is dropped is the requester's choice alone, and only what the request listed is
 /// dropped: the reply carries nothing but the lists.
@@ -70,6 +72,10 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   using Stamps = std::unordered_map<zul::DID, CZulDateTime>;
 
   Stamps ReadStamps() const;
+  /// Fills the reply anew.
+  void Answer(const Stamps& stamps, const CZulDateTime& started);
+  /// Notes the stamp of a thing that the reply sends.
+  void Sending(const CZulDateTime& stamp);
   void FindRepeatSpecs(const Stamps& stamps);
   CZulDIDMap ChooseObjects() const;
   void FindObjects(CZulDIDMap& chosen, const Stamps& stamps);
@@ -99,5 +105,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   bool m_KeepMissing = false;
   /// The things of the reply, until they are installed.
   zul::DetachedCopies m_Arrived;
+  /// On the owner, while it answers: when the answer began, and whether it sends a thing stamped in that second.
+  CZulDateTime m_Answering = CZulDateTime::NoDate;
+  bool m_SendsThisSecond = false;
 };
 using CZulRemoteQueryCmd = CZulCmdT<CZulRemoteQueryCmdRep>;
