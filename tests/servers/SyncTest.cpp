@@ -721,6 +721,57 @@ Rows InviteesOf(PeerServer& owner, DID meeting) {
       std::to_string(meeting));
 }
 
+/// On a server whose copy of B's contact is changed while B is away.
+void RetagCopy(LID lid, DID did, std::string tag) {
+  const AsAdministrator administrator;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Text(lid, "Tag", tag.c_str()));
+}
+
+void TagCopyToo(LID lid, DID did, std::string tag) {
+  const AsAdministrator administrator;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).AddKeyword(Text(lid, "Tag", tag.c_str()));
+}
+
+std::string Tags(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::vector<std::string> tags;
+  for (const CZulKeyword& tag :
+       CZulObject::FindObject(lid, did, /*mustExist=*/true).GetKeywords(Text(lid, "Tag", ""))) {
+    tags.push_back(CZulStringKeyword(tag).GetValue().ToUtf8());
+  }
+  std::ranges::sort(tags);
+  std::string text;
+  for (const std::string& tag : tags) text += tag + " ";
+  return text;
+}
+
+std::string OwnTags(DID did) { return Tags(CZulServer::GetLocalLID(), did); }
+
+// Each change reaches the owner with the time at which it was made; if the owner stamped it with that time, the two
+// changes of one second would leave a copy taken between them with the final stamp.
+TEST_F(Sync, ChangesLoggedOnTwoServersInOneSecondReachBothCopies) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  ASSERT_EQ(m_C.InClient(Introduce, m_B.Port()), b);
+  for (PeerServer* copier : {&m_A, &m_C}) {
+    copier->InClient(SyncEverything, b);
+    copier->InClient(Synchronise, b);
+  }
+  m_B.Stop();
+  m_A.InClient(NextSecond);
+  m_A.InClient(RetagCopy, b, contact, std::string("amber"));
+  m_C.InClient(TagCopyToo, b, contact, std::string("green"));
+  m_B.Start();
+  EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_TRUE(m_C.InClient(GoOnLine, b));
+  const std::string owners = m_B.InClient(OwnTags, contact);
+  ASSERT_EQ(owners, "amber green ");
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tags, b, contact), owners);
+  EXPECT_EQ(m_C.InClient(Tags, b, contact), owners);
+}
+
 /// On A: a meeting of A's own blocks the time of B's contact.
 void BlockWithOwnMeeting(LID lid, DID contact) {
   const AsAdministrator administrator;
