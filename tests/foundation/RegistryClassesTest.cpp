@@ -30,19 +30,24 @@ struct Flags {
 /// What a default object of a class does.
 struct Expected {
   enum Copy { Equal, Never, AsNewThing, NotARepresentation } copy;
+  /// Handles, the proxy set, the end marker and the string buffer, which lives only while the reading process reads
+  /// a string. The rest is built in the shared heap, for every process to use.
+  bool processHeap = false;
   /// A handle writes only its representation, and a proxy set only its users, so neither is built from a stream.
   bool inPlace = false;
   /// RequiresLogin and RequiresLogging, of a command.
   std::optional<Flags> flags;
 };
 
-constexpr Expected kCopied{Expected::Equal, false, std::nullopt};
-constexpr Expected kNeverCopied{Expected::Never, false, std::nullopt};
+constexpr Expected kCopied{Expected::Equal, false, false, std::nullopt};
+constexpr Expected kNeverCopied{Expected::Never, false, false, std::nullopt};
 /// The copy of an identifier names a new thing on the same server, which a default identifier does not have.
-constexpr Expected kNamingNewThings{Expected::AsNewThing, false, std::nullopt};
-constexpr Expected kException{Expected::NotARepresentation, false, std::nullopt};
-constexpr Expected kInPlace{Expected::NotARepresentation, /*inPlace=*/true, std::nullopt};
-constexpr Expected kCommand(bool login, bool logging) { return {Expected::Equal, false, Flags{login, logging}}; }
+constexpr Expected kNamingNewThings{Expected::AsNewThing, false, false, std::nullopt};
+constexpr Expected kException{Expected::NotARepresentation, false, false, std::nullopt};
+constexpr Expected kEndMarker{Expected::NotARepresentation, /*processHeap=*/true, false, std::nullopt};
+constexpr Expected kStringBuffer{Expected::Never, /*processHeap=*/true, false, std::nullopt};
+constexpr Expected kInPlace{Expected::NotARepresentation, /*processHeap=*/true, /*inPlace=*/true, std::nullopt};
+constexpr Expected kCommand(bool login, bool logging) { return {Expected::Equal, false, false, Flags{login, logging}}; }
 
 struct Group {
   Expected expected;
@@ -320,15 +325,16 @@ const Group kRegistered[] = {
       "CZulStringTypeOIDRep",
       "CZulTimeBlockTypeOIDRep",
       "CZulTimeTypeOIDRep",
-      "CZulURLTypeOIDRep",
-      "CZulStringRepBuffer"}},
+      "CZulURLTypeOIDRep"}},
     {kNamingNewThings,
      {"CZulBlockableOIDRep", "CZulDistributionListOIDRep", "CZulEventOIDRep", "CZulEventRepeatOIDRep",
       "CZulFileBlobOIDRep", "CZulMemoryBlobOIDRep", "CZulObjectOIDRep"}},
     {kException,
      {"CZulException", "CZulConnectionException", "CZulDeadLockException", "CZulDTFException", "CZulODBCException",
-      "CZulOIDException", "CZulOSException", "CZulQueryParseException", "CZulSecurityException", "CZulVersionException",
-      "CZulEndOfStream"}},
+      "CZulOIDException", "CZulOSException", "CZulQueryParseException", "CZulSecurityException",
+      "CZulVersionException"}},
+    {kEndMarker, {"CZulEndOfStream"}},
+    {kStringBuffer, {"CZulStringRepBuffer"}},
 };
 
 /// Texts travel under the name of a buffer, which a reader replaces with the compact class.
@@ -444,6 +450,7 @@ TEST(ClassRegistry, BuildsADefaultObjectOfEveryClass) {
     const Owned object = Build(name);
     ASSERT_TRUE(object);
     EXPECT_EQ(ClassOf(*object), TextOf(name).builds);
+    EXPECT_EQ(CZulSharedHeap::IsSharedPointer(dynamic_cast<const void*>(object.get())), !expected.processHeap);
     const auto* command = dynamic_cast<const CZulCmdRep*>(object.get());
     ASSERT_EQ(command != nullptr, expected.flags.has_value());
     if (!command) return;
