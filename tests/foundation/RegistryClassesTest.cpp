@@ -7,6 +7,7 @@
 
 #include <zul/commands/CZulCmd.h>
 #include <zul/foundation/CZulClassInfo.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulMemoryBlockStream.h>
 #include <zul/foundation/CZulRep.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -534,19 +535,38 @@ TEST(ClassRegistry, ARebuiltCommandKeepsTheLoginOfItsClassAndTakesTheLoggingThat
   }
 }
 
-TEST(ClassRegistry, ACopiedCommandHasAnExceptionOfItsOwn) {
+/// Counts how often it is released.
+struct CountedLock final : CZulLock {
+  explicit CountedLock(int& count) : unlocks(count) {}
+  void Lock() override { m_Locked = true; }
+  void Unlock() override {
+    ++unlocks;
+    m_Locked = false;
+  }
+  CZulLock* Clone() const override { return new CountedLock(unlocks); }
+
+  int& unlocks;
+};
+
+TEST(ClassRegistry, ACopiedCommandHasAnExceptionOfItsOwnAndNoLock) {
+  int unlocks = 0;
   auto* rep = new CZulCmdRep;
   CZulCmd command(rep);
   command.SetException(CZulSecurityException(Error::NoReadAccess));
+  command.SetLock(new CountedLock(unlocks));
   {
-    const CZulCmd copy(static_cast<CZulCmdRep*>(rep->Clone()));
+    CZulCmd copy(static_cast<CZulCmdRep*>(rep->Clone()));
     ASSERT_NE(copy.GetException(), nullptr);
     EXPECT_NE(copy.GetException(), command.GetException());
     EXPECT_NE(dynamic_cast<const CZulSecurityException*>(copy.GetException()), nullptr);
     EXPECT_EQ(copy.GetException()->GetType(), Error::NoReadAccess);
+    copy.Unlock();
+    EXPECT_EQ(unlocks, 0);
   }
   ASSERT_NE(command.GetException(), nullptr);
   EXPECT_EQ(command.GetException()->GetType(), Error::NoReadAccess);
+  command.Unlock();
+  EXPECT_EQ(unlocks, 1);
 }
 
 }  // namespace
