@@ -67,6 +67,7 @@ class CZulFileBlob : public CZulBlob {
 
  private:
   friend class CZulFileBlobOIDRep;
+  friend class CZulObjectInsertCmdRep;
 
   /// Raise InvalidObject for a temporary blob, or one that is not stored or not deleted. Deleting keeps the contents
   /// in a file of this machine, so that undeleting can store them again.
