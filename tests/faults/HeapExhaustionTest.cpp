@@ -1,0 +1,112 @@
+#include <cstring>
+#include <vector>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulSharedHeap.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulServer.h>
+
+#include "faults/SmallDisk.h"
+#include "platform/SettingsStore.h"
+#include "support/ServerTest.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+constexpr size_t kMegabyte = 1 << 20;
+constexpr int32_t kHeapMegabytes = 100;
+constexpr uint32_t kSmallShmKilobytes = 48 * 1024;
+
+const CZulServer& local = CZulServer::LocalServer;
+
+/// Takes blocks, each smaller than the last, until not even 8 bytes are left, and writes each whole. Frees them all
+/// when told to, and gives how much they were.
+size_t FillAndHold() {
+  std::vector<void*> blocks;
+  size_t taken = 0;
+  for (size_t size = kMegabyte; size >= 8; size /= 2) {
+    for (;;) {
+      void* block = nullptr;
+      const std::optional<Error> error = ErrorOf([&] { block = CZulSharedHeap::malloc(size); });
+      if (error) {
+        EXPECT_EQ(error, Error::SharedHeapExhausted);
+        break;
+      }
+      std::memset(block, 0xAB, size);
+      blocks.push_back(block);
+      taken += size;
+    }
+  }
+  Reach("full");
+  Await("let go");
+  for (void* block : blocks) CZulSharedHeap::free(block);
+  Reach("freed");
+  return taken;
+}
+
+/// Some ordinary work, each step of which either works or is refused for lack of heap: gives the refusals.
+std::vector<Error> Work(int round) {
+  std::vector<Error> refusals;
+  const auto step = [&](auto action) {
+    if (const std::optional<Error> error = ErrorOf(action)) refusals.push_back(*error);
+  };
+  const std::string name = "Round " + std::to_string(round);
+  std::optional<CZulContact> contact;
+  step([&] { contact.emplace(local, CZulACL::NoACL); });
+  if (contact) {
+    step([&] { contact->SetCompany(CZulString(name.c_str())); });
+    step([&] { EXPECT_EQ(contact->GetCompany().ToUtf8(), name); });
+  }
+  step([&] { LocalType(name.c_str(), Scope::StringType); });
+  return refusals;
+}
+
+/// Logged in before the heap fills: works while it is full, and again once it has room.
+std::pair<std::vector<Error>, std::vector<Error>> WorkWhileFullAndAfter() {
+  const AsAdministrator administrator;
+  EXPECT_THAT(Work(0), testing::IsEmpty());
+  Reach("ready");
+  Await("full");
+  std::vector<Error> whileFull = Work(1);
+  Reach("tried");
+  Await("freed");
+  return {whileFull, Work(2)};
+}
+
+class HeapExhaustion : public ServerTest {
+ protected:
+  HeapExhaustion() {
+    SettingsStore::Update(SettingsStore::Root::Machine,
+                          [](SettingsStore& store) { store.SetInt("", "Heap size", kHeapMegabytes); });
+  }
+
+  void FillWhileWorking() {
+    auto worker = SpawnClient(WorkWhileFullAndAfter);
+    Await("ready");
+    auto filler = SpawnClient(FillAndHold);
+    Await("full");
+    Await("tried");
+    Reach("let go");
+    const size_t taken = filler.Wait();
+    const auto [whileFull, after] = worker.Wait();
+    EXPECT_THAT(whileFull, testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(Error::SharedHeapExhausted)));
+    EXPECT_THAT(after, testing::IsEmpty());
+
+    // What the clients held is free again.
+    EXPECT_GT(InClient(FillAndHold), taken - kMegabyte);
+    RestartServer();
+  }
+};
+
+TEST_F(HeapExhaustion, AFullHeapRefusesWhatNeedsMoreAndAllWorksOnceItIsFreed) { FillWhileWorking(); }
+
+// Space is reserved before it is handed out, so a heap larger than its file system ends as a full heap does, and
+// nobody meets SIGBUS.
+TEST_F(HeapExhaustion, AFullSharedMemoryFileSystemIsAFullHeap) {
+  if (const auto refusal = MountSmallDisk("/dev/shm", kSmallShmKilobytes)) GTEST_SKIP() << *refusal;
+  FillWhileWorking();
+}
+
+}  // namespace
+}  // namespace zul::test
