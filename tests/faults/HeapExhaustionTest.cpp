@@ -4,6 +4,7 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSharedHeap.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulServer.h>
 
 #include "faults/SmallDisk.h"
@@ -62,6 +63,20 @@ std::vector<Error> Work(int round) {
   return refusals;
 }
 
+/// A client that starts while the heap is full, and works if it can.
+std::vector<Error> StartAndWork() {
+  if (const std::optional<Error> error = ErrorOf(CZulAPI::Start)) return {*error};
+  std::vector<Error> refusals;
+  if (const std::optional<Error> error = ErrorOf([&] {
+        const AsAdministrator administrator;
+        refusals = Work(4);
+      })) {
+    refusals.push_back(*error);
+  }
+  CZulAPI::Stop();
+  return refusals;
+}
+
 /// Logged in before the heap fills: works while it is full, and again once it has room.
 std::pair<std::vector<Error>, std::vector<Error>> WorkWhileFullAndAfter() {
   const AsAdministrator administrator;
@@ -87,6 +102,7 @@ class HeapExhaustion : public ServerTest {
     auto filler = SpawnClient(FillAndHold);
     Await("full");
     Await("tried");
+    EXPECT_THAT(InChild(m_Server.GetEnvironment(), StartAndWork), testing::Each(Error::SharedHeapExhausted));
     Reach("let go");
     const size_t taken = filler.Wait();
     const auto [whileFull, after] = worker.Wait();
