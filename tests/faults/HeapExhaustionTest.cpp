@@ -2,7 +2,7 @@
 #include <vector>
 
 #include <zul/directory/CZulACL.h>
-#include <zul/foundation/CZulSharedHeap.h>
+#include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulServer.h>
@@ -15,33 +15,33 @@
 namespace zul::test {
 namespace {
 
-constexpr size_t kMegabyte = 1 << 20;
+constexpr uint32_t kMegabyte = 1 << 20;
 constexpr int32_t kHeapMegabytes = 100;
 constexpr uint32_t kSmallShmKilobytes = 48 * 1024;
 
 const CZulServer& local = CZulServer::LocalServer;
 
-/// Takes blocks, each smaller than the last, until not even 8 bytes are left, and writes each whole. Frees them all
+/// Takes blocks, each smaller than the last, until not even 8 bytes are left, and writes each whole. Releases them
 /// when told to, and gives how much they were.
 size_t FillAndHold() {
-  std::vector<void*> blocks;
+  std::vector<CZulMemoryBlock> blocks;
   size_t taken = 0;
-  for (size_t size = kMegabyte; size >= 8; size /= 2) {
+  for (uint32_t size = kMegabyte; size >= 8; size /= 2) {
     for (;;) {
-      void* block = nullptr;
-      const std::optional<Error> error = ErrorOf([&] { block = CZulSharedHeap::malloc(size); });
+      std::optional<CZulMemoryBlock> block;
+      const std::optional<Error> error = ErrorOf([&] { block.emplace(size); });
       if (error) {
         EXPECT_EQ(error, Error::SharedHeapExhausted);
         break;
       }
-      std::memset(block, 0xAB, size);
-      blocks.push_back(block);
+      std::memset(block->GetData(), 0xAB, size);
+      blocks.push_back(*block);
       taken += size;
     }
   }
   Reach("full");
   Await("let go");
-  for (void* block : blocks) CZulSharedHeap::free(block);
+  blocks.clear();
   Reach("freed");
   return taken;
 }
