@@ -178,5 +178,23 @@ TEST_F(FullDisk, UnderTheDatabaseKeepsTheQueueAndWritesItOnceThereIsRoom) {
   EXPECT_EQ(InClient(CompanyOf, did), Name(last));
 }
 
+// Opening the database makes its journal, and SQLite calls the lack of room a disk I/O error.
+TEST_F(FullDisk, UnderTheDatabaseKeepsAServerFromStartingAndSaysWhy) {
+  if (Cluster()) GTEST_SKIP() << "a full disk under the PostgreSQL cluster is out of the tests' reach";
+  Mount("disk", kDatabaseDiskKilobytes);
+  if (m_Refusal) GTEST_SKIP() << *m_Refusal;
+  ReplaceFile(JoinPath(m_Disk, "zul.db"), "");
+  std::filesystem::create_symlink(JoinPath(m_Disk, "zul.db"), m_Server.PathOf("zul.db"));
+  const DID did = InClient(MakeContact);
+  StopServer();
+  FillDisk(Filler());
+
+  EXPECT_THAT([&] { StartServer(); }, testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("status 12")));
+  EXPECT_THAT(ServerLog(), testing::HasSubstr("The server cannot go on: ODBC error Make room on the disk that holds "
+                                              "zul.db: disk I/O error"));
+  RemoveFile(Filler());
+  EXPECT_EQ(InClient(CompanyOf, did), Name(0));
+}
+
 }  // namespace
 }  // namespace zul::test
