@@ -65,7 +65,7 @@ std::vector<std::string> EntriesOf(const std::string& file, size_t start) {
 
 /// For each length from 0 to the whole, how many entries a start recovers from the file cut there. Each must be
 /// the one that stood there.
-std::vector<size_t> RecoverEveryCut(std::string file, bool isCache, std::string path) {
+std::vector<size_t> RecoverEveryCut(const std::string& file, bool isCache, const std::string& path) {
   const JournalKind kind = isCache ? JournalKind::Cache : JournalKind::Log;
   const std::vector<std::string> entries = EntriesOf(file, isCache ? kCacheStart : kLogStart);
   std::vector<size_t> recovered;

@@ -73,7 +73,7 @@ std::string CompanyOf(DID did) {
 }
 
 /// An own type is committed at once, after all that was queued before it.
-std::string MakeType(std::string name) {
+std::string MakeType(const std::string& name) {
   return FailureOf([&] { LocalType(name.c_str(), Scope::StringType); });
 }
 
@@ -137,7 +137,7 @@ TEST_F(FullDisk, AJournalThatARefusedAppendLeftLongerIsReadOnAFullDisk) {
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const std::string path = JoinPath(m_Disk, "1_cache.log");
   InChild(
-      [](std::string journalPath, std::string filler) {
+      [](const std::string& journalPath, const std::string& filler) {
         Journal journal(JournalKind::Cache, journalPath);
         for (const char* text : {"one", "two"}) journal.Append(Entry(text));
         FillDisk(filler);
@@ -146,7 +146,9 @@ TEST_F(FullDisk, AJournalThatARefusedAppendLeftLongerIsReadOnAFullDisk) {
       path, Filler());
   const size_t whole = 29 + 2 * (4 + 4 + 3);
   EXPECT_GT(ReadFile(path)->size(), whole);
-  EXPECT_EQ(InChild([](std::string journalPath) { return Journal(JournalKind::Cache, journalPath).Size(); }, path), 2u);
+  EXPECT_EQ(
+      InChild([](const std::string& journalPath) { return Journal(JournalKind::Cache, journalPath).Size(); }, path),
+      2u);
   EXPECT_EQ(ReadFile(path)->size(), whole);
 }
 
