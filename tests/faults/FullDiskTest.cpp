@@ -115,20 +115,24 @@ TEST_F(FullDisk, UnderTheQueueRefusesTheChangeAndWorksAgainOnceThereIsRoom) {
   EXPECT_EQ(InClient(CompanyOf, did), Name(later));
 }
 
-// It writes its queue before it serves anybody, and then has no room to compact it.
-TEST_F(FullDisk, UnderTheQueueOfAKilledServerKeepsItFromStartingUntilThereIsRoom) {
+// It writes its queue before it serves anybody, and then has no room to compact it; and a server that stops cannot
+// compact it either.
+TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
   Mount("Logfiles", kQueueDiskKilobytes);
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const DID did = InClient(MakeContact);
-  FillDisk(Filler());
-  const int last = InClient(Rename, did, 1, kMostRenames).first;
-  KillServer();
+  int last = 0;
+  for (void (TestServer::*end)() : {&TestServer::Kill, &TestServer::Stop}) {
+    FillDisk(Filler());
+    last = InClient(Rename, did, last + 1, kMostRenames).first;
+    (m_Server.*end)();
 
-  EXPECT_THAT([&] { StartServer(); }, testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("status 84")));
-  EXPECT_THAT(ServerLog(),
-              testing::HasSubstr("The server cannot go on: Operating system error: No space left on device"));
-  RemoveFile(Filler());
-  EXPECT_EQ(InClient(CompanyOf, did), Name(last));
+    EXPECT_THAT([&] { StartServer(); }, testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("status 84")));
+    EXPECT_THAT(ServerLog(),
+                testing::HasSubstr("The server cannot go on: Operating system error: No space left on device"));
+    RemoveFile(Filler());
+    EXPECT_EQ(InClient(CompanyOf, did), Name(last));
+  }
 }
 
 // A refused append leaves bytes past the count. Cutting them off at the next start takes no room.
