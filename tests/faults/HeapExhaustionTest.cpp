@@ -77,13 +77,35 @@ std::vector<Error> StartAndWork() {
   return refusals;
 }
 
-/// Logged in before the heap fills: works while it is full, and again once it has room.
-std::pair<std::vector<Error>, std::vector<Error>> WorkWhileFullAndAfter() {
+CZulContact Contact(DID did) {
+  return CZulContact(CZulObject::FindObject(local.GetServerLID(), did, /*mustExist=*/true));
+}
+
+DID MakeContact() {
+  const AsAdministrator administrator;
+  const CZulContact contact(local, CZulACL::NoACL);
+  contact.SetCompany("Before");
+  return contact.GetDataID();
+}
+
+std::string CompanyOf(DID did) {
+  const AsAdministrator administrator;
+  return Contact(did).GetCompany().ToUtf8();
+}
+
+/// Logged in before the heap fills: works while it is full, and again once it has room. Reaches "renamed" when it
+/// could rename the contact while the heap was full.
+std::pair<std::vector<Error>, std::vector<Error>> WorkWhileFullAndAfter(DID did) {
   const AsAdministrator administrator;
   EXPECT_THAT(Work(0), testing::IsEmpty());
   Reach("ready");
   Await("full");
   std::vector<Error> whileFull = Work(1);
+  if (const std::optional<Error> error = ErrorOf([&] { Contact(did).SetCompany("During"); })) {
+    whileFull.push_back(*error);
+  } else {
+    Reach("renamed");
+  }
   Reach("tried");
   Await("freed");
   return {whileFull, Work(2)};
@@ -97,7 +119,8 @@ class HeapExhaustion : public ServerTest {
   }
 
   void FillWhileWorking() {
-    auto worker = SpawnClient(WorkWhileFullAndAfter);
+    const DID did = InClient(MakeContact);
+    auto worker = SpawnClient(WorkWhileFullAndAfter, did);
     Await("ready");
     auto filler = SpawnClient(FillAndHold);
     Await("full");
@@ -109,8 +132,12 @@ class HeapExhaustion : public ServerTest {
     EXPECT_THAT(whileFull, testing::AllOf(testing::Not(testing::IsEmpty()), testing::Each(Error::SharedHeapExhausted)));
     EXPECT_THAT(after, testing::IsEmpty());
 
-    // What the clients held is free again.
+    // What the clients held is free again, and what the heap refused has not half happened.
     EXPECT_GT(InClient(FillAndHold), taken - kMegabyte);
+    const std::string company = Reached("renamed") ? "During" : "Before";
+    EXPECT_EQ(InClient(CompanyOf, did), company);
+    KillServer();
+    EXPECT_EQ(InClient(CompanyOf, did), company);
     RestartServer();
   }
 };
