@@ -5,11 +5,13 @@
 #include <zul/foundation/CZulODBCException.h>
 #include <zul/foundation/CZulOSException.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulFileBlob.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulType.h>
 
 #include "faults/SmallDisk.h"
 #include "platform/File.h"
+#include "platform/Instance.h"
 #include "servers/Journal.h"
 #include "support/Cluster.h"
 #include "support/ServerTest.h"
@@ -77,6 +79,34 @@ std::string MakeType(const std::string& name) {
   return FailureOf([&] { LocalType(name.c_str(), Scope::StringType); });
 }
 
+/// A blob of the bytes of a file of the test's own, whose name says what they are.
+DID MakeBlob(const std::string& bytes) {
+  const AsAdministrator administrator;
+  const CZulFileBlob blob(local, CZulACL::NoACL);
+  const std::string source = ScratchPath(bytes.substr(0, 1));
+  ReplaceFile(source, bytes);
+  blob.GetDataFromFile(CZulString(source.c_str()));
+  return blob.GetDataID();
+}
+
+/// The blob's data saved anew from a file of those bytes.
+std::string Replace(DID did, const std::string& bytes) {
+  const AsAdministrator administrator;
+  const CZulFileBlob blob(CZulOID::FindOID(local.GetServerLID(), did, Scope::FileBlob, /*mustExist=*/true));
+  const std::string source = ScratchPath(bytes.substr(0, 1));
+  ReplaceFile(source, bytes);
+  return FailureOf([&] { blob.GetDataFromFile(CZulString(source.c_str())); });
+}
+
+/// The blob's bytes, or why they cannot be read.
+std::string BlobBytes(DID did) {
+  const AsAdministrator administrator;
+  const CZulFileBlob blob(CZulOID::FindOID(local.GetServerLID(), did, Scope::FileBlob, /*mustExist=*/true));
+  const std::string target = ScratchPath("target");
+  const std::string failure = FailureOf([&] { blob.SaveDataToFile(CZulString(target.c_str())); });
+  return failure.empty() ? ReadFile(target).value() : failure;
+}
+
 class FullDisk : public ServerTest {
  protected:
   /// The disk is at `path`, below the instance.
@@ -133,6 +163,30 @@ TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
     RemoveFile(Filler());
     EXPECT_EQ(InClient(CompanyOf, did), Name(last));
   }
+}
+
+// A blob's data waits in the transfer directory until the queue's writer has stored it, and a local client reads it
+// through a file there too.
+TEST_F(FullDisk, UnderTheTransferDirectoryRefusesABlobAndLeavesNoPartOfIt) {
+  Mount("Transfer", kQueueDiskKilobytes);
+  if (m_Refusal) GTEST_SKIP() << *m_Refusal;
+  const std::string first(100'000, 'a');
+  const std::string second(100'000, 'b');
+  const DID did = InClient(MakeBlob, first);
+  WaitUntil([&] { return ListDirectory(m_Disk).empty(); });
+  FillDisk(Filler());
+
+  EXPECT_EQ(InClient(Replace, did, second), "code 84, No space left on device");
+  EXPECT_EQ(ListDirectory(m_Disk), std::vector<std::string>{"filler"});
+  EXPECT_EQ(InClient(BlobBytes, did), "code 84, No space left on device");
+  EXPECT_EQ(ListDirectory(m_Disk), std::vector<std::string>{"filler"});
+
+  RemoveFile(Filler());
+  EXPECT_TRUE(InClient(BlobBytes, did) == first);
+  EXPECT_EQ(InClient(Replace, did, second), "");
+  KillServer();
+  EXPECT_TRUE(InClient(BlobBytes, did) == second);
+  WaitUntil([&] { return ListDirectory(m_Disk).empty(); });
 }
 
 // A refused append leaves bytes past the count. Cutting them off at the next start takes no room.
