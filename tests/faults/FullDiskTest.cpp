@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulODBCException.h>
@@ -20,7 +23,7 @@
 namespace zul::test {
 namespace {
 
-constexpr uint32_t kQueueDiskKilobytes = 512;
+constexpr uint32_t kSmallDiskKilobytes = 512;
 constexpr uint32_t kDatabaseDiskKilobytes = 16 * 1024;
 /// Enough renames to fill what a full disk still has in the last page of a file.
 constexpr int kMostRenames = 400;
@@ -107,6 +110,17 @@ std::string BlobBytes(DID did) {
   return failure.empty() ? ReadFile(target).value() : failure;
 }
 
+/// Those of `names` that name types of the local server.
+std::vector<std::string> TypesNamed(const std::vector<std::string>& names) {
+  const AsAdministrator administrator;
+  std::vector<std::string> found;
+  for (const CZulType& type : CZulType::GetTypes(local)) {
+    const std::string name = type.GetName().ToUtf8();
+    if (std::ranges::find(names, name) != names.end()) found.push_back(name);
+  }
+  return found;
+}
+
 class FullDisk : public ServerTest {
  protected:
   /// The disk is at `path`, below the instance.
@@ -119,6 +133,19 @@ class FullDisk : public ServerTest {
     return Query("select _Company from ZULObjects where OID_DID = " + std::to_string(did));
   }
 
+  /// SQLite keeps its journal and its shared memory beside the file that a link leads to. The server makes no file
+  /// through a link.
+  void MountUnderTheDatabase() {
+    if (Cluster()) {
+      m_Refusal = "a full disk under the PostgreSQL cluster is out of the tests' reach";
+      return;
+    }
+    Mount("disk", kDatabaseDiskKilobytes);
+    if (m_Refusal) return;
+    ReplaceFile(JoinPath(m_Disk, "zul.db"), "");
+    std::filesystem::create_symlink(JoinPath(m_Disk, "zul.db"), m_Server.PathOf("zul.db"));
+  }
+
   std::string Filler() const { return JoinPath(m_Disk, "filler"); }
 
   std::string m_Disk;
@@ -128,7 +155,7 @@ class FullDisk : public ServerTest {
 // The log directory holds the queues. A change whose entry does not fit is refused with the system's error, and what
 // it would have changed stays as it was. With room again the next change works, and the writer moves on by itself.
 TEST_F(FullDisk, UnderTheQueueRefusesTheChangeAndWorksAgainOnceThereIsRoom) {
-  Mount("Logfiles", kQueueDiskKilobytes);
+  Mount("Logfiles", kSmallDiskKilobytes);
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const DID did = InClient(MakeContact);
   FillDisk(Filler());
@@ -148,7 +175,7 @@ TEST_F(FullDisk, UnderTheQueueRefusesTheChangeAndWorksAgainOnceThereIsRoom) {
 // It writes its queue before it serves anybody, and then has no room to compact it; and a server that stops cannot
 // compact it either.
 TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
-  Mount("Logfiles", kQueueDiskKilobytes);
+  Mount("Logfiles", kSmallDiskKilobytes);
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const DID did = InClient(MakeContact);
   int last = 0;
@@ -168,7 +195,7 @@ TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
 // A blob's data waits in the transfer directory until the queue's writer has stored it, and a local client reads it
 // through a file there too.
 TEST_F(FullDisk, UnderTheTransferDirectoryRefusesABlobAndLeavesNoPartOfIt) {
-  Mount("Transfer", kQueueDiskKilobytes);
+  Mount("Transfer", kSmallDiskKilobytes);
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const std::string first(100'000, 'a');
   const std::string second(100'000, 'b');
@@ -191,7 +218,7 @@ TEST_F(FullDisk, UnderTheTransferDirectoryRefusesABlobAndLeavesNoPartOfIt) {
 
 // A refused append leaves bytes past the count. Cutting them off at the next start takes no room.
 TEST_F(FullDisk, AJournalThatARefusedAppendLeftLongerIsReadOnAFullDisk) {
-  Mount("journals", kQueueDiskKilobytes);
+  Mount("journals", kSmallDiskKilobytes);
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const std::string path = JoinPath(m_Disk, "1_cache.log");
   InChild(
@@ -213,13 +240,8 @@ TEST_F(FullDisk, AJournalThatARefusedAppendLeftLongerIsReadOnAFullDisk) {
 // The database cannot take the queue's entries; they stay queued and acknowledged, and whoever must wait for them
 // hears why. With room again the writer moves on by itself.
 TEST_F(FullDisk, UnderTheDatabaseKeepsTheQueueAndWritesItOnceThereIsRoom) {
-  if (Cluster()) GTEST_SKIP() << "a full disk under the PostgreSQL cluster is out of the tests' reach";
-  Mount("disk", kDatabaseDiskKilobytes);
+  MountUnderTheDatabase();
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
-  // SQLite keeps its journal and its shared memory beside the file that a link leads to. The server makes no file
-  // through a link.
-  ReplaceFile(JoinPath(m_Disk, "zul.db"), "");
-  std::filesystem::create_symlink(JoinPath(m_Disk, "zul.db"), m_Server.PathOf("zul.db"));
   const DID did = InClient(MakeContact);
   FillDisk(Filler());
 
@@ -236,15 +258,14 @@ TEST_F(FullDisk, UnderTheDatabaseKeepsTheQueueAndWritesItOnceThereIsRoom) {
   EXPECT_EQ(InClient(MakeType, std::string("Accepted")), "");
   KillServer();
   EXPECT_EQ(InClient(CompanyOf, did), Name(last));
+  EXPECT_EQ(InClient(TypesNamed, std::vector<std::string>{"Refused", "Accepted"}),
+            std::vector<std::string>{"Accepted"});
 }
 
 // Opening the database makes its journal, and SQLite calls the lack of room a disk I/O error.
 TEST_F(FullDisk, UnderTheDatabaseKeepsAServerFromStartingAndSaysWhy) {
-  if (Cluster()) GTEST_SKIP() << "a full disk under the PostgreSQL cluster is out of the tests' reach";
-  Mount("disk", kDatabaseDiskKilobytes);
+  MountUnderTheDatabase();
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
-  ReplaceFile(JoinPath(m_Disk, "zul.db"), "");
-  std::filesystem::create_symlink(JoinPath(m_Disk, "zul.db"), m_Server.PathOf("zul.db"));
   const DID did = InClient(MakeContact);
   StopServer();
   FillDisk(Filler());
