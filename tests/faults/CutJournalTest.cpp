@@ -121,6 +121,11 @@ class CutJournals : public PeerServerTest {
     m_Log = ReadFile(m_LogPath).value();
   }
 
+  void SetUp() override {
+    ASSERT_EQ(EntriesOf(m_Cache, kCacheStart).size(), size_t{kEntries});
+    ASSERT_EQ(EntriesOf(m_Log, kLogStart).size(), size_t{kEntries});
+  }
+
   Rows Companies(const TestServer& server, const char* prefix) const {
     return server.Query(std::string("select _Company from ZULObjects where _Company like '") + prefix +
                         "%' order by _Company");
@@ -133,8 +138,6 @@ class CutJournals : public PeerServerTest {
 };
 
 TEST_F(CutJournals, EveryCutGivesTheWholeEntriesBeforeIt) {
-  ASSERT_EQ(EntriesOf(m_Cache, kCacheStart).size(), size_t{kEntries});
-  ASSERT_EQ(EntriesOf(m_Log, kLogStart).size(), size_t{kEntries});
   // Each length costs a few syncs, which are free on a tmpfs where the test may mount one.
   const std::string directory = ScratchPath("cuts");
   if (MountSmallDisk(directory, kCutsDiskKilobytes)) MakeDirectories(directory);
