@@ -120,6 +120,16 @@ CellAllocator::Usage CellAllocator::GetUsage() {
   return usage;
 }
 
+std::vector<std::pair<size_t, size_t>> CellAllocator::GetCellsInUseBySize() {
+  std::vector<std::pair<size_t, size_t>> counts;
+  for (size_t cellSize = kFineStep; cellSize <= kLargestCell; cellSize = CellSizeFor(cellSize + 1)) {
+    SizeClass& sizeClass = ClassOf(cellSize);
+    const Guard guard(sizeClass.lock);
+    if (sizeClass.cellsInUse > 0) counts.emplace_back(cellSize, sizeClass.cellsInUse);
+  }
+  return counts;
+}
+
 size_t CellAllocator::CellSizeFor(size_t size) {
   if (size == 0) return kFineStep;
   const size_t step = size <= kLargestFineCell ? kFineStep : kCoarseStep;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/BlockAllocator.h"
 #include "foundation/JournaledLock.h"
@@ -33,6 +35,8 @@ class CellAllocator {
 
   void ReleaseEmptyPages() noexcept;
   Usage GetUsage();
+  /// The sizes of cell that are in use, smallest first, each with its number of cells in use.
+  std::vector<std::pair<size_t, size_t>> GetCellsInUseBySize();
 
  private:
   struct Cell;
