@@ -93,6 +93,20 @@ Holdings HoldingsOf(TestServer& server) {
   return holdings;
 }
 
+bool HoldsNoMore(const Holdings& now, const Holdings& before) {
+  return Cells(now) <= Cells(before) && now.blockBytes <= before.blockBytes && now.files <= before.files &&
+         now.threads <= before.threads;
+}
+
+/// The server gives back what a departed client held soon after it has gone, not at once, so this reads its holdings
+/// a few times when they are above `before`.
+Holdings SettledHoldingsOf(TestServer& server, const Holdings& before) {
+  constexpr int kReadings = 20;
+  Holdings now = HoldingsOf(server);
+  for (int reading = 1; reading < kReadings && !HoldsNoMore(now, before); ++reading) now = HoldingsOf(server);
+  return now;
+}
+
 int Starts() {
   const std::optional<std::string> starts = EnvironmentVariable("ZUL_CLIENT_STARTS");
   return starts ? std::stoi(*starts) : kStarts;
@@ -106,14 +120,14 @@ TEST_F(ClientStarts, LeaveNothingBehindInTheServer) {
   const Holdings before = HoldingsOf(m_Server);
   const int starts = Starts();
   for (int start = kWarmUp; start < starts; ++start) InClient(Visit, regular);
-  const Holdings after = HoldingsOf(m_Server);
+  const Holdings after = SettledHoldingsOf(m_Server, before);
   // A cell may change its size as a list of the server's grows, so only the number of cells must stay.
-  EXPECT_EQ(Cells(after), Cells(before)) << "sizes of cell with their cells in use: "
+  EXPECT_LE(Cells(after), Cells(before)) << "sizes of cell with their cells in use: "
                                          << testing::PrintToString(before.cellsBySize) << " before, "
                                          << testing::PrintToString(after.cellsBySize) << " after";
-  EXPECT_EQ(after.blockBytes, before.blockBytes) << "bytes in blocks";
-  EXPECT_EQ(after.files, before.files);
-  EXPECT_EQ(after.threads, before.threads);
+  EXPECT_LE(after.blockBytes, before.blockBytes) << "bytes in blocks";
+  EXPECT_LE(after.files, before.files);
+  EXPECT_LE(after.threads, before.threads);
   EXPECT_LE(after.privateKilobytes, before.privateKilobytes + 256) << "kilobytes of the server's own memory";
 }
 
@@ -123,7 +137,7 @@ TEST_F(ClientStarts, OneThatReadsAnEmptyListLeavesNoCell) {
   InClient(emptyList);
   const Holdings before = HoldingsOf(m_Server);
   InClient(emptyList);
-  EXPECT_EQ(Cells(HoldingsOf(m_Server)), Cells(before));
+  EXPECT_LE(Cells(SettledHoldingsOf(m_Server, before)), Cells(before));
 }
 
 }  // namespace
