@@ -25,8 +25,15 @@ constexpr const char* kUser = "Brief";
 constexpr const char* kPassword = "Seven Silent Herons";
 /// Enough for the server's pools and caches to reach their size.
 constexpr int kWarmUp = 20;
-/// What CI runs; docs/testing.md gives the knob for the long form.
+// What CI runs; docs/testing.md gives the knob for the long form. A sanitizer keeps freed memory in quarantine and
+// makes each start slower, so there fewer clients come and go, and the server's private memory is not compared.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kStarts = 60;
+constexpr bool kPrivateMemoryCounts = false;
+#else
 constexpr int kStarts = 200;
+constexpr bool kPrivateMemoryCounts = true;
+#endif
 
 /// A short life of a client: it logs in, makes a contact, changes and reads it, queries, deletes it and logs out.
 void Visit(DID kept) {
@@ -128,7 +135,9 @@ TEST_F(ClientStarts, LeaveNothingBehindInTheServer) {
   EXPECT_LE(after.blockBytes, before.blockBytes) << "bytes in blocks";
   EXPECT_LE(after.files, before.files);
   EXPECT_LE(after.threads, before.threads);
-  EXPECT_LE(after.privateKilobytes, before.privateKilobytes + 256) << "kilobytes of the server's own memory";
+  if (kPrivateMemoryCounts) {
+    EXPECT_LE(after.privateKilobytes, before.privateKilobytes + 256) << "kilobytes of the server's own memory";
+  }
 }
 
 // What a process keeps for itself alone, such as the list of every null handle, stays out of the shared heap.
