@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -67,20 +68,37 @@ void LogIn() {
   SessionStore::Open({{administrator, administrator}});
 }
 
-/// The four steps of the workload, each the time of one, with the bare statement of the week's query beside them.
+/// A step's time and that of its floor, each the best of two turns, one after the other, so that a machine that slows
+/// down meanwhile slows both alike.
+struct Timing {
+  double step = 0;
+  double floor = 0;
+};
+
+Timing InTurn(const std::function<Seconds()>& step, const std::function<Seconds()>& floor) {
+  constexpr int kTurns = 2;
+  Seconds bestStep = Seconds::max();
+  Seconds bestFloor = Seconds::max();
+  for (int turn = 0; turn < kTurns; ++turn) {
+    bestStep = std::min(bestStep, step());
+    bestFloor = std::min(bestFloor, floor());
+  }
+  return {bestStep.count(), bestFloor.count()};
+}
+
+/// The four steps of the workload, each with its floor.
 struct Times {
-  double create = 0;
-  double readTitle = 0;
-  double rename = 0;
-  double query = 0;
-  double bareQuery = 0;
+  Timing create;
+  Timing readTitle;
+  Timing rename;
+  Timing query;
 };
 
 /// A new one-hour event with its title, stored in one step as a program stores what its user has filled in: the best
-/// of a few runs, each of as many events, since every one adds a row.
-Seconds TimeToCreate(int first) {
+/// of a few runs, each of as many events, since every one adds a row. `next` numbers the events, so that none is made
+/// twice.
+Seconds TimeToCreate(int& next) {
   Seconds best = Seconds::max();
-  int next = first;
   for (int run = 0; run < kCreationRuns; ++run) {
     const Seconds time = TimeOfOne([&] {
       for (int i = 0; i < kCreationsPerRun; ++i, ++next) {
@@ -97,26 +115,27 @@ Seconds TimeToCreate(int first) {
   return best;
 }
 
-/// `first` numbers the events that this run creates, so that no two runs make the same.
+/// `first` numbers the events that this run creates.
 Times RunWorkload(int first) {
   LogIn();
   Times times;
-  times.create = TimeToCreate(first).count();
+  int next = first;
+  times.create = InTurn([&] { return TimeToCreate(next); }, kSync.measure);
 
   CZulQuery week(kWeek, CZulServer::LocalServer);
   const CZulObjectListT<CZulObject> found = week.Execute();
   if (found.size() != kEventsOfAWeek) throw std::runtime_error("The week holds other events");
-  times.query = TimeOf([&] { DoNotOptimize(week.Execute()); }).count();
   week.Parse(/*throwOnError=*/true);
   BareStatement bare(BareStatement::Generated{week.GetSQL().ToUtf8()});
   if (bare.Run() != kEventsOfAWeek) throw std::runtime_error("The bare statement finds other rows");
-  times.bareQuery = TimeOf([&] { DoNotOptimize(bare.Run()); }).count();
+  times.query = InTurn([&] { return TimeOf([&] { DoNotOptimize(week.Execute()); }); },
+                       [&] { return TimeOf([&] { DoNotOptimize(bare.Run()); }); });
 
   const CZulEvent event(*found.begin());
-  times.readTitle = TimeOf([&] { DoNotOptimize(event.GetTitle()); }).count();
+  times.readTitle = InTurn([&] { return TimeOf([&] { DoNotOptimize(event.GetTitle()); }); }, kLock.measure);
   const CZulString titles[] = {"Review", "Review, moved"};
-  int next = 0;
-  times.rename = TimeOf([&] { event.SetTitle(titles[next++ % 2]); }).count();
+  int title = 0;
+  times.rename = InTurn([&] { return TimeOf([&] { event.SetTitle(titles[title++ % 2]); }); }, kSync.measure);
   return times;
 }
 
@@ -136,11 +155,13 @@ Floor Measured(const std::string& name, double seconds) {
 }
 
 void ReportStored(const std::string& stored, const Times& times) {
-  Report("create a one-hour event, " + stored + " stored", 3 * kSync, Seconds(times.create));
-  Report("read the title of an event, " + stored + " stored", 40 * kLock, Seconds(times.readTitle));
-  Report("rename an event, " + stored + " stored", 3 * kSync, Seconds(times.rename));
-  Report("find a week's 56 events of " + stored + " by a query", 3 * Measured("sql", times.bareQuery),
-         Seconds(times.query));
+  const auto report = [](const std::string& name, const Target& target, const Timing& timing) {
+    Report(name, target, Seconds(timing.step), Seconds(timing.floor));
+  };
+  report("create a one-hour event, " + stored + " stored", 3 * kSync, times.create);
+  report("read the title of an event, " + stored + " stored", 40 * kLock, times.readTitle);
+  report("rename an event, " + stored + " stored", 3 * kSync, times.rename);
+  report("find a week's 56 events of " + stored + " by a query", 3 * Measured("sql", times.query.floor), times.query);
 }
 
 // The reference workload of a calendar: one-hour events, eight a day, created, read, renamed and found by the week,
@@ -150,15 +171,19 @@ TEST_F(Workload, OneHourEventsEightADay) {
   InsertEvents(m_Server, 0, kFewEvents);
   const Times few = InClient(RunWorkload, 0);
   InsertEvents(m_Server, kFewEvents, kManyEvents - kFewEvents);
-  const Times many = InClient(RunWorkload, kCreationRuns * kCreationsPerRun);
+  const Times many = InClient(RunWorkload, 2 * kCreationRuns * kCreationsPerRun);
   const double heapPerEvent = InClient(HeapPerEvent);
 
   ReportStored("2,000", few);
   ReportStored("100,000", many);
-  Report("create: 100,000 events stored against 2,000", 2 * Measured("2,000", few.create), Seconds(many.create));
-  Report("read the title: 100,000 stored against 2,000", 2 * Measured("2,000", few.readTitle), Seconds(many.readTitle));
-  Report("rename: 100,000 events stored against 2,000", 2 * Measured("2,000", few.rename), Seconds(many.rename));
-  Report("that query with 100,000 events stored, against 2,000", 2 * Measured("2,000", few.query), Seconds(many.query));
+  Report("create: 100,000 events stored against 2,000", 2 * Measured("2,000", few.create.step),
+         Seconds(many.create.step));
+  Report("read the title: 100,000 stored against 2,000", 2 * Measured("2,000", few.readTitle.step),
+         Seconds(many.readTitle.step));
+  Report("rename: 100,000 events stored against 2,000", 2 * Measured("2,000", few.rename.step),
+         Seconds(many.rename.step));
+  Report("that query with 100,000 events stored, against 2,000", 2 * Measured("2,000", few.query.step),
+         Seconds(many.query.step));
   // The default heap holds 100,000 events with room to spare.
   ReportCount("bytes of the shared heap per cached event", heapPerEvent, 250.0 * 1024 * 1024 / kManyEvents);
 }
