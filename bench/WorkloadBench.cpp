@@ -6,6 +6,7 @@
 #include <zul/calendar/CZulEvent.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSharedHeap.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/query/CZulQuery.h>
@@ -139,15 +140,30 @@ Times RunWorkload(int first) {
   return times;
 }
 
-/// Bytes of the shared heap that caching an event takes, with the handle that the query's result holds.
-double HeapPerEvent() {
+struct HeapUse {
+  /// Of one event, with the handle that the query's result holds.
+  double bytesPerEvent = 0;
+  /// Of all events, once the server has cached every object.
+  double megabytesOfAll = 0;
+  /// Of the heap, in megabytes.
+  int heapSize = 0;
+};
+
+HeapUse HeapOfEvents() {
   LogIn();
-  const auto used = [] { return CZulSharedHeap::get_size() - CZulSharedHeap::get_page_overhead(); };
+  const auto used = [] { return double(CZulSharedHeap::get_size() - CZulSharedHeap::get_page_overhead()); };
   const double before = used();
-  CZulQuery days(kDays, CZulServer::LocalServer);
-  const CZulObjectListT<CZulObject> found = days.Execute();
-  if (found.size() != kFewEvents) throw std::runtime_error("The days hold other events");
-  return (used() - before) / kFewEvents;
+  HeapUse use;
+  {
+    CZulQuery days(kDays, CZulServer::LocalServer);
+    const CZulObjectListT<CZulObject> found = days.Execute();
+    if (found.size() != kFewEvents) throw std::runtime_error("The days hold other events");
+    use.bytesPerEvent = (used() - before) / kFewEvents;
+  }
+  CZulServer::LocalServer.CacheObjects();
+  use.megabytesOfAll = (used() - before) / (1024 * 1024);
+  use.heapSize = CZulRegistry::Get(CZulRegistry::HeapSize);
+  return use;
 }
 
 Floor Measured(const std::string& name, double seconds) {
@@ -172,7 +188,7 @@ TEST_F(Workload, OneHourEventsEightADay) {
   const Times few = InClient(RunWorkload, 0);
   InsertEvents(m_Server, kFewEvents, kManyEvents - kFewEvents);
   const Times many = InClient(RunWorkload, 2 * kCreationRuns * kCreationsPerRun);
-  const double heapPerEvent = InClient(HeapPerEvent);
+  const HeapUse heap = InClient(HeapOfEvents);
 
   ReportStored("2,000", few);
   ReportStored("100,000", many);
@@ -185,7 +201,9 @@ TEST_F(Workload, OneHourEventsEightADay) {
   Report("that query with 100,000 events stored, against 2,000", 2 * Measured("2,000", few.query.step),
          Seconds(many.query.step));
   // The default heap holds 100,000 events with room to spare.
-  ReportCount("bytes of the shared heap per cached event", heapPerEvent, 250.0 * 1024 * 1024 / kManyEvents);
+  ReportCount("bytes of the shared heap per cached event", heap.bytesPerEvent,
+              heap.heapSize * 1024.0 * 1024 / kManyEvents);
+  ReportCount("megabytes of the default heap that all events take", heap.megabytesOfAll, heap.heapSize);
 }
 
 }  // namespace
