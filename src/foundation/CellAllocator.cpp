@@ -7,10 +7,6 @@
 
 namespace zul {
 
-namespace {
-constexpr size_t kPageSize = 16 * 1024;
-}
-
 struct CellAllocator::Cell {
   BlockTag tag;
   /// The first word of the data, while the cell is free.

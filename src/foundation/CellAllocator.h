@@ -16,6 +16,8 @@ namespace zul {
 class CellAllocator {
  public:
   static constexpr size_t kLargestCell = 512;
+  /// Each page is a large block of this size.
+  static constexpr size_t kPageSize = 16 * 1024;
 
   struct Usage {
     size_t cellsInUse;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "foundation/Heap.h"
 #include "platform/Process.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -35,8 +37,10 @@ constexpr int kStarts = 200;
 constexpr bool kPrivateMemoryCounts = true;
 #endif
 
-/// A short life of a client: it logs in, makes a contact, changes and reads it, queries, deletes it and logs out.
+/// A short life of a client: it listens, logs in, makes a contact, changes and reads it, changes a contact that stays,
+/// queries, deletes its contact and logs out.
 void Visit(DID kept) {
+  Listener listener(Notification::All, /*polled=*/false);
   ASSERT_FALSE(CZulSession::Login(kUser, kPassword).IsNull());
   const CZulContact contact(local, CZulACL::NoACL);
   contact.SetLastName("Visitor");
@@ -47,6 +51,7 @@ void Visit(DID kept) {
   CZulQuery contacts("contacts [_Last_Name = 'Regular']", local);
   EXPECT_EQ(contacts.Execute().size(), 1U);
   contact.Delete();
+  listener.AwaitCallbacks();
   EXPECT_TRUE(CZulSession::Logout());
 }
 
@@ -100,9 +105,20 @@ Holdings HoldingsOf(TestServer& server) {
   return holdings;
 }
 
+/// The sizes of cell that have more cells in use than before.
+size_t SizesThatGrew(const Holdings& before, const Holdings& after) {
+  size_t grown = 0;
+  for (const auto& [size, count] : after.cellsBySize) {
+    const auto earlier = std::ranges::find(before.cellsBySize, size, &std::pair<size_t, size_t>::first);
+    if (earlier == before.cellsBySize.end() || earlier->second < count) ++grown;
+  }
+  return grown;
+}
+
 bool HoldsNoMore(const Holdings& now, const Holdings& before) {
-  return Cells(now) <= Cells(before) && now.blockBytes <= before.blockBytes && now.files <= before.files &&
-         now.threads <= before.threads;
+  return Cells(now) <= Cells(before) &&
+         now.blockBytes <= before.blockBytes + CellAllocator::kPageSize * SizesThatGrew(before, now) &&
+         now.files <= before.files && now.threads <= before.threads;
 }
 
 /// The server gives back what a departed client held soon after it has gone, not at once, so this reads its holdings
@@ -128,11 +144,13 @@ TEST_F(ClientStarts, LeaveNothingBehindInTheServer) {
   const int starts = Starts();
   for (int start = kWarmUp; start < starts; ++start) InClient(Visit, regular);
   const Holdings after = SettledHoldingsOf(m_Server, before);
-  // A cell may change its size as a list of the server's grows, so only the number of cells must stay.
+  // A cell may change its size as a list of the server's grows, so only the number of cells must stay; and a size of
+  // cell that has more in use than before may have taken a page more.
   EXPECT_LE(Cells(after), Cells(before)) << "sizes of cell with their cells in use: "
                                          << testing::PrintToString(before.cellsBySize) << " before, "
                                          << testing::PrintToString(after.cellsBySize) << " after";
-  EXPECT_LE(after.blockBytes, before.blockBytes) << "bytes in blocks";
+  EXPECT_LE(after.blockBytes, before.blockBytes + CellAllocator::kPageSize * SizesThatGrew(before, after))
+      << "bytes in blocks, of which pages of cells are some";
   EXPECT_LE(after.files, before.files);
   EXPECT_LE(after.threads, before.threads);
   if (kPrivateMemoryCounts) {
