@@ -451,6 +451,9 @@ CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZu
   server.GetObjectDIDsAndTimes(m_ObjectDIDs, m_ObjectTimes, Scope::NoScope);
   server.GetEventRepeatSpecDIDsAndTimes(m_RepeatDIDs, m_RepeatTimes);
   server.GetBlobDIDsAndTimes(m_BlobDIDs, m_BlobTimes);
+  // Before a replay the copies that we hold stay as they are, since the log may still hold changes of theirs; the run
+  // after the replay brings them up to date.
+  if (m_KeepMissing) m_ExcludedDIDs += m_ObjectDIDs;
 }
 
 bool CZulRemoteQueryCmdRep::BeforeExecute(bool firstHop, bool direct) { return !(firstHop && direct); }

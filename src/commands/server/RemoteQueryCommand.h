@@ -42,7 +42,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
 
   CZulRemoteQueryCmdRep() = default;
   /// From the server's index of what the local copy holds. `included` are synchronised whatever their types,
-  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy.
+  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy and no object that it holds is
+  /// replaced: only what it lacks is taken.
   CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
                         const CZulList<zul::DID>& excluded, bool keepMissing);
 
