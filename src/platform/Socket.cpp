@@ -89,15 +89,18 @@ Socket::Socket(Descriptor descriptor) : m_Descriptor(std::move(descriptor)) {
 Socket Socket::Connect(const std::string& host, uint16_t port) {
   AddressList addresses;
   Resolve(host, port, 0, addresses);
-  std::optional<SocketFailure> failure;
+  // Resolve raises when there is no address, so the loop runs at least once.
+  Step step = Step::Connect;
+  int error = 0;
   for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
     Descriptor socket = NewSocket(*address);
     if (RetryInterrupted([&] { return ::connect(socket.Get(), address->ai_addr, address->ai_addrlen); }) == 0) {
       return Socket(std::move(socket));
     }
-    failure = SocketFailure{errno == ECONNREFUSED ? Step::Refused : Step::Connect, errno};
+    error = errno;
+    step = error == ECONNREFUSED ? Step::Refused : Step::Connect;
   }
-  throw failure.value();
+  throw SocketFailure{step, error};
 }
 
 Socket Socket::Duplicate() const {

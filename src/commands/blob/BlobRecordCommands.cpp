@@ -25,7 +25,7 @@ CZulBlob BlobOf(LID lid, DID did, Scope scope) { return CZulBlob(CZulOID::MakeOI
 
 /// The shared handle, or InvalidObject.
 CZulBlob HeldBlob(LID lid, DID did, Scope scope) {
-  const CZulBlob blob(CZulOID::FindOID(lid, did, scope, /*mustExist=*/false));
+  CZulBlob blob(CZulOID::FindOID(lid, did, scope, /*mustExist=*/false));
   if (blob.IsNull()) throw CZulException(Error::InvalidObject);
   return blob;
 }

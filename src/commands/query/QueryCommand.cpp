@@ -52,6 +52,13 @@ bool IsWordAt(std::string_view sql, size_t start, std::string_view lower) {
          std::ranges::equal(sql.substr(start, end - start), lower, [](char c, char l) { return (c | 0x20) == l; });
 }
 
+/// Whether an unquoted `c` at `at` ends the statement, begins a comment, or quotes in a way of only one engine.
+bool IsUnsafeOutsideQuotes(std::string_view sql, size_t at) {
+  const char c = sql[at];
+  if (c == ';' || c == '$' || c == '[' || c == '`') return true;
+  return (c == '-' || c == '/') && at + 1 < sql.size() && sql[at + 1] == (c == '-' ? '-' : '*');
+}
+
 /// No second statement, no comment and no INTO (which makes a table of the rows) outside the quoted parts, and nothing
 /// there that one engine reads otherwise than another: no quote that is never closed or that follows a letter
 /// (PostgreSQL's E'…' ends elsewhere), no "$" (its dollar quotes), no "[" or "`" (SQLite's quoted names), and no NUL
@@ -66,11 +73,7 @@ bool HoldsOneStatement(std::string_view sql) {
       const size_t end = EndOfQuoted(sql, next);
       if (end == std::string_view::npos) return false;
       next = end - 1;
-    } else if (c == ';' || c == '$' || c == '[' || c == '`') {
-      return false;
-    } else if ((c == '-' || c == '/') && next + 1 < sql.size() && sql[next + 1] == (c == '-' ? '-' : '*')) {
-      return false;
-    } else if (!wordBefore && IsWordAt(sql, next, "into")) {
+    } else if (IsUnsafeOutsideQuotes(sql, next) || (!wordBefore && IsWordAt(sql, next, "into"))) {
       return false;
     }
   }
@@ -114,7 +117,7 @@ void CZulQueryCmdRep::Execute(CZulODBCConnection& database) {
 
 CZulObject CZulQueryCmdRep::ObjectOf(const CZulODBCObjectRecord& row) {
   if (!IsObjectScope(row.oid.scope)) return {};
-  const CZulObject object(CZulOID::MakeOID(row.oid.lid, row.oid.did, row.oid.scope));
+  CZulObject object(CZulOID::MakeOID(row.oid.lid, row.oid.did, row.oid.scope));
   // The DID may be taken by a thing of another kind.
   if (object.IsNull() || object.GetScope() != row.oid.scope) return {};
   return object;
