@@ -34,8 +34,6 @@ CZulUser UserOf(LID lid, DID did) { return did == 0 ? CZulUser::Nobody : CZulUse
 
 DID DIDOf(const CZulUser& user) { return user.IsNull() ? 0 : user.GetDataID(); }
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 /// The owner lives on the blob's own server, whatever the list says.
 CZulACL ListOf(LID lid, DID owner, const std::string& bytes) {
   return CZulACL::MakeACL(UserOf(lid, owner), bytes, /*intern=*/true);

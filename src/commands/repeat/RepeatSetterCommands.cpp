@@ -16,8 +16,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 template <class DataRep>
 DataRep& Kind(CZulEventRepeatSpecRep& data) {
   auto* kind = dynamic_cast<DataRep*>(&data);
