@@ -229,16 +229,11 @@ constexpr NamesForm kAllAttributes{&CZulQueryLexer::MatchAll,
                                    "Expecting \"(\" after ATTRIBUTES",
                                    "Expecting attribute list",
                                    "Expecting \")\" after attribute list"};
-constexpr NamesForm kAnyKeywords{&CZulQueryLexer::MatchAny,
-                                 &CZulQueryLexer::MatchKeywords,
-                                 Node::Any_Keywords_Expr,
-                                 Node::Not_Any_Keywords_Expr,
-                                 &CZulQueryParseTree::ParseAnyNameList,
-                                 &CZulQueryParseTree::ParseAnyNameList,
-                                 ParseCode::MissingKeywordList,
-                                 "Expecting \"(\" after KEYWORDS",
-                                 "Expecting keyword list",
-                                 "Expecting \")\" after keyword list"};
+constexpr NamesForm kAnyKeywords{
+    &CZulQueryLexer::MatchAny,           &CZulQueryLexer::MatchKeywords,        Node::Any_Keywords_Expr,
+    Node::Not_Any_Keywords_Expr,         &CZulQueryParseTree::ParseAnyNameList, &CZulQueryParseTree::ParseAnyNameList,
+    ParseCode::MissingKeywordList,       "Expecting \"(\" after KEYWORDS",      "Expecting keyword list",
+    "Expecting \")\" after keyword list"};
 constexpr NamesForm kAllKeywords{&CZulQueryLexer::MatchAll,
                                  &CZulQueryLexer::MatchKeywords,
                                  Node::All_Keywords_Expr,
@@ -256,11 +251,13 @@ bool ReadNames(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZul
   const bool negated = ReadNot(lexer);
   if (!Read(lexer, form.quantifier) || !Read(lexer, form.word)) return attempt.Fail();
   node.SetKind(negated ? form.negatedKind : form.kind);
-  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, form.open);
+  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, form.open);
   if (!(tree.*(negated ? form.negatedList : form.list))(node, error)) {
     return attempt.Missing(form.listCode, 35, form.missingList);
   }
-  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen)) return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, form.close);
+  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen))
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, form.close);
   return true;
 }
 
@@ -268,7 +265,8 @@ bool ReadNames(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZul
 bool ReadNameList(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZulQueryParseError& error,
                   std::unique_ptr<CZulQueryNodeList> list, Production name, int32_t firstPriority) {
   if (!ReadNodeList(tree, lexer, error, *list, name, Node::Attribute_Name,
-                    {ParseCode::MissingIdentifier, firstPriority, "Expecting identifier", 45, "Expecting identifier after comma"})) {
+                    {ParseCode::MissingIdentifier, firstPriority, "Expecting identifier", 45,
+                     "Expecting identifier after comma"})) {
     node.ClearData();
     return false;
   }
@@ -288,9 +286,11 @@ bool ReadNamedColumn(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node
                      Matcher word, Production name, const char* open, const char* close) {
   Attempt attempt(lexer, error);
   if (!Read(lexer, word)) return attempt.Fail();
-  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, open);
+  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, open);
   if (!(tree.*name)(node, error)) return attempt.Fail();
-  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen)) return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, close);
+  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen))
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, close);
   return true;
 }
 
@@ -335,7 +335,8 @@ bool CZulQueryParseTree::Parse(CZulQueryParseError& error) {
 
   // What follows the class word, or the closing brace, is not read.
   if (Read(m_Lexer, &CZulQueryLexer::MatchOpenBrace)) {
-    if (!ParseExpressionList(*root, error)) return attempt.Missing(ParseCode::MissingExpression, 1, "Query expression is missing");
+    if (!ParseExpressionList(*root, error))
+      return attempt.Missing(ParseCode::MissingExpression, 1, "Query expression is missing");
     if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseBrace)) {
       return attempt.Missing(ParseCode::MissingClosingBrace, 100, "Missing final closing brace in query");
     }
@@ -347,8 +348,9 @@ bool CZulQueryParseTree::Parse(CZulQueryParseError& error) {
 
 bool CZulQueryParseTree::ParseExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   auto list = std::make_unique<CZulQueryAndList>();
-  if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseExpression, Node::Expression,
-                    {ParseCode::MissingExpression, 2, "Query expression is missing", 2, "Expression expected after comma"})) {
+  if (!ReadNodeList(
+          *this, m_Lexer, error, *list, &CZulQueryParseTree::ParseExpression, Node::Expression,
+          {ParseCode::MissingExpression, 2, "Query expression is missing", 2, "Expression expected after comma"})) {
     node.ClearData();
     return false;
   }
@@ -368,7 +370,8 @@ bool CZulQueryParseTree::ParseSelectClause(CZulQueryParseNode& node, CZulQueryPa
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
     return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Missing open parenthesis after SELECT");
   }
-  if (!ParseSelectList(node, error)) return attempt.Missing(ParseCode::MissingSelectList, 10, "Expecting list of SELECT elements");
+  if (!ParseSelectList(node, error))
+    return attempt.Missing(ParseCode::MissingSelectList, 10, "Expecting list of SELECT elements");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
     return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting closing parenthesis after SELECT list");
   }
@@ -379,7 +382,9 @@ bool CZulQueryParseTree::ParseSelectClause(CZulQueryParseNode& node, CZulQueryPa
 
 bool CZulQueryParseTree::ParseSelectList(CZulQueryParseNode&, CZulQueryParseError& error) {
   return ReadSeparated(m_Lexer, error,
-                       {ParseCode::MissingSelectElement, 25, "Expecting first SELECT element", 45, "Expecting SELECT element after comma"}, [&] {
+                       {ParseCode::MissingSelectElement, 25, "Expecting first SELECT element", 45,
+                        "Expecting SELECT element after comma"},
+                       [&] {
                          const auto element = std::make_unique<Node>(Node::Select_Element);
                          return ParseSelectElement(*element, error);
                        });
@@ -398,11 +403,13 @@ bool CZulQueryParseTree::ParseSelectElement(CZulQueryParseNode& node, CZulQueryP
 bool CZulQueryParseTree::ParseOrderByClause(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOrder)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchBy)) return attempt.Missing(ParseCode::MissingBy, 100, "Expecting BY after ORDER");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchBy))
+    return attempt.Missing(ParseCode::MissingBy, 100, "Expecting BY after ORDER");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
     return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ORDER BY");
   }
-  if (!ParseOrderByList(node, error)) return attempt.Missing(ParseCode::MissingOrderByList, 35, "Expecting ORDER BY list");
+  if (!ParseOrderByList(node, error))
+    return attempt.Missing(ParseCode::MissingOrderByList, 35, "Expecting ORDER BY list");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
     return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after ORDER BY list");
   }
@@ -413,7 +420,9 @@ bool CZulQueryParseTree::ParseOrderByClause(CZulQueryParseNode& node, CZulQueryP
 
 bool CZulQueryParseTree::ParseOrderByList(CZulQueryParseNode&, CZulQueryParseError& error) {
   return ReadSeparated(m_Lexer, error,
-                       {ParseCode::MissingOrderByElement, 35, "Expecting ORDER BY element", 45, "Expecting ORDER BY element after comma"}, [&] {
+                       {ParseCode::MissingOrderByElement, 35, "Expecting ORDER BY element", 45,
+                        "Expecting ORDER BY element after comma"},
+                       [&] {
                          const auto element = std::make_unique<Node>(Node::Order_By_Element);
                          return ParseOrderByElement(*element, error);
                        });
@@ -454,7 +463,8 @@ bool CZulQueryParseTree::ParseFromClause(CZulQueryParseNode& node, CZulQueryPars
   }
   node.SetKind(Node::From_Node);
   node.SetData(new CZulQueryServerSetData);
-  if (!ParseServerList(node, error)) return attempt.Missing(ParseCode::MissingServerList, 10, "Expecting list of decorated server names");
+  if (!ParseServerList(node, error))
+    return attempt.Missing(ParseCode::MissingServerList, 10, "Expecting list of decorated server names");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
     return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting closing parenthesis after FROM list");
   }
@@ -462,10 +472,10 @@ bool CZulQueryParseTree::ParseFromClause(CZulQueryParseNode& node, CZulQueryPars
 }
 
 bool CZulQueryParseTree::ParseServerList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadSeparated(
-      m_Lexer, error,
-      {ParseCode::MissingServerName, 25, "Expecting first decorated server name", 45, "Expecting decorated server name after comma"},
-      [&] { return ParseDecoratedServerName(node, error); });
+  return ReadSeparated(m_Lexer, error,
+                       {ParseCode::MissingServerName, 25, "Expecting first decorated server name", 45,
+                        "Expecting decorated server name after comma"},
+                       [&] { return ParseDecoratedServerName(node, error); });
 }
 
 bool CZulQueryParseTree::ParseDecoratedServerName(CZulQueryParseNode& node, CZulQueryParseError& error) {
@@ -475,7 +485,8 @@ bool CZulQueryParseTree::ParseDecoratedServerName(CZulQueryParseNode& node, CZul
     return attempt.Missing(ParseCode::MissingIdentifier, 35, "Decorated server name expected in FROM list");
   }
   const CZulServer server = CZulServer::FindServer(name.GetLID(), name.GetDID(), /*throwIfMissing=*/false);
-  if (server == CZulServer::NoServer) return attempt.MissingHere(ParseCode::UnknownServer, 100, "Unrecognized decorated server name.");
+  if (server == CZulServer::NoServer)
+    return attempt.MissingHere(ParseCode::UnknownServer, 100, "Unrecognized decorated server name.");
   static_cast<CZulQueryServerSetData&>(*node.GetData()).m_Servers.insert(server);
   return true;
 }
@@ -483,9 +494,11 @@ bool CZulQueryParseTree::ParseDecoratedServerName(CZulQueryParseNode& node, CZul
 bool CZulQueryParseTree::ParseAnyExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchAny)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ANY");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ANY");
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   // Anywhere under ANY an object may lack a value, so every join there is optional.
   const Scoped<bool> inAny(m_InAnyList, true);
   if (!ParseConditionList(node, error, Node::ANY_Expr)) {
@@ -501,9 +514,11 @@ bool CZulQueryParseTree::ParseAnyExpression(CZulQueryParseNode& node, CZulQueryP
 bool CZulQueryParseTree::ParseAllExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchAll)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ALL");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ALL");
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   // ALL keeps the joins of an enclosing ANY optional.
   const Scoped<bool> inAny(m_InAnyList, m_InAnyList);
   if (!ParseConditionList(node, error, Node::ALL_Expr)) {
@@ -524,7 +539,8 @@ bool CZulQueryParseTree::ParseConditionList(CZulQueryParseNode& node, CZulQueryP
     list = std::make_unique<CZulQueryAndList>();
   }
   if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseCondition, Node::Expr1,
-                    {ParseCode::MissingCondition, 25, "Expecting simple expression", 25, "Expecting simple expression after comma"})) {
+                    {ParseCode::MissingCondition, 25, "Expecting simple expression", 25,
+                     "Expecting simple expression after comma"})) {
     node.ClearData();
     return false;
   }
@@ -551,7 +567,8 @@ bool CZulQueryParseTree::ParseAllKeywords(CZulQueryParseNode& node, CZulQueryPar
 bool CZulQueryParseTree::ParseAnyNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!IsOneOf(node.GetKind(), {Node::Any_Attributes_Expr, Node::Not_Any_Attributes_Expr, Node::Any_Keywords_Expr,
                                 Node::Not_Any_Keywords_Expr})) {
-    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(), "Unexpected node type in ParseAnyNameList (internal error)");
+    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
+                   "Unexpected node type in ParseAnyNameList (internal error)");
     return false;
   }
   return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryOrList>(),
@@ -560,7 +577,8 @@ bool CZulQueryParseTree::ParseAnyNameList(CZulQueryParseNode& node, CZulQueryPar
 
 bool CZulQueryParseTree::ParseNotAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!IsOneOf(node.GetKind(), {Node::Not_All_Attributes_Expr, Node::Not_All_Keywords_Expr})) {
-    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(), "Unexpected node type in ParseNotAllNameList (internal error)");
+    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
+                   "Unexpected node type in ParseNotAllNameList (internal error)");
     return false;
   }
   return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryAndList>(),
@@ -569,7 +587,8 @@ bool CZulQueryParseTree::ParseNotAllNameList(CZulQueryParseNode& node, CZulQuery
 
 bool CZulQueryParseTree::ParseAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!IsOneOf(node.GetKind(), {Node::All_Attributes_Expr, Node::All_Keywords_Expr})) {
-    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(), "Unexpected node type in ParseAllNameList (internal error)");
+    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
+                   "Unexpected node type in ParseAllNameList (internal error)");
     return false;
   }
   // Each name is a presence test of its own, so that a value joined optionally elsewhere, or one of the object's
@@ -587,7 +606,8 @@ bool CZulQueryParseTree::ParseRelational(CZulQueryParseNode& node, CZulQueryPars
   if (!m_Lexer.MatchRelationalOperator(data->m_Operator)) return attempt.Fail();
   data->m_Right = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Right, error)) {
-    return attempt.Missing(ParseCode::MissingSimpleExpression, 35, "Expecting simple expression after relational operator");
+    return attempt.Missing(ParseCode::MissingSimpleExpression, 35,
+                           "Expecting simple expression after relational operator");
   }
   node.SetKind(Node::Relational_Expr);
   node.SetData(data.release());
@@ -601,7 +621,8 @@ bool CZulQueryParseTree::ParseIn(CZulQueryParseNode& node, CZulQueryParseError& 
   if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
   data->m_Negated = ReadNot(m_Lexer);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchIn)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(ParseCode::MissingOpenParenthesis, 50, "Expecting \"(\" after IN");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 50, "Expecting \"(\" after IN");
   data->m_List = std::make_unique<Node>(Node::Simple_Expr_List);
   if (!ParseSimpleExpressionList(*data->m_List, error)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
@@ -615,7 +636,8 @@ bool CZulQueryParseTree::ParseIn(CZulQueryParseNode& node, CZulQueryParseError& 
 bool CZulQueryParseTree::ParseSimpleExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   auto list = std::make_unique<CZulQueryNodeList>();
   if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseSimpleExpression, Node::Simple_Expr,
-                    {ParseCode::MissingSimpleExpression, 25, "Expecting simple expression", 25, "Expecting simple expression after comma"})) {
+                    {ParseCode::MissingSimpleExpression, 25, "Expecting simple expression", 25,
+                     "Expecting simple expression after comma"})) {
     node.ClearData();
     return false;
   }
@@ -654,7 +676,8 @@ bool CZulQueryParseTree::ParseLike(CZulQueryParseNode& node, CZulQueryParseError
   if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
   data->m_Negated = ReadNot(m_Lexer);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchLike)) return attempt.Fail();
-  if (!m_Lexer.ScanPattern(data->m_Pattern)) return attempt.Missing(ParseCode::MissingPattern, 50, "Expecting pattern string after LIKE");
+  if (!m_Lexer.ScanPattern(data->m_Pattern))
+    return attempt.Missing(ParseCode::MissingPattern, 50, "Expecting pattern string after LIKE");
   node.SetKind(Node::Pattern_Expr);
   node.SetData(data.release());
   return true;
@@ -667,7 +690,8 @@ bool CZulQueryParseTree::ParseIsNull(CZulQueryParseNode& node, CZulQueryParseErr
   if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchIs)) return attempt.Fail();
   data->m_NotNull = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchNull)) return attempt.Missing(ParseCode::MissingNull, 50, "Expecting NULL or NOT NULL after IS");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchNull))
+    return attempt.Missing(ParseCode::MissingNull, 50, "Expecting NULL or NOT NULL after IS");
   node.SetKind(Node::Null_Expr);
   node.SetData(data.release());
   return true;
@@ -683,7 +707,8 @@ bool CZulQueryParseTree::ParseSimpleExpression(CZulQueryParseNode& node, CZulQue
   CZulQueryToken sign;
   while (m_Lexer.MatchPlus(sign) || m_Lexer.MatchMinus(sign)) {
     auto term = std::make_unique<Node>(Node::Term);
-    if (!ParseTerm(*term, error)) return attempt.Missing(ParseCode::MissingTerm, 40, "Expecting Term after \"+\" or \"-\"");
+    if (!ParseTerm(*term, error))
+      return attempt.Missing(ParseCode::MissingTerm, 40, "Expecting Term after \"+\" or \"-\"");
     auto rest = std::make_unique<CZulQuerySimpleExprData>();
     rest->m_Term = std::move(term);
     CZulQuerySimpleExprData* next = rest.get();
@@ -707,7 +732,8 @@ bool CZulQueryParseTree::ParseTerm(CZulQueryParseNode& node, CZulQueryParseError
   CZulQueryToken sign;
   while (m_Lexer.MatchStar(sign) || m_Lexer.MatchSlash(sign)) {
     auto factor = std::make_unique<Node>(Node::Factor);
-    if (!ParseFactor(*factor, error)) return attempt.Missing(ParseCode::MissingFactor, 40, "Expecting Factor after \"*\" or \"/\"");
+    if (!ParseFactor(*factor, error))
+      return attempt.Missing(ParseCode::MissingFactor, 40, "Expecting Factor after \"*\" or \"/\"");
     auto rest = std::make_unique<CZulQueryTermData>();
     rest->m_Factor = std::move(factor);
     CZulQueryTermData* next = rest.get();
@@ -730,10 +756,12 @@ bool CZulQueryParseTree::ParseUnary(CZulQueryParseNode& node, CZulQueryParseErro
   auto data = std::make_unique<CZulQueryUnaryData>();
   if (!m_Lexer.MatchPlus(data->m_Operator) && !m_Lexer.MatchMinus(data->m_Operator)) return attempt.Fail();
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   data->m_Primary = std::make_unique<Node>(Node::Primary);
   if (!ParsePrimary(*data->m_Primary, error)) {
-    return attempt.Missing(ParseCode::MissingPrimary, 35, "Expecting primary expression after unary \"+\" or unary \"-\"");
+    return attempt.Missing(ParseCode::MissingPrimary, 35,
+                           "Expecting primary expression after unary \"+\" or unary \"-\"");
   }
   node.SetKind(Node::Unary);
   node.SetData(data.release());
@@ -775,7 +803,8 @@ bool CZulQueryParseTree::ParseParenthesized(CZulQueryParseNode& node, CZulQueryP
   data->m_Negated = ReadNot(m_Lexer);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Fail();
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   data->m_Inner = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Inner, error)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
