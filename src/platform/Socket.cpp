@@ -22,6 +22,11 @@ namespace {
 
 using Step = SocketFailure::Step;
 
+/// A connection that has been idle this long is probed, at this interval, and given up after this many probes.
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 10;
+constexpr int kKeepAliveProbes = 6;
+
 [[noreturn]] void Fail(Step step, int error = errno) { throw SocketFailure{step, error}; }
 
 struct AddressList {
@@ -63,9 +68,9 @@ void SetOption(int socket, int level, int option, int value) {
 void SetOptions(int socket) {
   SetOption(socket, IPPROTO_TCP, TCP_NODELAY, 1);
   SetOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
-  SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, 60);
-  SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, 10);
-  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, 6);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
 }
 
 bool IsLoopback(const sockaddr_storage& address) {

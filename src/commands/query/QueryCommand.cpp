@@ -20,6 +20,9 @@ using namespace zul;
 
 namespace {
 
+/// The bit that sets an ASCII letter in lower case.
+constexpr char kLowerCaseBit = 0x20;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 bool IsWordCharacter(char c) {
@@ -33,7 +36,7 @@ bool BeginsWithSelect(std::string_view sql) {
   while (start < sql.size() && IsBlank(sql[start])) ++start;
   if (sql.size() - start < kSelect.size()) return false;
   for (size_t i = 0; i < kSelect.size(); ++i) {
-    if ((sql[start + i] | 0x20) != kSelect[i]) return false;
+    if ((sql[start + i] | kLowerCaseBit) != kSelect[i]) return false;
   }
   const size_t after = start + kSelect.size();
   return after == sql.size() || !IsWordCharacter(sql[after]);
@@ -48,8 +51,8 @@ bool OpensTimeEscape(std::string_view sql, size_t at) {
 bool IsWordAt(std::string_view sql, size_t start, std::string_view lower) {
   size_t end = start;
   while (end < sql.size() && IsWordCharacter(sql[end])) ++end;
-  return end - start == lower.size() &&
-         std::ranges::equal(sql.substr(start, end - start), lower, [](char c, char l) { return (c | 0x20) == l; });
+  return end - start == lower.size() && std::ranges::equal(sql.substr(start, end - start), lower,
+                                                           [](char c, char l) { return (c | kLowerCaseBit) == l; });
 }
 
 /// Whether an unquoted `c` at `at` ends the statement, begins a comment, or quotes in a way of only one engine.
