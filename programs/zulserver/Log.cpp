@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include <zul/foundation/CZulManagerClientDump.h>
-#include <zul/foundation/CZulODBCException.h>
 
 namespace zul {
 
@@ -22,13 +21,6 @@ void LogLibraryMessages() {
   // The callback's type takes the line by value.
   // NOLINTNEXTLINE(performance-unnecessary-value-param)
   CZulManagerClientDump::m_LogCallback = [](CZulString line, int /*emphasisLevel*/) { Log(line.ToUtf8()); };
-}
-
-std::string Describe(const std::exception& failure) {
-  std::string text = failure.what();
-  if (const auto* refusal = dynamic_cast<const CZulODBCException*>(&failure))
-    text.append(" ").append(refusal->GetSQLError());
-  return text;
 }
 
 }  // namespace zul
