@@ -42,11 +42,6 @@ namespace {
 
 using Sync = PeerServerTest;
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 void SyncEverything(LID lid) {
   const CZulSystemUserScope systemUser;
   Server(lid).SetSyncEverything(true, /*updateNow=*/false);

@@ -23,8 +23,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 uint64_t EventKey(LID lid, DID did) { return (static_cast<uint64_t>(lid) << 32) | did; }
 uint64_t EventKey(StoredKey event) { return EventKey(event.lid, event.did); }
 uint64_t EventKey(const CZulOID& event) { return EventKey(event.GetLocationID(), event.GetOriginalDataID()); }

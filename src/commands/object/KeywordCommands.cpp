@@ -26,8 +26,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 StoredKey KeyOfType(const CZulKeyword& value) {
   const CZulType type = value.GetType();
   return {type.GetLocationID(), type.GetDataID()};

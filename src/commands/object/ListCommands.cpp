@@ -23,8 +23,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 bool IsNative(const CZulKeyword& value) { return NativeSlotOf(value.GetType().GetDataID()).has_value(); }
 
 std::string TypeKey(const CZulKeyword& value) {

@@ -131,7 +131,7 @@ void LogObject(const char* format, const CZulOID& object) {
 
 /// A copy that the owner may hand out: without the values of private types.
 CZulObject ShareableCopy(const CZulObject& object) {
-  const CZulTempObjectTemplate<CZulObject> copy(object, /*force=*/true);
+  CZulTempObjectTemplate<CZulObject> copy(object, /*force=*/true);
   copy.RemovePrivateKeywords();
   copy.RemovePrivateAttributes();
   return copy;
@@ -335,7 +335,7 @@ class FetchedStreams {
       RemoveQuietly(remote.ToUtf8());
       throw CZulException(Error::ServerUnreachable);
     }
-    const std::string local = WithFileErrors([] { return MakeTempFileName(); });
+    std::string local = WithFileErrors([] { return MakeTempFileName(); });
     bool fetched = false;
     try {
       fetched = CZulFileDownloader(owner, CZulString(local), remote).Download();
