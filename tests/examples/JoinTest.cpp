@@ -1,3 +1,5 @@
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <string>
 
@@ -19,7 +21,7 @@ std::string Example(std::string arguments, std::string input) {
   char buffer[256];
   while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
   const int status = pclose(pipe);
-  return status == 0 ? output : output + "exit status " + std::to_string(status);
+  return status == 0 ? output : output + "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
 /// The example's output in that server's instance.
@@ -43,7 +45,7 @@ TEST_F(JoinExample, StoresAContactOnTheOtherServerAsTheReadmeSays) {
   EXPECT_EQ(On(m_A, join, "open sesame"),
             "B is server 2102.\nStored contact " + std::to_string(did + 1) + " on B as Ada.\n")
       << "the second join finds the record of the first";
-  EXPECT_EQ(On(m_A, join, "wrong"), "B is server 2102.\nB refused the login of Ada.\nexit status 256");
+  EXPECT_EQ(On(m_A, join, "wrong"), "B is server 2102.\nB refused the login of Ada.\nexit status 1");
 }
 
 }  // namespace
