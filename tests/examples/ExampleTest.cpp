@@ -11,11 +11,11 @@ namespace {
 
 using JoinExample = PeerServerTest;
 
-/// What examples/join.cpp prints, run with these arguments and this line as its standard input in the instance of
-/// the child that calls this.
-std::string Example(std::string arguments, std::string input) {
-  const std::string program = JoinPath(DirectoryOf(ServerProgram()), "example_join");
-  FILE* pipe = popen(("echo '" + input + "' | " + program + " " + arguments).c_str(), "r");
+/// What the program of examples/<name>.cpp writes, run with these arguments and this line as its standard input in
+/// the instance of the child that calls this.
+std::string Example(std::string name, std::string arguments, std::string input) {
+  const std::string program = JoinPath(DirectoryOf(ServerProgram()), "example_" + name);
+  FILE* pipe = popen(("echo '" + input + "' | " + program + " " + arguments + " 2>&1").c_str(), "r");
   if (!pipe) return "cannot run " + program;
   std::string output;
   char buffer[256];
@@ -24,9 +24,9 @@ std::string Example(std::string arguments, std::string input) {
   return status == 0 ? output : output + "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-/// The example's output in that server's instance.
+/// The join example's output in that server's instance.
 std::string On(const PeerServer& server, const std::string& arguments, const std::string& input = {}) {
-  return InChild(server.GetEnvironment(), Example, arguments, input);
+  return InChild(server.GetEnvironment(), Example, std::string("join"), arguments, input);
 }
 
 TEST_F(JoinExample, StoresAContactOnTheOtherServerAsTheReadmeSays) {
@@ -46,6 +46,11 @@ TEST_F(JoinExample, StoresAContactOnTheOtherServerAsTheReadmeSays) {
             "B is server 2102.\nStored contact " + std::to_string(did + 1) + " on B as Ada.\n")
       << "the second join finds the record of the first";
   EXPECT_EQ(On(m_A, join, "wrong"), "B is server 2102.\nB refused the login of Ada.\nexit status 1");
+}
+
+TEST(ContactExample, FindsTheContactWholeAfterItsServerHasRestarted) {
+  const std::string told = InChild(Example, std::string("contact"), std::string(), std::string());
+  EXPECT_TRUE(told.ends_with("The contact came back whole.\n")) << told;
 }
 
 }  // namespace
