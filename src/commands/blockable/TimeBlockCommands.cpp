@@ -261,6 +261,8 @@ void CZulBlockableTimeBlockCmdRep::Stamp(bool firstHop) const {
   const CZulBlockable blockable = Blockable();
   // A deleted blockable has no row to stamp, and its blocks are still taken away.
   if (blockable.IsDeleted()) return;
+  // A copy keeps the stamp of what it holds, so that the next synchronisation brings what it may have missed.
+  if (m_Blockable.lid != CZulServer::GetLocalLID()) return;
   if (StampsHere(firstHop, m_Blockable.lid, TimeBlockTypeOf(blockable).GetLocationID())) {
     CZulObjectSetTimestampCmd(blockable, CZulDateTime(), CZulDateTime::NoDate).SendLocal();
   }

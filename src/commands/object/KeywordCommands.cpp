@@ -231,7 +231,8 @@ bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
 void CZulObjectValueChangeCmdRep::Stamp(const CZulObject& object) const {
   const bool movesConflictTime =
       Kind().isKeyword && !m_Value.GetType().IsConflictFree() && !CZulConflictFreeZone::IsConflictFreeZone();
-  CZulObjectSetTimestampCmd(object, m_Time, movesConflictTime ? m_Time : CZulDateTime::NoDate).SendLocal();
+  CZulObjectSetTimestampCmd(object, StampOf(object, m_Time), movesConflictTime ? m_Time : CZulDateTime::NoDate)
+      .SendLocal();
   if (!Kind().isKeyword) FileUnderUnfiled(object);
 }
 

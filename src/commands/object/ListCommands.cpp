@@ -284,7 +284,7 @@ bool CZulObjectListChangeCmdRep<List>::AfterExecute(bool done, bool firstHop, bo
     Install(object, *data, m_NewList);
   }
   if (!m_OwnAdds.empty() || !m_OwnRemoves.empty()) {
-    CZulObjectSetTimestampCmd(object, m_Time, m_Time).SendLocal();
+    CZulObjectSetTimestampCmd(object, StampOf(object, m_Time), m_Time).SendLocal();
   }
   PostObjectChanged(object);
   return true;
