@@ -142,7 +142,7 @@ bool Dispatch::MustFollowLog() {
   if (!m_FirstHop || m_Transport.Rep().m_FromPeer || IsForThisServer() || m_Destination.IsNull()) return false;
   if (m_Destination.OffLine() || CZulCommandLog::IsReplaying(m_LID)) return false;
   if (m_Command.IsNull()) m_Command = m_Transport.GetCommand();
-  return !m_Command.IsNull() && m_Command.Rep().RequiresLogging() && !CZulCommandLog::Load(m_LID).IsEmpty();
+  return !m_Command.IsNull() && m_Command.Rep().RequiresLogging() && CZulCommandLog::HoldsEntries(m_LID);
 }
 
 void Dispatch::RunPhases(const CZulConnection& straight) {

@@ -1,5 +1,6 @@
 #include "servers/CZulCommandLog.h"
 
+#include <exception>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -108,6 +109,14 @@ bool CZulCommandLog::IsStandingIn(LID lid) {
     if (mark->m_LID == lid) return true;
   }
   return false;
+}
+
+bool CZulCommandLog::HoldsEntries(LID lid) {
+  try {
+    return !Load(lid).IsEmpty();
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 CZulCommandLog::CZulCommandLog(LID lid)

@@ -35,6 +35,8 @@ class CZulCommandLog {
     const StandIn* m_Outer;
   };
   static bool IsStandingIn(zul::LID lid);
+  /// False also when the log cannot be read or made: there is then nothing to keep behind.
+  static bool HoldsEntries(zul::LID lid);
 
   explicit CZulCommandLog(zul::LID lid);
 
