@@ -1,5 +1,6 @@
 #include "commands/Dispatch.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -117,6 +118,8 @@ bool Dispatch::ShouldRetry(const CZulException& failure) const {
 }
 
 void Dispatch::Attempt() {
+  std::optional<CZulCommandLog::StandIn> behindLog;
+  if (MustFollowLog()) behindLog.emplace(m_LID);
   const CZulConnection straight = CZulConnection::GetStraightConnection(m_LID);
   m_Direct = straight.IsFinalConnection();
   // A change that is replayed from a log, or that a peer sends on through us, is for its own server; on the local
@@ -133,6 +136,14 @@ void Dispatch::Attempt() {
   } else {
     Relay(straight);
   }
+}
+
+/// A change for a server that is on line goes behind what its log still holds, or it would overtake it.
+bool Dispatch::MustFollowLog() {
+  if (!m_FirstHop || m_Transport.Rep().m_FromPeer || IsForThisServer() || m_Destination.IsNull()) return false;
+  if (m_Destination.OffLine() || CZulCommandLog::IsReplaying(m_LID)) return false;
+  if (m_Command.IsNull()) m_Command = m_Transport.GetCommand();
+  return !m_Command.IsNull() && m_Command.Rep().RequiresLogging() && CZulCommandLog::HoldsEntries(m_LID);
 }
 
 void Dispatch::RunPhases(const CZulConnection& straight) {

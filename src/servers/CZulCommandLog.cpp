@@ -1,11 +1,18 @@
 #include "servers/CZulCommandLog.h"
 
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulManagerClientDump.h>
+#include <zul/servers/CZulServer.h>
 
+#include "platform/File.h"
+#include "platform/Process.h"
 #include "servers/EntryFailure.h"
 #include "servers/PerServer.h"
 
@@ -42,6 +49,36 @@ class Replaying {
 
 thread_local const Replaying* Replaying::m_Innermost = nullptr;
 
+thread_local const CZulCommandLog::StandIn* innermostStandIn = nullptr;
+
+/// A flag that is set for the time of a scope, under its mutex.
+class Raised {
+ public:
+  Raised(std::mutex& mutex, bool& flag) : m_Mutex(mutex), m_Flag(flag) { Set(true); }
+  Raised(const Raised&) = delete;
+  ~Raised() { Set(false); }
+
+ private:
+  void Set(bool value) {
+    const std::lock_guard lock(m_Mutex);
+    m_Flag = value;
+  }
+
+  std::mutex& m_Mutex;
+  bool& m_Flag;
+};
+
+/// Lets a test hold the first replay that has something to send: while the file that ZUL_HOLD_REPLAY names exists,
+/// the replay creates "<file>.held" and then waits for the file's lock. The file goes then, so no later replay waits.
+void HoldForTests() {
+  static const std::optional<std::string> path = EnvironmentVariable("ZUL_HOLD_REPLAY");
+  if (!path || !PathExists(*path)) return;
+  File hold(*path, File::Mode::Update);
+  ReplaceFile(*path + ".held", "");
+  hold.Lock(File::LockKind::Exclusive);
+  RemoveFile(*path);
+}
+
 enum class Outcome { Done, Conflict, Postponed };
 
 Outcome Send(const CZulLogEntry& entry) {
@@ -63,13 +100,41 @@ void CZulCommandLog::SyncAll() {
 
 bool CZulCommandLog::IsReplaying(LID lid) { return Replaying::Includes(lid); }
 
+CZulCommandLog::StandIn::StandIn(LID lid) : m_LID(lid), m_Outer(std::exchange(innermostStandIn, this)) {}
+
+CZulCommandLog::StandIn::~StandIn() { innermostStandIn = m_Outer; }
+
+bool CZulCommandLog::IsStandingIn(LID lid) {
+  for (const StandIn* mark = innermostStandIn; mark; mark = mark->m_Outer) {
+    if (mark->m_LID == lid) return true;
+  }
+  return false;
+}
+
+bool CZulCommandLog::HoldsEntries(LID lid) {
+  try {
+    return !Load(lid).IsEmpty();
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 CZulCommandLog::CZulCommandLog(LID lid)
     : m_LID(lid), m_Journal(JournalKind::Log, Journal::PathFor(JournalKind::Log, lid)) {}
 
 bool CZulCommandLog::IsEmpty() const { return m_Journal.Size() == 0; }
 
 void CZulCommandLog::AddEntry(const CZulLogEntry& entry) {
-  if (!entry.IsNull()) m_Journal.Append(entry);
+  if (entry.IsNull()) return;
+  m_Journal.Append(entry);
+  bool unattended = false;
+  {
+    const std::lock_guard lock(m_ReplayMutex);
+    unattended = !m_Replaying;
+  }
+  if (!unattended) return;
+  const CZulServer server = CZulServer::FindServer(m_LID);
+  if (!server.IsNull() && (IsStandingIn(m_LID) || !server.OffLine())) server.CacheRemoteObjectsService();
 }
 
 void CZulCommandLog::Clear() {
@@ -83,9 +148,11 @@ bool CZulCommandLog::Replay() {
   if (IsReplaying(m_LID)) return false;
   const CZulWriteLock turn(m_Turn);
   const Replaying mark(m_LID);
+  const Raised replaying(m_ReplayMutex, m_Replaying);
+  if (!IsEmpty()) HoldForTests();
   bool conflict = false;
   size_t sent = 0;
-  while (sent < m_Journal.Size()) {
+  while (!EndsReplay(sent)) {
     const Outcome outcome = Send(m_Journal.At(sent));
     if (outcome == Outcome::Postponed) break;
     conflict = conflict || outcome == Outcome::Conflict;
@@ -94,4 +161,12 @@ bool CZulCommandLog::Replay() {
   }
   m_Journal.DropFront(sent);
   return conflict;
+}
+
+/// An entry added after this has a round to send it.
+bool CZulCommandLog::EndsReplay(size_t sent) {
+  const std::lock_guard lock(m_ReplayMutex);
+  if (sent < m_Journal.Size()) return false;
+  m_Replaying = false;
+  return true;
 }

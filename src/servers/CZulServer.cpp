@@ -8,6 +8,7 @@
 
 #include "commands/server/LIDCommands.h"
 #include "commands/server/RecordCommands.h"
+#include "servers/CZulCommandLog.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulServerOIDRep.h"
 #include "servers/CZulServerTable.h"
@@ -92,7 +93,10 @@ uint32_t CZulServer::GetMaxDIDAllotment() const { return Numbers(*this)->m_MaxDI
 uint32_t CZulServer::GetRequestedDIDAllotment() const { return Numbers(*this)->m_RequestedDIDAllotment; }
 uint32_t CZulServer::GetMaxBlobSize() const { return Numbers(*this)->m_MaxBlobSize; }
 bool CZulServer::GetSyncEverything() const { return Numbers(*this)->m_SyncEverything; }
-bool CZulServer::OffLine() const { return Numbers(*this)->m_OffLine; }
+bool CZulServer::OffLine() const {
+  const CZulServerOIDRepAccessor numbers = Numbers(*this);
+  return numbers->m_OffLine || CZulCommandLog::IsStandingIn(numbers->m_LID);
+}
 bool CZulServer::IsAtFinalDestination() const { return GetScope() == Scope::ODBCServer || OffLine(); }
 
 int CZulServer::GetSyncInterval() const {

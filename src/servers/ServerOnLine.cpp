@@ -72,7 +72,8 @@ bool CZulServer::AttemptToGoOnline() const {
   // The logged changes carry no time stamps, so they must meet a copy that is up to date; what was made here
   // meanwhile is not on the server yet. A replay leaves the copy as it is, so the copy then takes what it has made.
   CacheRemoteObjects(/*keepMissing=*/true);
-  // Each change is sent again as the users who made it.
+  // Each change is sent again as the users who made it. Until the log is empty, the changes made here meanwhile join
+  // it, behind the others.
   Replay();
   CacheRemoteObjects();
   const CZulSystemUserScope systemUser;

@@ -94,10 +94,12 @@ class CZulServer : public CZulOID {
   void UserChanged() const;
   void TablesSynced(const CZulDateTime& time) const;
 
+  /// Also true, in the server program, on a thread that makes a change for it behind those of its log.
   bool OffLine() const;
   /// Whether commands for it end at the local database: it is the local server, or off line.
   bool IsAtFinalDestination() const;
-  /// Reconnects and sends the changes that were made meanwhile. A server that cannot be reached raises.
+  /// Reconnects and sends the changes that were made meanwhile. A server that cannot be reached raises. Until its log
+  /// is empty, the changes that are made for it here join the log behind the others.
   bool AttemptToGoOnline() const;
   /// Connects and disconnects; true, or an exception.
   bool Ping() const;

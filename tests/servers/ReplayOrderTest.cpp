@@ -1,0 +1,102 @@
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/Keywords.h>
+
+#include "platform/File.h"
+#include "servers/Journal.h"
+#include "support/PeerServers.h"
+#include "support/Scratch.h"
+#include "support/Wait.h"
+
+namespace zul::test {
+namespace {
+
+using ReplayOrder = PeerServerTest;
+
+/// The server program holds its first replay that has something to send while this file exists.
+constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  const LID lid = CZulTCPIPServer("B", kLoopback, port).GetServerLID();
+  Server(lid).SetSyncEverything(true, /*updateNow=*/false);
+  Server(lid).CacheRemoteObjects();
+  return lid;
+}
+
+CZulStringKeyword Company(const CZulServer& server, const char* name) {
+  return CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString(name), server);
+}
+
+CZulObject Store(const CZulServer& server) {
+  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, server, CZulACL::NoACL);
+  draft.AddKeywordP(Company(server, "Made"));
+  return CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+}
+
+/// On A while B is down: two objects of B's, which go to A's log. Once the replay is held, one is deleted and the
+/// other changed. Gives their DIDs.
+std::pair<DID, DID> MakeThenChangeDuringTheReplay(LID b) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject gone = Store(Server(b));
+  const CZulObject changed = Store(Server(b));
+  EXPECT_TRUE(Server(b).OffLine());
+  Reach("made");
+  Await("replay held");
+  EXPECT_FALSE(Server(b).OffLine()) << "B is back";
+  const std::pair<DID, DID> dids{gone.GetDataID(), changed.GetDataID()};
+  gone.Delete();
+  changed.ReplaceKeyword(Company(Server(b), "Changed"));
+  return dids;
+}
+
+bool GoOnLine(LID b) { return Server(b).AttemptToGoOnline(); }
+
+/// What a server holds of B's two objects, as the system user.
+std::string StateOn(LID b, DID gone, DID changed) {
+  const CZulSystemUserScope systemUser;
+  const auto describe = [&](DID did) -> std::string {
+    const CZulObject object = CZulObject::FindObject(b, did, /*mustExist=*/false);
+    return object.IsNull() ? "missing" : object.GetStringKeywordValue(CZulKeyword::Predefined::Company).ToUtf8();
+  };
+  return describe(gone) + ", " + describe(changed);
+}
+
+std::string OwnState(DID gone, DID changed) { return StateOn(CZulServer::GetLocalLID(), gone, changed); }
+
+TEST_F(ReplayOrder, ChangesMadeWhileTheLogIsReplayedReachTheOwnerAfterTheLoggedOnes) {
+  const std::string hold = ScratchPath("hold");
+  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  auto client = m_A.SpawnClient(MakeThenChangeDuringTheReplay, b);
+  Await("made");
+  const std::string log = m_A.InClient([](LID lid) { return Journal::PathFor(JournalKind::Log, lid); }, b);
+  EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
+
+  m_B.Start();
+  File holder(hold, File::Mode::Update, Access::Default);
+  holder.Lock(File::LockKind::Exclusive);
+  auto comingBack = m_A.SpawnClient(GoOnLine, b);
+  WaitUntil([&] { return PathExists(hold + ".held"); });
+  Reach("replay held");
+  const auto [gone, changed] = client.Wait();
+  holder.Unlock();
+  EXPECT_TRUE(comingBack.Wait());
+  unsetenv(kHoldVariable);
+
+  EXPECT_EQ(m_B.InClient(OwnState, gone, changed), "missing, Changed");
+  EXPECT_EQ(m_A.InClient(StateOn, b, gone, changed), "missing, Changed") << "A's copy agrees";
+  EXPECT_EQ(std::filesystem::file_size(log), kEmptyLogBytes) << "the replay sent what joined the log meanwhile";
+}
+
+}  // namespace
+}  // namespace zul::test
