@@ -6,6 +6,7 @@
 // ZUL_CRASH_SEED plays another run and ZUL_CRASH_KILLS a longer one; `make crash` runs the long form.
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -203,9 +204,7 @@ class CrashHarness : public PeerServerTest {
     ++m_ServerKills;
     for (Worker& worker : m_Workers) {
       if (worker.server != &server) continue;
-      Within(kStepBound, NameOf(worker) + " to end after " + NameOf(&server) + " was killed",
-             [&] { return !worker.child->IsAlive(); });
-      EXPECT_EQ(worker.child->Join(), 0) << "is the exit status of " << NameOf(worker);
+      AwaitEnd(worker, "to end after " + NameOf(&server) + " was killed");
     }
     server.Start();
     Note("started " + NameOf(&server));
@@ -214,11 +213,22 @@ class CrashHarness : public PeerServerTest {
     }
   }
 
+  /// A client that does not end prints its call stack as it is made to.
+  void AwaitEnd(Worker& worker, const std::string& what) {
+    try {
+      Within(kStepBound, NameOf(worker) + " " + what, [&] { return !worker.child->IsAlive(); });
+    } catch (const std::runtime_error&) {
+      worker.child->Signal(SIGABRT);
+      Within(kStepBound, NameOf(worker) + " to print its call stack", [&] { return !worker.child->IsAlive(); });
+      throw;
+    }
+    EXPECT_EQ(worker.child->Join(), 0) << "is the exit status of " << NameOf(worker);
+  }
+
   void StopWork() {
     Reach(kStopWork);
     for (Worker& worker : m_Workers) {
-      Within(kStepBound, NameOf(worker) + " to finish its step", [&] { return !worker.child->IsAlive(); });
-      EXPECT_EQ(worker.child->Join(), 0) << "is the exit status of " << NameOf(worker);
+      AwaitEnd(worker, "to finish its step");
     }
   }
 
