@@ -120,6 +120,16 @@ CellAllocator::Usage CellAllocator::GetUsage() {
   return usage;
 }
 
+std::map<size_t, size_t> CellAllocator::CellsInUseBySize() {
+  std::map<size_t, size_t> counts;
+  for (size_t size = kFineStep; size <= kLargestCell; size += size < kLargestFineCell ? kFineStep : kCoarseStep) {
+    SizeClass& sizeClass = ClassOf(size);
+    const Guard guard(sizeClass.lock);
+    if (sizeClass.cellsInUse != 0) counts[size] = sizeClass.cellsInUse;
+  }
+  return counts;
+}
+
 size_t CellAllocator::CellSizeFor(size_t size) {
   if (size == 0) return kFineStep;
   const size_t step = size <= kLargestFineCell ? kFineStep : kCoarseStep;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 #include "foundation/BlockAllocator.h"
 #include "foundation/JournaledLock.h"
@@ -33,6 +34,8 @@ class CellAllocator {
 
   void ReleaseEmptyPages() noexcept;
   Usage GetUsage();
+  /// For each cell size that has cells in use, their count.
+  std::map<size_t, size_t> CellsInUseBySize();
 
  private:
   struct Cell;
