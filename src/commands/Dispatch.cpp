@@ -15,6 +15,7 @@
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
 #include "servers/CZulCommandLog.h"
+#include "servers/CZulDBConnection.h"
 #include "servers/CommandQueue.h"
 
 namespace zul {
@@ -116,7 +117,9 @@ bool Dispatch::ShouldRetry(const CZulException& failure) const {
 }
 
 void Dispatch::Attempt() {
-  const CZulConnection straight = CZulConnection::GetStraightConnection(m_LID);
+  m_BehindTheLog = IsBehindTheLog();
+  const CZulConnection straight =
+      m_BehindTheLog ? CZulDBConnection(m_Destination) : CZulConnection::GetStraightConnection(m_LID);
   m_Direct = straight.IsFinalConnection();
   // A change that is replayed from a log, or that a peer sends on through us, is for its own server; on the local
   // copy it would count as done, and nobody would log it for later.
@@ -132,6 +135,18 @@ void Dispatch::Attempt() {
   } else {
     Relay(straight);
   }
+}
+
+/// A server that is on line again may still have changes in its log, which the next replay sends: until then a change
+/// for it waits behind them, as while it was off line. Sent at once, it would overtake them, and a delete that meets no
+/// object yet would count as done before the logged insert arrives.
+bool Dispatch::IsBehindTheLog() {
+  if (!m_FirstHop || m_Transport.Rep().m_FromPeer || IsForThisServer() || m_Destination.IsNull() ||
+      m_Destination.OffLine() || CZulCommandLog::IsReplaying(m_LID)) {
+    return false;
+  }
+  const CZulCmd command = m_Transport.GetCommand();
+  return !command.IsNull() && command.Rep().m_RequiresLogging && !CZulCommandLog::Load(m_LID).IsEmpty();
 }
 
 void Dispatch::RunPhases(const CZulConnection& straight) {
@@ -189,7 +204,10 @@ void Dispatch::Relay(const CZulConnection& straight) {
 void Dispatch::FollowUp(bool done) {
   CZulCmdRep& command = m_Command.Rep();
   const bool mayLog = command.AfterExecute(done, m_FirstHop, m_Direct);
-  if (mayLog && m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine()) command.Log();
+  if (mayLog && m_FirstHop && !command.m_FromPeer && !IsForThisServer() &&
+      (m_BehindTheLog || m_Destination.OffLine())) {
+    command.Log();
+  }
 }
 
 void Dispatch::FollowUpFailure(const CZulException& failure) {

@@ -28,6 +28,7 @@ class Dispatch {
   void Attempt();
   bool IsForThisServer() const { return m_LID == CZulServer::GetLocalLID(); }
   bool ShouldRetry(const CZulException& failure) const;
+  bool IsBehindTheLog();
 
   void RunPhases(const CZulConnection& straight);
   void Execute(const CZulConnection& straight);
@@ -50,6 +51,8 @@ class Dispatch {
   CZulServer m_Destination;
   bool m_FirstHop = true;
   bool m_Direct = false;
+  /// Made here and logged, because earlier changes for its server are still in the log.
+  bool m_BehindTheLog = false;
 };
 
 }  // namespace zul
