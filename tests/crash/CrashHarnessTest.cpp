@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -127,6 +128,9 @@ class CrashHarness : public PeerServerTest {
     int lives = 0;
     /// The server's starts, as its log counts them, when this life began.
     int serverStarts = 0;
+    /// How far the file has been read, and the acknowledgements found there.
+    size_t counted = 0;
+    int acknowledged = 0;
   };
 
   void SetUp() override {
@@ -147,7 +151,16 @@ class CrashHarness : public PeerServerTest {
   static std::string NameOf(const Worker& worker) { return "client " + std::to_string(worker.client); }
   std::string NameOf(const PeerServer* server) const { return server == &m_A ? "server A" : "server B"; }
 
-  static int Acknowledged(const Worker& worker) { return ReadLedger(worker.notes).acknowledged; }
+  /// Counts the acknowledgements that the client's file has gained since the last count.
+  static int Acknowledged(Worker& worker) {
+    std::ifstream notes(worker.notes, std::ios::binary);
+    notes.seekg(static_cast<std::streamoff>(worker.counted));
+    for (std::string line; std::getline(notes, line) && !notes.eof();) {
+      worker.counted += line.size() + 1;
+      if (line.starts_with("ack ")) ++worker.acknowledged;
+    }
+    return worker.acknowledged;
+  }
 
   void Begin(Worker& worker) {
     const uint32_t seed = m_Settings.seed * 7919U + static_cast<uint32_t>(worker.client) * 104729U +
@@ -192,7 +205,7 @@ class CrashHarness : public PeerServerTest {
   void KillServer(PeerServer& server) {
     const auto acknowledged = [&] {
       int sum = 0;
-      for (const Worker& worker : m_Workers) sum += worker.server == &server ? Acknowledged(worker) : 0;
+      for (Worker& worker : m_Workers) sum += worker.server == &server ? Acknowledged(worker) : 0;
       return sum;
     };
     const int now = acknowledged();
