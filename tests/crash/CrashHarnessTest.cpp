@@ -115,6 +115,8 @@ struct Stored {
   std::map<Key, std::string> blobSizes;
   std::set<Key> conflicts;
   int refusals = 0;
+  /// How often each reason of a refusal was logged.
+  std::map<std::string, int> reasons;
 };
 
 class CrashHarness : public PeerServerTest {
@@ -291,7 +293,14 @@ class CrashHarness : public PeerServerTest {
     for (const std::string& row : server.Query("select OID_LID, OID_DID from ZULConflicts")) {
       stored.conflicts.insert(KeyOf(row));
     }
-    stored.refusals = Occurrences(server.Log(), "ReplayLog failure");
+    std::istringstream log(server.Log());
+    bool refused = false;
+    for (std::string line; std::getline(log, line);) {
+      // Each line starts with its time, which the reason follows.
+      if (refused && line.size() > 20) ++stored.reasons[line.substr(20)];
+      refused = line.ends_with(" ReplayLog failure: ");
+      stored.refusals += refused ? 1 : 0;
+    }
     return stored;
   }
 
@@ -407,6 +416,17 @@ class CrashHarness : public PeerServerTest {
     }
   }
 
+  std::string Reasons() const {
+    std::map<std::string, int> reasons;
+    for (const Stored& stored : m_Stored) {
+      for (const auto& [reason, count] : stored.reasons) reasons[reason] += count;
+    }
+    std::string text;
+    for (const auto& [reason, count] : reasons)
+      text += (text.empty() ? " (" : ", ") + std::to_string(count) + " " + reason;
+    return text.empty() ? "" : text + ")";
+  }
+
   void Note(const std::string& line) { m_Story << Now() << " " << line << "\n"; }
 
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_Random); }
@@ -444,7 +464,7 @@ TEST_F(CrashHarness, KillsLoseNothingAcknowledgedAndDoubleNothing) {
                                           << m_Story.str();
   std::cout << m_ClientKills << " clients and " << m_ServerKills << " servers killed, " << m_GivenUp
             << " clients ended by a heap given up, " << m_Acknowledged << " steps acknowledged, "
-            << m_Stored[0].refusals + m_Stored[1].refusals << " refusals in the logs, "
+            << m_Stored[0].refusals + m_Stored[1].refusals << " refusals in the logs" << Reasons() << ", "
             << m_Stored[0].conflicts.size() + m_Stored[1].conflicts.size() << " conflicts, in "
             << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s" << std::endl;
 }
