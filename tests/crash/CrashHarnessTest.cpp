@@ -449,6 +449,10 @@ TEST_F(CrashHarness, KillsLoseNothingAcknowledgedAndDoubleNothing) {
                " ZUL_CRASH_KILLS=" + std::to_string(m_Settings.kills));
   const auto start = Clock::now();
   for (int kill = 0; kill < m_Settings.kills; ++kill) {
+    if (kill > 0 && kill % 100 == 0) {
+      std::cout << kill << " kills in "
+                << std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start).count() << " s" << std::endl;
+    }
     if (std::bernoulli_distribution(0.25)(m_Random)) {
       KillServer(Pick(0, 1) == 0 ? m_A : m_B);
     } else {

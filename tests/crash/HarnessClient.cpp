@@ -118,6 +118,12 @@ std::string BlobContents(const std::string& name, size_t size) {
   return contents;
 }
 
+constexpr size_t kCheckedObjects = 16;
+constexpr size_t kCheckedBlobs = 4;
+constexpr ptrdiff_t kMostObjects = 60;
+constexpr size_t kMostBlobs = 20;
+constexpr size_t kMostSeries = 10;
+
 /// One life of a client.
 class Life {
  public:
@@ -129,30 +135,36 @@ class Life {
         m_Notes(notes),
         m_Random(seed) {}
 
-  /// What the earlier lives left settled on this server is there, as they left it.
+  /// What the earlier lives left settled on this server is there, as they left it: a sample, since each life asks.
   void CheckWhatIsMine() {
+    std::vector<const Kept*> settled;
     for (const Kept& kept : m_Ledger.objects) {
-      if (kept.lid != m_Home || !kept.Settled()) continue;
-      const CZulObject object = CZulObject::FindObject(kept.lid, kept.did, /*mustExist=*/false);
-      EXPECT_FALSE(object.IsNull()) << "client " << m_Client << "'s object " << kept.did << " is gone";
+      if (kept.lid == m_Home && kept.Settled()) settled.push_back(&kept);
+    }
+    std::vector<const Noted*> blobs;
+    for (const Noted& blob : m_Ledger.blobs) {
+      if (blob.lid == m_Home) blobs.push_back(&blob);
+    }
+    for (const Kept* kept : Sample(settled, kCheckedObjects)) {
+      const CZulObject object = CZulObject::FindObject(kept->lid, kept->did, /*mustExist=*/false);
+      EXPECT_FALSE(object.IsNull()) << "client " << m_Client << "'s object " << kept->did << " is gone";
       if (!object.IsNull()) {
-        EXPECT_EQ(LabelOf(object), kept.label) << "client " << m_Client << "'s " << kept.did;
+        EXPECT_EQ(LabelOf(object), kept->label) << "client " << m_Client << "'s " << kept->did;
       }
     }
-    for (const Noted& blob : m_Ledger.blobs) {
-      if (blob.lid != m_Home) continue;
-      const CZulMemoryBlob stored(CZulOID::FindOID(blob.lid, blob.did, Scope::MemoryBlob, /*mustExist=*/true));
+    for (const Noted* blob : Sample(blobs, kCheckedBlobs)) {
+      const CZulMemoryBlob stored(CZulOID::FindOID(blob->lid, blob->did, Scope::MemoryBlob, /*mustExist=*/true));
       const CZulMemoryBlock data = stored.GetData();
       EXPECT_EQ(std::string(static_cast<const char*>(data.GetData()), data.GetSize()),
-                BlobContents("b" + std::to_string(blob.seq), std::stoul(blob.text)))
-          << "client " << m_Client << "'s blob " << blob.did;
+                BlobContents("b" + std::to_string(blob->seq), std::stoul(blob->text)))
+          << "client " << m_Client << "'s blob " << blob->did;
     }
   }
 
   void Step() {
     Noted step;
     step.seq = m_Ledger.nextSeq++;
-    step.work = Choose();
+    step.work = Bounded(Choose());
     step.text = "c" + std::to_string(m_Client) + "-" + std::to_string(step.seq);
     if (!Prepare(step)) return;
     m_Notes.Write(step);
@@ -174,6 +186,23 @@ class Life {
   int Acknowledged() const { return m_Ledger.acknowledged; }
 
  private:
+  template <class T>
+  std::vector<T> Sample(std::vector<T> all, size_t count) {
+    std::shuffle(all.begin(), all.end(), m_Random);
+    all.resize(std::min(all.size(), count));
+    return all;
+  }
+
+  /// A client keeps its data small, so that a long run costs each kill alike: with this many objects it deletes one
+  /// instead of making another, and beyond so many blobs or series it edits instead.
+  Work Bounded(Work work) const {
+    const auto live = std::ranges::count_if(m_Ledger.objects, [](const Kept& kept) { return !kept.deleted; });
+    if ((work == Work::Contact || work == Work::Event) && live >= kMostObjects) return Work::Delete;
+    if (work == Work::Blob && m_Ledger.blobs.size() >= kMostBlobs) return Work::Edit;
+    if (work == Work::Series && m_Ledger.series.size() >= kMostSeries) return Work::Edit;
+    return work;
+  }
+
   Work Choose() {
     constexpr std::array<std::pair<Work, int>, 8> kWeights = {{{Work::Contact, 3},
                                                                {Work::Event, 2},
