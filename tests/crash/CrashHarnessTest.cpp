@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulTCPIPServer.h>
@@ -136,6 +137,10 @@ class CrashHarness : public PeerServerTest {
   };
 
   void SetUp() override {
+    // As a service, only the harness starts servers: a client that finds none waits for one.
+    for (PeerServer* server : {&m_A, &m_B}) {
+      InChild(server->GetEnvironment(), [] { CZulRegistry::Set(CZulRegistry::RunAsService, true, false); });
+    }
     for (PeerServer* server : {&m_A, &m_B}) server->InClient(MakeLabel);
     m_A.InClient(Introduce, std::string("B"), m_B.Port());
     m_B.InClient(Introduce, std::string("A"), m_A.Port());

@@ -76,9 +76,15 @@ Noted Parse(const std::string& line) {
 /// Appends each line and syncs it before the step goes on: what a kill leaves is all that was acknowledged.
 class Notes {
  public:
+  /// Drops the end of a line that a kill has cut, so that the next line starts on a line of its own.
   explicit Notes(const std::string& path)
       : m_File(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)) {
     if (m_File < 0) throw std::runtime_error("Cannot write " + path);
+    const std::string text = ReadFile(path).value_or("");
+    const size_t whole = text.rfind('\n') == std::string::npos ? 0 : text.rfind('\n') + 1;
+    if (whole != text.size() && ftruncate(m_File, static_cast<off_t>(whole)) != 0) {
+      throw std::runtime_error("Cannot mend " + path);
+    }
   }
   Notes(const Notes&) = delete;
   ~Notes() { close(m_File); }
@@ -163,10 +169,11 @@ class Life {
 
   void Step() {
     Noted step;
-    step.seq = m_Ledger.nextSeq++;
+    step.seq = m_Ledger.nextSeq;
     step.work = Bounded(Choose());
     step.text = "c" + std::to_string(m_Client) + "-" + std::to_string(step.seq);
     if (!Prepare(step)) return;
+    ++m_Ledger.nextSeq;
     m_Notes.Write(step);
     try {
       Do(step);
