@@ -46,7 +46,7 @@ void Hold(std::vector<DID> dids, bool toBeKilled) {
 
 std::string CellsInUse() {
   std::ostringstream text;
-  for (const auto& [size, count] : TheHeap().cells.CellsInUseBySize()) text << size << ":" << count << " ";
+  for (const auto& [size, count] : TheHeap().cells.GetCellsInUseBySize()) text << size << ":" << count << " ";
   return text.str();
 }
 
