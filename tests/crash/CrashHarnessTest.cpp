@@ -173,8 +173,12 @@ class CrashHarness : public PeerServerTest {
     const uint32_t seed = m_Settings.seed * 7919U + static_cast<uint32_t>(worker.client) * 104729U +
                           static_cast<uint32_t>(worker.lives++);
     worker.serverStarts = Occurrences(worker.server->Log(), kReady);
+    const std::string started = NameOf(worker) + " life " + std::to_string(worker.lives);
     worker.child.emplace(
-        Spawn(worker.server->GetEnvironment(), WorkAsClient, worker.client, worker.away, worker.notes, seed));
+        Spawn(worker.server->GetEnvironment(), WorkAsClient, worker.client, worker.away, worker.notes, seed, started));
+    // Not before it is on the heap may its server be killed: a client that finds no server waits for one.
+    Within(kStepBound, NameOf(worker) + " to reach its server",
+           [&] { return Reached(started) || !worker.child->IsAlive(); });
   }
 
   /// A client that has ended by itself had its heap given up under it: it starts again once its server is ready.

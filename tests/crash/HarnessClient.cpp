@@ -172,7 +172,13 @@ class Life {
     step.seq = m_Ledger.nextSeq;
     step.work = Bounded(Choose());
     step.text = "c" + std::to_string(m_Client) + "-" + std::to_string(step.seq);
-    if (!Prepare(step)) return;
+    if (!Prepare(step)) {
+      // Each step asks the server something, so that a client learns of its server's end.
+      step.work = Work::Query;
+      step.lid = m_Home;
+      step.did = 0;
+      step.text = "nobody's";
+    }
     ++m_Ledger.nextSeq;
     m_Notes.Write(step);
     try {
@@ -200,10 +206,10 @@ class Life {
     return all;
   }
 
-  /// A client keeps its data small, so that a long run costs each kill alike: with this many objects it deletes one
-  /// instead of making another, and beyond so many blobs or series it edits instead.
+  /// A client keeps its data small, so that a long run costs each kill alike: with this many settled objects it deletes
+  /// one instead of making another, and beyond so many blobs or series it edits instead.
   Work Bounded(Work work) const {
-    const auto live = std::ranges::count_if(m_Ledger.objects, [](const Kept& kept) { return !kept.deleted; });
+    const auto live = std::ranges::count_if(m_Ledger.objects, [](const Kept& kept) { return kept.Settled(); });
     if ((work == Work::Contact || work == Work::Event) && live >= kMostObjects) return Work::Delete;
     if (work == Work::Blob && m_Ledger.blobs.size() >= kMostBlobs) return Work::Edit;
     if (work == Work::Series && m_Ledger.series.size() >= kMostSeries) return Work::Edit;
@@ -333,7 +339,8 @@ class Life {
              CZulQuery(CZulString(("contacts [_Label = '" + step.text + "']").c_str()), Server(step.lid)).Execute()) {
           found.push_back(object.GetDataID());
         }
-        EXPECT_EQ(found, std::vector<DID>{step.did}) << "client " << m_Client << " looks for " << step.text;
+        EXPECT_EQ(found, step.did == 0 ? std::vector<DID>{} : std::vector<DID>{step.did})
+            << "client " << m_Client << " looks for " << step.text;
         break;
       }
       case Work::Delete: CZulObject::FindObject(step.lid, step.did, /*mustExist=*/true).Delete(); break;
@@ -451,13 +458,14 @@ Ledger ReadLedger(const std::string& path) {
   return ledger;
 }
 
-int WorkAsClient(int client, LID away, std::string notes, uint32_t seed) {
+int WorkAsClient(int client, LID away, std::string notes, uint32_t seed, std::string started) {
   try {
     CZulAPI::Start();
   } catch (const CZulException& failure) {
     if (failure.GetType() == Error::LocalConnectionBroken) return kHeapEnded;
     throw;
   }
+  Reach(started);
   int acknowledged = kHeapEnded;
   try {
     // The administrator owns what is made here; the system user's rights reach the other server too.

@@ -82,8 +82,9 @@ inline constexpr const char* kStopWork = "stop work";
 /// What WorkAsClient returns when its server's heap has ended under it.
 inline constexpr int kHeapEnded = -1;
 
-/// Works on the server of its instance and on `away` until kStopWork. First it checks that what its earlier lives
-/// had acknowledged on `home` is there. Returns the count of acknowledged steps in its file, or kHeapEnded.
-int WorkAsClient(int client, LID away, std::string notes, uint32_t seed);
+/// Works on the server of its instance and on `away` until kStopWork, and reaches `started` once it is on the server's
+/// heap. First it checks that what its earlier lives had acknowledged on `home` is there. Returns the count of
+/// acknowledged steps in its file, or kHeapEnded.
+int WorkAsClient(int client, LID away, std::string notes, uint32_t seed, std::string started);
 
 }  // namespace zul::test
