@@ -5,6 +5,7 @@
 //
 // ZUL_CRASH_SEED plays another run and ZUL_CRASH_KILLS a longer one; `make crash` runs the long form.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -256,17 +258,29 @@ class CrashHarness : public PeerServerTest {
     }
   }
 
+  /// What the servers' logs for each other hold beyond their heads.
+  uintmax_t LoggedBytes() const {
+    uintmax_t bytes = 0;
+    for (const std::string& path : m_LogPaths) {
+      std::error_code missing;
+      const uintmax_t size = std::filesystem::file_size(path, missing);
+      if (!missing && size > kEmptyLogBytes) bytes += size - kEmptyLogBytes;
+    }
+    return bytes;
+  }
+
   /// Both on line with their logs replayed and their copies synchronised; then stopped, so that their rows can be read.
   void Settle() {
     for (int round = 0; round < 2; ++round) {
       m_A.InClient(Synchronise, m_B.Lid());
       m_B.InClient(Synchronise, m_A.Lid());
-      Within(kStepBound, "the logs of both servers to be replayed", [&] {
-        for (const std::string& path : m_LogPaths) {
-          if (std::filesystem::exists(path) && std::filesystem::file_size(path) > kEmptyLogBytes) return false;
-        }
-        return true;
-      });
+      // A long run may leave long logs: the bound is for a replay that makes no progress.
+      uintmax_t least = UINTMAX_MAX;
+      for (uintmax_t left = LoggedBytes(); left > 0; left = LoggedBytes()) {
+        least = std::min(least, left);
+        Within(kStepBound, "the logs of both servers to be replayed beyond " + std::to_string(least) + " bytes",
+               [&] { return LoggedBytes() < least; });
+      }
     }
     m_A.Stop();
     m_B.Stop();
