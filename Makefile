@@ -14,8 +14,13 @@ SOURCES = $(shell find $(wildcard include src programs examples tests bench fuzz
 # longer run keeps what it finds in build/fuzz/corpus for the next.
 FUZZ_SECONDS ?= 15
 
+# The long form of the crash harness.
+ENGINE ?= sqlite
+SEED ?= 1
+KILLS ?= 1000
+
 MAKEFLAGS += --no-print-directory
-.PHONY: all configure demo test test-postgresql test-sanitize fuzz fuzz-seeds bench install format check-format lint clean
+.PHONY: all configure demo test test-postgresql test-sanitize crash fuzz fuzz-seeds bench install format check-format lint clean
 
 all: configure
 	$(COMPILE)
@@ -39,6 +44,10 @@ test-postgresql: all
 test-sanitize:
 	$(MAKE) test PRESET=asan
 	$(MAKE) test PRESET=tsan
+
+crash: all
+	@$(if $(filter postgresql,$(ENGINE)),scripts/install-packages postgresql)
+	scripts/crash $(BUILD) $(ENGINE) $(SEED) $(KILLS)
 
 # ONLY names fuzzing targets, separated by spaces.
 fuzz:

@@ -70,6 +70,7 @@ void Middleman::Pass(const std::shared_ptr<Link>& link, bool upstream) {
       }
       if (link->fromServer >= headerSize && m_Next != Reply::Pass) {
         const Reply how = m_Next.exchange(Reply::Pass);
+        if (how == Reply::Cut) to.SendAll(buffer.data(), std::max<size_t>(received / 2, 1));
         if (how == Reply::Stall) {
           to.SendAll(buffer.data(), std::min<size_t>(received, 4));
           link->stalled = true;

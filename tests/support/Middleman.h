@@ -22,6 +22,8 @@ class Middleman {
     Lose,
     /// Its first bytes arrive, and then nothing, while the connection stays open.
     Stall,
+    /// Its first half arrives, and then the connection to the caller is closed.
+    Cut,
   };
 
   explicit Middleman(uint16_t target);
