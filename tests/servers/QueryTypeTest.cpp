@@ -44,7 +44,7 @@ struct Shades {
   DID colour = 0;
 };
 
-/// On A: B's shade and hue become query types of B, twice, and A's own colour too.
+/// On A: B's shade and hue become query types of B, and A's own colour too, each twice.
 Shades ChooseShades(LID lid) {
   const CZulSystemUserScope systemUser;
   const CZulServer bergen = Server(lid);
@@ -54,6 +54,9 @@ Shades ChooseShades(LID lid) {
   const CZulType colour = LocalType("Colour", Scope::StringType);
   EXPECT_TRUE(bergen.AddQueryType(shade, /*updateNow=*/false));
   EXPECT_FALSE(bergen.AddQueryType(shade, /*updateNow=*/false));
+  EXPECT_TRUE(bergen.AddQueryType(hue, /*updateNow=*/false));
+  EXPECT_TRUE(bergen.AddQueryType(colour, /*updateNow=*/false));
+  // Adds nothing, so it asks for no run, which would race with the rows that the test writes next.
   bergen.AddQueryTypes({shade, hue, colour});
   EXPECT_EQ(bergen.GetQueryTypes().size(), 3u);
   return {shade.GetDataID(), hue.GetDataID(), colour.GetDataID()};
