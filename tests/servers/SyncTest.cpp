@@ -804,6 +804,9 @@ TEST_F(Sync, ABookingOnAnOlderCopyOfTheEventBlocksTheInviteesTimeOnlyIfTheOwnerT
   EXPECT_EQ(InviteesOf(m_B, meeting), Rows{});
 
   m_B.InClient(Retag, meeting, std::string("amber"));
+  // Else the copy here is older than the owner's event whenever the two tags fall in different seconds, and the logged
+  // booking becomes a conflict.
+  m_A.InClient(Synchronise, b);
   m_B.Stop();
   ASSERT_EQ(m_A.InClient(BookHere, b, meeting, contact), 0);
   m_B.Start();
