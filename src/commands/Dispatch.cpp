@@ -156,6 +156,8 @@ void Dispatch::RunPhases(const CZulConnection& straight) {
 
 void Dispatch::Execute(const CZulConnection& straight) {
   CZulCmdRep& command = m_Command.Rep();
+  // By the time the change is logged it is queued and in the copy, and a refusal then would be a lie.
+  if (command.RequiresLogging() && IsLoggedHere(command)) CZulCommandLog::Load(m_LID).MakeRoom();
   if (command.QueueRequest()) return;
   if (command.Type() == CZulCmdRep::InProcessCommand) {
     command.Execute();
@@ -189,7 +191,11 @@ void Dispatch::Relay(const CZulConnection& straight) {
 void Dispatch::FollowUp(bool done) {
   CZulCmdRep& command = m_Command.Rep();
   const bool mayLog = command.AfterExecute(done, m_FirstHop, m_Direct);
-  if (mayLog && m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine()) command.Log();
+  if (mayLog && IsLoggedHere(command)) command.Log();
+}
+
+bool Dispatch::IsLoggedHere(const CZulCmdRep& command) const {
+  return m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine();
 }
 
 void Dispatch::FollowUpFailure(const CZulException& failure) {

@@ -75,7 +75,26 @@ std::pair<std::string, std::string> AddNotes(LID lid, DID did, int first, int co
   return {added, ""};
 }
 
-using FullLogDisk = PeerServerTest;
+/// A stands in for B, which is off line, while the disk under A's log for B is full.
+class FullLogDisk : public PeerServerTest {
+ protected:
+  /// Notes added while `disk` is full stop at the first refusal, and neither A's copy nor B ever gets that one.
+  void RefusesOnceFullAndCatchesUp(const std::string& disk, const std::string& log, DID did,
+                                   const std::string& before) {
+    FillDisk(JoinPath(disk, "filler"));
+    const auto [during, failure] = m_A.InClient(AddNotes, m_B.Lid(), did, 2, kMostNotes);
+    EXPECT_EQ(failure, "No space left on device");
+    const std::string added = before + during;
+    EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+
+    RemoveFile(JoinPath(disk, "filler"));
+    m_B.Start();
+    WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+    EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), did), added);
+    m_A.Kill();
+    EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+  }
+};
 
 // A change of another server's object, while that server is off line, goes to its queue here and to its log. When
 // either has no room, neither the copy here nor the owner gets the change.
@@ -86,19 +105,24 @@ TEST_F(FullLogDisk, RefusesAChangeForAServerOffLineAndSendsWhatWasTakenOnceItIsB
   const std::string log = m_A.InClient(CopyHere, m_B.Port(), did);
   m_B.Stop();
   const std::string before = m_A.InClient(AddNotes, m_B.Lid(), did, 1, 1).first;
-  FillDisk(JoinPath(disk, "filler"));
+  RefusesOnceFullAndCatchesUp(disk, log, did, before);
+}
 
-  const auto [during, failure] = m_A.InClient(AddNotes, m_B.Lid(), did, 2, kMostNotes);
-  EXPECT_EQ(failure, "No space left on device");
-  const std::string added = before + during;
-  EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
-
-  RemoveFile(JoinPath(disk, "filler"));
-  m_B.Start();
-  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), did), added);
-  m_A.Kill();
-  EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+// The queue has room and the log has none: the change is queued and applied here before it is logged, so the log's
+// room must be found first.
+TEST_F(FullLogDisk, RefusesAChangeThatTheQueueTookButTheLogHadNoRoomFor) {
+  const std::string disk = m_A.PathOf("LogDisk");
+  if (const auto refusal = MountSmallDisk(disk, kDiskKilobytes)) GTEST_SKIP() << *refusal;
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string log = m_A.InClient(CopyHere, m_B.Port(), did);
+  m_B.Stop();
+  const std::string before = m_A.InClient(AddNotes, m_B.Lid(), did, 1, 1).first;
+  m_A.Stop();
+  const std::string moved = JoinPath(disk, "2102.log");
+  std::filesystem::copy_file(log, moved);
+  RemoveFile(log);
+  std::filesystem::create_symlink(moved, log);
+  RefusesOnceFullAndCatchesUp(disk, log, did, before);
 }
 
 }  // namespace
