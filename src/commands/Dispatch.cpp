@@ -14,6 +14,7 @@
 #include "commands/server/TableSyncCommands.h"
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
+#include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 #include "servers/CommandQueue.h"
 
@@ -156,8 +157,7 @@ void Dispatch::RunPhases(const CZulConnection& straight) {
 
 void Dispatch::Execute(const CZulConnection& straight) {
   CZulCmdRep& command = m_Command.Rep();
-  // By the time the change is logged it is queued and in the copy, and a refusal then would be a lie.
-  if (command.RequiresLogging() && IsLoggedHere(command)) CZulCommandLog::Load(m_LID).MakeRoom();
+  MakeRoom(command);
   if (command.QueueRequest()) return;
   if (command.Type() == CZulCmdRep::InProcessCommand) {
     command.Execute();
@@ -192,6 +192,14 @@ void Dispatch::FollowUp(bool done) {
   CZulCmdRep& command = m_Command.Rep();
   const bool mayLog = command.AfterExecute(done, m_FirstHop, m_Direct);
   if (mayLog && IsLoggedHere(command)) command.Log();
+}
+
+/// A change is queued and in the copy before the stamp that follows it is queued, and before it is logged; a refusal
+/// then would be a lie. So the outermost command sets room aside for all of them first.
+void Dispatch::MakeRoom(const CZulCmdRep& command) const {
+  if (nesting != 1 || !command.RequiresLogging()) return;
+  CZulCommandCache::Load(m_LID).MakeRoom();
+  if (IsLoggedHere(command)) CZulCommandLog::Load(m_LID).MakeRoom();
 }
 
 bool Dispatch::IsLoggedHere(const CZulCmdRep& command) const {

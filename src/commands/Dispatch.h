@@ -31,6 +31,7 @@ class Dispatch {
 
   void RunPhases(const CZulConnection& straight);
   void Execute(const CZulConnection& straight);
+  void MakeRoom(const CZulCmdRep& command) const;
   void Forward(const CZulConnection& straight);
   void Relay(const CZulConnection& straight);
   void FollowUp(bool done);

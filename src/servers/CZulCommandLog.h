@@ -21,9 +21,9 @@ class CZulCommandLog {
   bool IsEmpty() const;
   /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended.
   void AddEntry(const CZulLogEntry& entry);
-  /// Raises when the file has no room for the entry of one more change, which AddEntry then cannot lack. A change that
-  /// is logged comes to AddEntry only once it is made, too late to be refused; so it asks for the room first. An entry
-  /// larger than kRoomPerChange may still be refused.
+  /// Raises when the file has no room for the entry of one more change, which AddEntry then cannot lack. A change comes
+  /// to AddEntry only once it is made, too late to be refused; so it asks for the room first. A larger entry than the
+  /// 64 KiB set aside may still be refused.
   void MakeRoom();
   void Clear();
   void Save();

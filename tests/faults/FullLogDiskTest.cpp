@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulOSException.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulTCPIPServer.h>
@@ -22,6 +24,9 @@ namespace {
 
 constexpr uint32_t kDiskKilobytes = 512;
 constexpr int kMostNotes = 400;
+/// Enough to take a change past the end of a page of the queue's file, at another point of a change each time.
+constexpr int kNotesPerRound = 7;
+constexpr int kRounds = 12;
 
 CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
 
@@ -123,6 +128,33 @@ TEST_F(FullLogDisk, RefusesAChangeThatTheQueueTookButTheLogHadNoRoomFor) {
   RemoveFile(log);
   std::filesystem::create_symlink(moved, log);
   RefusesOnceFullAndCatchesUp(disk, log, did, before);
+}
+
+using FullQueueDisk = PeerServerTest;
+
+int Count(const std::string& notes) { return static_cast<int>(std::ranges::count(notes, ' ')); }
+
+void HoldTheQueue() { CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false); }
+
+// A value change is queued with the stamp that follows it. The queue's file, which the writer leaves alone here, comes
+// to the end of the disk at another point of a change in each round; a change that does not fit whole is refused whole.
+TEST_F(FullQueueDisk, RefusesAChangeWhoseStampDoesNotFitAndKeepsNoneOfIt) {
+  const std::string disk = m_A.PathOf("Logfiles");
+  if (const auto refusal = MountSmallDisk(disk, kDiskKilobytes)) GTEST_SKIP() << *refusal;
+  const DID did = m_A.InClient(MakeOnB);
+  m_A.InClient(HoldTheQueue);
+  std::string added;
+  for (int round = 0; round < kRounds; ++round) {
+    added += m_A.InClient(AddNotes, m_A.Lid(), did, Count(added) + 1, kNotesPerRound).first;
+    FillDisk(JoinPath(disk, "filler"));
+    const auto [during, failure] = m_A.InClient(AddNotes, m_A.Lid(), did, Count(added) + 1, kMostNotes);
+    EXPECT_EQ(failure, "No space left on device");
+    added += during;
+    ASSERT_EQ(m_A.InClient(NotesOf, m_A.Lid(), did), added) << "round " << round;
+    RemoveFile(JoinPath(disk, "filler"));
+  }
+  m_A.Kill();
+  EXPECT_EQ(m_A.InClient(NotesOf, m_A.Lid(), did), added);
 }
 
 }  // namespace
