@@ -217,6 +217,25 @@ TEST_F(RemoteInvitations, StayWhileTheServerOfTheirEventIsDown) {
       a);
 }
 
+TEST_F(RemoteInvitations, OneWithoutAnEventIsStaleWhicheverServerValidatesIt) {
+  const auto [did, b] = m_B.InClient([] {
+    LogInAsAdministrator();
+    const CZulInvitation invitation = Invite(FutureEvent(), CZulContact(local, CZulACL::NoACL));
+    const CZulType type = TypeOfPredefined(local, Predefined::Invitation_Event);
+    invitation.RemoveKeywords(CZulTimeBlockKeyword(type, invitation.GetEvent(), invitation.GetDateTime()));
+    EXPECT_TRUE(invitation.GetEvent().IsNull());
+    return std::pair{invitation.GetDataID(), local.GetServerLID()};
+  });
+  m_A.InClient(
+      [](uint16_t port, LID lid, DID invitation) {
+        const CZulSystemUserScope systemUser;
+        ASSERT_EQ(CZulTCPIPServer("B", kLoopback, port).GetServerLID(), lid);
+        EXPECT_FALSE(CZulInvitation(CZulObject::FindObject(lid, invitation, /*mustExist=*/true)).Validate());
+      },
+      m_B.Port(), b, did);
+  m_B.InClient([](DID invitation) { EXPECT_FALSE(CZulObject::Verify(local.GetServerLID(), invitation)); }, did);
+}
+
 TEST_F(Invitations, OfAResourceCannotBeAnswered) {
   InClient([] {
     LogInAsAdministrator();

@@ -6,8 +6,10 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
 
 #include "objects/MemoryBlobRep.h"
 #include "servers/SessionStore.h"
@@ -174,6 +176,30 @@ TEST_F(MemoryBlobs, DeletedKeepTheirContentsForAnUndelete) {
       did);
   RestartServer();
   EXPECT_EQ(InClient(ContentsOf, did), Counting(40000));
+}
+
+TEST_F(MemoryBlobs, DeletedOnTheirOwnComeBackWithTheUndeletedObjectThatHoldsThem) {
+  const DID did = InClient(NewBlobWith, Counting(5000));
+  InClient(
+      [](DID stored) {
+        const AsAdministrator administrator;
+        const CZulMemoryBlob blob = Stored(stored);
+        const CZulMemoryBlob kept(local, CZulACL::NoACL);
+        const CZulContact holder(local, CZulACL::NoACL);
+        const CZulType picture = LocalType("Picture", Scope::MemoryBlobType);
+        holder.AddKeyword(CZulMemoryBlobKeyword(picture, blob));
+        holder.AddKeyword(CZulMemoryBlobKeyword(picture, kept));
+        blob.Delete();
+        holder.Delete();
+        holder.Undelete();
+        EXPECT_TRUE(holder.IsValid());
+        EXPECT_FALSE(blob.IsDeleted());
+        EXPECT_TRUE(CZulBlob::Verify(local.GetServerLID(), stored));
+        EXPECT_FALSE(kept.IsDeleted()) << "one that was never deleted is left alone";
+      },
+      did);
+  RestartServer();
+  EXPECT_EQ(InClient(ContentsOf, did), Counting(5000));
 }
 
 TEST_F(MemoryBlobs, TemporaryCopiesChangeOnlyWhenAssignedToTheStoredOne) {
