@@ -16,6 +16,7 @@
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 #include "types/KeywordKinds.h"
 
 namespace zul::test {
@@ -24,11 +25,6 @@ namespace {
 using Invitations = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 CZulUser LogInAsAdministrator() {
   const CZulUser administrator = CZulUser::Administrator(local);

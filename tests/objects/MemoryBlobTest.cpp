@@ -48,11 +48,6 @@ std::string ContentsOf(DID did) {
   return Bytes(Stored(did).GetData());
 }
 
-void LogInAs(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
-
 CZulUser Ben() {
   const AsAdministrator administrator;
   return CZulUser::MakeUser(local, "Ben", /*orExisting=*/true);
@@ -119,7 +114,7 @@ TEST_F(MemoryBlobs, AreReadOnlyByWhoMayRead) {
           acl.DenyRead(ben);
           Stored(stored).SetACL(acl);
         }
-        LogInAs(ben);
+        LogIn(ben);
         const CZulMemoryBlob blob = Stored(stored);
         EXPECT_EQ(ErrorOf([&] { blob.GetData(); }), Error::NoReadAccess);
         EXPECT_EQ(ErrorOf([&] { blob.GetSize(); }), Error::NoReadAccess);
@@ -147,7 +142,7 @@ TEST_F(MemoryBlobs, KeepTheirListsOwnerWhoeverTheNewListNames) {
 TEST_F(MemoryBlobs, OfADeletedUserPassToWhoDeletesHim) {
   const DID did = InClient([] {
     const CZulUser ben = Ben();
-    LogInAs(ben);
+    LogIn(ben);
     const CZulMemoryBlob blob(local, CZulACL::NoACL);
     EXPECT_EQ(blob.GetACL().GetOwner(), ben);
     return blob.GetDataID();

@@ -136,11 +136,6 @@ using ServerCopies = PeerServerTest;
 /// On B, Ingrid, who may do anything and log in from elsewhere.
 void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// The administrator here, and Ingrid on B.
 void LogIn(LID bergen) {
   const CZulUser administrator(CZulServer::GetLocalLID(), kAdministratorDID);
