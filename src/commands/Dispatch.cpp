@@ -15,6 +15,7 @@
 #include "commands/server/TableSyncCommands.h"
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
+#include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 #include "servers/CommandQueue.h"
 
@@ -168,6 +169,7 @@ void Dispatch::RunPhases(const CZulConnection& straight) {
 
 void Dispatch::Execute(const CZulConnection& straight) {
   CZulCmdRep& command = m_Command.Rep();
+  MakeRoom(command);
   if (command.QueueRequest()) return;
   if (command.Type() == CZulCmdRep::InProcessCommand) {
     command.Execute();
@@ -201,7 +203,19 @@ void Dispatch::Relay(const CZulConnection& straight) {
 void Dispatch::FollowUp(bool done) {
   CZulCmdRep& command = m_Command.Rep();
   const bool mayLog = command.AfterExecute(done, m_FirstHop, m_Direct);
-  if (mayLog && m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine()) command.Log();
+  if (mayLog && IsLoggedHere(command)) command.Log();
+}
+
+/// A change is queued and in the copy before the stamp that follows it is queued, and before it is logged; a refusal
+/// then would be a lie. So the outermost command sets room aside for all of them first.
+void Dispatch::MakeRoom(const CZulCmdRep& command) const {
+  if (nesting != 1 || !command.RequiresLogging()) return;
+  CZulCommandCache::Load(m_LID).MakeRoom();
+  if (IsLoggedHere(command)) CZulCommandLog::Load(m_LID).MakeRoom();
+}
+
+bool Dispatch::IsLoggedHere(const CZulCmdRep& command) const {
+  return m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine();
 }
 
 void Dispatch::FollowUpFailure(const CZulException& failure) {

@@ -32,10 +32,13 @@ class Dispatch {
 
   void RunPhases(const CZulConnection& straight);
   void Execute(const CZulConnection& straight);
+  void MakeRoom(const CZulCmdRep& command) const;
   void Forward(const CZulConnection& straight);
   void Relay(const CZulConnection& straight);
   void FollowUp(bool done);
   void FollowUpFailure(const CZulException& failure);
+  /// Whether a change that the command makes is kept here for its destination, which is off line.
+  bool IsLoggedHere(const CZulCmdRep& command) const;
   void RefreshTablesAfter(const CZulException& failure) const;
   void Trace() const;
 

@@ -129,6 +129,14 @@ void File::Truncate(uint64_t size) {
   }
 }
 
+void File::Reserve(uint64_t offset, uint64_t size) {
+  const auto reserve = [&] {
+    return fallocate(GetDescriptor(), FALLOC_FL_KEEP_SIZE, static_cast<off_t>(offset), static_cast<off_t>(size));
+  };
+  if (RetryInterrupted(reserve) == 0 || errno == EOPNOTSUPP) return;
+  ThrowSystemError("make room in", m_Path);
+}
+
 void File::Sync() {
   if (fdatasync(GetDescriptor()) != 0) ThrowSystemError("sync", m_Path);
 }

@@ -48,6 +48,9 @@ class File {
   uint64_t Position() const;
   uint64_t Size() const;
   void Truncate(uint64_t size);
+  /// Sets aside the room for `size` bytes from `offset` on, so that writing them cannot fail for want of space. The
+  /// size of the file stays. Where the file system cannot set room aside, it does nothing.
+  void Reserve(uint64_t offset, uint64_t size);
   /// Returns when the contents are on disk. The name of a new file also needs `SyncDirectory`.
   void Sync();
   /// As RenameFile; the file stays open.

@@ -11,6 +11,9 @@ using namespace zul;
 
 namespace {
 
+/// Far more than a change of values or rights and the stamps that follow it need.
+constexpr size_t kRoomPerChange = 64 * 1024;
+
 constinit PerServer<CZulCommandCache> caches;
 
 void Report(const std::string& line) { CZulManagerClientDump() << line << endl; }
@@ -35,6 +38,8 @@ int CZulCommandCache::CacheLength() const { return static_cast<int>(m_Journal.Si
 void CZulCommandCache::CacheCommand(const CZulLogEntry& entry) {
   if (!entry.IsNull()) QueueWriter::Get().Add(m_Journal, entry);
 }
+
+void CZulCommandCache::MakeRoom() { m_Journal.MakeRoom(kRoomPerChange); }
 
 void CZulCommandCache::Clear() { QueueWriter::Get().Discard(m_Journal); }
 

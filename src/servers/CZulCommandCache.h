@@ -17,6 +17,8 @@ class CZulCommandCache {
   int CacheLength() const;
   /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended.
   void CacheCommand(const CZulLogEntry& entry);
+  /// As CZulCommandLog::MakeRoom, for a change and the stamps that follow it.
+  void MakeRoom();
   void Clear();
   void Save();
 

@@ -23,6 +23,8 @@ namespace {
 /// A crash repeats what has been sent but not dropped, and dropping copies the rest. So a short log drops each entry
 /// at once, and a long one as soon as one in so many has been sent.
 constexpr size_t kCopiesPerEntry = 64;
+/// Far more than the entry of a change of values or rights needs.
+constexpr size_t kRoomPerChange = 64 * 1024;
 
 constinit PerServer<CZulCommandLog> logs;
 
@@ -136,6 +138,8 @@ void CZulCommandLog::AddEntry(const CZulLogEntry& entry) {
   const CZulServer server = CZulServer::FindServer(m_LID);
   if (!server.IsNull() && (IsStandingIn(m_LID) || !server.OffLine())) server.CacheRemoteObjectsService();
 }
+
+void CZulCommandLog::MakeRoom() { m_Journal.MakeRoom(kRoomPerChange); }
 
 void CZulCommandLog::Clear() {
   const CZulWriteLock turn(m_Turn);

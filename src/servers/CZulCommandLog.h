@@ -44,6 +44,10 @@ class CZulCommandLog {
   /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended. When no replay is under way
   /// for a server that is on line, the server program is asked for a round, which sends it.
   void AddEntry(const CZulLogEntry& entry);
+  /// Raises when the file has no room for the entry of one more change, which AddEntry then cannot lack. A change comes
+  /// to AddEntry only once it is made, too late to be refused; so it asks for the room first. A larger entry than the
+  /// 64 KiB set aside may still be refused.
+  void MakeRoom();
   void Clear();
   void Save();
 

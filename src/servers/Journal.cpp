@@ -99,6 +99,11 @@ void Journal::Append(const CZulLogEntry& entry) {
   ++m_Appended;
 }
 
+void Journal::MakeRoom(size_t bytes) {
+  const std::lock_guard lock(m_Mutex);
+  RaisingAs(Error::OperatingSystem, [&] { m_File.Reserve(m_End, bytes); });
+}
+
 void Journal::Sync() {
   const uint64_t wanted = m_Appended;
   if (m_Synced >= wanted) return;

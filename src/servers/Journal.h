@@ -35,6 +35,9 @@ class Journal {
 
   /// The entry then survives the death of this process, and after Sync a power cut.
   void Append(const CZulLogEntry& entry);
+  /// Until the file is next rewritten, appends of `bytes` in all cannot fail for want of space. Raises OperatingSystem,
+  /// having changed nothing, when the disk has not that much room.
+  void MakeRoom(size_t bytes);
   /// Returns when all that was appended before the call is on disk. Threads that call it together share a sync.
   void Sync();
   /// Returns when the oldest `count` entries are gone from the disk, with the files that they name. The others are

@@ -7,6 +7,7 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulODBCException.h>
 #include <zul/foundation/CZulOSException.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulFileBlob.h>
 #include <zul/servers/CZulServer.h>
@@ -27,6 +28,7 @@ constexpr uint32_t kSmallDiskKilobytes = 512;
 constexpr uint32_t kDatabaseDiskKilobytes = 16 * 1024;
 /// Enough renames to fill what a full disk still has in the last page of a file.
 constexpr int kMostRenames = 400;
+constexpr int kQueuedRenames = 5;
 
 const CZulServer& local = CZulServer::LocalServer;
 
@@ -172,6 +174,14 @@ TEST_F(FullDisk, UnderTheQueueRefusesTheChangeAndWorksAgainOnceThereIsRoom) {
   EXPECT_EQ(InClient(CompanyOf, did), Name(later));
 }
 
+/// Renames the contact `count` times, while the disk has room, and keeps the renames in the queue.
+int RenameAndHoldTheQueue(DID did, int first, int count) {
+  CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false);
+  const auto [last, error] = Rename(did, first, count);
+  EXPECT_EQ(error, "");
+  return last;
+}
+
 // It writes its queue before it serves anybody, and then has no room to compact it; and a server that stops cannot
 // compact it either.
 TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
@@ -180,8 +190,8 @@ TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
   const DID did = InClient(MakeContact);
   int last = 0;
   for (void (TestServer::*end)() : {&TestServer::Kill, &TestServer::Stop}) {
+    last = InClient(RenameAndHoldTheQueue, did, last + 1, kQueuedRenames);
     FillDisk(Filler());
-    last = InClient(Rename, did, last + 1, kMostRenames).first;
     (m_Server.*end)();
 
     EXPECT_THAT([&] { StartServer(); }, testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("status 84")));

@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulOSException.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulTCPIPServer.h>
@@ -22,6 +24,9 @@ namespace {
 
 constexpr uint32_t kDiskKilobytes = 512;
 constexpr int kMostNotes = 400;
+/// Enough to take a change past the end of a page of the queue's file, at another point of a change each time.
+constexpr int kNotesPerRound = 7;
+constexpr int kRounds = 12;
 
 CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
 
@@ -75,7 +80,26 @@ std::pair<std::string, std::string> AddNotes(LID lid, DID did, int first, int co
   return {added, ""};
 }
 
-using FullLogDisk = PeerServerTest;
+/// A stands in for B, which is off line, while the disk under A's log for B is full.
+class FullLogDisk : public PeerServerTest {
+ protected:
+  /// Notes added while `disk` is full stop at the first refusal, and neither A's copy nor B ever gets that one.
+  void RefusesOnceFullAndCatchesUp(const std::string& disk, const std::string& log, DID did,
+                                   const std::string& before) {
+    FillDisk(JoinPath(disk, "filler"));
+    const auto [during, failure] = m_A.InClient(AddNotes, m_B.Lid(), did, 2, kMostNotes);
+    EXPECT_EQ(failure, "No space left on device");
+    const std::string added = before + during;
+    EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+
+    RemoveFile(JoinPath(disk, "filler"));
+    m_B.Start();
+    WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+    EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), did), added);
+    m_A.Kill();
+    EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+  }
+};
 
 // A change of another server's object, while that server is off line, goes to its queue here and to its log. When
 // either has no room, neither the copy here nor the owner gets the change.
@@ -86,19 +110,51 @@ TEST_F(FullLogDisk, RefusesAChangeForAServerOffLineAndSendsWhatWasTakenOnceItIsB
   const std::string log = m_A.InClient(CopyHere, m_B.Port(), did);
   m_B.Stop();
   const std::string before = m_A.InClient(AddNotes, m_B.Lid(), did, 1, 1).first;
-  FillDisk(JoinPath(disk, "filler"));
+  RefusesOnceFullAndCatchesUp(disk, log, did, before);
+}
 
-  const auto [during, failure] = m_A.InClient(AddNotes, m_B.Lid(), did, 2, kMostNotes);
-  EXPECT_EQ(failure, "No space left on device");
-  const std::string added = before + during;
-  EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+// The queue has room and the log has none: the change is queued and applied here before it is logged, so the log's
+// room must be found first.
+TEST_F(FullLogDisk, RefusesAChangeThatTheQueueTookButTheLogHadNoRoomFor) {
+  const std::string disk = m_A.PathOf("LogDisk");
+  if (const auto refusal = MountSmallDisk(disk, kDiskKilobytes)) GTEST_SKIP() << *refusal;
+  const DID did = m_B.InClient(MakeOnB);
+  const std::string log = m_A.InClient(CopyHere, m_B.Port(), did);
+  m_B.Stop();
+  const std::string before = m_A.InClient(AddNotes, m_B.Lid(), did, 1, 1).first;
+  m_A.Stop();
+  const std::string moved = JoinPath(disk, "2102.log");
+  std::filesystem::copy_file(log, moved);
+  RemoveFile(log);
+  std::filesystem::create_symlink(moved, log);
+  RefusesOnceFullAndCatchesUp(disk, log, did, before);
+}
 
-  RemoveFile(JoinPath(disk, "filler"));
-  m_B.Start();
-  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  EXPECT_EQ(m_B.InClient(NotesOf, m_B.Lid(), did), added);
+using FullQueueDisk = PeerServerTest;
+
+int Count(const std::string& notes) { return static_cast<int>(std::ranges::count(notes, ' ')); }
+
+void HoldTheQueue() { CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false); }
+
+// A value change is queued with the stamp that follows it. The queue's file, which the writer leaves alone here, comes
+// to the end of the disk at another point of a change in each round; a change that does not fit whole is refused whole.
+TEST_F(FullQueueDisk, RefusesAChangeWhoseStampDoesNotFitAndKeepsNoneOfIt) {
+  const std::string disk = m_A.PathOf("Logfiles");
+  if (const auto refusal = MountSmallDisk(disk, kDiskKilobytes)) GTEST_SKIP() << *refusal;
+  const DID did = m_A.InClient(MakeOnB);
+  m_A.InClient(HoldTheQueue);
+  std::string added;
+  for (int round = 0; round < kRounds; ++round) {
+    added += m_A.InClient(AddNotes, m_A.Lid(), did, Count(added) + 1, kNotesPerRound).first;
+    FillDisk(JoinPath(disk, "filler"));
+    const auto [during, failure] = m_A.InClient(AddNotes, m_A.Lid(), did, Count(added) + 1, kMostNotes);
+    EXPECT_EQ(failure, "No space left on device");
+    added += during;
+    ASSERT_EQ(m_A.InClient(NotesOf, m_A.Lid(), did), added) << "round " << round;
+    RemoveFile(JoinPath(disk, "filler"));
+  }
   m_A.Kill();
-  EXPECT_EQ(m_A.InClient(NotesOf, m_B.Lid(), did), added);
+  EXPECT_EQ(m_A.InClient(NotesOf, m_A.Lid(), did), added);
 }
 
 }  // namespace
