@@ -214,8 +214,10 @@ void Dispatch::MakeRoom(const CZulCmdRep& command) const {
   if (IsLoggedHere(command)) CZulCommandLog::Load(m_LID).MakeRoom();
 }
 
+/// Decided by where the change was made, not by whether its server is off line now: a round on another thread may
+/// bring the server back meanwhile, and a change that is only in our copy would never reach it.
 bool Dispatch::IsLoggedHere(const CZulCmdRep& command) const {
-  return m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Destination.OffLine();
+  return m_FirstHop && !command.m_FromPeer && !IsForThisServer() && m_Direct;
 }
 
 void Dispatch::FollowUpFailure(const CZulException& failure) {
