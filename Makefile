@@ -15,7 +15,8 @@ SOURCES = $(shell find $(wildcard include src programs examples tests bench fuzz
 FUZZ_SECONDS ?= 15
 
 MAKEFLAGS += --no-print-directory
-.PHONY: all configure demo test test-postgresql test-sanitize fuzz fuzz-seeds bench install format check-format lint clean
+.PHONY: all configure demo test test-postgresql test-sanitize fuzz fuzz-seeds bench install try-fresh format check-format lint \
+        clean
 
 all: configure
 	$(COMPILE)
@@ -63,6 +64,10 @@ bench: configure
 install: configure
 	$(COMPILE) --target product
 	cmake --install $(BUILD) --prefix '$(abspath $(PREFIX))'
+
+# As root: make demo and make test in fresh Debian roots, which takes most of an hour, too long for CI.
+try-fresh:
+	@scripts/try-fresh-debian
 
 format:
 	@scripts/install-packages format
