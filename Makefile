@@ -65,7 +65,7 @@ install: configure
 	$(COMPILE) --target product
 	cmake --install $(BUILD) --prefix '$(abspath $(PREFIX))'
 
-# As root: make demo and make test in fresh Debian roots, which takes most of an hour, too long for CI.
+# As root: make demo and make test in fresh Debian roots, which takes some twenty minutes, too long for CI.
 try-fresh:
 	@scripts/try-fresh-debian
 
