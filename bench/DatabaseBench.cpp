@@ -46,10 +46,12 @@ TEST_F(Database, Statements) {
     DoNotOptimize(rows);
   });
 
+  // The floor writes the same two columns, with the time as a literal where the statement binds it.
   const auto port = [](int32_t value) { return value % 2 + 80; };
   int32_t writes = 0;
   Measure("change a row outside a transaction",
-          1.2 * Bare("update ZULServers set ServerPort = 3 - ServerPort where OID_LID = ? and OID_DID = ?",
+          1.2 * Bare("update ZULServers set ServerPort = 3 - ServerPort, xTimestamp = '2027-01-05 10:00:00.000' "
+                     "where OID_LID = ? and OID_DID = ?",
                      {int32_t(lid), kServer}),
           [&] {
             const CZulDateTime time;

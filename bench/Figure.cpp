@@ -48,7 +48,10 @@ Seconds TimeOfOne(const std::function<void()>& operation) {
 }
 
 void Report(const std::string& name, const Target& target, Seconds value) {
-  const Seconds floor = target.floor.measure();
+  Report(name, target, value, target.floor.measure());
+}
+
+void Report(const std::string& name, const Target& target, Seconds value, Seconds floor) {
   const double ratio = value / floor;
   std::printf("%-52s", name.c_str());
   PrintTime(value);

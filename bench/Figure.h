@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -51,10 +52,23 @@ Seconds TimeOf(auto operation) {
 /// For work that cannot be repeated.
 Seconds TimeOfOne(const std::function<void()>& operation);
 
-/// Prints the figure's line. A missed target is marked but fails nothing, since a busy machine misses any.
+/// Prints the figure's line, with the floor measured now. A missed target is marked but fails nothing, since a busy
+/// machine misses any.
 void Report(const std::string& name, const Target& target, Seconds value);
+void Report(const std::string& name, const Target& target, Seconds value, Seconds floor);
 
-void Measure(const std::string& name, const Target& target, auto operation) { Report(name, target, TimeOf(operation)); }
+/// The figure and its floor are timed in turn, twice, and each keeps its best, so that a machine that slows down
+/// meanwhile, with a busy disk or other work, slows both alike.
+void Measure(const std::string& name, const Target& target, auto operation) {
+  constexpr int kTurns = 2;
+  Seconds value = Seconds::max();
+  Seconds floor = Seconds::max();
+  for (int turn = 0; turn < kTurns; ++turn) {
+    value = std::min(value, TimeOf(operation));
+    floor = std::min(floor, target.floor.measure());
+  }
+  Report(name, target, value, floor);
+}
 
 /// Prints the line of a figure that counts, such as the sleeps of a command, with the most that it may be.
 void ReportCount(const std::string& name, double count, double most);

@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include <zul/foundation/CZulManagerClientDump.h>
-#include <zul/foundation/CZulODBCException.h>
 
 namespace zul {
 
@@ -20,13 +19,6 @@ void Log(std::string_view line) {
 
 void LogLibraryMessages() {
   CZulManagerClientDump::m_LogCallback = [](CZulString line, int /*emphasisLevel*/) { Log(line.ToUtf8()); };
-}
-
-std::string Describe(const std::exception& failure) {
-  std::string text = failure.what();
-  if (const auto* refusal = dynamic_cast<const CZulODBCException*>(&failure))
-    text.append(" ").append(refusal->GetSQLError());
-  return text;
 }
 
 }  // namespace zul

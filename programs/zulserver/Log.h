@@ -1,8 +1,8 @@
 #pragma once
 
-#include <exception>
-#include <string>
 #include <string_view>
+
+#include "foundation/Messages.h"
 
 namespace zul {
 
@@ -10,8 +10,5 @@ namespace zul {
 void Log(std::string_view line);
 /// The library's messages go there too from now on.
 void LogLibraryMessages();
-
-/// The message, with what the database or the system said.
-std::string Describe(const std::exception& failure);
 
 }  // namespace zul

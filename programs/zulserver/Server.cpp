@@ -113,8 +113,8 @@ class Server {
     WriteSavedCommands();
     CommandQueue::StartWriter();
     // The rights of users come from their groups.
-    CZulGroupTable::Load();
-    CZulUserTable::Load();
+    CZulGroupTable::LoadGroups();
+    CZulUserTable::LoadUsers();
     CZulTypeTable::LoadTypes();
     // Clients find our objects in the heap, and queries answer from there.
     CZulServer::LocalServer.CacheObjects();

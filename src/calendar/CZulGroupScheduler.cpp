@@ -19,7 +19,7 @@ using namespace zul;
 using Invitees = CZulObjectListT<CZulBlockable>;
 
 template <>
-const CZulClassInfo CZulListRep<Invitees>::kClassInfo = Register("CZulListRep_CZulObjectListT<CZulBlockable>");
+const CZulClassInfo CZulListRep<Invitees>::kClassInfo = Register("CZulListRep_CZulBlockableList");
 template class CZulList<Invitees>;
 
 /// The settings of a scheduler, in the shared heap. Each list is a handle of its own, so a copy shares them all until

@@ -13,7 +13,7 @@ using namespace zul;
 
 namespace {
 
-constexpr CommandTraits kBareTraits{.name = "CZulCmdRep"};
+constexpr CommandTraits kBareTraits{.name = "CZulCmdRep", .login = true};
 
 }  // namespace
 

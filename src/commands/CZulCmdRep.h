@@ -32,6 +32,10 @@ struct CommandTraits {
   bool inProcess = false;
   /// It may touch rows that queued changes write, so it waits for the queue before it runs on the database.
   bool afterQueue = true;
+  /// RequiresLogin and RequiresLogging of a command that the class registry builds for a stream to fill. A request
+  /// brings its own RequiresLogging; RequiresLogin stays this one.
+  bool rebuiltLogin = login;
+  bool rebuiltLogged = logged;
 };
 
 }  // namespace zul
@@ -54,6 +58,9 @@ class CZulCmdRep : public CZulSharedRep {
 
   virtual const zul::CommandTraits& Traits() const;
   TYPE Type() const { return Traits().inProcess ? InProcessCommand : DatabaseCommand; }
+  /// Those of the class's traits, unless the command's own arguments chose otherwise.
+  bool RequiresLogin() const { return m_RequiresLogin; }
+  bool RequiresLogging() const { return m_RequiresLogging; }
 
   /// Checks rights and fills in defaults. False ends the command here, without an error.
   virtual bool BeforeExecute(bool firstHop, bool direct);

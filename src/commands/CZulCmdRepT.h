@@ -40,7 +40,11 @@ class CZulCmdRepT : public Base {
   }
 
  private:
-  static CZulStreamable* CreateObject() { return new Derived; }
+  static CZulStreamable* CreateObject() {
+    auto* command = new Derived;
+    command->SetRequirements(Derived::kTraits.rebuiltLogin, Derived::kTraits.rebuiltLogged);
+    return command;
+  }
 
   void Require() { this->SetRequirements(Derived::kTraits.login, Derived::kTraits.logged); }
   Derived& Self() const { return const_cast<Derived&>(static_cast<const Derived&>(*this)); }

@@ -17,6 +17,8 @@ namespace zul {
 namespace {
 
 constexpr std::string_view kSection = "ODBC";
+/// Less room than this on the disk of the default database counts as none: opening it makes its journal.
+constexpr uint64_t kLeastRoom = 1 << 20;
 
 /// A path may hold characters that would end an attribute of the connection string; a URI need not.
 std::string FileURI(std::string_view path) {
@@ -130,7 +132,13 @@ std::string DataSource::Advice(const Diagnostic& failure) const {
   if (failure.state.starts_with("28") || Mentions(failure, "authentication") || Mentions(failure, "password")) {
     return "Correct \"ODBC User ID\" and \"ODBC Password\"";
   }
-  if (m_IsDefault) return Format("Restore %s in the instance directory, or move it away to start anew", kFileName);
+  if (m_IsDefault) {
+    // SQLite takes a full disk for a damaged file, which must not be given up for it.
+    if (FreeSpaceAt(Instance::PathOf(kFileName)).value_or(kLeastRoom) < kLeastRoom) {
+      return Format("Make room on the disk that holds %s", kFileName);
+    }
+    return Format("Restore %s in the instance directory, or move it away to start anew", kFileName);
+  }
   return "Start the database or correct \"ODBC Data Source\"";
 }
 

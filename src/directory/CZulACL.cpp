@@ -197,8 +197,11 @@ void CZulACL::Create() { SetRep(new CZulACLRep); }
 
 bool CZulACL::CanHold(const CZulRep& rep) const { return dynamic_cast<const CZulACLRep*>(&rep) != nullptr; }
 
+// The list of every null handle is only ever read, so each process keeps it in its own memory and never destroys it:
+// in the shared heap, each process that ever ran would leave one behind.
 const CZulACLRep& CZulACL::Rep() const {
-  static const CZulACLRep* const empty = new CZulACLRep;
+  alignas(CZulACLRep) static std::byte storage[sizeof(CZulACLRep)];
+  static const CZulACLRep* const empty = new (storage) CZulACLRep;
   return IsNull() ? *empty : *RepAs<CZulACLRep>();
 }
 

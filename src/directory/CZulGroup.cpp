@@ -110,11 +110,11 @@ CZulOIDListT<CZulGroup> CZulGroup::FindGroup(const CZulString& name) {
   return CZulOIDListT<CZulGroup>{FindGroup(name, CZulServer::LocalServer)};
 }
 
-CZulOIDListT<CZulGroup> CZulGroup::GetGroups() { return CZulGroupTable::GetAll(); }
+CZulOIDListT<CZulGroup> CZulGroup::GetGroups() { return CZulGroupTable::GetGroups(); }
 
 CZulOIDListT<CZulGroup> CZulGroup::GetGroups(const CZulServer& server) {
   CopyTablesOf(server);
-  return CZulGroupTable::GetAll(server);
+  return CZulGroupTable::GetGroups(server);
 }
 
 CZulObjectListT<CZulContact> CZulGroup::GetUserContacts() const {

@@ -226,11 +226,11 @@ CZulOIDListT<CZulUser> CZulUser::FindUser(const CZulString& name) {
   return CZulOIDListT<CZulUser>{FindUser(name, CZulServer::LocalServer)};
 }
 
-CZulOIDListT<CZulUser> CZulUser::GetUsers() { return CZulUserTable::GetAll(); }
+CZulOIDListT<CZulUser> CZulUser::GetUsers() { return CZulUserTable::GetUsers(); }
 
 CZulOIDListT<CZulUser> CZulUser::GetUsers(const CZulServer& server) {
   CopyTablesOf(server);
-  return CZulUserTable::GetAll(server);
+  return CZulUserTable::GetUsers(server);
 }
 
 CZulOIDListT<CZulGroup> CZulUser::GetGroups() const {
@@ -384,9 +384,14 @@ void CZulUser::AddACL(const CZulACL& acl) const {
   rep.m_ACLs.insert(acl);
 }
 
-void CZulUser::RemoveFromDefaultACL(const CZulUser& other) const {
-  if (IsNull()) return;
-  CZulUserOIDRepWriteAccessor(*this)->m_DefaultACL.RemoveACE(other.GetDataID());
+bool CZulUser::RemoveFromDefaultACL(const CZulUser& other) const {
+  if (IsNull()) return false;
+  return CZulUserOIDRepWriteAccessor(*this)->m_DefaultACL.RemoveACE(other.GetDataID());
+}
+
+bool CZulUser::RemoveProxyInternal(const CZulUser& proxy) const {
+  if (IsNull()) return false;
+  return CZulUserOIDRepWriteAccessor(*this)->m_Proxies.Remove(proxy);
 }
 
 bool CZulUser::CanName(Scope scope) const { return scope == Scope::User; }

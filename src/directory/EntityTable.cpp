@@ -199,3 +199,26 @@ template class EntityTable<CZulUser>;
 template class EntityTable<CZulGroup>;
 
 }  // namespace zul
+
+namespace {
+
+/// The other users of the server of `gone` for whom `remove` did something.
+template <class Remove>
+CZulOIDListT<CZulUser> RemoveFromOthers(const CZulUser& gone, Remove remove) {
+  CZulOIDListT<CZulUser> changed;
+  if (gone.IsNull()) return changed;
+  for (const CZulUser& other : CZulUserTable::GetUsers(CZulServer::FindServer(gone.GetLocationID()))) {
+    if (other != gone && remove(other)) changed.push_back(other);
+  }
+  return changed;
+}
+
+}  // namespace
+
+CZulOIDListT<CZulUser> CZulUserTable::RemoveProxyFromAllUsers(const CZulUser& gone) {
+  return RemoveFromOthers(gone, [&](const CZulUser& other) { return other.RemoveProxyInternal(gone); });
+}
+
+CZulOIDListT<CZulUser> CZulUserTable::RemoveFromAllDefaultACLs(const CZulUser& gone) {
+  return RemoveFromOthers(gone, [&](const CZulUser& other) { return other.RemoveFromDefaultACL(gone); });
+}

@@ -42,5 +42,45 @@ extern template class EntityTable<CZulGroup>;
 
 }  // namespace zul
 
-using CZulUserTable = zul::EntityTable<CZulUser>;
-using CZulGroupTable = zul::EntityTable<CZulGroup>;
+/// Every user of every known server.
+class CZulUserTable : private zul::EntityTable<CZulUser> {
+ public:
+  static bool AddUser(const CZulUser& user) { return Add(user); }
+  using EntityTable::Update;
+  static void RemoveUser(const CZulUser& user) { Remove(user); }
+  static void RemoveServerUsers(zul::LID lid) { RemoveServer(lid); }
+
+  using EntityTable::FindByName;
+  using EntityTable::FindByOID;
+  static CZulOIDListT<CZulUser> GetUsers() { return GetAll(); }
+  static CZulOIDListT<CZulUser> GetUsers(const CZulServer& server) { return GetAll(server); }
+  static CZulList<zul::DID> GetUserDIDs(const CZulServer& server) { return GetDIDs(server); }
+
+  /// Takes `gone` from the cached proxy sets of the other users of its server, and returns those who had it. The
+  /// stored rows are the deleting command's.
+  static CZulOIDListT<CZulUser> RemoveProxyFromAllUsers(const CZulUser& gone);
+  /// Takes the entry of `gone` from the cached default lists of the other users of its server, and returns those
+  /// whose list had one. The stored rows are the deleting command's.
+  static CZulOIDListT<CZulUser> RemoveFromAllDefaultACLs(const CZulUser& gone);
+
+  static void LoadUsers() { Load(); }
+  using EntityTable::Destroy;
+};
+
+/// Every group of every known server.
+class CZulGroupTable : private zul::EntityTable<CZulGroup> {
+ public:
+  static bool AddGroup(const CZulGroup& group) { return Add(group); }
+  using EntityTable::Update;
+  static void RemoveGroup(const CZulGroup& group) { Remove(group); }
+  static void RemoveServerGroups(zul::LID lid) { RemoveServer(lid); }
+
+  using EntityTable::FindByName;
+  using EntityTable::FindByOID;
+  static CZulOIDListT<CZulGroup> GetGroups() { return GetAll(); }
+  static CZulOIDListT<CZulGroup> GetGroups(const CZulServer& server) { return GetAll(server); }
+  static CZulList<zul::DID> GetGroupDIDs(const CZulServer& server) { return GetDIDs(server); }
+
+  static void LoadGroups() { Load(); }
+  using EntityTable::Destroy;
+};

@@ -7,10 +7,6 @@
 
 namespace zul {
 
-namespace {
-constexpr size_t kPageSize = 16 * 1024;
-}
-
 struct CellAllocator::Cell {
   BlockTag tag;
   /// The first word of the data, while the cell is free.
@@ -118,6 +114,16 @@ CellAllocator::Usage CellAllocator::GetUsage() {
     }
   }
   return usage;
+}
+
+std::vector<std::pair<size_t, size_t>> CellAllocator::GetCellsInUseBySize() {
+  std::vector<std::pair<size_t, size_t>> counts;
+  for (size_t cellSize = kFineStep; cellSize <= kLargestCell; cellSize = CellSizeFor(cellSize + 1)) {
+    SizeClass& sizeClass = ClassOf(cellSize);
+    const Guard guard(sizeClass.lock);
+    if (sizeClass.cellsInUse > 0) counts.emplace_back(cellSize, sizeClass.cellsInUse);
+  }
+  return counts;
 }
 
 size_t CellAllocator::CellSizeFor(size_t size) {

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "foundation/BlockAllocator.h"
 #include "foundation/JournaledLock.h"
@@ -14,6 +16,8 @@ namespace zul {
 class CellAllocator {
  public:
   static constexpr size_t kLargestCell = 512;
+  /// Each page is a large block of this size.
+  static constexpr size_t kPageSize = 16 * 1024;
 
   struct Usage {
     size_t cellsInUse;
@@ -33,6 +37,8 @@ class CellAllocator {
 
   void ReleaseEmptyPages() noexcept;
   Usage GetUsage();
+  /// The sizes of cell that are in use, smallest first, each with its number of cells in use.
+  std::vector<std::pair<size_t, size_t>> GetCellsInUseBySize();
 
  private:
   struct Cell;

@@ -2,9 +2,12 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulODBCException.h>
+#include <zul/foundation/CZulOSException.h>
 
 namespace zul {
 
@@ -37,5 +40,15 @@ void ShowException(const CZulException& exception, std::string_view extraDetail,
 }
 
 ExceptionHook SetExceptionHook(ExceptionHook hook) { return exceptionHook.exchange(hook); }
+
+std::string Describe(const std::exception& failure) {
+  std::string text = failure.what();
+  if (const auto* refusal = dynamic_cast<const CZulODBCException*>(&failure)) {
+    text.append(" ").append(refusal->GetSQLError());
+  } else if (const auto* system = dynamic_cast<const CZulOSException*>(&failure); system && system->GetOSErrorValue()) {
+    text.append(": ").append(std::strerror(system->GetOSErrorValue()));
+  }
+  return text;
+}
 
 }  // namespace zul

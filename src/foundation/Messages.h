@@ -1,5 +1,7 @@
 #pragma once
 
+#include <exception>
+#include <string>
 #include <string_view>
 
 class CZulException;
@@ -34,5 +36,8 @@ void ShowException(const CZulException& exception, std::string_view extraDetail,
 using ExceptionHook = void (*)(const CZulException& exception, std::string_view extraDetail,
                                const CZulString& caughtFile, int caughtLine);
 ExceptionHook SetExceptionHook(ExceptionHook hook);
+
+/// The message, with what the database or the system said.
+std::string Describe(const std::exception& failure);
 
 }  // namespace zul

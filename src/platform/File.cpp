@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -186,6 +187,12 @@ bool RemoveFile(const std::string& path) {
 }
 
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
+std::optional<uint64_t> FreeSpaceAt(const std::string& path) {
+  struct statvfs status {};
+  if (statvfs(path.c_str(), &status) != 0) return std::nullopt;
+  return uint64_t{status.f_bavail} * status.f_frsize;
+}
 
 bool IsDirectory(const std::string& path) {
   struct stat status {};

@@ -76,6 +76,8 @@ void RenameFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+/// The bytes that the file system of `path` still has for this process; nothing when that cannot be told.
+std::optional<uint64_t> FreeSpaceAt(const std::string& path);
 
 /// Creates whatever is missing of the path.
 void MakeDirectories(const std::string& path, Access access = Access::Instance);

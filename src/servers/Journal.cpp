@@ -158,8 +158,10 @@ void Journal::Load() {
   }
 
   const std::string bytes = EncodeJournal(m_Kind, m_Entries);
-  if (found != bytes) return Replace(bytes);
+  if (!found || !found->starts_with(bytes)) return Replace(bytes);
   m_File = File(m_Path, File::Mode::Update);
+  // What follows is an entry that was never counted. Cutting it off takes no room, which a full disk may not have.
+  if (found->size() > bytes.size()) m_File.Truncate(bytes.size());
   m_End = bytes.size();
   m_File.Sync();
   SyncDirectory(DirectoryOf(m_Path));

@@ -9,6 +9,7 @@
 
 #include "database/CZulODBCConnection.h"
 #include "foundation/LockTable.h"
+#include "foundation/Messages.h"
 #include "servers/EntryFailure.h"
 #include "servers/Journal.h"
 
@@ -27,9 +28,9 @@ constexpr size_t kEntriesPerTransaction = 500;
 constexpr int kFailuresWhenStuck = 3;
 
 /// The log needs the shared heap, whose exhaustion may be the very news.
-void Report(const char* news, const char* cause = "") noexcept {
+void Report(const char* news, const std::exception* cause = nullptr) noexcept {
   try {
-    CZulManagerClientDump() << news << cause << endl;
+    CZulManagerClientDump() << news << (cause ? Describe(*cause) : std::string()) << endl;
   } catch (const std::exception&) {
     // Whoever waits for the queue still gets the error.
   }
@@ -128,7 +129,7 @@ void QueueWriter::Attempt(std::unique_lock<std::mutex>& lock, Number last) {
     if (wasFailing) Report("Queued changes reach the database again.");
   } catch (const std::exception& cause) {
     failure = std::current_exception();
-    if (!wasFailing) Report("Queued changes are kept, and will be tried again: ", cause.what());
+    if (!wasFailing) Report("Queued changes are kept, and will be tried again: ", &cause);
   }
   lock.lock();
   ++m_Attempts;

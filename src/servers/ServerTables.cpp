@@ -34,13 +34,13 @@ void CZulServer::LoadRemoteTables(bool force) const {
 void CZulServer::LoadUsers() const {
   if (IsNull()) return;
   if (*this != LocalServer) LoadRemoteTables(/*force=*/false);
-  CZulUserTable::Load();
+  CZulUserTable::LoadUsers();
 }
 
 void CZulServer::LoadGroups() const {
   if (IsNull()) return;
   if (*this != LocalServer) LoadRemoteTables(/*force=*/false);
-  CZulGroupTable::Load();
+  CZulGroupTable::LoadGroups();
 }
 
 void CZulServer::LoadTypes() const {

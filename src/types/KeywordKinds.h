@@ -52,28 +52,31 @@ using FamilyValue = typename FamilyValueOf<FamilyOf(kKind)>::type;
 /// One row for each kind that holds a value.
 struct KeywordKind {
   Scope kind;
-  /// The registered class of its representation. The text kinds travel under the names of their buffers.
+  /// The registered class of its representation.
   const char* className;
+  /// For a text kind, the registered class under whose name it travels, as strings do; a reader of either name builds
+  /// the kind itself. Null for the other kinds.
+  const char* bufferName;
   const char* label;
 };
 
 inline constexpr KeywordKind kKeywordKinds[] = {
-    {Scope::StringType, "CZulStringKeywordRepBuffer", "CZulStringKeyword: "},
-    {Scope::URLType, "CZulURLKeywordRepBuffer", "CZulURLKeywordRep: "},
-    {Scope::EMailType, "CZulEMailKeywordRepBuffer", "CZulEMailKeywordRep: "},
-    {Scope::PhoneType, "CZulPhoneKeywordRepBuffer", "CZulPhoneKeywordRep: "},
-    {Scope::OIDType, "CZulOIDKeywordRep", "CZulOIDKeyword: "},
-    {Scope::DateTimeType, "CZulDateTimeKeywordRep", "CZulDateTimeKeyword: "},
-    {Scope::DateType, "CZulDateKeywordRep", "CZulDateKeywordRep: "},
-    {Scope::TimeType, "CZulTimeKeywordRep", "CZulTimeKeywordRep: "},
-    {Scope::DateTimeRangeType, "CZulDateTimeRangeKeywordRep", "CZulDateTimeRangeKeyword: "},
-    {Scope::IntegerType, "CZulIntKeywordRep", "CZulIntKeyword: "},
-    {Scope::BooleanType, "CZulBooleanKeywordRep", "CZulBooleanKeywordRep: "},
-    {Scope::MemoryBlobType, "CZulMemoryBlobKeywordRep", "CZulMemoryBlobKeyword: "},
-    {Scope::FileBlobType, "CZulFileBlobKeywordRep", "CZulFileBlobKeyword: "},
-    {Scope::TimeBlockType, "CZulTimeBlockKeywordRep", "CZulTimeBlockKeyword: "},
-    {Scope::FloatType, "CZulFloatKeywordRep", "CZulFloatKeyword: "},
-    {Scope::CurrencyType, "CZulCurrencyKeywordRep", "CZulCurrencyKeyword: "},
+    {Scope::StringType, "CZulStringKeywordRep", "CZulStringKeywordRepBuffer", "CZulStringKeyword: "},
+    {Scope::URLType, "CZulURLKeywordRep", "CZulURLKeywordRepBuffer", "CZulURLKeywordRep: "},
+    {Scope::EMailType, "CZulEMailKeywordRep", "CZulEMailKeywordRepBuffer", "CZulEMailKeywordRep: "},
+    {Scope::PhoneType, "CZulPhoneKeywordRep", "CZulPhoneKeywordRepBuffer", "CZulPhoneKeywordRep: "},
+    {Scope::OIDType, "CZulOIDKeywordRep", nullptr, "CZulOIDKeyword: "},
+    {Scope::DateTimeType, "CZulDateTimeKeywordRep", nullptr, "CZulDateTimeKeyword: "},
+    {Scope::DateType, "CZulDateKeywordRep", nullptr, "CZulDateKeywordRep: "},
+    {Scope::TimeType, "CZulTimeKeywordRep", nullptr, "CZulTimeKeywordRep: "},
+    {Scope::DateTimeRangeType, "CZulDateTimeRangeKeywordRep", nullptr, "CZulDateTimeRangeKeyword: "},
+    {Scope::IntegerType, "CZulIntKeywordRep", nullptr, "CZulIntKeyword: "},
+    {Scope::BooleanType, "CZulBooleanKeywordRep", nullptr, "CZulBooleanKeywordRep: "},
+    {Scope::MemoryBlobType, "CZulMemoryBlobKeywordRep", nullptr, "CZulMemoryBlobKeyword: "},
+    {Scope::FileBlobType, "CZulFileBlobKeywordRep", nullptr, "CZulFileBlobKeyword: "},
+    {Scope::TimeBlockType, "CZulTimeBlockKeywordRep", nullptr, "CZulTimeBlockKeyword: "},
+    {Scope::FloatType, "CZulFloatKeywordRep", nullptr, "CZulFloatKeyword: "},
+    {Scope::CurrencyType, "CZulCurrencyKeywordRep", nullptr, "CZulCurrencyKeyword: "},
 };
 
 constexpr const KeywordKind& DescribeKind(Scope kind) {
@@ -114,6 +117,9 @@ class CZulKindKeywordRep final
  public:
   using Value = zul::FamilyValue<kKind>;
   static constexpr const char* kClassName = zul::DescribeKind(kKind).className;
+  static constexpr bool kTravelsAsBuffer = zul::DescribeKind(kKind).bufferName != nullptr;
+  /// Defined for the text kinds alone.
+  static const CZulClassInfo kBufferClassInfo;
 
   CZulKindKeywordRep();
   CZulKindKeywordRep(zul::TypeIndex index, const Value& value, int sequence = -1);

@@ -350,9 +350,34 @@ void CZulKindKeywordRep<kKind>::Dump(CZulDump& dump) const {
   if constexpr (kKind == Scope::FileBlobType) dump << zul::endl;
 }
 
+namespace {
+
+template <Scope kKind>
+CZulClassInfo BufferEntry() {
+  return {DescribeKind(kKind).bufferName, []() -> CZulStreamable* { return new CZulKindKeywordRep<kKind>; }};
+}
+
+}  // namespace
+
+template <>
+const CZulClassInfo CZulStringKeywordRep::kBufferClassInfo = BufferEntry<Scope::StringType>();
+template <>
+const CZulClassInfo CZulURLKeywordRep::kBufferClassInfo = BufferEntry<Scope::URLType>();
+template <>
+const CZulClassInfo CZulEMailKeywordRep::kBufferClassInfo = BufferEntry<Scope::EMailType>();
+template <>
+const CZulClassInfo CZulPhoneKeywordRep::kBufferClassInfo = BufferEntry<Scope::PhoneType>();
+
 template <Scope kKind>
 void CZulKindKeywordRep<kKind>::SendTo(CZulStream& stream) const {
-  CZulKeywordRep::SendTo(stream);
+  if constexpr (kTravelsAsBuffer) {
+    // What the base writes, under the buffer's name.
+    stream << &kBufferClassInfo;
+    WireWriter type{stream};
+    const_cast<CZulKindKeywordRep&>(*this).CZulKeywordRep::Fields(type);
+  } else {
+    CZulKeywordRep::SendTo(stream);
+  }
   WireWriter wire{stream};
   if (IsMultivalued()) wire(this->m_Sequence);
   WriteValue(wire, kKind, this->m_Value);

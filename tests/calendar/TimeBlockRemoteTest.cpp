@@ -93,6 +93,8 @@ TEST_F(RemoteTimeBlocks, AChangeGoesThroughTheFirstServerAndWhileTheOwnerIsDownA
   const std::string log = m_A.InClient(
       [](LID lid, DID blockable) {
         const CZulSystemUserScope systemUser;
+        // Every copy stays, so that the rounds' runs keep A's copy of the blockable in A's database.
+        Server(lid).SetSyncEverything(true, /*updateNow=*/false);
         Server(lid).SetSyncInterval(1);
         BlockHour(lid, blockable, 1, 9);
         EXPECT_EQ(Held(lid, blockable), "1@9#0 ") << "the first server's copy follows the owner";

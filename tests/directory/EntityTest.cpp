@@ -536,5 +536,27 @@ TEST_F(Entities, ListenersHearOfEachChangeOnce) {
   });
 }
 
+TEST_F(Entities, WhoLosesADeletedUserAsProxyOrFromTheDefaultListHearsOfIt) {
+  InClient([] {
+    MakeAnnBenAndSales();
+    const CZulUser ann = Named("Ann Smith");
+    const CZulUser ben = Named("Ben");
+    CZulACL withBen;
+    withBen.PermitRead(ben);
+    const CZulUser carl(local, "Carl", 0, CZulContact(), CZulServer::NoServer, withBen);
+    const CZulUser dora(local, "Dora", 0, CZulContact(), CZulServer::NoServer, CZulACL());
+    const CZulUser eve(local, "Eve", 0, CZulContact(), CZulServer::NoServer, withBen);
+    eve.AddProxy(ben);
+    Listener listener(Notification::UserChanged, /*polled=*/true);
+    const auto changed = [](const CZulUser& user) { return "UserChanged " + std::to_string(user.GetOriginalDataID()); };
+
+    ben.Delete();
+    // Ann only lost her proxy, Carl only his entry, Eve both; Dora had neither.
+    EXPECT_EQ(listener.Poll(), (Heard{changed(ben), changed(ann), changed(carl), changed(eve)}));
+    EXPECT_TRUE(eve.GetProxies().empty());
+    EXPECT_TRUE(eve.GetDefaultACL().GetACEs().empty());
+  });
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -100,8 +100,9 @@ class CZulUser : public CZulEntity {
   /// These two never load the user's data.
   CZulACL FindACL(const CZulACL& acl) const;
   void AddACL(const CZulACL& acl) const;
-  /// Changes only what is cached.
-  void RemoveFromDefaultACL(const CZulUser& other) const;
+  // These two change only what is cached, and tell whether there was anything to remove.
+  bool RemoveFromDefaultACL(const CZulUser& other) const;
+  bool RemoveProxyInternal(const CZulUser& proxy) const;
 
  protected:
   bool CanName(Scope scope) const override;

@@ -102,8 +102,12 @@ using CZulFileBlobResourceForkFetchCmd = CZulCmdT<CZulFileBlobResourceForkFetchC
 /// Stores a memory blob's contents. NoDate and 0 ask for the server's clock and the effective user.
 class CZulMemoryBlobDataSaveCmdRep final : public CZulCmdRepT<CZulMemoryBlobDataSaveCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulMemoryBlobDataSaveCmdRep", .login = true, .logged = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulMemoryBlobDataSaveCmdRep",
+                                              .login = true,
+                                              .logged = true,
+                                              .fromPeers = true,
+                                              .rebuiltLogin = false,
+                                              .rebuiltLogged = false};
 
   CZulMemoryBlobDataSaveCmdRep() = default;
   CZulMemoryBlobDataSaveCmdRep(zul::LID lid, zul::DID did, const CZulMemoryBlock& data, const zul::BlobSaveFields& save,
@@ -185,8 +189,12 @@ class CZulFileBlobSaveCmdRep : public CZulCmdRep {
 
 class CZulFileBlobDataSaveCmdRep final : public CZulCmdRepT<CZulFileBlobDataSaveCmdRep, CZulFileBlobSaveCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulFileBlobDataSaveCmdRep", .login = true, .logged = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulFileBlobDataSaveCmdRep",
+                                              .login = true,
+                                              .logged = true,
+                                              .fromPeers = true,
+                                              .rebuiltLogin = false,
+                                              .rebuiltLogged = false};
 
   using CZulCmdRepT::CZulCmdRepT;
 
@@ -208,8 +216,12 @@ using CZulFileBlobDataSaveCmd = CZulCmdT<CZulFileBlobDataSaveCmdRep>;
 class CZulFileBlobResourceForkSaveCmdRep final
     : public CZulCmdRepT<CZulFileBlobResourceForkSaveCmdRep, CZulFileBlobSaveCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulFileBlobResourceForkSaveCmdRep", .login = true, .logged = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulFileBlobResourceForkSaveCmdRep",
+                                              .login = true,
+                                              .logged = true,
+                                              .fromPeers = true,
+                                              .rebuiltLogin = false,
+                                              .rebuiltLogged = false};
 
   using CZulCmdRepT::CZulCmdRepT;
 

@@ -59,7 +59,7 @@ using CZulBlobFetchCmd = CZulCmdT<CZulBlobFetchCmdRep>;
 class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
-      .name = "CZulBlobInsertCmdRep", .login = true, .logged = true, .fromPeers = true};
+      .name = "CZulBlobInsertCmdRep", .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 
   CZulBlobInsertCmdRep() = default;
   CZulBlobInsertCmdRep(const CZulBlob& blob, uint8_t local, const CZulDateTime& timestamp, zul::DID lastModifier,
@@ -94,8 +94,12 @@ using CZulBlobInsertCmd = CZulCmdT<CZulBlobInsertCmdRep>;
 /// its owner (NoDeleteAccess). Afterwards the handles read as deleted. A blob of a server that is not known is left.
 class CZulBlobDeleteCmdRep final : public CZulCmdRepT<CZulBlobDeleteCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulBlobDeleteCmdRep", .login = true, .logged = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobDeleteCmdRep",
+                                              .login = true,
+                                              .logged = true,
+                                              .fromPeers = true,
+                                              .rebuiltLogin = false,
+                                              .rebuiltLogged = false};
 
   CZulBlobDeleteCmdRep() = default;
   CZulBlobDeleteCmdRep(const CZulBlob& blob, bool checkRights);
@@ -121,7 +125,8 @@ using CZulBlobDeleteCmd = CZulCmdT<CZulBlobDeleteCmdRep>;
 /// Deletes every blob of one server, when the server is deleted.
 class CZulBlobDeleteAllCmdRep final : public CZulCmdRepT<CZulBlobDeleteAllCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobDeleteAllCmdRep", .logged = true};
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulBlobDeleteAllCmdRep", .logged = true, .rebuiltLogged = false};
 
   CZulBlobDeleteAllCmdRep() = default;
   explicit CZulBlobDeleteAllCmdRep(zul::LID server);
@@ -174,8 +179,12 @@ class CZulBlobProtectionCmdRep : public CZulCmdRep {
 /// Gives a blob a new list. Its owner stays, whatever the list names. The user needs the right to protect objects.
 class CZulBlobSetACLCmdRep final : public CZulCmdRepT<CZulBlobSetACLCmdRep, CZulBlobProtectionCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulBlobSetACLCmdRep", .login = true, .logged = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobSetACLCmdRep",
+                                              .login = true,
+                                              .logged = true,
+                                              .fromPeers = true,
+                                              .rebuiltLogin = false,
+                                              .rebuiltLogged = false};
 
   CZulBlobSetACLCmdRep() = default;
   CZulBlobSetACLCmdRep(const CZulBlob& blob, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate,
@@ -200,8 +209,12 @@ using CZulBlobSetACLCmd = CZulCmdT<CZulBlobSetACLCmdRep>;
 /// ownership (CannotTakeOwnership).
 class CZulBlobSetOwnerCmdRep final : public CZulCmdRepT<CZulBlobSetOwnerCmdRep, CZulBlobProtectionCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{
-      .name = "CZulBlobSetOwnerCmdRep", .login = true, .logged = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobSetOwnerCmdRep",
+                                              .login = true,
+                                              .logged = true,
+                                              .fromPeers = true,
+                                              .rebuiltLogin = false,
+                                              .rebuiltLogged = false};
 
   CZulBlobSetOwnerCmdRep() = default;
   CZulBlobSetOwnerCmdRep(const CZulBlob& blob, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate,
@@ -227,7 +240,8 @@ using CZulBlobSetOwnerCmd = CZulCmdT<CZulBlobSetOwnerCmdRep>;
 /// themselves.
 class CZulBlobUpdateCmdRep final : public CZulCmdRepT<CZulBlobUpdateCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulBlobUpdateCmdRep", .login = true, .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulBlobUpdateCmdRep", .login = true, .fromPeers = true, .rebuiltLogin = false};
 
   CZulBlobUpdateCmdRep() = default;
   CZulBlobUpdateCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const zul::BlobDescription& description);

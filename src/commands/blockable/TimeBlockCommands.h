@@ -19,7 +19,7 @@ namespace zul {
 /// The traits of a change of a blockable's time blocks, which its server takes from any peer. Booking checks no
 /// rights: the blockable's operations send these as the system user.
 constexpr CommandTraits TimeBlockTraits(const char* name) {
-  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+  return {.name = name, .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 }
 
 /// The highest sequence that a time block can have: the stored column is a signed 16-bit number.

@@ -19,8 +19,13 @@
 class CZulEntityCmdRep : public CZulCmdRep {
  public:
   /// The traits of a change that users ask the entity's server for.
-  static constexpr zul::CommandTraits ChangeTraits(const char* name) {
-    return {.name = name, .login = true, .logged = true, .fromPeers = true, .afterQueue = false};
+  static constexpr zul::CommandTraits ChangeTraits(const char* name, bool rebuiltLogged = false) {
+    return {.name = name,
+            .login = true,
+            .logged = true,
+            .fromPeers = true,
+            .afterQueue = false,
+            .rebuiltLogged = rebuiltLogged};
   }
 
   CZulEntityCmdRep() = default;

@@ -77,7 +77,7 @@ void CZulGroupInsertCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 void CZulGroupInsertCmdRep::Finish() {
-  CZulGroupTable::Add(m_Group);
+  CZulGroupTable::AddGroup(m_Group);
   AnnounceInserted(m_Group);
 }
 
@@ -153,7 +153,7 @@ void CZulGroupDeleteCmdRep::Execute(CZulODBCConnection& database) {
 
 void CZulGroupDeleteCmdRep::Finish() {
   const CZulGroup group = Group();
-  CZulGroupTable::Remove(group);
+  CZulGroupTable::RemoveGroup(group);
   for (const DID did : ListedUsers(group)) {
     if (const CZulUser user = CZulUserTable::FindByOID(m_Target.lid, did); !user.IsNull()) {
       UncacheMembership(group, user);

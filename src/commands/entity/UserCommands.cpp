@@ -58,7 +58,7 @@ void RefuseAdministrator(const RecordedOID& user) {
 /// The other users of the server whose default list has an entry of `user`.
 CZulOIDListT<CZulUser> ListingUsers(const RecordedOID& user) {
   CZulOIDListT<CZulUser> listing;
-  for (const CZulUser& other : CZulUserTable::GetAll(CZulServer::FindServer(user.lid))) {
+  for (const CZulUser& other : CZulUserTable::GetUsers(CZulServer::FindServer(user.lid))) {
     if (other.GetDataID() == user.did) continue;
     if (other.GetDefaultACL().GetAccess(CZulUser(user.MakeOID()), /*permit=*/true) != 0 ||
         other.GetDefaultACL().GetAccess(CZulUser(user.MakeOID()), /*permit=*/false) != 0) {
@@ -106,7 +106,7 @@ void CZulUserInsertCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 void CZulUserInsertCmdRep::Finish() {
-  CZulUserTable::Add(m_User);
+  CZulUserTable::AddUser(m_User);
   AnnounceInserted(m_User);
 }
 
@@ -213,18 +213,14 @@ void CZulUserPrepareForDeleteCmdRep::Execute(CZulODBCConnection& database) {
 // The others who lose the user as their proxy, or from their default list, are told too.
 void CZulUserPrepareForDeleteCmdRep::Finish() {
   const CZulUser gone = User();
-  const CZulOIDListT<CZulUser> listing = ListingUsers(m_Target);
   for (const CZulGroup& group : gone.GetGroups()) UncacheMembership(group, gone);
-  CZulUserTable::Remove(gone);
+  CZulUserTable::RemoveUser(gone);
   AnnounceChanged(gone);
-  for (const CZulUser& other : CZulUserTable::GetAll(CZulServer::FindServer(m_Target.lid))) {
-    const bool lost = CZulUserOIDRepWriteAccessor(other)->m_Proxies.Remove(gone);
-    if (lost && !listing.contains(other)) CZulNotifyOIDData::NotifyEveryone(Notification::UserChanged, other);
+  const CZulOIDListT<CZulUser> listing = CZulUserTable::RemoveFromAllDefaultACLs(gone);
+  for (const CZulUser& other : CZulUserTable::RemoveProxyFromAllUsers(gone)) {
+    if (!listing.contains(other)) CZulNotifyOIDData::NotifyEveryone(Notification::UserChanged, other);
   }
-  for (const CZulUser& other : listing) {
-    other.RemoveFromDefaultACL(gone);
-    AnnounceChanged(other);
-  }
+  for (const CZulUser& other : listing) AnnounceChanged(other);
 }
 
 // What the user owned passes to the successor.
@@ -266,7 +262,7 @@ void CZulUserDeleteCmdRep::Execute(CZulODBCConnection& database) {
 void CZulUserDeleteCmdRep::Finish() {
   const CZulUser gone = Stored(m_Target);
   m_Contact = CZulUserOIDRepReadAccessor(gone)->m_Contact.did;
-  CZulUserTable::Remove(gone);
+  CZulUserTable::RemoveUser(gone);
   gone.SetDataID(0);
   CZulUserOIDRep::Of(gone).ReleaseACLs();
   AnnounceDeleted(gone);
@@ -316,13 +312,10 @@ template <bool kAdd>
 void CZulUserProxyCmdRepT<kAdd>::Finish() {
   const CZulUser user = this->User();
   const CZulUser proxy(m_Proxy.MakeOID());
-  {
-    const CZulUserOIDRepWriteAccessor data(user);
-    if constexpr (kAdd) {
-      data->m_Proxies.Add(proxy);
-    } else {
-      data->m_Proxies.Remove(proxy);
-    }
+  if constexpr (kAdd) {
+    CZulUserOIDRepWriteAccessor(user)->m_Proxies.Add(proxy);
+  } else {
+    user.RemoveProxyInternal(proxy);
   }
   this->AnnounceChanged(user);
 }

@@ -144,8 +144,8 @@ using CZulUserDeleteCmd = CZulCmdT<CZulUserDeleteCmdRep>;
 template <bool kAdd>
 class CZulUserProxyCmdRepT final : public CZulCmdRepT<CZulUserProxyCmdRepT<kAdd>, CZulEntityCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits =
-      CZulEntityCmdRep::ChangeTraits(kAdd ? "CZulUserAddProxyCmdRep" : "CZulUserRemoveProxyCmdRep");
+  static constexpr zul::CommandTraits kTraits = CZulEntityCmdRep::ChangeTraits(
+      kAdd ? "CZulUserAddProxyCmdRep" : "CZulUserRemoveProxyCmdRep", /*rebuiltLogged=*/true);
 
   CZulUserProxyCmdRepT() = default;
   CZulUserProxyCmdRepT(const CZulUser& user, const CZulUser& proxy,

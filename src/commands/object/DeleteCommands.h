@@ -19,7 +19,7 @@
 class CZulObjectDeleteCmdRep final : public CZulCmdRepT<CZulObjectDeleteCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
-      .name = "CZulObjectDeleteCmdRep", .login = true, .logged = true, .fromPeers = true};
+      .name = "CZulObjectDeleteCmdRep", .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 
   CZulObjectDeleteCmdRep() = default;
   explicit CZulObjectDeleteCmdRep(const CZulObject& object);
@@ -45,7 +45,7 @@ using CZulObjectDeleteCmd = CZulCmdT<CZulObjectDeleteCmdRep>;
 /// the local server's types and conflict copies stay, and so does the identifier. Nothing is checked or posted.
 class CZulObjectDeleteLocalCmdRep final : public CZulCmdRepT<CZulObjectDeleteLocalCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteLocalCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteLocalCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteLocalCmdRep() = default;
   explicit CZulObjectDeleteLocalCmdRep(const CZulOID& object);
@@ -67,7 +67,7 @@ using CZulObjectDeleteLocalCmd = CZulCmdT<CZulObjectDeleteLocalCmdRep>;
 /// Deletes one value row of an object: that of the keyword's type under the keyword's sequence.
 class CZulObjectDeleteValueCmdRep final : public CZulCmdRepT<CZulObjectDeleteValueCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteValueCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteValueCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteValueCmdRep() = default;
   CZulObjectDeleteValueCmdRep(zul::LID lid, zul::DID did, const CZulKeyword& keyword);
@@ -89,7 +89,7 @@ using CZulObjectDeleteValueCmd = CZulCmdT<CZulObjectDeleteValueCmdRep>;
 /// Deletes every value row of an object.
 class CZulObjectDeleteValuesCmdRep final : public CZulCmdRepT<CZulObjectDeleteValuesCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteValuesCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteValuesCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteValuesCmdRep() = default;
   CZulObjectDeleteValuesCmdRep(zul::LID lid, zul::DID did) : m_LID(lid), m_DID(did) {}
@@ -109,7 +109,7 @@ using CZulObjectDeleteValuesCmd = CZulCmdT<CZulObjectDeleteValuesCmdRep>;
 /// too, so that the next synchronisation does not count them as held.
 class CZulObjectDeleteAllCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteAllCmdRep() = default;
   CZulObjectDeleteAllCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
@@ -128,7 +128,7 @@ using CZulObjectDeleteAllCmd = CZulCmdT<CZulObjectDeleteAllCmdRep>;
 /// The value rows alone of CZulObjectDeleteAllCmdRep.
 class CZulObjectDeleteAllValuesCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllValuesCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllValuesCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllValuesCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteAllValuesCmdRep() = default;
   CZulObjectDeleteAllValuesCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}

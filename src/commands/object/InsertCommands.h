@@ -26,7 +26,7 @@ class CZulObjectRep;
 class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
-      .name = "CZulObjectInsertCmdRep", .login = true, .logged = true, .fromPeers = true};
+      .name = "CZulObjectInsertCmdRep", .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 
   CZulObjectInsertCmdRep() = default;
   /// `locality` is that of the object's row, which is a copy whatever it says when the object is another server's;
@@ -86,7 +86,7 @@ using CZulObjectInsertCmd = CZulCmdT<CZulObjectInsertCmdRep>;
 /// Writes one value row of an object, as ObjectWriters.h says. A row that is there already is left as it is.
 class CZulObjectInsertValueCmdRep final : public CZulCmdRepT<CZulObjectInsertValueCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectInsertValueCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulObjectInsertValueCmdRep", .rebuiltLogin = true};
 
   CZulObjectInsertValueCmdRep() = default;
   CZulObjectInsertValueCmdRep(zul::LID recordLID, zul::DID recordDID, zul::Locality locality,

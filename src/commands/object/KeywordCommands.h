@@ -19,7 +19,7 @@ namespace zul {
 
 /// The traits of a change to an object, which users ask the object's server, or the server of a value's type, for.
 constexpr CommandTraits ObjectChangeTraits(const char* name) {
-  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+  return {.name = name, .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 }
 
 /// What a change is to the copy where it ends. A value row of our own server's type is always `Local` 1; the flag

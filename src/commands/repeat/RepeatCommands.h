@@ -20,7 +20,7 @@ class CZulEventRepeatSpec;
 class CZulEventRepeatInsertCmdRep final : public CZulCmdRepT<CZulEventRepeatInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
-      .name = "CZulEventRepeatInsertCmdRep", .login = true, .logged = true, .fromPeers = true};
+      .name = "CZulEventRepeatInsertCmdRep", .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 
   CZulEventRepeatInsertCmdRep() = default;
   CZulEventRepeatInsertCmdRep(const CZulEventRepeatSpec& spec, const CZulDateTime& timeStamp,
@@ -115,7 +115,7 @@ using CZulEventRepeatVerifyCmd = CZulCmdT<CZulEventRepeatVerifyCmdRep>;
 class CZulEventRepeatDeleteCmdRep final : public CZulCmdRepT<CZulEventRepeatDeleteCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
-      .name = "CZulEventRepeatDeleteCmdRep", .login = true, .logged = true, .fromPeers = true};
+      .name = "CZulEventRepeatDeleteCmdRep", .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 
   CZulEventRepeatDeleteCmdRep() = default;
   CZulEventRepeatDeleteCmdRep(const CZulEventRepeatSpec& spec, const CZulLogEntry& entry);
@@ -161,7 +161,7 @@ using CZulEventRepeatDeleteLocalCmd = CZulCmdT<CZulEventRepeatDeleteLocalCmdRep>
 /// Deletes the rows of every specification of one server, at once and without the queue.
 class CZulEventRepeatDeleteAllCmdRep final : public CZulCmdRepT<CZulEventRepeatDeleteAllCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulEventRepeatDeleteAllCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulEventRepeatDeleteAllCmdRep", .rebuiltLogin = true};
 
   CZulEventRepeatDeleteAllCmdRep() = default;
   explicit CZulEventRepeatDeleteAllCmdRep(zul::LID lid);

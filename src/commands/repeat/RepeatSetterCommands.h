@@ -71,7 +71,7 @@ namespace zul {
 
 /// The traits of a change of a specification.
 constexpr CommandTraits RepeatChangeTraits(const char* name) {
-  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+  return {.name = name, .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 }
 
 }  // namespace zul

@@ -40,7 +40,7 @@ void CZulServerDeleteAllGroupsCmdRep::Execute(CZulODBCConnection& database) {
   transaction.Commit();
 }
 
-void CZulServerDeleteAllGroupsCmdRep::DropFromTable() const { CZulGroupTable::RemoveServer(m_ServerLID); }
+void CZulServerDeleteAllGroupsCmdRep::DropFromTable() const { CZulGroupTable::RemoveServerGroups(m_ServerLID); }
 
 void CZulServerDeleteAllUsersCmdRep::Execute(CZulODBCConnection& database) {
   Transaction transaction(database);
@@ -50,4 +50,4 @@ void CZulServerDeleteAllUsersCmdRep::Execute(CZulODBCConnection& database) {
   transaction.Commit();
 }
 
-void CZulServerDeleteAllUsersCmdRep::DropFromTable() const { CZulUserTable::RemoveServer(m_ServerLID); }
+void CZulServerDeleteAllUsersCmdRep::DropFromTable() const { CZulUserTable::RemoveServerUsers(m_ServerLID); }

@@ -76,7 +76,7 @@ void FollowMembers(LID lid, const CZulOIDListT<CZulGroup>& changed, const CZulLi
   }
   for (const DID did : deleted) members.emplace_back(did, DIDSet{});
   if (members.empty()) return;
-  for (const CZulUser& user : CZulUserTable::GetAll(ServerOf(lid))) {
+  for (const CZulUser& user : CZulUserTable::GetUsers(ServerOf(lid))) {
     bool moved = false;
     {
       const CZulUserOIDRepWriteAccessor data(user);
@@ -92,15 +92,15 @@ void FollowMembers(LID lid, const CZulOIDListT<CZulGroup>& changed, const CZulLi
 
 CZulServerLoadTablesCmdRep::CZulServerLoadTablesCmdRep(const CZulServer& server)
     : m_ServerLID(server.GetServerLID(/*fetch=*/true)),
-      m_UserDIDs(CZulUserTable::GetDIDs(server)),
-      m_GroupDIDs(CZulGroupTable::GetDIDs(server)),
+      m_UserDIDs(CZulUserTable::GetUserDIDs(server)),
+      m_GroupDIDs(CZulGroupTable::GetGroupDIDs(server)),
       m_TypeDIDs(CZulTypeTable::GetTypeDIDs(server)),
       m_LastSynced(server.TablesLastSynced()) {}
 
 bool CZulServerLoadTablesCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (!(firstHop && direct)) return true;
-  CZulGroupTable::Load();
-  CZulUserTable::Load();
+  CZulGroupTable::LoadGroups();
+  CZulUserTable::LoadUsers();
   CZulTypeTable::LoadTypes();
   return false;
 }
@@ -112,14 +112,14 @@ void CZulServerLoadTablesCmdRep::Execute() {
   // Taken before anything is read, so that a change made meanwhile is sent again next time.
   const CZulDateTime answered;
 
-  CZulGroupTable::Load();
-  CZulUserTable::Load();
+  CZulGroupTable::LoadGroups();
+  CZulUserTable::LoadUsers();
   CZulTypeTable::LoadTypes();
   if (ChangedSince(own.GroupLastChanged(), m_LastSynced)) {
-    Compare(CZulGroupTable::GetAll(own), m_LastSynced, m_GroupDIDs, m_Groups, m_DeletedGroupDIDs, m_NewGroupDIDs);
+    Compare(CZulGroupTable::GetGroups(own), m_LastSynced, m_GroupDIDs, m_Groups, m_DeletedGroupDIDs, m_NewGroupDIDs);
   }
   if (ChangedSince(own.UserLastChanged(), m_LastSynced)) {
-    Compare(CZulUserTable::GetAll(own), m_LastSynced, m_UserDIDs, m_Users, m_DeletedUserDIDs, m_NewUserDIDs);
+    Compare(CZulUserTable::GetUsers(own), m_LastSynced, m_UserDIDs, m_Users, m_DeletedUserDIDs, m_NewUserDIDs);
   }
   Compare(CZulTypeTable::GetTypes(own), m_LastSynced, m_TypeDIDs, m_Types, m_DeletedTypeDIDs, m_NewTypeDIDs);
   m_ServerName = own.GetName();

@@ -19,7 +19,7 @@ namespace zul {
 
 /// The traits of a change to a type, which users ask the type's server for.
 constexpr CommandTraits TypeChangeTraits(const char* name) {
-  return {.name = name, .login = true, .logged = true, .fromPeers = true};
+  return {.name = name, .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 }
 
 /// The name as its column keeps it: 80 characters.
@@ -242,7 +242,7 @@ using CZulTypeDeleteCmd = CZulCmdT<CZulTypeDeleteCmdRep>;
 /// checked.
 class CZulTypeDeleteLocalCmdRep final : public CZulCmdRepT<CZulTypeDeleteLocalCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeDeleteLocalCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeDeleteLocalCmdRep", .rebuiltLogin = true};
 
   CZulTypeDeleteLocalCmdRep() = default;
   explicit CZulTypeDeleteLocalCmdRep(const CZulType& type);
@@ -337,7 +337,7 @@ using CZulTypeReplaceCmd = CZulCmdT<CZulTypeReplaceCmdRep>;
 /// Deletes all types of one server, with their choice lists, from the local database and the table.
 class CZulTypeTableDeleteAllCmdRep final : public CZulCmdRepT<CZulTypeTableDeleteAllCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeTableDeleteAllCmdRep"};
+  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeTableDeleteAllCmdRep", .rebuiltLogin = true};
 
   CZulTypeTableDeleteAllCmdRep() = default;
   explicit CZulTypeTableDeleteAllCmdRep(zul::LID lid) : m_LID(lid) {}

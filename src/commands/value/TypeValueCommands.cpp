@@ -56,7 +56,7 @@ void zul::LoadChoices(CZulODBCConnection& database, const CZulList<CZulType>& ty
   } else if (types.size() > 1) {
     std::unordered_map<OIDKey, CZulType> byKey;
     for (const CZulType& type : types) byKey.emplace(type.GetKey(), type);
-    database.Borrow<CZulODBCTypeFetchAllChoicesStatement>().ForEachRow([&](const CZulODBCValueRecord& row) {
+    database.Borrow<CZulODBCTypeFetchAllValuesStatement>().ForEachRow([&](const CZulODBCValueRecord& row) {
       const auto type = byKey.find({row.record.lid, row.record.did});
       if (type == byKey.end()) return;
       AppendRead(choices[type->first], ReadChoiceRow(database, row, type->second));

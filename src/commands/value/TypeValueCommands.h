@@ -135,7 +135,8 @@ using CZulTypeFetchValuesCmd = CZulCmdT<CZulTypeFetchValuesCmdRep>;
 /// How many values of the type objects carry; the choice list does not count.
 class CZulTypeCountValuesCmdRep final : public CZulCmdRepT<CZulTypeCountValuesCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulTypeCountValuesCmdRep", .fromPeers = true};
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulTypeCountValuesCmdRep", .fromPeers = true, .rebuiltLogin = true};
 
   CZulTypeCountValuesCmdRep() = default;
   explicit CZulTypeCountValuesCmdRep(const CZulType& type);

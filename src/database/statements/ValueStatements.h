@@ -97,7 +97,7 @@ struct CZulODBCTypeSetTimestampStatement : zul::Statement<CZulDateTime, zul::LID
 };
 
 /// The choice lists of all types, whose rows are the only ones with the column LID 0.
-struct CZulODBCTypeFetchAllChoicesStatement : zul::Statement<> {
+struct CZulODBCTypeFetchAllValuesStatement : zul::Statement<> {
   using Row = CZulODBCValueRecord;
   static constexpr zul::SQL kSQL{"select ", Row::kExactColumns,
                                  " from ZULValues where Column_LID = 0 order by Record_LID, Record_DID, Column_DID"};
