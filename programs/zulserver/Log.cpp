@@ -18,6 +18,8 @@ void Log(std::string_view line) {
 }
 
 void LogLibraryMessages() {
+  // The callback's type takes the line by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   CZulManagerClientDump::m_LogCallback = [](CZulString line, int /*emphasisLevel*/) { Log(line.ToUtf8()); };
 }
 

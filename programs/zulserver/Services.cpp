@@ -9,6 +9,8 @@ Services* theServices = nullptr;
 
 Services::Services() {
   theServices = this;
+  // The callback's type takes the server by value.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param)
   CZulServer::SetServiceCommandCallback([](CZulServer::CommandType type, CZulServer server) {
     if (type == CZulServer::FlushCommandCacheCommand) {
       server.FlushCommandCache(/*replaySaved=*/false);

@@ -35,7 +35,7 @@ CZulString SlotService::CreateSlot(uint32_t process) {
   const auto known = std::ranges::find_if(m_Clients, [&](const Client& client) { return client.IsProcess(process); });
   Client& client = known != m_Clients.end() ? *known : m_Clients.emplace_back(process);
 
-  const CZulString name = "CLIENT_" + std::to_string(process) + "_" + std::to_string(++m_SlotsMade);
+  CZulString name = "CLIENT_" + std::to_string(process) + "_" + std::to_string(++m_SlotsMade);
   client.AddSlot(name);
   return name;
 }

@@ -1,3 +1,5 @@
+#include <set>
+
 #include <zul/calendar/CZulDistributionList.h>
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventList.h>
@@ -34,11 +36,16 @@ Result Gathered(const CZulObjectListT<CZulBlockable>& members, auto read) {
   return gathered;
 }
 
+/// Each event once, in the order in which the members name them. The keys seen are kept aside, so that the time
+/// grows with the events and not with their square.
 CZulEventList Merged(const CZulObjectListT<CZulBlockable>& members, auto read) {
   CZulEventList merged;
+  std::set<OIDKey> held;
   for (const CZulBlockable& member : members) {
     try {
-      merged.merge(read(member));
+      for (const CZulEvent& event : read(member)) {
+        if (held.insert(event.GetKey()).second) merged.push_back(event);
+      }
     } catch (const CZulException&) {
       continue;
     }

@@ -120,7 +120,8 @@ CZulEvent DecidingEvent(const CZulInvitation& invitation, const CZulEvent& event
 
 /// Whether the invitation is no longer needed. An event of another server that cannot be asked now may still stand.
 bool IsStale(const CZulInvitation& invitation, const CZulEvent& event, const CZulBlockable& invitee) {
-  const LID lid = event.GetLocationID();
+  // An invitation without an event names no server: an empty handle would answer with the local one.
+  const LID lid = event.IsNull() ? 0 : event.GetLocationID();
   const bool elsewhere = lid != 0 && lid != invitation.GetLocationID();
   bool exists = false;
   try {

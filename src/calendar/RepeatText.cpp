@@ -19,7 +19,10 @@ CZulList<int32_t> ListOf(const std::vector<int32_t>& values) {
   return list;
 }
 
-bool Unstorable(int32_t value) { return value < kLowestStoredValue || value > kHighestStoredValue; }
+bool OutOfRange(int32_t value) { return value < kLowestStoredValue || value > kHighestStoredValue; }
+
+/// A 0 would be written as the filler and read back as nothing, so that the stored list differs from the one in use.
+bool Unstorable(int32_t value) { return value == 0 || OutOfRange(value); }
 
 void CheckValues(std::span<const int32_t> values, size_t room) {
   if (values.size() > room || std::ranges::any_of(values, Unstorable)) throw CZulException(Error::WrongDataType);
@@ -30,7 +33,7 @@ void CheckValues(std::span<const int32_t> values, size_t room) {
 void zul::CheckStoredPatterns(const CZulList<CZulEventRepeatPattern>& patterns) {
   if (patterns.size() > kStoredPatterns) throw CZulException(Error::WrongDataType);
   for (const CZulEventRepeatPattern& pattern : patterns) {
-    if (Unstorable(pattern.GetScope())) throw CZulException(Error::WrongDataType);
+    if (OutOfRange(pattern.GetScope())) throw CZulException(Error::WrongDataType);
     CheckValues(ValuesOf(pattern.GetOccurrences()), kPatternValueWidth);
   }
 }

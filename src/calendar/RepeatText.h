@@ -9,7 +9,7 @@
 #include <zul/calendar/CZulEventRepeatPattern.h>
 
 // The texts in which a repeat specification's row holds its patterns and its occurrence list. Each value is one
-// character, '0' + value; '0' itself fills a field to its width and is skipped on reading, so a value 0 is lost.
+// character, '0' + value; '0' itself fills a field to its width and is skipped on reading, so a value 0 is refused.
 // docs/formats.md shows the layout.
 
 namespace zul {
@@ -22,8 +22,8 @@ constexpr int kStoredPatterns = 3;
 constexpr int kStoredOccurrences = 128;
 
 /// Raise WrongDataType for what the row cannot hold as it is: a value or a scope outside kLowestStoredValue to
-/// kHighestStoredValue, more than kPatternValueWidth values in a pattern, more than kStoredPatterns patterns, more
-/// than kStoredOccurrences occurrences.
+/// kHighestStoredValue, a value 0, more than kPatternValueWidth values in a pattern, more than kStoredPatterns
+/// patterns, more than kStoredOccurrences occurrences.
 void CheckStoredPatterns(const CZulList<CZulEventRepeatPattern>& patterns);
 void CheckStoredOccurrences(const CZulList<int32_t>& occurrences);
 

@@ -17,6 +17,8 @@ constexpr CommandTraits kBareTraits{.name = "CZulCmdRep", .login = true};
 
 }  // namespace
 
+bool zul::IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
+
 const CZulClassInfo CZulCmdRep::classCZulCmdRep{kBareTraits.name, []() -> CZulStreamable* { return new CZulCmdRep; }};
 
 CZulCmdRep::CZulCmdRep(bool requiresLogin, bool requiresLogging)

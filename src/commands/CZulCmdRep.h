@@ -38,6 +38,9 @@ struct CommandTraits {
   bool rebuiltLogged = logged;
 };
 
+/// Whether `lid` is this server's own.
+bool IsLocal(LID lid);
+
 }  // namespace zul
 
 /// A request to a server and, afterwards, its results. Concrete commands derive from CZulCmdRepT.

@@ -104,6 +104,7 @@ void Dispatch::Deliver() {
   } catch (const CZulException& failure) {
     if (!ShouldRetry(failure)) throw;
     // Making a connection exception takes its server off line.
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
     if (!IsConnectionFailure(failure)) static_cast<void>(CZulConnectionException(failure.GetType(), m_Destination));
   }
   m_Transport.ResetException();

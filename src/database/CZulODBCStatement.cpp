@@ -118,7 +118,7 @@ void CZulODBCStatement::BindParameters() {
   for (const FieldType type : m_Parameters.Types()) {
     const Binding binding = BindingOf(type);
     Check(SQLBindParameter(m_Handle, field + 1, SQL_PARAM_INPUT, binding.hostType, binding.sqlType, binding.precision,
-                           binding.scale, m_Parameters.Data(0, field), FieldCell::SizeOf(type),
+                           binding.scale, m_Parameters.Data(0, field), static_cast<SQLLEN>(FieldCell::SizeOf(type)),
                            m_Parameters.Length(0, field)));
     ++field;
   }
@@ -131,8 +131,8 @@ void CZulODBCStatement::BindColumns() {
   Check(SQLSetStmtAttr(m_Handle, SQL_ROWSET_SIZE, AsAttribute(GetRowsetSize()), 0));
   size_t field = 0;
   for (const FieldType type : m_Rows.Types()) {
-    Check(SQLBindCol(m_Handle, field + 1, BindingOf(type).hostType, m_Rows.Data(0, field), FieldCell::SizeOf(type),
-                     m_Rows.Length(0, field)));
+    Check(SQLBindCol(m_Handle, field + 1, BindingOf(type).hostType, m_Rows.Data(0, field),
+                     static_cast<SQLLEN>(FieldCell::SizeOf(type)), m_Rows.Length(0, field)));
     ++field;
   }
 }

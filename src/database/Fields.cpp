@@ -94,7 +94,10 @@ void FieldCell::Get(CZulDateTime& time) const {
     return;
   }
   auto stored = Load<TIMESTAMP_STRUCT>();
-  if (stored.year == 1 && stored.month == 1 && stored.day == 1) stored.year = stored.month = 0;
+  if (stored.year == 1 && stored.month == 1 && stored.day == 1) {
+    stored.year = 0;
+    stored.month = 0;
+  }
   time = CZulDateTime(Timestamp{stored.year, stored.month, stored.day, stored.hour, stored.minute, stored.second});
 }
 

@@ -33,6 +33,10 @@ void PresentException(const CZulException& exception, std::string_view extraDeta
 
 CZulPresenter::~CZulPresenter() = default;
 
+void CZulPresenter::CancelLogin() {}
+
+void CZulPresenter::ResumeLogin() {}
+
 CZulPresenter& CZulPresenter::Get() {
   CZulPresenter* presenter = installed.load();
   return presenter ? *presenter : terminalPresenter;

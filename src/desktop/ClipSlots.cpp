@@ -26,6 +26,9 @@ struct StoredText : InSharedHeap {
   const Entry named;
 };
 
+/// How many slots may hold texts of the clipboard at once.
+constexpr size_t kSlotEntries = 1024;
+
 constexpr Entry MakeEntry(uint64_t address, uint32_t number) { return address << 32 | number; }
 constexpr uint64_t AddressOf(Entry entry) { return entry >> 32; }
 constexpr uint32_t NumberOf(Entry entry) { return static_cast<uint32_t>(entry); }
@@ -39,7 +42,7 @@ struct Table {
   std::array<std::atomic<StoredText*>, CZulClipData::kFormatCount> texts{};
   /// An entry that a dead process left behind names a slot that is gone, or one of another number, so an entry is
   /// checked by opening the slot by its name.
-  std::array<std::atomic<Entry>, 1024> slots{};
+  std::array<std::atomic<Entry>, kSlotEntries> slots{};
   std::atomic<uint32_t> nextNumber = 1;
 };
 

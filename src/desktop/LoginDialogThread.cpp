@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <zul/desktop/CZulPresenter.h>
 #include <zul/desktop/CZulServerLogin.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulThreadData.h>
@@ -17,10 +18,19 @@ void LoginDialogThread::Start() {
   {
     const std::lock_guard lock(m_Mutex);
     m_Ended = false;
+    m_Stopping = false;
+    CZulPresenter::Get().ResumeLogin();
   }
   Create();
   std::unique_lock lock(m_Mutex);
   m_Published.wait(lock, [&] { return m_Login || m_Ended; });
+}
+
+void LoginDialogThread::Stop() {
+  std::unique_lock lock(m_Mutex);
+  m_Stopping = true;
+  CZulPresenter::Get().CancelLogin();
+  m_Published.wait(lock, [&] { return !m_Showing; });
 }
 
 void LoginDialogThread::Show(LoginRequest& request) {
@@ -52,16 +62,7 @@ void LoginDialogThread::Answer(CZulServerLogin& login, LoginRequest& request) {
   CZulLoginDialog& dialog = *login.dialog();
   dialog.Prepare(request.server, request.prompt, request.userName, request.proxyName, request.localLogin, request.proxy,
                  request.caller);
-  int result = CZulDialog::kCancel;
-  {
-    std::optional<AdoptedThreadData> adopted;
-    if (dialog.GetCaller()) adopted.emplace(dialog.GetCaller());
-    try {
-      result = login.DoModal();
-    } catch (const std::exception&) {
-      result = CZulDialog::kCancel;
-    }
-  }
+  const int result = ShowModal(login);
   if (result == CZulDialog::kOK) {
     request.userName = dialog.GetUserName();
     request.proxyName = dialog.GetProxyName();
@@ -71,6 +72,29 @@ void LoginDialogThread::Answer(CZulServerLogin& login, LoginRequest& request) {
   dialog.ClearPassword();
   dialog.ClearCaller();
   request.result = result;
+}
+
+int LoginDialogThread::ShowModal(CZulServerLogin& login) {
+  {
+    const std::lock_guard lock(m_Mutex);
+    if (m_Stopping) return CZulDialog::kCancel;
+    m_Showing = true;
+  }
+  struct Shown {
+    LoginDialogThread& thread;
+    ~Shown() {
+      const std::lock_guard lock(thread.m_Mutex);
+      thread.m_Showing = false;
+      thread.m_Published.notify_all();
+    }
+  } const shown{*this};
+  std::optional<AdoptedThreadData> adopted;
+  if (login.dialog()->GetCaller()) adopted.emplace(login.dialog()->GetCaller());
+  try {
+    return login.DoModal();
+  } catch (const std::exception&) {
+    return CZulDialog::kCancel;
+  }
 }
 
 void LoginDialogThread::Publish(CZulServerLogin* login, bool ended) {

@@ -33,6 +33,9 @@ class LoginDialogThread final : public CZulThread {
 
   /// Counts one more user, and returns when the dialog exists.
   void Start();
+  /// Has the presenter close the prompt that is open, or cancels the next, and returns once none is open. Every prompt
+  /// is cancelled from then until Start.
+  void Stop();
   /// Answers `request` with the dialog; Cancel when the thread does not run.
   void Show(LoginRequest& request);
 
@@ -41,12 +44,16 @@ class LoginDialogThread final : public CZulThread {
 
   void Run() override;
   void Answer(CZulServerLogin& login, LoginRequest& request);
+  /// Cancel without a dialog once Stop has been called.
+  int ShowModal(CZulServerLogin& login);
   void Publish(CZulServerLogin* login, bool ended);
 
   std::mutex m_Mutex;
   std::condition_variable m_Published;
   CZulServerLogin* m_Login = nullptr;
   bool m_Ended = false;
+  bool m_Stopping = false;
+  bool m_Showing = false;
 };
 
 }  // namespace zul

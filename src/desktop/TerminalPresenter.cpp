@@ -14,6 +14,12 @@
 namespace zul {
 namespace {
 
+/// Raised from CZulAPI::Stop to the next Start.
+Interruption& LoginInterruption() {
+  static Interruption interruption;
+  return interruption;
+}
+
 std::string Joined(const std::vector<std::string>& names) {
   std::string joined;
   for (const std::string& name : names) joined.append(joined.empty() ? "" : ", ").append(name);
@@ -81,7 +87,7 @@ bool AskLogin(const Terminal& terminal, CZulLoginDialog& dialog) {
 }  // namespace
 
 int TerminalPresenter::ShowLogin(CZulLoginDialog& dialog) {
-  const std::optional<Terminal> terminal = Terminal::Open();
+  const std::optional<Terminal> terminal = Terminal::Open(&LoginInterruption());
   if (!terminal || !AskLogin(*terminal, dialog)) {
     dialog.ClearPassword();
     return CZulDialog::kCancel;
@@ -129,5 +135,9 @@ bool TerminalPresenter::ShowMessageBox(const CZulMessageBox& box) {
 void TerminalPresenter::Beep() {
   if (const std::optional<Terminal> terminal = Terminal::Open()) terminal->Write("\a");
 }
+
+void TerminalPresenter::CancelLogin() { LoginInterruption().Raise(); }
+
+void TerminalPresenter::ResumeLogin() { LoginInterruption().Clear(); }
 
 }  // namespace zul

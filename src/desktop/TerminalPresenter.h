@@ -16,6 +16,9 @@ class TerminalPresenter final : public CZulPresenter {
   int ShowNewUser(CZulNewUserDialog& dialog) override;
   bool ShowMessageBox(const CZulMessageBox& box) override;
   void Beep() override;
+  /// Ends the login's reads of the terminal.
+  void CancelLogin() override;
+  void ResumeLogin() override;
 };
 
 }  // namespace zul

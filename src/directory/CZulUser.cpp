@@ -76,7 +76,7 @@ CZulACL OwnDefaultACL(const CZulUser& user, const CZulACL& given) {
 
 /// A new user, with its DID, so that its default list can name it.
 CZulUser NewUser(CZulUserRep* data, const CZulServer& server) {
-  const CZulUser user(CZulOID(new CZulUserOIDRep(server, Scope::User, data)));
+  CZulUser user(CZulOID(new CZulUserOIDRep(server, Scope::User, data)));
   user.AssignNextDID();
   return user;
 }
@@ -188,13 +188,13 @@ CZulUser::CZulUser(const CZulServer& server, const CZulString& name, int32_t rig
 
 CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bool orExisting) {
   const LID lid = server.GetServerLID();
-  if (const CZulUser existing = CZulUserTable::FindByName(name, lid); !existing.IsNull()) {
+  if (CZulUser existing = CZulUserTable::FindByName(name, lid); !existing.IsNull()) {
     if (orExisting) return existing;
     throw CZulException(Error::InvalidUserName);
   }
   auto* data = new CZulUserRep(name, kMadeUserRights, OIDKey{lid, 0});
   data->m_RemoteLoginAllowed = true;
-  const CZulUser user = NewUser(data, server);
+  CZulUser user = NewUser(data, server);
   CZulACL acl(user, nullptr, /*intern=*/false);
   acl.PermitRead(CZulGroup::Everyone(server));
   acl.SetAccess(user, /*permit=*/true, CZulACE::kAllAccess);

@@ -235,7 +235,7 @@ CZulUser CZulSession::ReplaceLogin() {
   const std::optional<Granted> login = Prompt(CZulServer::LocalServer, {}, /*proxy=*/false, /*localLogin=*/true);
   if (!login) return CZulUser::Nobody;
   if (!SessionStore::Close(/*notify=*/false)) return CZulUser::Nobody;
-  const CZulUser effective = Open(*login);
+  CZulUser effective = Open(*login);
   // Closing may have ended the new user's last session, and the verification with it.
   MarkVerified(login->users.real);
   return effective;

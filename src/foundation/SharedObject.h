@@ -22,8 +22,6 @@ class SharedObject {
   CZulMutex& Mutex() { return CZulSharedHeap::GetMutex(Slot()); }
 
   bool IsOpen() const { return m_Slot.load(std::memory_order_acquire) != nullptr; }
-  /// Whether this process has the object open and no other has.
-  bool IsLastUser() { return IsOpen() && CZulSharedHeap::SlotAccessCount(Slot()) == 1; }
 
   /// Ends this process's use, until the next Get; none of its threads may be using the object. The last process
   /// destroys it. By then the slot has gone with its last access, so a process that opens it meanwhile gets a new one.

@@ -138,6 +138,10 @@ CZulDateTime CZulFileBlob::GetLastAccessTime() const { return Guarded(*this, &CZ
 void CZulFileBlob::GetDataFromFile(const CZulString& file) const { GetDataFromFile(file, file); }
 
 void CZulFileBlob::GetDataFromFile(const CZulString& file, const CZulString& name) const {
+  TakeFile(file, name, /*timesOf=*/nullptr);
+}
+
+void CZulFileBlob::TakeFile(const CZulString& file, const CZulString& name, const CZulFileBlob* timesOf) const {
   if (!GetOIDRep().IsValid()) throw CZulException(Error::InvalidObject);
   const std::string path = file.ToUtf8();
   FileStatus status;
@@ -147,7 +151,9 @@ void CZulFileBlob::GetDataFromFile(const CZulString& file, const CZulString& nam
     throw CZulException(Error::FileRead);
   }
   if (status.size > ServerOf(*this).GetMaxBlobSize()) throw CZulException(Error::BlobTooLarge);
-  const FileTimes times = TimesOf(status);
+  const FileTimes times = timesOf ? FileTimes{timesOf->GetAttributes(), timesOf->GetCreateTime(),
+                                              timesOf->GetLastModifiedTime(), timesOf->GetLastAccessTime()}
+                                  : TimesOf(status);
   const CZulString kept = name.SubString(0, CZulFileBlobRep::kMaxFileName);
 
   if (IsTemporary()) {

@@ -82,6 +82,10 @@ void CZulFileBlobOIDRep::Delete() { CZulFileBlob(this).DeleteBlob(/*checkRights=
 
 void CZulFileBlobOIDRep::Undelete() { CZulFileBlob(this).UndeleteBlob(/*checkRights=*/true); }
 
+void CZulFileBlobOIDRep::TakeCopy(const CZulFileBlob& copy, const CZulString& file, const CZulFileBlob& original) {
+  copy.TakeFile(file, original.GetFileName(), &original);
+}
+
 int CZulFileBlobOIDRep::get_size() const {
   return CZulBlobOIDRep::get_size() + m_SavedDataFile.get_size() + m_TemporaryDataFile.get_size();
 }

@@ -71,6 +71,10 @@ class CZulFileBlobOIDRep final : public CZulOIDRepT<CZulFileBlobOIDRep, CZulFile
   void Delete() override;
   void Undelete() override;
 
+  /// Gives `copy` the contents of `file`, which holds those of `original`, and the name, attributes and times of
+  /// `original`: a copy is of the same document.
+  static void TakeCopy(const CZulFileBlob& copy, const CZulString& file, const CZulFileBlob& original);
+
   int get_size() const override;
   void SendTo(CZulStream& stream) const override;
   void ReceiveFrom(CZulStream& stream) override;

@@ -28,7 +28,7 @@ const OIDKind kMemoryBlobs = OIDKind::Of<CZulMemoryBlobOIDRep>({Scope::MemoryBlo
 /// A blob of `lid` that no other handle knows, with empty data.
 CZulMemoryBlob NewMemoryBlob(LID lid, DID did) {
   auto* rep = new CZulMemoryBlobOIDRep(lid, did, Scope::MemoryBlob);
-  const CZulMemoryBlob blob(CZulOID(static_cast<CZulOIDRep*>(rep)));
+  CZulMemoryBlob blob(CZulOID(static_cast<CZulOIDRep*>(rep)));
   auto* data = new CZulMemoryBlobRep;
   data->m_Local = lid == CZulServer::GetLocalLID();
   rep->SetData(data);

@@ -25,6 +25,7 @@
 #include <zul/types/Keywords.h>
 
 #include "objects/CZulObjectRep.h"
+#include "objects/FileBlobRep.h"
 #include "platform/TransferFiles.h"
 
 // A copy of an object on another server: its values go there with their types mapped to that server's, and each blob
@@ -118,15 +119,15 @@ class ScratchFile {
   std::string m_Path;
 };
 
-/// A new file blob on the destination with the contents and the name of `blob`, and the effective user's default
-/// list there.
+/// A new file blob on the destination with the contents, the name and the times of `blob`, and the effective user's
+/// default list there.
 CZulOID CopyFileBlob(const CopyRoute& route, const CZulOID& blob) {
   const CZulFileBlob original(blob);
   const ScratchFile scratch;
   original.SaveDataToFile(scratch.Path());
   CZulFileBlob copy = route.temporary ? CZulTempFileBlob(route.destination, CZulACL::NoACL)
                                       : CZulFileBlob(route.destination, CZulACL::NoACL);
-  copy.GetDataFromFile(scratch.Path(), original.GetFileName());
+  CZulFileBlobOIDRep::TakeCopy(copy, scratch.Path(), original);
   return copy;
 }
 

@@ -206,10 +206,9 @@ CZulString CZulObject::GetStringKeywordValue(Predefined id) const {
   return FirstText(*this, type);
 }
 
+// The system user reads without fetching the object.
 bool CZulObject::CanRead() const {
-  if (CZulSystemUserScope::IsSystemUser()) return true;
-  const CZulUser user = EffectiveUser(GetLocationID());
-  return HasRight(user, CZulEntity::ReadObject) && CZulObjectOIDRepReadAccessor(*this)->m_ACL.CanRead(user);
+  return CZulSystemUserScope::IsSystemUser() || CanReadObject(*this, *CZulObjectOIDRepReadAccessor(*this));
 }
 
 bool CZulObject::CanModify() const {

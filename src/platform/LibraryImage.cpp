@@ -5,7 +5,8 @@
 
 #include <span>
 
-/// The linker defines this as the ELF header of the library.
+/// The linker defines this as the ELF header of the library, under a name of its own.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" [[gnu::visibility("hidden")]] const Elf64_Ehdr __ehdr_start;
 
 namespace zul {

@@ -33,6 +33,9 @@ struct ErasedCopy {
   std::string text;
 };
 
+/// Room for an entry of the password database, where the system does not say how much it needs.
+constexpr size_t kAccountRoom = 16384;
+
 /// Room for any line that a person types, so that the line is not moved, and copied, while it grows.
 constexpr size_t kLineRoom = 1024;
 
@@ -89,7 +92,7 @@ void EraseSecret(std::string& secret) {
 
 std::optional<Account> EffectiveAccount() {
   long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+  std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : kAccountRoom);
   passwd entry{};
   passwd* found = nullptr;
   if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found) return std::nullopt;

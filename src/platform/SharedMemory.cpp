@@ -81,7 +81,9 @@ void SharedMemory::Resize(size_t size) {
 }
 
 bool SharedMemory::Reserve(size_t offset, size_t size) noexcept {
-  const auto reserve = [&] { return fallocate(m_Descriptor.Get(), 0, offset, size); };
+  const auto reserve = [&] {
+    return fallocate(m_Descriptor.Get(), 0, static_cast<off_t>(offset), static_cast<off_t>(size));
+  };
   return RetryInterrupted(reserve) == 0;
 }
 

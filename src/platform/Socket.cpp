@@ -22,6 +22,11 @@ namespace {
 
 using Step = SocketFailure::Step;
 
+/// A connection that has been idle this long is probed, at this interval, and given up after this many probes.
+constexpr int kKeepAliveIdleSeconds = 60;
+constexpr int kKeepAliveIntervalSeconds = 10;
+constexpr int kKeepAliveProbes = 6;
+
 [[noreturn]] void Fail(Step step, int error = errno) { throw SocketFailure{step, error}; }
 
 struct AddressList {
@@ -63,9 +68,9 @@ void SetOption(int socket, int level, int option, int value) {
 void SetOptions(int socket) {
   SetOption(socket, IPPROTO_TCP, TCP_NODELAY, 1);
   SetOption(socket, SOL_SOCKET, SO_KEEPALIVE, 1);
-  SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, 60);
-  SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, 10);
-  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, 6);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPIDLE, kKeepAliveIdleSeconds);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPINTVL, kKeepAliveIntervalSeconds);
+  SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
 }
 
 bool IsLoopback(const sockaddr_storage& address) {
@@ -89,15 +94,18 @@ Socket::Socket(Descriptor descriptor) : m_Descriptor(std::move(descriptor)) {
 Socket Socket::Connect(const std::string& host, uint16_t port) {
   AddressList addresses;
   Resolve(host, port, 0, addresses);
-  std::optional<SocketFailure> failure;
+  // Resolve raises when there is no address, so the loop runs at least once.
+  Step step = Step::Connect;
+  int error = 0;
   for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
     Descriptor socket = NewSocket(*address);
     if (RetryInterrupted([&] { return ::connect(socket.Get(), address->ai_addr, address->ai_addrlen); }) == 0) {
       return Socket(std::move(socket));
     }
-    failure = SocketFailure{errno == ECONNREFUSED ? Step::Refused : Step::Connect, errno};
+    error = errno;
+    step = error == ECONNREFUSED ? Step::Refused : Step::Connect;
   }
-  throw failure.value();
+  throw SocketFailure{step, error};
 }
 
 Socket Socket::Duplicate() const {

@@ -1,7 +1,9 @@
 #include "platform/Terminal.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -128,13 +130,33 @@ class QuietScope {
   struct sigaction m_FormerStops[std::size(kStoppingSignals)]{};
 };
 
-std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal) {
+/// A signal while a secret is read ends the read, once its handler has given the echo back.
+bool EndsTheRead(bool endOnSignal) { return endOnSignal && quiet.interrupted.load(std::memory_order_acquire); }
+
+/// Whether there is something to read, or the terminal has ended, before `interruption` is raised.
+bool AwaitInput(int descriptor, const Interruption& interruption, bool endOnSignal) {
+  pollfd watched[] = {{.fd = descriptor, .events = POLLIN, .revents = 0},
+                      {.fd = interruption.Get(), .events = POLLIN, .revents = 0}};
+  for (;;) {
+    if (interruption.IsRaised()) return false;
+    const int ready = poll(watched, std::size(watched), -1);
+    if (ready > 0) return !interruption.IsRaised();
+    if (ready < 0 && errno == EINTR && !EndsTheRead(endOnSignal)) continue;
+    return false;
+  }
+}
+
+std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal, const Interruption* interruption) {
   std::string line;
   line.reserve(kLineRoom);
   char character = 0;
   for (;;) {
+    if (interruption && !AwaitInput(descriptor, *interruption, endOnSignal)) {
+      EraseSecret(line);
+      return std::nullopt;
+    }
     const ssize_t count = read(descriptor, &character, 1);
-    if (count < 0 && errno == EINTR && !(endOnSignal && quiet.interrupted.load(std::memory_order_acquire))) continue;
+    if (count < 0 && errno == EINTR && !EndsTheRead(endOnSignal)) continue;
     if (count <= 0) {
       EraseSecret(line);
       return std::nullopt;
@@ -146,12 +168,27 @@ std::optional<std::string> ReadLineFrom(int descriptor, bool endOnSignal) {
 
 }  // namespace
 
-std::optional<Terminal> Terminal::Open() {
+Interruption::Interruption() : m_Event(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  if (!m_Event) ThrowSystemError("make", "the event of an interruption");
+}
+
+void Interruption::Raise() {
+  m_Raised.store(true, std::memory_order_release);
+  eventfd_write(m_Event.Get(), 1);
+}
+
+void Interruption::Clear() {
+  m_Raised.store(false, std::memory_order_release);
+  eventfd_t count = 0;
+  eventfd_read(m_Event.Get(), &count);
+}
+
+std::optional<Terminal> Terminal::Open(const Interruption* interruption) {
   Descriptor descriptor(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!descriptor) return std::nullopt;
   // In the background, reading the terminal or setting it stops the process until a person brings it forward.
   if (tcgetpgrp(descriptor.Get()) != getpgrp()) return std::nullopt;
-  return Terminal(std::move(descriptor));
+  return Terminal(std::move(descriptor), interruption);
 }
 
 void Terminal::Write(std::string_view text) const {
@@ -162,14 +199,18 @@ void Terminal::Write(std::string_view text) const {
   }
 }
 
-std::optional<std::string> Terminal::ReadLine() const { return ReadLineFrom(m_Descriptor.Get(), false); }
+std::optional<std::string> Terminal::ReadLine() const { return Read(/*endOnSignal=*/false); }
 
 std::optional<std::string> Terminal::ReadSecret(std::string_view prompt) const {
   termios settings{};
   if (tcgetattr(m_Descriptor.Get(), &settings) != 0) return std::nullopt;
   const QuietScope quietly(m_Descriptor.Get(), settings);
   Write(prompt);
-  return ReadLineFrom(m_Descriptor.Get(), true);
+  return Read(/*endOnSignal=*/true);
+}
+
+std::optional<std::string> Terminal::Read(bool endOnSignal) const {
+  return ReadLineFrom(m_Descriptor.Get(), endOnSignal, m_Interruption);
 }
 
 }  // namespace zul

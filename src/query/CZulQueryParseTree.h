@@ -292,6 +292,48 @@ class CZulQueryTermData final : public CZulQueryNodeData {
   CZulQueryNodePtr m_Right;
 };
 
+namespace zul {
+
+/// What the error of a parse is about: CZulQueryParseError's code.
+enum ParseCode : int32_t {
+  MissingClosingBrace = 1,
+  UnknownClass = 2,
+  MissingExpression = 3,
+  MissingOpenParenthesis = 4,
+  MissingCloseParenthesis = 5,
+  MissingSelectList = 6,
+  MissingSelectElement = 8,
+  MissingIdentifier = 11,
+  MissingBy = 12,
+  MissingOrderByList = 13,
+  MissingOrderByElement = 14,
+  DuplicateOrderByElement = 15,
+  MissingExpressionList = 16,
+  MissingSimpleExpression = 17,
+  MissingCondition = 18,
+  MissingAttributeList = 19,
+  MissingKeywordList = 20,
+  UnexpectedNode = 21,
+  UnknownTypeName = 22,
+  AttributeValueQuery = 23,
+  BlobValueQuery = 24,
+  UnknownDataType = 25,
+  MissingFactor = 26,
+  MissingTerm = 27,
+  MissingNull = 28,
+  MissingPattern = 29,
+  MissingAnd = 30,
+  MissingPrimary = 32,
+  NotAnIdentifierType = 33,
+  NotARangeType = 34,
+  MissingServerList = 35,
+  MissingServerName = 36,
+  UnknownServer = 37,
+  TooDeeplyNested = 38,
+};
+
+}  // namespace zul
+
 /// The most important error of a parse: the first one recorded of the highest priority.
 class CZulQueryParseError : public CZulDiagObject {
  public:
@@ -300,7 +342,7 @@ class CZulQueryParseError : public CZulDiagObject {
   ~CZulQueryParseError() override;
 
   /// Records only an error of a higher priority than the one held; a message is cut to 127 bytes.
-  void SetError(int32_t code, int32_t priority, int32_t position, const char* message);
+  void SetError(zul::ParseCode code, int32_t priority, int32_t position, const char* message);
   void Clear();
 
   int32_t GetCode() const { return m_Code; }

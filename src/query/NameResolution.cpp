@@ -23,8 +23,6 @@ namespace {
 
 using Node = CZulQueryParseNode;
 
-constexpr int32_t kNameCode = 22;
-
 /// Where each failure of a resolution is recorded, and how strongly.
 struct Failure {
   int32_t priority;
@@ -53,7 +51,7 @@ constexpr NameErrors ClauseErrors(const char* none) {
 }
 
 void Record(CZulQueryParseError& error, const Failure& failure, int32_t entry, int32_t current) {
-  error.SetError(kNameCode, failure.priority, failure.atEntry ? entry : current, failure.message);
+  error.SetError(ParseCode::UnknownTypeName, failure.priority, failure.atEntry ? entry : current, failure.message);
 }
 
 /// The type that a decorated name or an identifier names; NoType, with the lexer put back and an error recorded,
@@ -75,7 +73,7 @@ CZulType Resolve(CZulQueryLexer& lexer, const CZulServer& server, CZulQueryParse
     if (type == CZulType::NoType) Record(error, errors.identifier, entry, lexer.GetPosition());
   }
   if (type == CZulType::NoType) {
-    error.SetError(kNameCode, 40, entry, errors.none);
+    error.SetError(ParseCode::UnknownTypeName, 40, entry, errors.none);
     lexer.SetPosition(entry);
   }
   return type;
@@ -98,11 +96,11 @@ std::string_view ValueSuffixOf(Scope scope) {
 /// A kind without a value to compare: why it cannot be one.
 void RecordNoValue(CZulQueryParseError& error, Scope scope, int32_t entry) {
   if (scope == Scope::AttributeType) {
-    error.SetError(23, 50, entry, "Cannot query for attribute values");
+    error.SetError(ParseCode::AttributeValueQuery, 50, entry, "Cannot query for attribute values");
   } else if (scope == Scope::MemoryBlobType || scope == Scope::FileBlobType) {
-    error.SetError(24, 50, entry, "Cannot query for blob values");
+    error.SetError(ParseCode::BlobValueQuery, 50, entry, "Cannot query for blob values");
   } else {
-    error.SetError(25, 50, entry, "Unrecognized data type");
+    error.SetError(ParseCode::UnknownDataType, 50, entry, "Unrecognized data type");
   }
 }
 
@@ -154,7 +152,7 @@ bool ReadValueName(CZulQueryParseTree& tree, CZulQueryLexer& lexer, const CZulSe
 /// The form of START, FINISH, LOCATIONID and DATAID.
 struct ColumnClause {
   Scope scope;
-  int32_t wrongKindCode;
+  ParseCode wrongKindCode;
   const char* wrongKind;
   const char* none;
   const char* ownSuffix;
@@ -163,28 +161,28 @@ struct ColumnClause {
 };
 
 constexpr ColumnClause kStart{Scope::DateTimeRangeType,
-                              34,
+                              ParseCode::NotARangeType,
                               "Expecting DateTimeRange Keyword within START clause",
                               "Unrecognized type name in START clause",
                               "_Start",
                               ".DateStartValue",
                               Node::Start_Expr};
 constexpr ColumnClause kFinish{Scope::DateTimeRangeType,
-                               34,
+                               ParseCode::NotARangeType,
                                "Expecting DateTimeRange Keyword within FINISH clause",
                                "Unrecognized type name in FINISH clause",
                                "_Finish",
                                ".DateFinishValue",
                                Node::Finish_Expr};
 constexpr ColumnClause kLocationID{Scope::OIDType,
-                                   33,
+                                   ParseCode::NotAnIdentifierType,
                                    "Expecting OID Keyword within LOCATIONID clause",
                                    "Unrecognized type name in LOCATIONID clause",
                                    "_LID",
                                    ".IDValue_LID",
                                    Node::LocationID_Expr};
 constexpr ColumnClause kDataID{Scope::OIDType,
-                               33,
+                               ParseCode::NotAnIdentifierType,
                                "Expecting OID Keyword within DataID(...)",
                                "Unrecognized type name in DATAID clause",
                                "_DID",

@@ -337,7 +337,7 @@ void CZulQueryTermData::Dump(CZulDump& dump) const {
 
 CZulQueryParseError::~CZulQueryParseError() = default;
 
-void CZulQueryParseError::SetError(int32_t code, int32_t priority, int32_t position, const char* message) {
+void CZulQueryParseError::SetError(zul::ParseCode code, int32_t priority, int32_t position, const char* message) {
   if (priority <= m_Priority) return;
   m_Code = code;
   m_Priority = priority;

@@ -23,7 +23,6 @@ using Node = CZulQueryParseNode;
 using Production = bool (CZulQueryParseTree::*)(CZulQueryParseNode&, CZulQueryParseError&);
 using Matcher = bool (CZulQueryLexer::*)(CZulQueryToken&);
 
-constexpr int32_t kNestingCode = 38;
 constexpr int32_t kNestingPriority = 1000;
 
 /// Where a production began, to which it returns when it fails.
@@ -40,12 +39,12 @@ class Attempt {
     return false;
   }
   /// Records what is missing where the lexer stands, and fails.
-  bool Missing(int32_t code, int32_t priority, const char* message) {
+  bool Missing(ParseCode code, int32_t priority, const char* message) {
     m_Error.SetError(code, priority, m_Lexer.GetPosition(), message);
     return Fail();
   }
   /// Records what is missing where the production began, and fails.
-  bool MissingHere(int32_t code, int32_t priority, const char* message) {
+  bool MissingHere(ParseCode code, int32_t priority, const char* message) {
     m_Error.SetError(code, priority, m_Entry, message);
     return Fail();
   }
@@ -72,7 +71,7 @@ class Scoped {
 
 /// The errors of a list whose first item, or an item after a comma, is missing.
 struct ListErrors {
-  int32_t code;
+  ParseCode code;
   int32_t firstPriority;
   const char* first;
   int32_t nextPriority;
@@ -204,7 +203,7 @@ struct NamesForm {
   uint32_t negatedKind;
   Production list;
   Production negatedList;
-  int32_t listCode;
+  ParseCode listCode;
   const char* open;
   const char* missingList;
   const char* close;
@@ -216,7 +215,7 @@ constexpr NamesForm kAnyAttributes{&CZulQueryLexer::MatchAny,
                                    Node::Not_Any_Attributes_Expr,
                                    &CZulQueryParseTree::ParseAnyNameList,
                                    &CZulQueryParseTree::ParseAnyNameList,
-                                   19,
+                                   ParseCode::MissingAttributeList,
                                    "Expecting \"(\" after ATTRIBUTES",
                                    "Expecting attribute list",
                                    "Expecting \")\" after attribute list"};
@@ -226,27 +225,22 @@ constexpr NamesForm kAllAttributes{&CZulQueryLexer::MatchAll,
                                    Node::Not_All_Attributes_Expr,
                                    &CZulQueryParseTree::ParseAllNameList,
                                    &CZulQueryParseTree::ParseNotAllNameList,
-                                   19,
+                                   ParseCode::MissingAttributeList,
                                    "Expecting \"(\" after ATTRIBUTES",
                                    "Expecting attribute list",
                                    "Expecting \")\" after attribute list"};
-constexpr NamesForm kAnyKeywords{&CZulQueryLexer::MatchAny,
-                                 &CZulQueryLexer::MatchKeywords,
-                                 Node::Any_Keywords_Expr,
-                                 Node::Not_Any_Keywords_Expr,
-                                 &CZulQueryParseTree::ParseAnyNameList,
-                                 &CZulQueryParseTree::ParseAnyNameList,
-                                 20,
-                                 "Expecting \"(\" after KEYWORDS",
-                                 "Expecting keyword list",
-                                 "Expecting \")\" after keyword list"};
+constexpr NamesForm kAnyKeywords{
+    &CZulQueryLexer::MatchAny,           &CZulQueryLexer::MatchKeywords,        Node::Any_Keywords_Expr,
+    Node::Not_Any_Keywords_Expr,         &CZulQueryParseTree::ParseAnyNameList, &CZulQueryParseTree::ParseAnyNameList,
+    ParseCode::MissingKeywordList,       "Expecting \"(\" after KEYWORDS",      "Expecting keyword list",
+    "Expecting \")\" after keyword list"};
 constexpr NamesForm kAllKeywords{&CZulQueryLexer::MatchAll,
                                  &CZulQueryLexer::MatchKeywords,
                                  Node::All_Keywords_Expr,
                                  Node::Not_All_Keywords_Expr,
                                  &CZulQueryParseTree::ParseAllNameList,
                                  &CZulQueryParseTree::ParseNotAllNameList,
-                                 20,
+                                 ParseCode::MissingKeywordList,
                                  "Expecting \"(\" after KEYWORDS",
                                  "Expecting keyword list",
                                  "Expecting \")\" after keyword list"};
@@ -257,11 +251,13 @@ bool ReadNames(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZul
   const bool negated = ReadNot(lexer);
   if (!Read(lexer, form.quantifier) || !Read(lexer, form.word)) return attempt.Fail();
   node.SetKind(negated ? form.negatedKind : form.kind);
-  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(4, 100, form.open);
+  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, form.open);
   if (!(tree.*(negated ? form.negatedList : form.list))(node, error)) {
     return attempt.Missing(form.listCode, 35, form.missingList);
   }
-  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen)) return attempt.Missing(5, 100, form.close);
+  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen))
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, form.close);
   return true;
 }
 
@@ -269,7 +265,8 @@ bool ReadNames(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZul
 bool ReadNameList(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZulQueryParseError& error,
                   std::unique_ptr<CZulQueryNodeList> list, Production name, int32_t firstPriority) {
   if (!ReadNodeList(tree, lexer, error, *list, name, Node::Attribute_Name,
-                    {11, firstPriority, "Expecting identifier", 45, "Expecting identifier after comma"})) {
+                    {ParseCode::MissingIdentifier, firstPriority, "Expecting identifier", 45,
+                     "Expecting identifier after comma"})) {
     node.ClearData();
     return false;
   }
@@ -289,9 +286,11 @@ bool ReadNamedColumn(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node
                      Matcher word, Production name, const char* open, const char* close) {
   Attempt attempt(lexer, error);
   if (!Read(lexer, word)) return attempt.Fail();
-  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(4, 100, open);
+  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, open);
   if (!(tree.*name)(node, error)) return attempt.Fail();
-  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen)) return attempt.Missing(5, 100, close);
+  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen))
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, close);
   return true;
 }
 
@@ -325,20 +324,21 @@ bool CZulQueryParseTree::Parse(CZulQueryParseError& error) {
     // Attachments are a class of their own in the language, but nothing of theirs is stored for a query to find.
     CZulQueryToken word;
     if (m_Lexer.MatchAttachments(word)) {
-      error.SetError(2, 100, static_cast<int32_t>(word.GetStart() + word.GetLeadingWhiteSpace()),
+      error.SetError(ParseCode::UnknownClass, 100, static_cast<int32_t>(word.GetStart() + word.GetLeadingWhiteSpace()),
                      "Unrecognized object class begins query");
       return attempt.Fail();
     }
-    return attempt.Missing(2, 100, "Unrecognized object class begins query");
+    return attempt.Missing(ParseCode::UnknownClass, 100, "Unrecognized object class begins query");
   }
   root->SetKind(found->rootKind);
   m_ObjectTypeScope = static_cast<int32_t>(found->scope);
 
   // What follows the class word, or the closing brace, is not read.
   if (Read(m_Lexer, &CZulQueryLexer::MatchOpenBrace)) {
-    if (!ParseExpressionList(*root, error)) return attempt.Missing(3, 1, "Query expression is missing");
+    if (!ParseExpressionList(*root, error))
+      return attempt.Missing(ParseCode::MissingExpression, 1, "Query expression is missing");
     if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseBrace)) {
-      return attempt.Missing(1, 100, "Missing final closing brace in query");
+      return attempt.Missing(ParseCode::MissingClosingBrace, 100, "Missing final closing brace in query");
     }
   }
   root->SetParseTree(this);
@@ -348,8 +348,9 @@ bool CZulQueryParseTree::Parse(CZulQueryParseError& error) {
 
 bool CZulQueryParseTree::ParseExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   auto list = std::make_unique<CZulQueryAndList>();
-  if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseExpression, Node::Expression,
-                    {3, 2, "Query expression is missing", 2, "Expression expected after comma"})) {
+  if (!ReadNodeList(
+          *this, m_Lexer, error, *list, &CZulQueryParseTree::ParseExpression, Node::Expression,
+          {ParseCode::MissingExpression, 2, "Query expression is missing", 2, "Expression expected after comma"})) {
     node.ClearData();
     return false;
   }
@@ -359,7 +360,7 @@ bool CZulQueryParseTree::ParseExpressionList(CZulQueryParseNode& node, CZulQuery
 
 bool CZulQueryParseTree::ParseExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (ParseOrderByClause(node, error) || ParseSelectClause(node, error) || ParseCondition(node, error)) return true;
-  error.SetError(3, 3, m_Lexer.GetPosition(), "Unrecognized query expression");
+  error.SetError(ParseCode::MissingExpression, 3, m_Lexer.GetPosition(), "Unrecognized query expression");
   return false;
 }
 
@@ -367,11 +368,12 @@ bool CZulQueryParseTree::ParseSelectClause(CZulQueryParseNode& node, CZulQueryPa
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchSelect)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
-    return attempt.Missing(4, 100, "Missing open parenthesis after SELECT");
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Missing open parenthesis after SELECT");
   }
-  if (!ParseSelectList(node, error)) return attempt.Missing(6, 10, "Expecting list of SELECT elements");
+  if (!ParseSelectList(node, error))
+    return attempt.Missing(ParseCode::MissingSelectList, 10, "Expecting list of SELECT elements");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 100, "Expecting closing parenthesis after SELECT list");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting closing parenthesis after SELECT list");
   }
   node.SetKind(Node::Select_Node);
   node.ClearData();
@@ -380,7 +382,9 @@ bool CZulQueryParseTree::ParseSelectClause(CZulQueryParseNode& node, CZulQueryPa
 
 bool CZulQueryParseTree::ParseSelectList(CZulQueryParseNode&, CZulQueryParseError& error) {
   return ReadSeparated(m_Lexer, error,
-                       {8, 25, "Expecting first SELECT element", 45, "Expecting SELECT element after comma"}, [&] {
+                       {ParseCode::MissingSelectElement, 25, "Expecting first SELECT element", 45,
+                        "Expecting SELECT element after comma"},
+                       [&] {
                          const auto element = std::make_unique<Node>(Node::Select_Element);
                          return ParseSelectElement(*element, error);
                        });
@@ -388,7 +392,7 @@ bool CZulQueryParseTree::ParseSelectList(CZulQueryParseNode&, CZulQueryParseErro
 
 bool CZulQueryParseTree::ParseSelectElement(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!ParseOptionalKeywordName(node, error)) {
-    error.SetError(11, 35, m_Lexer.GetPosition(), "Identifier expected in SELECT list");
+    error.SetError(ParseCode::MissingIdentifier, 35, m_Lexer.GetPosition(), "Identifier expected in SELECT list");
     return false;
   }
   // A value of the object's own row is selected with the row; the join that the name registered stays.
@@ -399,13 +403,15 @@ bool CZulQueryParseTree::ParseSelectElement(CZulQueryParseNode& node, CZulQueryP
 bool CZulQueryParseTree::ParseOrderByClause(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOrder)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchBy)) return attempt.Missing(12, 100, "Expecting BY after ORDER");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchBy))
+    return attempt.Missing(ParseCode::MissingBy, 100, "Expecting BY after ORDER");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
-    return attempt.Missing(4, 100, "Expecting \"(\" after ORDER BY");
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ORDER BY");
   }
-  if (!ParseOrderByList(node, error)) return attempt.Missing(13, 35, "Expecting ORDER BY list");
+  if (!ParseOrderByList(node, error))
+    return attempt.Missing(ParseCode::MissingOrderByList, 35, "Expecting ORDER BY list");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 100, "Expecting \")\" after ORDER BY list");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after ORDER BY list");
   }
   node.SetKind(Node::Order_By_Node);
   node.ClearData();
@@ -414,7 +420,9 @@ bool CZulQueryParseTree::ParseOrderByClause(CZulQueryParseNode& node, CZulQueryP
 
 bool CZulQueryParseTree::ParseOrderByList(CZulQueryParseNode&, CZulQueryParseError& error) {
   return ReadSeparated(m_Lexer, error,
-                       {14, 35, "Expecting ORDER BY element", 45, "Expecting ORDER BY element after comma"}, [&] {
+                       {ParseCode::MissingOrderByElement, 35, "Expecting ORDER BY element", 45,
+                        "Expecting ORDER BY element after comma"},
+                       [&] {
                          const auto element = std::make_unique<Node>(Node::Order_By_Element);
                          return ParseOrderByElement(*element, error);
                        });
@@ -432,7 +440,7 @@ bool CZulQueryParseTree::ParseOrderByElement(CZulQueryParseNode& node, CZulQuery
   // A column is ordered once, in one direction.
   for (const std::string& held : m_OrderByTexts) {
     if (SameText(WithoutDirections(held), text)) {
-      return attempt.Missing(15, 100, "Duplicate ORDER BY elements are not allowed");
+      return attempt.Missing(ParseCode::DuplicateOrderByElement, 100, "Duplicate ORDER BY elements are not allowed");
     }
   }
   m_OrderByTexts.push_back(descending ? Descending(text) : text);
@@ -451,32 +459,34 @@ bool CZulQueryParseTree::ParseFromClause(CZulQueryParseNode& node, CZulQueryPars
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchFrom)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
-    return attempt.Missing(4, 100, "Missing open parenthesis after FROM");
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Missing open parenthesis after FROM");
   }
   node.SetKind(Node::From_Node);
   node.SetData(new CZulQueryServerSetData);
-  if (!ParseServerList(node, error)) return attempt.Missing(35, 10, "Expecting list of decorated server names");
+  if (!ParseServerList(node, error))
+    return attempt.Missing(ParseCode::MissingServerList, 10, "Expecting list of decorated server names");
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 100, "Expecting closing parenthesis after FROM list");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting closing parenthesis after FROM list");
   }
   return true;
 }
 
 bool CZulQueryParseTree::ParseServerList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadSeparated(
-      m_Lexer, error,
-      {36, 25, "Expecting first decorated server name", 45, "Expecting decorated server name after comma"},
-      [&] { return ParseDecoratedServerName(node, error); });
+  return ReadSeparated(m_Lexer, error,
+                       {ParseCode::MissingServerName, 25, "Expecting first decorated server name", 45,
+                        "Expecting decorated server name after comma"},
+                       [&] { return ParseDecoratedServerName(node, error); });
 }
 
 bool CZulQueryParseTree::ParseDecoratedServerName(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   CZulQueryToken name;
   if (!m_Lexer.ScanDecoratedServerName(name)) {
-    return attempt.Missing(11, 35, "Decorated server name expected in FROM list");
+    return attempt.Missing(ParseCode::MissingIdentifier, 35, "Decorated server name expected in FROM list");
   }
   const CZulServer server = CZulServer::FindServer(name.GetLID(), name.GetDID(), /*throwIfMissing=*/false);
-  if (server == CZulServer::NoServer) return attempt.MissingHere(37, 100, "Unrecognized decorated server name.");
+  if (server == CZulServer::NoServer)
+    return attempt.MissingHere(ParseCode::UnknownServer, 100, "Unrecognized decorated server name.");
   static_cast<CZulQueryServerSetData&>(*node.GetData()).m_Servers.insert(server);
   return true;
 }
@@ -484,16 +494,18 @@ bool CZulQueryParseTree::ParseDecoratedServerName(CZulQueryParseNode& node, CZul
 bool CZulQueryParseTree::ParseAnyExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchAny)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(4, 100, "Expecting \"(\" after ANY");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ANY");
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(kNestingCode, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   // Anywhere under ANY an object may lack a value, so every join there is optional.
   const Scoped<bool> inAny(m_InAnyList, true);
   if (!ParseConditionList(node, error, Node::ANY_Expr)) {
-    return attempt.Missing(16, 10, "Expecting simple expression list");
+    return attempt.Missing(ParseCode::MissingExpressionList, 10, "Expecting simple expression list");
   }
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 100, "Expecting \")\" after expression list");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after expression list");
   }
   node.SetKind(Node::ANY_Expr);
   return true;
@@ -502,16 +514,18 @@ bool CZulQueryParseTree::ParseAnyExpression(CZulQueryParseNode& node, CZulQueryP
 bool CZulQueryParseTree::ParseAllExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
   Attempt attempt(m_Lexer, error);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchAll)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(4, 100, "Expecting \"(\" after ALL");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ALL");
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(kNestingCode, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   // ALL keeps the joins of an enclosing ANY optional.
   const Scoped<bool> inAny(m_InAnyList, m_InAnyList);
   if (!ParseConditionList(node, error, Node::ALL_Expr)) {
-    return attempt.Missing(16, 10, "Expecting simple expression list");
+    return attempt.Missing(ParseCode::MissingExpressionList, 10, "Expecting simple expression list");
   }
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 100, "Expecting \")\" after expression list");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after expression list");
   }
   node.SetKind(Node::ALL_Expr);
   return true;
@@ -525,7 +539,8 @@ bool CZulQueryParseTree::ParseConditionList(CZulQueryParseNode& node, CZulQueryP
     list = std::make_unique<CZulQueryAndList>();
   }
   if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseCondition, Node::Expr1,
-                    {18, 25, "Expecting simple expression", 25, "Expecting simple expression after comma"})) {
+                    {ParseCode::MissingCondition, 25, "Expecting simple expression", 25,
+                     "Expecting simple expression after comma"})) {
     node.ClearData();
     return false;
   }
@@ -552,7 +567,8 @@ bool CZulQueryParseTree::ParseAllKeywords(CZulQueryParseNode& node, CZulQueryPar
 bool CZulQueryParseTree::ParseAnyNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!IsOneOf(node.GetKind(), {Node::Any_Attributes_Expr, Node::Not_Any_Attributes_Expr, Node::Any_Keywords_Expr,
                                 Node::Not_Any_Keywords_Expr})) {
-    error.SetError(21, 45, m_Lexer.GetPosition(), "Unexpected node type in ParseAnyNameList (internal error)");
+    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
+                   "Unexpected node type in ParseAnyNameList (internal error)");
     return false;
   }
   return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryOrList>(),
@@ -561,7 +577,8 @@ bool CZulQueryParseTree::ParseAnyNameList(CZulQueryParseNode& node, CZulQueryPar
 
 bool CZulQueryParseTree::ParseNotAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!IsOneOf(node.GetKind(), {Node::Not_All_Attributes_Expr, Node::Not_All_Keywords_Expr})) {
-    error.SetError(21, 45, m_Lexer.GetPosition(), "Unexpected node type in ParseNotAllNameList (internal error)");
+    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
+                   "Unexpected node type in ParseNotAllNameList (internal error)");
     return false;
   }
   return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryAndList>(),
@@ -570,7 +587,8 @@ bool CZulQueryParseTree::ParseNotAllNameList(CZulQueryParseNode& node, CZulQuery
 
 bool CZulQueryParseTree::ParseAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   if (!IsOneOf(node.GetKind(), {Node::All_Attributes_Expr, Node::All_Keywords_Expr})) {
-    error.SetError(21, 45, m_Lexer.GetPosition(), "Unexpected node type in ParseAllNameList (internal error)");
+    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
+                   "Unexpected node type in ParseAllNameList (internal error)");
     return false;
   }
   // Each name is a presence test of its own, so that a value joined optionally elsewhere, or one of the object's
@@ -588,7 +606,8 @@ bool CZulQueryParseTree::ParseRelational(CZulQueryParseNode& node, CZulQueryPars
   if (!m_Lexer.MatchRelationalOperator(data->m_Operator)) return attempt.Fail();
   data->m_Right = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Right, error)) {
-    return attempt.Missing(17, 35, "Expecting simple expression after relational operator");
+    return attempt.Missing(ParseCode::MissingSimpleExpression, 35,
+                           "Expecting simple expression after relational operator");
   }
   node.SetKind(Node::Relational_Expr);
   node.SetData(data.release());
@@ -602,11 +621,12 @@ bool CZulQueryParseTree::ParseIn(CZulQueryParseNode& node, CZulQueryParseError& 
   if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
   data->m_Negated = ReadNot(m_Lexer);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchIn)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Missing(4, 50, "Expecting \"(\" after IN");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, 50, "Expecting \"(\" after IN");
   data->m_List = std::make_unique<Node>(Node::Simple_Expr_List);
   if (!ParseSimpleExpressionList(*data->m_List, error)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 50, "Expecting \")\" after simple expression list");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 50, "Expecting \")\" after simple expression list");
   }
   node.SetKind(Node::List_Expr);
   node.SetData(data.release());
@@ -616,7 +636,8 @@ bool CZulQueryParseTree::ParseIn(CZulQueryParseNode& node, CZulQueryParseError& 
 bool CZulQueryParseTree::ParseSimpleExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error) {
   auto list = std::make_unique<CZulQueryNodeList>();
   if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseSimpleExpression, Node::Simple_Expr,
-                    {17, 25, "Expecting simple expression", 25, "Expecting simple expression after comma"})) {
+                    {ParseCode::MissingSimpleExpression, 25, "Expecting simple expression", 25,
+                     "Expecting simple expression after comma"})) {
     node.ClearData();
     return false;
   }
@@ -634,14 +655,14 @@ bool CZulQueryParseTree::ParseBetween(CZulQueryParseNode& node, CZulQueryParseEr
   if (!Read(m_Lexer, &CZulQueryLexer::MatchBetween)) return attempt.Fail();
   data->m_Lower = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Lower, error)) {
-    return attempt.Missing(17, 35, "Expecting simple expression after BETWEEN");
+    return attempt.Missing(ParseCode::MissingSimpleExpression, 35, "Expecting simple expression after BETWEEN");
   }
   if (!Read(m_Lexer, &CZulQueryLexer::MatchAnd)) {
-    return attempt.Missing(30, 50, "Expecting AND after simple expression");
+    return attempt.Missing(ParseCode::MissingAnd, 50, "Expecting AND after simple expression");
   }
   data->m_Upper = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Upper, error)) {
-    return attempt.Missing(17, 35, "Expecting simple expression after AND");
+    return attempt.Missing(ParseCode::MissingSimpleExpression, 35, "Expecting simple expression after AND");
   }
   node.SetKind(Node::Range_Expr);
   node.SetData(data.release());
@@ -655,7 +676,8 @@ bool CZulQueryParseTree::ParseLike(CZulQueryParseNode& node, CZulQueryParseError
   if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
   data->m_Negated = ReadNot(m_Lexer);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchLike)) return attempt.Fail();
-  if (!m_Lexer.ScanPattern(data->m_Pattern)) return attempt.Missing(29, 50, "Expecting pattern string after LIKE");
+  if (!m_Lexer.ScanPattern(data->m_Pattern))
+    return attempt.Missing(ParseCode::MissingPattern, 50, "Expecting pattern string after LIKE");
   node.SetKind(Node::Pattern_Expr);
   node.SetData(data.release());
   return true;
@@ -668,7 +690,8 @@ bool CZulQueryParseTree::ParseIsNull(CZulQueryParseNode& node, CZulQueryParseErr
   if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchIs)) return attempt.Fail();
   data->m_NotNull = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchNull)) return attempt.Missing(28, 50, "Expecting NULL or NOT NULL after IS");
+  if (!Read(m_Lexer, &CZulQueryLexer::MatchNull))
+    return attempt.Missing(ParseCode::MissingNull, 50, "Expecting NULL or NOT NULL after IS");
   node.SetKind(Node::Null_Expr);
   node.SetData(data.release());
   return true;
@@ -684,7 +707,8 @@ bool CZulQueryParseTree::ParseSimpleExpression(CZulQueryParseNode& node, CZulQue
   CZulQueryToken sign;
   while (m_Lexer.MatchPlus(sign) || m_Lexer.MatchMinus(sign)) {
     auto term = std::make_unique<Node>(Node::Term);
-    if (!ParseTerm(*term, error)) return attempt.Missing(27, 40, "Expecting Term after \"+\" or \"-\"");
+    if (!ParseTerm(*term, error))
+      return attempt.Missing(ParseCode::MissingTerm, 40, "Expecting Term after \"+\" or \"-\"");
     auto rest = std::make_unique<CZulQuerySimpleExprData>();
     rest->m_Term = std::move(term);
     CZulQuerySimpleExprData* next = rest.get();
@@ -708,7 +732,8 @@ bool CZulQueryParseTree::ParseTerm(CZulQueryParseNode& node, CZulQueryParseError
   CZulQueryToken sign;
   while (m_Lexer.MatchStar(sign) || m_Lexer.MatchSlash(sign)) {
     auto factor = std::make_unique<Node>(Node::Factor);
-    if (!ParseFactor(*factor, error)) return attempt.Missing(26, 40, "Expecting Factor after \"*\" or \"/\"");
+    if (!ParseFactor(*factor, error))
+      return attempt.Missing(ParseCode::MissingFactor, 40, "Expecting Factor after \"*\" or \"/\"");
     auto rest = std::make_unique<CZulQueryTermData>();
     rest->m_Factor = std::move(factor);
     CZulQueryTermData* next = rest.get();
@@ -731,10 +756,12 @@ bool CZulQueryParseTree::ParseUnary(CZulQueryParseNode& node, CZulQueryParseErro
   auto data = std::make_unique<CZulQueryUnaryData>();
   if (!m_Lexer.MatchPlus(data->m_Operator) && !m_Lexer.MatchMinus(data->m_Operator)) return attempt.Fail();
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(kNestingCode, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   data->m_Primary = std::make_unique<Node>(Node::Primary);
   if (!ParsePrimary(*data->m_Primary, error)) {
-    return attempt.Missing(32, 35, "Expecting primary expression after unary \"+\" or unary \"-\"");
+    return attempt.Missing(ParseCode::MissingPrimary, 35,
+                           "Expecting primary expression after unary \"+\" or unary \"-\"");
   }
   node.SetKind(Node::Unary);
   node.SetData(data.release());
@@ -776,11 +803,12 @@ bool CZulQueryParseTree::ParseParenthesized(CZulQueryParseNode& node, CZulQueryP
   data->m_Negated = ReadNot(m_Lexer);
   if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Fail();
   const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting) return attempt.Missing(kNestingCode, kNestingPriority, "Query is nested too deeply");
+  if (m_Nesting > kMaxNesting)
+    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
   data->m_Inner = std::make_unique<Node>(Node::Simple_Expr);
   if (!ParseSimpleExpression(*data->m_Inner, error)) return attempt.Fail();
   if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(5, 35, "Expecting \")\" after simple expression");
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, 35, "Expecting \")\" after simple expression");
   }
   node.SetKind(Node::Paren_Simple_Expr);
   node.SetData(data.release());

@@ -311,7 +311,7 @@ std::string CZulQueryIdentifierData::GenerateSQL(int) const { return m_Column; }
 std::string CZulQueryIdentifierData::GetSelectText() const {
   const Scope kind = m_Type.IsNull() ? Scope::NoScope : m_Type.GetScope();
   if (ValueColumnOf(kind).empty()) return {};
-  if (const std::string column(NativeColumnOf(m_Type)); !column.empty()) {
+  if (std::string column(NativeColumnOf(m_Type)); !column.empty()) {
     if (kind == Scope::DateTimeRangeType) return column + "_Start, " + column + "_Finish";
     if (kind == Scope::OIDType) return column + "_Type, " + column + "_LID, " + column + "_DID";
     return column;

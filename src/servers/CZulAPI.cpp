@@ -41,6 +41,8 @@ void CZulAPI::Start() {
 
 void CZulAPI::Stop() {
   AwaitEventGeneration();
+  // A thread that shows a dialog is not waiting, and would outlive what the dialog uses.
+  LoginDialogThread::Get().Stop();
   CZulThread::DestroyAllThreads();
   CZulClipBoard::Destroy();
   DestroySharedTables();

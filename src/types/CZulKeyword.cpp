@@ -21,7 +21,7 @@ constinit const CZulKeyword CZulKeyword::NoKeyword;
 CZulType zul::TypeByName(const CZulString& name, Scope scope, const CZulServer& server, const CZulType& parent,
                          const CZulACL& acl) {
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  const CZulType type(name, scope, server, parent, acl);
+  CZulType type(name, scope, server, parent, acl);
   if (type.GetScope() != scope) ThrowWrongDataType();
   return type;
 }
@@ -30,7 +30,7 @@ CZulType zul::TypeOfPredefined(const CZulServer& server, Predefined id) {
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
   // A client has another server's types copied here the first time that it looks for one.
   CopyTablesOf(server);
-  const CZulType type = CZulTypeTable::FindByOID(server.GetServerLID(true), CZulKeyword::GetKeywordDIDFromID(id));
+  CZulType type = CZulTypeTable::FindByOID(server.GetServerLID(true), CZulKeyword::GetKeywordDIDFromID(id));
   if (type.IsNull()) throw CZulException(Error::InvalidPredefinedKeyword);
   return type;
 }

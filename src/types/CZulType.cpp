@@ -243,7 +243,7 @@ namespace {
 
 CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OIDKey>& mapping) {
   if (type.GetServer() == target || type.IsPrivate()) return type;
-  const CZulType found = CZulType::FindType(type.GetInternalName(), target);
+  CZulType found = CZulType::FindType(type.GetInternalName(), target);
   if (!found.IsNull() && found.GetScope() == type.GetScope()) return found;
   const CZulUser user = CZulSession::GetEffectiveUser(target.GetServerLID());
   if (user.IsNull()) throw CZulException(Error::InvalidUser);
@@ -259,7 +259,7 @@ CZulType MapToServer(const CZulType& type, const CZulServer& target, std::set<OI
   }
   const CZulACL acl = OpenToEveryone(user, target);
   for (int n = 2;; ++n) {
-    const CZulType candidate(name, internalName, type.GetScope(), target, parent, acl);
+    CZulType candidate(name, internalName, type.GetScope(), target, parent, acl);
     if (candidate.GetScope() == type.GetScope()) return candidate;
     CZulString number;
     number.sprintf(" %d", n);

@@ -13,6 +13,9 @@ using namespace zul;
 
 namespace {
 
+/// What an estimate of a type's size counts for each entry of its indexes.
+constexpr int kIndexEntryBytes = 12;
+
 // The kinds of types, with their names and the index that each adds.
 constexpr char kAttribute[] = "CZulAttributeTypeOIDRep";
 constexpr char kString[] = "CZulStringTypeOIDRep";
@@ -142,7 +145,8 @@ void CZulTypeOIDRep::Erase(DateIndex& index, const CZulDateTime& date, DID objec
 
 int CZulTypeOIDRep::SizeOf(const DateIndex& index) {
   int size = 0;
-  for (const auto& [date, objects] : index) size += 12 + static_cast<int>(objects.size()) * 12;
+  for (const auto& [date, objects] : index)
+    size += kIndexEntryBytes + static_cast<int>(objects.size()) * kIndexEntryBytes;
   return size;
 }
 
@@ -151,7 +155,7 @@ int CZulTypeOIDRep::get_size() const {
   const CZulReadLock lock(Mutex());
   for (const auto& [lid, dids] : m_Objects) {
     try {
-      size += 12 + dids.get_size();
+      size += kIndexEntryBytes + dids.get_size();
     } catch (const CZulException&) {
       // An estimate can do without it.
     }

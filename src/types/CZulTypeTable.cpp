@@ -280,7 +280,7 @@ CZulType CZulTypeTable::MakeType(const CZulString& name, const CZulString& inter
   data->m_IsLocal = isLocal;
   data->m_IsPrivate = isPrivate;
   data->m_IsConflictFree = isConflictFree;
-  const CZulType type(CZulOID::MakeOID(server.GetServerLID(), 0, scope));
+  CZulType type(CZulOID::MakeOID(server.GetServerLID(), 0, scope));
   CZulTypeOIDRepWriteAccessor(type, /*fetch=*/false).SetDataRep(data);
   return type;
 }
@@ -293,11 +293,11 @@ CZulType CZulTypeTable::MakeNewType(const CZulString& name, const CZulString& in
   // Held through the insert, so that no two callers create one name.
   const CZulWriteLock creating(table.Mutex());
   if (const CZulTypeOIDRep* found = FindByName(internalName, server.GetServerLID())) {
-    const CZulType existing{CZulOID(const_cast<CZulTypeOIDRep*>(found))};
+    CZulType existing{CZulOID(const_cast<CZulTypeOIDRep*>(found))};
     if (taken == Taken::Any || (taken == Taken::SameScope && existing.GetScope() == scope)) return existing;
     throw CZulException(existing.GetScope() == Scope::AttributeType ? Error::DuplicateCategory : Error::DuplicateField);
   }
-  const CZulType type =
+  CZulType type =
       MakeType(name, internalName, scope, server, parent, acl, isInternal, isLocal, isPrivate, isConflictFree);
   const CZulWriteLock lock(type);
   StoreNew(type);

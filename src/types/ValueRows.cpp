@@ -4,6 +4,7 @@
 #include <ranges>
 
 #include <zul/foundation/CZulException.h>
+#include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
 
 #include "commands/value/LongStringCommands.h"
@@ -92,11 +93,21 @@ void InsertRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, con
   CZulObjectSaveLongStringCmd(ValueOf<Scope::StringType>(keyword.Rep()), key).RunOn(database);
 }
 
+/// Whether only what this server holds could answer for the thing: its own server is away.
+bool OwnerAway(LID lid) {
+  if (lid == CZulServer::GetLocalLID()) return false;
+  const CZulServer server = CZulServer::FindServer(lid);
+  return !server.IsNull() && server.OffLine();
+}
+
 /// What an identifier column names. Repeat specifications and events are made when they are not known here; anything
-/// else is looked for, and is NoOID when it is gone.
+/// else is looked for, and is NoOID when it is gone. Only its own server can say so: while that server is away, a thing
+/// that we hold no copy of is named all the same.
 CZulOID Referenced(const StoredOID& stored, bool make) {
   if (stored.scope == Scope::NoScope) return CZulOID::NoOID;
-  if (make || stored.scope == Scope::EventRepeat) return CZulOID::MakeOID(stored.lid, stored.did, stored.scope);
+  if (make || stored.scope == Scope::EventRepeat || OwnerAway(stored.lid)) {
+    return CZulOID::MakeOID(stored.lid, stored.did, stored.scope);
+  }
   try {
     return CZulOID::FindOID(stored.lid, stored.did, stored.scope, false);
   } catch (const CZulException&) {

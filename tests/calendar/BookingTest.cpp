@@ -11,6 +11,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 
 namespace zul::test {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 using Booking = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
 

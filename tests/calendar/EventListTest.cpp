@@ -15,6 +15,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 
 namespace zul::test {
 namespace {
@@ -23,11 +24,6 @@ using EventLists = ServerTest;
 using ContactEvents = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
 

@@ -16,6 +16,7 @@
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 #include "types/KeywordKinds.h"
 
 namespace zul::test {
@@ -24,11 +25,6 @@ namespace {
 using Invitations = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 CZulUser LogInAsAdministrator() {
   const CZulUser administrator = CZulUser::Administrator(local);
@@ -215,6 +211,25 @@ TEST_F(RemoteInvitations, StayWhileTheServerOfTheirEventIsDown) {
         EXPECT_TRUE(invitation.IsValid());
       },
       a);
+}
+
+TEST_F(RemoteInvitations, OneWithoutAnEventIsStaleWhicheverServerValidatesIt) {
+  const auto [did, b] = m_B.InClient([] {
+    LogInAsAdministrator();
+    const CZulInvitation invitation = Invite(FutureEvent(), CZulContact(local, CZulACL::NoACL));
+    const CZulType type = TypeOfPredefined(local, Predefined::Invitation_Event);
+    invitation.RemoveKeywords(CZulTimeBlockKeyword(type, invitation.GetEvent(), invitation.GetDateTime()));
+    EXPECT_TRUE(invitation.GetEvent().IsNull());
+    return std::pair{invitation.GetDataID(), local.GetServerLID()};
+  });
+  m_A.InClient(
+      [](uint16_t port, LID lid, DID invitation) {
+        const CZulSystemUserScope systemUser;
+        ASSERT_EQ(CZulTCPIPServer("B", kLoopback, port).GetServerLID(), lid);
+        EXPECT_FALSE(CZulInvitation(CZulObject::FindObject(lid, invitation, /*mustExist=*/true)).Validate());
+      },
+      m_B.Port(), b, did);
+  m_B.InClient([](DID invitation) { EXPECT_FALSE(CZulObject::Verify(local.GetServerLID(), invitation)); }, did);
 }
 
 TEST_F(Invitations, OfAResourceCannotBeAnswered) {

@@ -100,8 +100,7 @@ TEST(RepeatText, HoldsEachPatternInAGroupOfItsOwn) {
       EXPECT_EQ(Values(read[index].GetOccurrences()), Values(row.patterns[index].GetOccurrences())) << row.what;
     }
   }
-  EXPECT_EQ(Values(DecodePatternText(EncodePatternText({Pattern(kDays, {0, 5})}), 1)[0].GetOccurrences()),
-            std::vector<int32_t>{5});
+  EXPECT_EQ(Values(DecodePatternText("20" + Zeros(29) + "5", 1)[0].GetOccurrences()), std::vector<int32_t>{5});
   EXPECT_EQ(DecodePatternText("126" + Zeros(29) + "2", 3).size(), 1);
 }
 
@@ -124,6 +123,7 @@ TEST(RepeatText, RefusesWhatTheRowCannotHold) {
   const std::vector<Patterns> patterns{
       {Pattern(kDays, {80})},
       {Pattern(kDays, {-48})},
+      {Pattern(kDays, {0, 5})},
       {Pattern(static_cast<CZulEventRepeatPattern::SCOPE>(80), {1})},
       {Pattern(kDays, tooManyForAPattern)},
       {Pattern(kWeekdays, {1}), Pattern(kWeeks, {1}), Pattern(kMonths, {1}), Pattern(kDays, {1})},
@@ -132,7 +132,8 @@ TEST(RepeatText, RefusesWhatTheRowCannotHold) {
     EXPECT_EQ(ErrorOf([&] { CheckStoredPatterns(row); }), Error::WrongDataType);
     EXPECT_EQ(ErrorOf([&] { EncodePatternText(row); }), Error::WrongDataType);
   }
-  for (const CZulList<int32_t>& row : {tooMany, CZulList<int32_t>{1, 80}, CZulList<int32_t>{-48}}) {
+  for (const CZulList<int32_t>& row :
+       {tooMany, CZulList<int32_t>{1, 80}, CZulList<int32_t>{-48}, CZulList<int32_t>{0, 1}}) {
     EXPECT_EQ(ErrorOf([&] { CheckStoredOccurrences(row); }), Error::WrongDataType);
     EXPECT_EQ(ErrorOf([&] { EncodeOccurrenceListText(row); }), Error::WrongDataType);
   }

@@ -24,11 +24,6 @@ namespace {
 
 using RemoteRepeats = PeerServerTest;
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// A list specification of the server `lid`, with a description. Its record is made once it has its DID.
 DID StoreOn(LID lid) {
   const CZulSystemUserScope systemUser;

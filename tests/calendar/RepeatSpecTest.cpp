@@ -135,6 +135,11 @@ TEST_F(RepeatSpecs, RefuseWhatTheRowCannotHoldBeforeAnythingIsSent) {
          [&] {
            list.SetOccurrenceList({1, -48});
          }},
+        {"a value 0, which the row reads back as nothing",
+         [&] {
+           list.SetOccurrenceList({0, 1});
+         }},
+        {"a pattern value 0", [&] { spec.AddPatternConstraint(Pattern(Pattern::DayOfMonth, {0})); }},
         {"129 occurrences", [&] { list.SetOccurrenceList(Repeated(129, 1)); }},
         {"a pattern value above 79", [&] { spec.AddPatternConstraint(Pattern(Pattern::DayOfWeek, {80})); }},
         {"32 values in a pattern", [&] { spec.AddPatternConstraint(Pattern(Pattern::DayOfMonth, Repeated(32, 2))); }},

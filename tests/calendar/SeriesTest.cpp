@@ -18,6 +18,7 @@
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 
 namespace zul::test {
 namespace {
@@ -25,11 +26,6 @@ namespace {
 using Series = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
 

@@ -268,11 +268,6 @@ constexpr const char* kPassword = "Nine Lighthouses";
 /// On B, Ingrid, who may do anything and log in from elsewhere.
 void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 TEST_F(RemoteBlobRecords, AnotherServerMayNotStoreOverABlobThatLivesHere) {
   m_B.InClient(MakeBergen);
   ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());

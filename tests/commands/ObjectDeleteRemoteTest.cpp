@@ -22,11 +22,6 @@ namespace {
 
 constexpr const char* kPassword = "Nine Lighthouses";
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// On B, Ingrid, who may log in from elsewhere and has these rights, and an object that she may read and, unless
 /// `deletable` is false, delete, with the company Acme.
 DID MakeOnB(int32_t rights, bool deletable = true) {

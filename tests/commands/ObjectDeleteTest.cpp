@@ -31,11 +31,6 @@ using testing::ElementsAreArray;
 
 const CZulServer& local = CZulServer::LocalServer;
 
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
-
 CZulUser Administrator() { return CZulUser(local.GetServerLID(), kAdministratorDID); }
 
 /// Made by the administrator, who is then logged in.

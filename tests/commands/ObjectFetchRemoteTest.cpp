@@ -27,15 +27,11 @@ constexpr const char* kPassword = "Nine Lighthouses";
 
 /// On B, Ingrid, who may log in from elsewhere, with an object of hers.
 DID MakeBergen(bool mayCreateMore) {
-  CZulUser ingrid;
+  const CZulUser ingrid = MakeTrustedUser("Ingrid", kPassword);
   CZulType note;
   CZulType diary;
   {
     const AsAdministrator administrator;
-    ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-    ingrid.SetPassword(kPassword);
-    ingrid.SetRemoteLoginAllowed(true);
-    ingrid.SetRights(CZulEntity::kAllRights);
     note.Rebind(LocalType("Note", Scope::StringType));
     diary.Rebind(CZulType("Diary", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
                           /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true));

@@ -30,11 +30,6 @@ namespace {
 
 constexpr const char* kPassword = "Nine Lighthouses";
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 void LogInAsIngrid(LID lid) { EXPECT_FALSE(CZulSession::AddServer(Server(lid), "Ingrid", kPassword).IsNull()); }
 
 CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
@@ -42,11 +37,8 @@ CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mu
 /// On B: Ingrid, who may log in from elsewhere; the category "Clients"; and an object that she may read and modify,
 /// with the company Acme.
 DID MakeOnB() {
+  const CZulUser ingrid = MakeTrustedUser("Ingrid", kPassword);
   const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
   LocalType("Clients", Scope::AttributeType);
   CZulACL acl;
   acl.PermitModify(CZulUser(CZulServer::GetLocalLID(), kAdministratorDID));

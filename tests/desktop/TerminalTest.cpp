@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,10 +10,12 @@
 #include <cerrno>
 #include <csignal>
 #include <system_error>
+#include <thread>
 
 #include <zul/desktop/CZulPresenter.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulSession.h>
 
 #include "foundation/Messages.h"
@@ -116,6 +119,17 @@ std::string LogInAtTerminal(std::string terminal) {
   return real.GetName().ToUtf8() + " as " + CZulSession::GetEffectiveUser(CZulServer::LocalServer).GetName().ToUtf8();
 }
 
+/// The prompt for the local server, which another thread ends by stopping the library once the test opens `fifo`.
+std::string StopWhileAsking(std::string terminal, std::string fifo) {
+  std::thread stopping([&] {
+    const Descriptor told(open(fifo.c_str(), O_RDONLY | O_CLOEXEC));
+    CZulAPI::Stop();
+  });
+  const std::string found = LogInAtTerminal(terminal);
+  stopping.join();
+  return found;
+}
+
 using TerminalLogin = ServerTest;
 
 TEST_F(TerminalLogin, AsksAgainAfterAWrongPasswordAndLogsInAsAProxy) {
@@ -171,6 +185,21 @@ TEST_F(TerminalLogin, ASignalThatEndsTheProcessGivesTheEchoBack) {
   EXPECT_FALSE(terminal.Echoes());
   client.Signal(SIGTERM);
   EXPECT_EQ(client.Join(), -SIGTERM);
+  EXPECT_TRUE(terminal.Echoes());
+}
+
+TEST_F(TerminalLogin, StoppingTheLibraryCancelsAnOpenPromptAndGivesTheEchoBack) {
+  InClient(MakeAnnAndBen);
+  PseudoTerminal terminal;
+  const std::string fifo = ScratchPath("stop");
+  ASSERT_EQ(mkfifo(fifo.c_str(), S_IRUSR | S_IWUSR), 0);
+  auto client = SpawnClient(StopWhileAsking, terminal.Name(), fifo);
+  terminal.Await("Connect as: [");
+  terminal.Type("Ann\n");
+  terminal.Await("Password: ");
+  EXPECT_FALSE(terminal.Echoes());
+  const Descriptor tell(open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+  EXPECT_EQ(client.Wait(), "nobody");
   EXPECT_TRUE(terminal.Echoes());
 }
 

@@ -24,6 +24,7 @@
 #include "servers/SessionStore.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 #include "support/StringDump.h"
 
 namespace zul::test {
@@ -32,11 +33,6 @@ namespace {
 using Entities = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
 

@@ -36,13 +36,7 @@ std::string ContentsOf(LID lid, DID did) {
 
 TEST_F(RemoteBlobs, ContentsSavedWhileTheOwnerIsDownReachItOnceBothAreBack) {
   const DID did = m_B.InClient(MakeOnB);
-  ASSERT_EQ(m_A.InClient(
-                [](uint16_t port) {
-                  const CZulSystemUserScope systemUser;
-                  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-                },
-                m_B.Port()),
-            m_B.Lid());
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
   const std::string log = m_A.InClient(
       [](LID lid, DID blob) {
         const CZulSystemUserScope systemUser;

@@ -33,11 +33,6 @@ CZulUser Ben() {
   return CZulUser::MakeUser(local, "Ben", /*orExisting=*/true);
 }
 
-void LogInAs(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
-
 TEST_F(Blobs, WithEqualChecksumsAreEqualAndANewOneOnlyToItself) {
   InClient([] {
     const AsAdministrator administrator;
@@ -72,7 +67,7 @@ TEST_F(Blobs, AreTakenOverWithTheRightsForItAndForChangingTheList) {
         acl.PermitModifyAccess(ben, modifyAccess);
         blob.SetACL(acl);
       }
-      LogInAs(ben);
+      LogIn(ben);
       return ErrorOf([&] { blob.TakeOwnership(); });
     };
     EXPECT_EQ(takeOverWith(false, true), Error::CannotTakeOwnership);

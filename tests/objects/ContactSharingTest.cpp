@@ -13,6 +13,7 @@
 #include "servers/SessionStore.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 
 namespace zul::test {
 namespace {
@@ -20,11 +21,6 @@ namespace {
 using SharedContacts = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
 

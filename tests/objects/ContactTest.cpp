@@ -16,6 +16,7 @@
 #include "database/FirstRows.h"
 #include "servers/SessionStore.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 #include "support/StringDump.h"
 
 namespace zul::test {
@@ -24,11 +25,6 @@ namespace {
 using Contacts = ServerTest;
 
 const CZulServer& local = CZulServer::LocalServer;
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
 
 void LogInAsAdministrator() { LogIn(CZulUser::Administrator(local)); }
 

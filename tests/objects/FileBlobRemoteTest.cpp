@@ -23,11 +23,6 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// Olaf, who may log in from elsewhere, on B.
 void MakeOlaf() {
   const AsAdministrator administrator;

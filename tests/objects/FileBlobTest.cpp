@@ -7,8 +7,10 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulFileBlob.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
 
 #include "commands/blob/BlobDataCommands.h"
 #include "platform/File.h"
@@ -16,6 +18,7 @@
 #include "platform/TransferFiles.h"
 #include "servers/SessionStore.h"
 #include "support/ServerTest.h"
+#include "types/Types.h"
 
 namespace zul::test {
 namespace {
@@ -235,6 +238,31 @@ TEST_F(FileBlobs, DeletedKeepTheirContentsForAnUndelete) {
       made);
   StopServer();
   EXPECT_EQ(Query("select count(*) from ZULBlobs where Blob_DID = " + std::to_string(made)), Rows{"0"});
+}
+
+TEST_F(FileBlobs, DeletedOnTheirOwnComeBackWithTheUndeletedObjectThatHoldsThem) {
+  const DID made = InClient([] {
+    LogInAsAdministrator();
+    const CZulFileBlob blob(local, CZulACL::NoACL);
+    blob.GetDataFromFile(CZulString(SourceFile("data", Pattern(3000))), "Plan");
+    const CZulContact holder(local, CZulACL::NoACL);
+    holder.AddKeyword(CZulFileBlobKeyword(LocalType("Attachment", Scope::FileBlobType), blob));
+    blob.Delete();
+    holder.Delete();
+    holder.Undelete();
+    EXPECT_FALSE(blob.IsDeleted());
+    EXPECT_EQ(TransferFilesLeft(), "");
+    return blob.GetDataID();
+  });
+  RestartServer();
+  InClient(
+      [](DID did) {
+        LogInAsAdministrator();
+        const std::string target = ScratchPath("target");
+        Found(did).SaveDataToFile(CZulString(target));
+        EXPECT_TRUE(ReadFile(target) == Pattern(3000));
+      },
+      made);
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
 
 #include "objects/MemoryBlobRep.h"
 #include "servers/SessionStore.h"
@@ -44,11 +46,6 @@ DID NewBlobWith(const std::string& bytes) {
 std::string ContentsOf(DID did) {
   const AsAdministrator administrator;
   return Bytes(Stored(did).GetData());
-}
-
-void LogInAs(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
 }
 
 CZulUser Ben() {
@@ -117,7 +114,7 @@ TEST_F(MemoryBlobs, AreReadOnlyByWhoMayRead) {
           acl.DenyRead(ben);
           Stored(stored).SetACL(acl);
         }
-        LogInAs(ben);
+        LogIn(ben);
         const CZulMemoryBlob blob = Stored(stored);
         EXPECT_EQ(ErrorOf([&] { blob.GetData(); }), Error::NoReadAccess);
         EXPECT_EQ(ErrorOf([&] { blob.GetSize(); }), Error::NoReadAccess);
@@ -145,7 +142,7 @@ TEST_F(MemoryBlobs, KeepTheirListsOwnerWhoeverTheNewListNames) {
 TEST_F(MemoryBlobs, OfADeletedUserPassToWhoDeletesHim) {
   const DID did = InClient([] {
     const CZulUser ben = Ben();
-    LogInAs(ben);
+    LogIn(ben);
     const CZulMemoryBlob blob(local, CZulACL::NoACL);
     EXPECT_EQ(blob.GetACL().GetOwner(), ben);
     return blob.GetDataID();
@@ -174,6 +171,30 @@ TEST_F(MemoryBlobs, DeletedKeepTheirContentsForAnUndelete) {
       did);
   RestartServer();
   EXPECT_EQ(InClient(ContentsOf, did), Counting(40000));
+}
+
+TEST_F(MemoryBlobs, DeletedOnTheirOwnComeBackWithTheUndeletedObjectThatHoldsThem) {
+  const DID did = InClient(NewBlobWith, Counting(5000));
+  InClient(
+      [](DID stored) {
+        const AsAdministrator administrator;
+        const CZulMemoryBlob blob = Stored(stored);
+        const CZulMemoryBlob kept(local, CZulACL::NoACL);
+        const CZulContact holder(local, CZulACL::NoACL);
+        const CZulType picture = LocalType("Picture", Scope::MemoryBlobType);
+        holder.AddKeyword(CZulMemoryBlobKeyword(picture, blob));
+        holder.AddKeyword(CZulMemoryBlobKeyword(picture, kept));
+        blob.Delete();
+        holder.Delete();
+        holder.Undelete();
+        EXPECT_TRUE(holder.IsValid());
+        EXPECT_FALSE(blob.IsDeleted());
+        EXPECT_TRUE(CZulBlob::Verify(local.GetServerLID(), stored));
+        EXPECT_FALSE(kept.IsDeleted()) << "one that was never deleted is left alone";
+      },
+      did);
+  RestartServer();
+  EXPECT_EQ(InClient(ContentsOf, did), Counting(5000));
 }
 
 TEST_F(MemoryBlobs, TemporaryCopiesChangeOnlyWhenAssignedToTheStoredOne) {

@@ -1,3 +1,5 @@
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -134,11 +136,6 @@ using ServerCopies = PeerServerTest;
 /// On B, Ingrid, who may do anything and log in from elsewhere.
 void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// The administrator here, and Ingrid on B.
 void LogIn(LID bergen) {
   const CZulUser administrator(CZulServer::GetLocalLID(), kAdministratorDID);
@@ -156,7 +153,11 @@ CZulObject LocalObject() {
   object.AddKeyword(CZulStringKeyword(LocalType("Mood", Scope::StringType), "calm"));
   object.AddKeyword(CZulMemoryBlobKeyword(LocalType("Photo", Scope::MemoryBlobType), BlobHolding("pixels")));
   const CZulFileBlob plan(CZulServer::LocalServer, CZulACL::NoACL);
-  plan.GetDataFromFile(FileHolding("plan", "the plan"), "plan.txt");
+  const CZulString planFile = FileHolding("plan", "the plan");
+  // A year old, so that a copy that took the time of a new file would show it.
+  const std::filesystem::path planPath(planFile.ToUtf8());
+  std::filesystem::last_write_time(planPath, std::filesystem::last_write_time(planPath) - std::chrono::hours(24 * 365));
+  plan.GetDataFromFile(planFile, "plan.txt");
   object.AddKeyword(CZulFileBlobKeyword(LocalType("Plan", Scope::FileBlobType), plan));
   const CZulType diary = [] {
     const AsAdministrator administrator;
@@ -191,11 +192,17 @@ TEST_F(ServerCopies, TakeTheDestinationsTypesAndBlobsOfTheirOwn) {
         const CZulKeywordList plans =
             copy.GetKeywords(CZulFileBlobKeyword(CZulType::FindType("_Plan", Server(bergen)), CZulOID::NoOID));
         EXPECT_EQ(plans.size(), 1U);
+        const CZulKeywordList originals =
+            object.GetKeywords(CZulFileBlobKeyword(LocalType("Plan", Scope::FileBlobType), CZulOID::NoOID));
+        EXPECT_EQ(originals.size(), 1U);
+        const CZulFileBlob original(CZulFileBlobKeyword(*originals.begin()).GetValue());
         for (const CZulKeyword& value : plans) {
           const CZulFileBlob plan(CZulFileBlobKeyword(value).GetValue());
           EXPECT_EQ(plan.GetLocationID(), bergen);
           EXPECT_EQ(plan.GetFileName(), "plan.txt");
           EXPECT_EQ(TextOf(plan), "the plan");
+          EXPECT_EQ(plan.GetLastModifiedTime(), original.GetLastModifiedTime()) << "the document's, not the copy's";
+          EXPECT_EQ(plan.GetCreateTime(), original.GetCreateTime());
         }
         // The private note keeps its type, and stays with the local server as a value that it adds to the copy.
         int diaries = 0;

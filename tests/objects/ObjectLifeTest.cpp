@@ -27,11 +27,6 @@ const CZulServer& local = CZulServer::LocalServer;
 
 CZulUser Administrator() { return CZulUser(local.GetServerLID(), kAdministratorDID); }
 
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
-
 /// A user with these rights of its own, made or found, whose new objects Everyone may read.
 CZulUser Ben(int32_t rights) {
   const AsAdministrator administrator;

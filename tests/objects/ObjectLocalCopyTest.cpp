@@ -23,19 +23,11 @@ constexpr const char* kPassword = "Nine Lighthouses";
 
 /// On B, Ingrid, who may do anything and log in from elsewhere, and her field "Shade", which she may read.
 void MakeBergen() {
+  const CZulUser ingrid = MakeTrustedUser("Ingrid", kPassword);
   const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
   CZulACL readable;
   readable.PermitRead(ingrid);
   const CZulType shade("Shade", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, readable);
-}
-
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
 /// A copy of another server's object made on the local server is the local user's, with the local server's types.

@@ -31,11 +31,6 @@ namespace {
 
 using RemoteObjects = PeerServerTest;
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mustExist=*/true); }
 
 /// A keyword of B's type of that name, as this process knows the type.

@@ -216,8 +216,8 @@ TEST(QueryParseTree, TheFirstErrorOfTheHighestPriorityWins) {
   } cases[] = {{100, 10, false}, {100, 100, false}, {25, 35, true}, {0, 0, false}};
   for (const auto& [firstPriority, secondPriority, replaced] : cases) {
     CZulQueryParseError error;
-    error.SetError(1, firstPriority, 4, "first");
-    error.SetError(2, secondPriority, 9, "second");
+    error.SetError(ParseCode::MissingClosingBrace, firstPriority, 4, "first");
+    error.SetError(ParseCode::UnknownClass, secondPriority, 9, "second");
     const bool first = firstPriority > 0 && !replaced;
     SCOPED_TRACE(std::to_string(firstPriority) + " then " + std::to_string(secondPriority));
     EXPECT_EQ(error.GetCode(), replaced ? 2 : first ? 1 : 0);
@@ -229,20 +229,20 @@ TEST(QueryParseTree, TheFirstErrorOfTheHighestPriorityWins) {
 
 TEST(QueryParseTree, AnErrorRecordCutsLongMessagesBetweenCharactersAndDumps) {
   CZulQueryParseError error;
-  error.SetError(3, 30, 7, std::string(200, 'x').c_str());
+  error.SetError(ParseCode::MissingExpression, 30, 7, std::string(200, 'x').c_str());
   EXPECT_EQ(std::string(error.GetMessage()), std::string(127, 'x'));
   EXPECT_EQ(Dumped(error),
             "[Query Parse Error:     " + std::string(127, 'x') + "\n At character position: 7\n With priority: 30 ]\n");
 
   std::string accents;
   for (int i = 0; i < 100; ++i) accents += "é";
-  error.SetError(4, 40, 8, accents.c_str());
+  error.SetError(ParseCode::MissingOpenParenthesis, 40, 8, accents.c_str());
   EXPECT_EQ(std::string(error.GetMessage()), accents.substr(0, 126));
 
   error.Clear();
   EXPECT_EQ(error.GetPriority(), 0);
   EXPECT_STREQ(error.GetMessage(), "");
-  error.SetError(5, 1, 0, "Expected (");
+  error.SetError(ParseCode::MissingCloseParenthesis, 1, 0, "Expected (");
   EXPECT_EQ(Dumped(error), "[Query Parse Error:     Expected (\n At character position: 0\n With priority: 1 ]\n");
 }
 

@@ -41,11 +41,6 @@ class QueryCommand : public ServerTest {
   QueryCommand() { setenv("TZ", "Asia/Tokyo", /*overwrite=*/1); }
 };
 
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
-}
-
 CZulUser Administrator() { return CZulUser::Administrator(local); }
 
 /// The object columns, then `rest`.
@@ -355,12 +350,7 @@ TEST_F(RemoteAttributes, AreKeptForQueriesByTheirOwnServerOnceAQueryNamesThem) {
     LocalType("Clients", Scope::AttributeType);
     LocalType("Suppliers", Scope::AttributeType);
   });
-  const LID b = m_A.InClient(
-      [](uint16_t port) {
-        const CZulSystemUserScope systemUser;
-        return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-      },
-      m_B.Port());
+  const LID b = m_A.InClient(Introduce, m_B.Port());
   m_A.InClient(
       [](LID lid) {
         const CZulSystemUserScope systemUser;

@@ -33,11 +33,6 @@ TEST(ConflictLogEntry, HoldsTheHeadTheOperationAndTheObject) {
             start + " 01 00 00 00 36 08 00 00 89 13 00 00 0F 00 00 00");
 }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// Copies on A of B's objects 5001 and 5002, each with a value; B itself has neither.
 void InsertCopies(TestServer& server, LID b) {
   const std::string lid = std::to_string(b);

@@ -28,11 +28,6 @@ void MakeBergen() {
   shade.SetValueList({Choice(shade, "red"), Choice(shade, "blue")});
 }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 CZulType ShadeOf(LID lid) {
   for (const CZulType& type : CZulType::GetTypes(Server(lid))) {
     if (type.GetName() == CZulString("Shade")) return type;

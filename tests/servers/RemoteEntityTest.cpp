@@ -17,17 +17,9 @@ constexpr const char* kPassword = "Nine Lighthouses";
 
 /// On B: Ingrid, who administers its users and may log in from elsewhere, and Olaf.
 void MakeBergen() {
+  MakeTrustedUser("Ingrid", kPassword);
   const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
   CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
-}
-
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
 /// The server's users, then each of its groups with its members, as "users | group: members | ...".

@@ -25,11 +25,6 @@ void MakeBergen() {
   }
 }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 /// Whom B lets in with this password, by a login of its own.
 std::string LoginAtB(std::string name, std::string password) {
   const CZulUser user = CZulSession::Login(name.c_str(), password.c_str());

@@ -18,11 +18,7 @@ constexpr const char* kPassword = "Nine Lighthouses";
 
 /// On B, Ingrid, who may make types and log in from elsewhere, and a shade that is a number.
 void MakeBergen() {
-  const AsAdministrator administrator;
-  const CZulUser ingrid = CZulUser::MakeUser(CZulServer::LocalServer, "Ingrid", /*orExisting=*/false);
-  ingrid.SetPassword(kPassword);
-  ingrid.SetRemoteLoginAllowed(true);
-  ingrid.SetRights(CZulEntity::kAllRights);
+  MakeTrustedUser("Ingrid", kPassword);
   LocalType("Shade", Scope::IntegerType);
 }
 
@@ -31,11 +27,6 @@ CZulType OurShade() {
   const AsAdministrator administrator;
   const CZulType colour = LocalType("Colour", Scope::StringType);
   return CZulType("Shade", Scope::StringType, CZulServer::LocalServer, colour, CZulACL::NoACL);
-}
-
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
 /// Each of the server's types that are not predefined, as "name:parent ".

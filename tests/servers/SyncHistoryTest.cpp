@@ -1,7 +1,7 @@
 // A seeded random history on three servers that know each other: clients of each create, edit, mark, book and delete
 // objects of all three, while servers are stopped, killed and started again, also while they synchronise. Once all
-// are on line, have replayed their logs and synchronised, every acknowledged change must be in its owner's data, be a
-// conflict, or have been refused in the log.
+// are on line, have replayed their logs and synchronised, every copy must equal its owner's object or be in conflict,
+// and every acknowledged change must be in its owner's data, be a conflict, or have been refused in the log.
 //
 // ZUL_HISTORY_SEED plays another history, and ZUL_HISTORY_STEPS a longer one; docs/testing.md says how.
 
@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -190,15 +191,12 @@ void Synchronise(std::vector<LID> peers) {
 struct Settings {
   uint32_t seed;
   int steps;
-  bool copies;
 };
 
 Settings FromEnvironment() {
   const char* seed = std::getenv("ZUL_HISTORY_SEED");
   const char* steps = std::getenv("ZUL_HISTORY_STEPS");
-  const char* copies = std::getenv("ZUL_HISTORY_COPIES");
-  return {seed ? static_cast<uint32_t>(std::stoul(seed)) : kShortHistorySeed, steps ? std::stoi(steps) : kShortHistory,
-          copies && std::string(copies) == "1"};
+  return {seed ? static_cast<uint32_t>(std::stoul(seed)) : kShortHistorySeed, steps ? std::stoi(steps) : kShortHistory};
 }
 
 class SyncHistory : public PeerServerTest {
@@ -403,6 +401,18 @@ class SyncHistory : public PeerServerTest {
     return values;
   }
 
+  /// The rows that only the owner has, then those that only the copy has.
+  static std::string Differences(const std::multiset<std::string>& owners, const std::multiset<std::string>& copys) {
+    std::vector<std::string> onlyOwners;
+    std::vector<std::string> onlyCopys;
+    std::ranges::set_difference(owners, copys, std::back_inserter(onlyOwners));
+    std::ranges::set_difference(copys, owners, std::back_inserter(onlyCopys));
+    std::string text;
+    for (const std::string& row : onlyOwners) text += " owner's " + row + ";";
+    for (const std::string& row : onlyCopys) text += " copy's " + row + ";";
+    return text;
+  }
+
   std::set<Thing> ConflictsOn(int n) {
     std::set<Thing> conflicts;
     for (const std::string& row : Of(n).Query("select OID_LID, OID_DID from ZULConflicts")) {
@@ -442,8 +452,9 @@ class SyncHistory : public PeerServerTest {
             faults.push_back(where + " stays, but its owner has deleted it");
           } else if (ObjectRow(o, owner, copy.did) != ObjectRow(n, owner, copy.did)) {
             faults.push_back(where + " has another time stamp than its owner's");
-          } else if (Values(o, owner, copy.did) != Values(n, owner, copy.did)) {
-            faults.push_back(where + " has other values than its owner's");
+          } else if (const std::string differ = Differences(Values(o, owner, copy.did), Values(n, owner, copy.did));
+                     !differ.empty()) {
+            faults.push_back(where + " has other values than its owner's:" + differ);
           }
         }
       }
@@ -562,8 +573,7 @@ TEST_F(SyncHistory, EndsWithNoAcknowledgedChangeLostWithoutAConflictOrARefusal) 
   }
   Settle();
   std::vector<std::string> faults;
-  // Copies that differ from their owners' after the last runs are still being looked into; the check runs when asked.
-  if (m_Settings.copies) CheckCopies(faults);
+  CheckCopies(faults);
   CheckChanges(faults);
   EXPECT_THAT(faults, testing::IsEmpty()) << "The history:\n" << m_Story.str();
 }

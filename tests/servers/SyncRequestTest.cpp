@@ -14,9 +14,10 @@ namespace {
 
 using SyncRequest = PeerServerTest;
 
-LID Introduce(uint16_t port) {
+/// B, which the calling client's server then keeps a copy of in full.
+LID IntroduceCopyingAll(uint16_t port) {
+  const LID lid = Introduce(port);
   const CZulSystemUserScope systemUser;
-  const LID lid = CZulTCPIPServer("B", kLoopback, port).GetServerLID();
   Server(lid).SetSyncEverything(true, /*updateNow=*/false);
   return lid;
 }
@@ -85,7 +86,7 @@ std::string Requested(LID lid, Owned owned) {
 // time is never refreshed.
 TEST_F(SyncRequest, NamesEveryCopyHeldHereWithItsOwnTimeWhateverTheOwnerSaysOfIt) {
   const Owned owned = m_B.InClient(MakeOwned);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const LID b = m_A.InClient(IntroduceCopyingAll, m_B.Port());
   m_A.InClient(Synchronise, b);
   const std::string held = m_A.InClient(Collapse, b, owned);
   ASSERT_EQ(m_A.InClient(Requested, b, owned), held);

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulInvitation.h>
 #include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulRegistry.h>
@@ -39,11 +41,6 @@ namespace zul::test {
 namespace {
 
 using Sync = PeerServerTest;
-
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
 
 void SyncEverything(LID lid) {
   const CZulSystemUserScope systemUser;
@@ -265,6 +262,17 @@ TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence)
   EXPECT_EQ(m_A.InClient(Queried, b), ours);
 }
 
+void RetagNow(DID did, std::string tag) {
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+}
+
+void Retag(DID did, std::string tag) {
+  NextSecond();
+  RetagNow(did, std::move(tag));
+}
+
 /// Made by the system user, so that nobody owns it.
 DID ContactOfNobody() {
   const CZulSystemUserScope systemUser;
@@ -294,11 +302,64 @@ TEST_F(Sync, ACopyThatNobodyOwnsIsCachedAtStartAndGoesOnceItsOwnerDeletesIt) {
   EXPECT_EQ(m_A.Query(row), Rows{"0"});
 }
 
-void Retag(DID did, std::string tag) {
-  NextSecond();
-  const AsAdministrator administrator;
-  const LID here = CZulServer::GetLocalLID();
-  CZulObject::FindObject(here, did, /*mustExist=*/true).ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+void SynchroniseKeeping(LID lid) { Server(lid).CacheRemoteObjects(/*keepMissing=*/true); }
+
+TEST_F(Sync, WhetherACopyThatItsOwnerLacksStaysIsTheRequestersChoice) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(DeleteAsSystemUser, contact);
+  m_A.InClient(SynchroniseKeeping, b);
+  EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
+  m_A.InClient(Synchronise, b);
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
+}
+
+/// On A: the data of the copies is dropped, as a refresh that failed halfway leaves it.
+void CollapseCopies(LID lid, std::vector<DID> dids) {
+  const CZulSystemUserScope systemUser;
+  for (const DID did : dids) CZulOID::FindOID(lid, did, /*mustExist=*/true).Collapse();
+}
+
+std::string Tag(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  return CZulStringKeyword(object.GetFirstKeyword(Text(lid, "Tag", ""))).GetValue().ToUtf8();
+}
+
+// Neither is verified with the owner, which has just deleted the one; the other has our values from our database.
+TEST_F(Sync, ACopyWhoseDataIsNotLoadedGoesWithItsObjectOrKeepsOurValuesThroughItsChange) {
+  m_B.InClient(MakeTypes);
+  const DID gone = m_B.InClient(ContactTagged, std::string("red"));
+  const DID changed = m_B.InClient(ContactTagged, std::string("blue"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(MarkAsOurs, b, changed);
+  m_A.InClient(CollapseCopies, b, std::vector<DID>{gone, changed});
+  m_B.InClient(DeleteAsSystemUser, gone);
+  m_B.InClient(Retag, changed, std::string("amber"));
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(Flush, b);
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, gone));
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(gone)), Rows{"0"});
+  EXPECT_EQ(m_A.InClient(Tag, b, changed), "amber");
+  EXPECT_EQ(m_A.InClient(OursOn, b, changed), "ours");
+}
+
+// Stamps count whole seconds, so a copy taken in the second of its stamp would never see a change made later in it.
+TEST_F(Sync, AChangeInTheSecondInWhichTheCopyWasTakenReachesTheCopy) {
+  m_B.InClient(MakeTypes);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_B.InClient(NextSecond);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(RetagNow, contact, std::string("blue"));
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tag, b, contact), "blue");
 }
 
 void NoteConflict(LID lid, DID did) {
@@ -584,6 +645,173 @@ TEST_F(Sync, AReplyThatNamesThingsOfAnotherServerIsRefusedWhole) {
   EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
 }
 
+/// On B.
+DID MeetingTagged(std::string tag) {
+  const AsAdministrator administrator;
+  const LID here = CZulServer::GetLocalLID();
+  const CZulEvent meeting(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  meeting.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
+  meeting.ReplaceKeyword(Text(here, "Tag", tag.c_str()));
+  return meeting.GetDataID();
+}
+
+std::string KindAndTag(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulOID copy = CZulOID::FindOID(lid, did, /*mustExist=*/true);
+  return (copy.GetScope() == Scope::Contact ? "contact " : "other ") + Tag(lid, did);
+}
+
+TEST_F(Sync, AReplyThatBringsAnotherKindOfObjectUnderACopysDIDIsRefusedWhole) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const DID meeting = m_B.InClient(MeetingTagged, std::string("blue"));
+  ForgingRelay relay(m_B.Port());
+  const LID b = m_A.InClient(Introduce, relay.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(Retag, meeting, std::string("violet"));
+  // B sends its changed meeting as the contact.
+  const auto numbers = [b](DID did) { return Little(b) + Little(did) + Little(did); };
+  relay.Forge("CZulRemoteQueryCmdRep", numbers(meeting), numbers(contact));
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), static_cast<int>(Error::StreamRead));
+  EXPECT_EQ(m_A.InClient(KindAndTag, b, contact), "contact red");
+
+  relay.StopForging();
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
+  EXPECT_EQ(m_A.InClient(KindAndTag, b, meeting), "other violet");
+}
+
+/// On A: a contact of A's own.
+DID OwnContact() {
+  const AsAdministrator administrator;
+  return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
+}
+
+/// On A: the copy of B's meeting books A's contact, while B is away.
+int BookHere(LID lid, DID meeting, DID contact) {
+  const AsAdministrator administrator;
+  const std::optional<Error> error = ErrorOf([&] {
+    const CZulEvent event(CZulObject::FindObject(lid, meeting, /*mustExist=*/true));
+    event.Book(CZulContact(CZulObject::FindObject(CZulServer::GetLocalLID(), contact, /*mustExist=*/true)),
+               /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
+  });
+  return error ? static_cast<int>(*error) : 0;
+}
+
+/// The DIDs of the events that block the contact's time.
+std::string BlockedBy(DID contact) {
+  const CZulSystemUserScope systemUser;
+  const CZulContact own(CZulObject::FindObject(CZulServer::GetLocalLID(), contact, /*mustExist=*/true));
+  std::string dids;
+  for (const CZulEvent& event : own.GetTimeBlockEvents()) dids += std::to_string(event.GetDataID()) + " ";
+  return dids;
+}
+
+/// On B: the DIDs of the meeting's required invitees, as its rows hold them: B need not know their server.
+Rows InviteesOf(PeerServer& owner, DID meeting) {
+  owner.InClient([] { Flush(CZulServer::GetLocalLID()); });
+  return owner.Query(
+      "select IDValue_DID from ZULValues v join ZULTypes t on t.OID_LID = v.Column_LID and t.OID_DID = v.Column_DID "
+      "where t.Name = '_Required_Invitee' and Record_DID = " +
+      std::to_string(meeting));
+}
+
+/// On a server whose copy of B's contact is changed while B is away.
+void RetagCopy(LID lid, DID did, std::string tag) {
+  const AsAdministrator administrator;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Text(lid, "Tag", tag.c_str()));
+}
+
+void TagCopyToo(LID lid, DID did, std::string tag) {
+  const AsAdministrator administrator;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).AddKeyword(Text(lid, "Tag", tag.c_str()));
+}
+
+std::string Tags(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  std::vector<std::string> tags;
+  for (const CZulKeyword& tag :
+       CZulObject::FindObject(lid, did, /*mustExist=*/true).GetKeywords(Text(lid, "Tag", ""))) {
+    tags.push_back(CZulStringKeyword(tag).GetValue().ToUtf8());
+  }
+  std::ranges::sort(tags);
+  std::string text;
+  for (const std::string& tag : tags) text += tag + " ";
+  return text;
+}
+
+std::string OwnTags(DID did) { return Tags(CZulServer::GetLocalLID(), did); }
+
+// Each change reaches the owner with the time at which it was made; if the owner stamped it with that time, the two
+// changes of one second would leave a copy taken between them with the final stamp.
+TEST_F(Sync, ChangesLoggedOnTwoServersInOneSecondReachBothCopies) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  ASSERT_EQ(m_C.InClient(Introduce, m_B.Port()), b);
+  for (PeerServer* copier : {&m_A, &m_C}) {
+    copier->InClient(SyncEverything, b);
+    copier->InClient(Synchronise, b);
+  }
+  m_B.Stop();
+  m_A.InClient(NextSecond);
+  m_A.InClient(RetagCopy, b, contact, std::string("amber"));
+  m_C.InClient(TagCopyToo, b, contact, std::string("green"));
+  m_B.Start();
+  EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_TRUE(m_C.InClient(GoOnLine, b));
+  const std::string owners = m_B.InClient(OwnTags, contact);
+  ASSERT_EQ(owners, "amber green ");
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tags, b, contact), owners);
+  EXPECT_EQ(m_C.InClient(Tags, b, contact), owners);
+}
+
+/// On A: a meeting of A's own blocks the time of B's contact.
+void BlockWithOwnMeeting(LID lid, DID contact) {
+  const AsAdministrator administrator;
+  const CZulEvent meeting(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  meeting.SetDateTime(Between("2031-03-05 09:00", "2031-03-05 10:00"));
+  CZulBlockable(CZulObject::FindObject(lid, contact, /*mustExist=*/true)).BlockTime(meeting);
+}
+
+// The copy takes the block as its owner answers it, but not the owner's stamp, which would hide what it missed.
+TEST_F(Sync, ACopyThatMissedAChangeAndThenBlocksTimeTakesTheChangeWithTheNextRun) {
+  m_B.InClient(MakeTypes);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_B.InClient(Retag, contact, std::string("amber"));
+  m_A.InClient(NextSecond);
+  m_A.InClient(BlockWithOwnMeeting, b, contact);
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tag, b, contact), "amber");
+}
+
+// The booking changes the event on its owner and the invitee here. What the owner refuses at once blocks nothing; what
+// it takes later, from the log, was blocked here already.
+TEST_F(Sync, ABookingOnAnOlderCopyOfTheEventBlocksTheInviteesTimeOnlyIfTheOwnerTakesIt) {
+  m_B.InClient(MakeTypes);
+  const DID meeting = m_B.InClient(MeetingTagged, std::string("blue"));
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  const DID contact = m_A.InClient(OwnContact);
+  m_B.InClient(Retag, meeting, std::string("violet"));
+  EXPECT_EQ(m_A.InClient(BookHere, b, meeting, contact), static_cast<int>(Error::Conflict));
+  EXPECT_EQ(m_A.InClient(BlockedBy, contact), "");
+  EXPECT_EQ(InviteesOf(m_B, meeting), Rows{});
+
+  m_B.InClient(Retag, meeting, std::string("amber"));
+  m_B.Stop();
+  ASSERT_EQ(m_A.InClient(BookHere, b, meeting, contact), 0);
+  m_B.Start();
+  EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_EQ(InviteesOf(m_B, meeting), Rows{std::to_string(contact)});
+  EXPECT_EQ(m_A.InClient(BlockedBy, contact), std::to_string(meeting) + " ");
+}
+
 std::string DIDList(std::initializer_list<uint32_t> dids) {
   std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
   for (const uint32_t did : dids) bytes += Little(did);
@@ -616,8 +844,8 @@ TEST_F(Sync, AnOwnerRefusesTimeListsShorterThanTheirDIDListsAndAskersWhoNameNobo
   for (const Short& request : cases) {
     SCOPED_TRACE(request.what);
     const RawPeer peer(m_B.Port());
-    // Dropping what is gone, everything, and nothing excluded.
-    const std::string fields = std::string(1, '\0') + std::string(1, '\1') + none + request.lists;
+    // Everything, and nothing excluded.
+    const std::string fields = std::string(1, '\1') + none + request.lists;
     peer.Send(Request(kClass, RequestBlock(kClass, fields, request.systemUser)));
     const std::optional<RawReply> reply = peer.Answer();
     ASSERT_TRUE(reply);

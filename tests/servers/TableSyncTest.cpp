@@ -57,11 +57,6 @@ void ChangeBergen() {
   shade.SetValueList({Choice(shade, "red"), Choice(shade, "blue")});
 }
 
-LID Introduce(uint16_t port) {
-  const CZulSystemUserScope systemUser;
-  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
-}
-
 std::string Names(const CZulOIDListT<CZulUser>& users) {
   std::string names;
   for (const CZulUser& user : users) names += user.GetName().ToUtf8() + " ";

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/servers/CZulTCPIPServer.h>
 
 #include "platform/Descriptor.h"
 #include "platform/Socket.h"
@@ -69,6 +71,11 @@ PeerServer::PeerServer(const std::string& name, LID lid) : TestServer(name), m_L
 
 void PeerServer::ListenOn(const std::string& address, uint16_t port) {
   InChild(GetEnvironment(), Configure, m_LID, address, port);
+}
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
 }  // namespace zul::test

@@ -35,6 +35,10 @@ class PeerServer : public TestServer {
   uint16_t m_Port;
 };
 
+/// Introduces B, which listens on loopback at `port`, to the calling client's server, as the system user, and returns
+/// its LID.
+LID Introduce(uint16_t port);
+
 /// A port on loopback that nothing listens on now, and that no other test of the machine is given while this process
 /// lives.
 uint16_t SparePort();

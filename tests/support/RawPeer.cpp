@@ -115,8 +115,15 @@ ForgingRelay::~ForgingRelay() {
 }
 
 void ForgingRelay::Forge(std::string_view commandClass, uint32_t own, uint32_t other) {
-  m_Own = own;
-  m_Other = other;
+  Forge(commandClass, Little(own), Little(other));
+}
+
+void ForgingRelay::Forge(std::string_view commandClass, std::string from, std::string to) {
+  {
+    const std::lock_guard lock(m_Mutex);
+    m_From = std::move(from);
+    m_To = std::move(to);
+  }
   m_Class = Crc32(commandClass);
 }
 
@@ -171,10 +178,10 @@ void ForgingRelay::PassReplies(const Socket& from, const Socket& to) const {
       std::string reply = take(20);
       std::string block = take(NumberAt(reply, 16));
       if (m_Class != 0 && NumberAt(block, kHeaderSize) == m_Class) {
-        const std::string own = Little(m_Own);
-        const std::string other = Little(m_Other);
-        for (size_t at = block.find(own, kHeaderSize + 4); at != std::string::npos; at = block.find(own, at + 4)) {
-          block.replace(at, own.size(), other);
+        const std::lock_guard lock(m_Mutex);
+        for (size_t at = block.find(m_From, kHeaderSize + 4); at != std::string::npos;
+             at = block.find(m_From, at + m_To.size())) {
+          block.replace(at, m_From.size(), m_To);
         }
       }
       reply += block;

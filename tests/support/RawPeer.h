@@ -70,7 +70,7 @@ class RawPeer {
 
 /// Stands on loopback between a server and the peer that it knows at `Port()`, which is in truth the one at
 /// `target`. Requests and replies pass unchanged, except that while it forges, each reply of one class names the LID
-/// `other` wherever the answering peer named its own.
+/// `other` wherever the answering peer named its own, or has the bytes `to` wherever it had `from`.
 class ForgingRelay {
  public:
   explicit ForgingRelay(uint16_t target);
@@ -80,6 +80,7 @@ class ForgingRelay {
 
   uint16_t Port() const { return m_Listener.Port(); }
   void Forge(std::string_view commandClass, uint32_t own, uint32_t other);
+  void Forge(std::string_view commandClass, std::string from, std::string to);
   void StopForging();
 
  private:
@@ -90,9 +91,10 @@ class ForgingRelay {
   uint16_t m_Target;
   SocketListener m_Listener;
   std::atomic<uint32_t> m_Class = 0;
-  std::atomic<uint32_t> m_Own = 0;
-  std::atomic<uint32_t> m_Other = 0;
-  std::mutex m_Mutex;
+  /// Guards the two forms, and the sockets.
+  mutable std::mutex m_Mutex;
+  std::string m_From;
+  std::string m_To;
   /// Duplicates of every socket, through which the end shuts them down.
   std::vector<Socket> m_Sockets;
   std::vector<std::thread> m_Threads;

@@ -27,6 +27,7 @@
 #include "support/Dates.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 #include "support/Streams.h"
 #include "support/StringDump.h"
 #include "types/CZulTypeRep.h"
@@ -50,11 +51,6 @@ constexpr Scope kKinds[] = {AttributeType,     StringType,   OIDType,       Date
 CZulUser Ben() {
   const CZulSystemUserScope systemUser;
   return CZulUser(local, "Ben", 0, CZulContact(), CZulServer::NoServer, CZulACL::NoACL);
-}
-
-void LogIn(const CZulUser& user) {
-  const CZulSystemUserScope systemUser;
-  SessionStore::Open({{user, user}});
 }
 
 /// A session of one user, with every right.

@@ -41,4 +41,9 @@ class CZulPresenter {
   virtual bool ShowMessageBox(const CZulMessageBox& box) = 0;
   /// The exclamation sound, before a prompt is asked again.
   virtual void Beep() = 0;
+  /// CZulAPI::Stop calls it on its own thread: the login dialog that is open, or that opens before ResumeLogin, is
+  /// to close soon with kCancel. By default nothing happens, and Stop waits until the person has closed the dialog.
+  virtual void CancelLogin();
+  /// CZulAPI::Start calls it: the login dialog may be shown again.
+  virtual void ResumeLogin();
 };

@@ -67,11 +67,14 @@ class CZulFileBlob : public CZulBlob {
 
  private:
   friend class CZulFileBlobOIDRep;
+  friend class CZulObjectInsertCmdRep;
 
   /// Raise InvalidObject for a temporary blob, or one that is not stored or not deleted. Deleting keeps the contents
   /// in a file of this machine, so that undeleting can store them again.
   void DeleteBlob(bool checkRights) const;
   void UndeleteBlob(bool checkRights) const;
+  /// As GetDataFromFile, with the attributes and times of `timesOf` in place of those of the file, unless it is null.
+  void TakeFile(const CZulString& file, const CZulString& name, const CZulFileBlob* timesOf) const;
 };
 
 /// A file blob that lives in this process alone, with its contents in a file of the transfer directory that goes with

@@ -41,6 +41,7 @@ class CZulMemoryBlob : public CZulBlob {
 
  private:
   friend class CZulMemoryBlobOIDRep;
+  friend class CZulObjectInsertCmdRep;
 
   /// Raise InvalidObject for a temporary blob, or one that is not stored or not deleted. Deleting keeps the contents
   /// here, so that undeleting can store them again.

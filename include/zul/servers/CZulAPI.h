@@ -10,7 +10,8 @@ class CZulAPI {
   /// Returns when the instance's server is ready, and starts it if it is not running. Raises InvalidLocalServerUse when
   /// it cannot be started, and LocalConnectionBroken once the server of this process's heap has ended.
   static void Start();
-  /// Ends the library's threads and this process's use of the shared tables. No other thread may be using the library.
+  /// Ends the library's threads and this process's use of the shared tables. No other thread may be using the library,
+  /// but for one that waits on the login prompt: the prompt closes as Cancel first, and Stop returns once it has.
   static void Stop();
 
   static constexpr uint32_t GetProductMajorVersion() { return 4; }

@@ -55,7 +55,7 @@ void CheckSize(LID lid, uint64_t size) {
 /// The shared handle on a blob that its server holds; InvalidObject when it holds none.
 template <class Blob>
 Blob HeldBlob(LID lid, DID did, Scope scope) {
-  const Blob blob(CZulOID::FindOID(lid, did, scope, /*mustExist=*/true));
+  Blob blob(CZulOID::FindOID(lid, did, scope, /*mustExist=*/true));
   if (blob.IsNull()) throw CZulException(Error::InvalidObject);
   return blob;
 }

@@ -25,7 +25,7 @@ CZulBlob BlobOf(LID lid, DID did, Scope scope) { return CZulBlob(CZulOID::MakeOI
 
 /// The shared handle, or InvalidObject.
 CZulBlob HeldBlob(LID lid, DID did, Scope scope) {
-  const CZulBlob blob(CZulOID::FindOID(lid, did, scope, /*mustExist=*/false));
+  CZulBlob blob(CZulOID::FindOID(lid, did, scope, /*mustExist=*/false));
   if (blob.IsNull()) throw CZulException(Error::InvalidObject);
   return blob;
 }
@@ -33,8 +33,6 @@ CZulBlob HeldBlob(LID lid, DID did, Scope scope) {
 CZulUser UserOf(LID lid, DID did) { return did == 0 ? CZulUser::Nobody : CZulUser(lid, did); }
 
 DID DIDOf(const CZulUser& user) { return user.IsNull() ? 0 : user.GetDataID(); }
-
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
 
 /// The owner lives on the blob's own server, whatever the list says.
 CZulACL ListOf(LID lid, DID owner, const std::string& bytes) {

@@ -67,8 +67,6 @@ class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
   /// As a queued insert repeats it: it only writes the row.
   CZulBlobInsertCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const zul::BlobInsertFields& insert);
 
-  const zul::BlobInsertFields& Inserted() const { return m_Insert; }
-
   void Request(auto& wire) { wire(m_Blob, m_Insert); }
   void Reply(auto& wire) { wire(m_DID, m_OriginalDID, m_Insert.timestamp, m_Insert.modifier, m_Insert.acl); }
 

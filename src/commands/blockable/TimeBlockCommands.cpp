@@ -23,8 +23,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 uint64_t EventKey(LID lid, DID did) { return (static_cast<uint64_t>(lid) << 32) | did; }
 uint64_t EventKey(StoredKey event) { return EventKey(event.lid, event.did); }
 uint64_t EventKey(const CZulOID& event) { return EventKey(event.GetLocationID(), event.GetOriginalDataID()); }
@@ -261,6 +259,8 @@ void CZulBlockableTimeBlockCmdRep::Stamp(bool firstHop) const {
   const CZulBlockable blockable = Blockable();
   // A deleted blockable has no row to stamp, and its blocks are still taken away.
   if (blockable.IsDeleted()) return;
+  // A copy keeps the stamp of what it holds, so that the next synchronisation brings what it may have missed.
+  if (m_Blockable.lid != CZulServer::GetLocalLID()) return;
   if (StampsHere(firstHop, m_Blockable.lid, TimeBlockTypeOf(blockable).GetLocationID())) {
     CZulObjectSetTimestampCmd(blockable, CZulDateTime(), CZulDateTime::NoDate).SendLocal();
   }

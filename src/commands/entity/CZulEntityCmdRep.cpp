@@ -52,13 +52,13 @@ CZulEntity CZulEntityCmdRep::Entity() const {
 }
 
 CZulUser CZulEntityCmdRep::User() const {
-  const CZulUser user = CZulUserTable::FindByOID(m_Target.lid, m_Target.did);
+  CZulUser user = CZulUserTable::FindByOID(m_Target.lid, m_Target.did);
   if (user.IsNull()) throw CZulException(Error::InvalidUser);
   return user;
 }
 
 CZulGroup CZulEntityCmdRep::Group() const {
-  const CZulGroup group = CZulGroupTable::FindByOID(m_Target.lid, m_Target.did);
+  CZulGroup group = CZulGroupTable::FindByOID(m_Target.lid, m_Target.did);
   if (group.IsNull()) throw CZulException(Error::InvalidGroup);
   return group;
 }

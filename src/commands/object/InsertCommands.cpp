@@ -6,9 +6,12 @@
 
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulFileBlob.h>
+#include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
+#include <zul/types/Keywords.h>
 #include <zul/values/CZulOIDException.h>
 
 #include "commands/object/ObjectNotices.h"
@@ -319,6 +322,7 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     m_Object.SetLastModified(m_Timestamp);
     const CZulSystemUserScope systemUser;
     CZulObjectInsertCmd(m_Object, Locality::RemoteCopy, m_Timestamp).SendLocal();
+    if (Recurses()) UndeleteBlobValues();
     return true;
   }
   {
@@ -334,8 +338,24 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
   const CZulServer server = CZulServer::FindServer(m_Object.GetLocationID());
   server.AddOID(m_Object);
   server.AddObject(m_Object);
-  if (Recurses() && firstHop) PostObjectInserted(m_Object);
+  if (Recurses() && firstHop) {
+    UndeleteBlobValues();
+    PostObjectInserted(m_Object);
+  }
   return true;
+}
+
+void CZulObjectInsertCmdRep::UndeleteBlobValues() const {
+  for (const CZulKeyword& value : Joined(m_OwnKeywords, m_LocalKeywords)) {
+    const Scope kind = value.GetType().GetScope();
+    if (kind == Scope::MemoryBlobType) {
+      const CZulMemoryBlob blob(CZulMemoryBlobKeyword(value).GetValue());
+      if (!blob.IsNull() && blob.IsDeleted()) blob.UndeleteBlob(/*checkRights=*/false);
+    } else if (kind == Scope::FileBlobType) {
+      const CZulFileBlob blob(CZulFileBlobKeyword(value).GetValue());
+      if (!blob.IsNull() && blob.IsDeleted()) blob.UndeleteBlob(/*checkRights=*/false);
+    }
+  }
 }
 
 CZulObjectInsertValueCmdRep::CZulObjectInsertValueCmdRep(LID recordLID, DID recordDID, Locality locality,

@@ -63,6 +63,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
   void TakeValues(CZulObjectRep& data);
   void FileValues() const;
   void PutValuesBack(CZulObjectRep& data) const;
+  /// An object that comes back brings back the blobs of its values that were deleted on their own.
+  void UndeleteBlobValues() const;
   CZulODBCObjectRecord ObjectRow() const;
   void WriteValues(CZulODBCConnection& database) const;
 

@@ -26,8 +26,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 StoredKey KeyOfType(const CZulKeyword& value) {
   const CZulType type = value.GetType();
   return {type.GetLocationID(), type.GetDataID()};
@@ -231,7 +229,8 @@ bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
 void CZulObjectValueChangeCmdRep::Stamp(const CZulObject& object) const {
   const bool movesConflictTime =
       Kind().isKeyword && !m_Value.GetType().IsConflictFree() && !CZulConflictFreeZone::IsConflictFreeZone();
-  CZulObjectSetTimestampCmd(object, m_Time, movesConflictTime ? m_Time : CZulDateTime::NoDate).SendLocal();
+  CZulObjectSetTimestampCmd(object, StampOf(object, m_Time), movesConflictTime ? m_Time : CZulDateTime::NoDate)
+      .SendLocal();
   if (!Kind().isKeyword) FileUnderUnfiled(object);
 }
 

@@ -55,8 +55,6 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
 
   /// The time that the change was stamped with; the issuer's own last-modification time when it changed nothing.
   const CZulDateTime& GetTime() const { return m_Time; }
-  bool IsConflict() const { return m_bConflict; }
-  bool IsStale() const { return m_bStale; }
 
  protected:
   /// Raises InvalidObject when the server does not know the object.

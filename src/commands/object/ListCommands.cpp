@@ -23,8 +23,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 bool IsNative(const CZulKeyword& value) { return NativeSlotOf(value.GetType().GetDataID()).has_value(); }
 
 std::string TypeKey(const CZulKeyword& value) {
@@ -284,7 +282,7 @@ bool CZulObjectListChangeCmdRep<List>::AfterExecute(bool done, bool firstHop, bo
     Install(object, *data, m_NewList);
   }
   if (!m_OwnAdds.empty() || !m_OwnRemoves.empty()) {
-    CZulObjectSetTimestampCmd(object, m_Time, m_Time).SendLocal();
+    CZulObjectSetTimestampCmd(object, StampOf(object, m_Time), m_Time).SendLocal();
   }
   PostObjectChanged(object);
   return true;

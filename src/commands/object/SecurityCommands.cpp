@@ -40,6 +40,12 @@ bool zul::StampsHere(bool firstHop, LID objectLID, LID typeLID) {
   return firstHop ? objectLID == local || typeLID != local : typeLID == local;
 }
 
+CZulDateTime zul::StampOf(const CZulObject& object, const CZulDateTime& time) {
+  if (object.GetLocationID() != CZulServer::GetLocalLID()) return object.GetLastModified(/*fetch=*/false);
+  const CZulDateTime now;
+  return time < now ? now : time;
+}
+
 CZulObjectProtectionCmdRep::CZulObjectProtectionCmdRep(const CZulObject& object, const CZulDateTime& time)
     : CZulObjectChangeCmdRep(object, LocalFlag::Normal, time) {}
 

@@ -103,6 +103,12 @@ namespace zul {
 /// first hop when the object is ours or the type is another server's, further on when the type is ours. A private
 /// value on another server's object does not make it modified.
 bool StampsHere(bool firstHop, LID objectLID, LID typeLID);
+/// The last modification that a change made at `time` gives `object`. Our own objects take the time at which the
+/// change reaches them, also when it was made earlier elsewhere and logged, so that their stamps follow the order of
+/// their changes here. A copy keeps the stamp of the synchronisation that it last took part in: a stamp of its owner's
+/// taken in the second of a change could hide further changes of that second, and the next synchronisation brings
+/// the owner's stamp with whatever the copy missed.
+CZulDateTime StampOf(const CZulObject& object, const CZulDateTime& time);
 
 }  // namespace zul
 

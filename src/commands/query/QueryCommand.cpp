@@ -20,6 +20,9 @@ using namespace zul;
 
 namespace {
 
+/// The bit that sets an ASCII letter in lower case.
+constexpr char kLowerCaseBit = 0x20;
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
 bool IsWordCharacter(char c) {
@@ -33,7 +36,7 @@ bool BeginsWithSelect(std::string_view sql) {
   while (start < sql.size() && IsBlank(sql[start])) ++start;
   if (sql.size() - start < kSelect.size()) return false;
   for (size_t i = 0; i < kSelect.size(); ++i) {
-    if ((sql[start + i] | 0x20) != kSelect[i]) return false;
+    if ((sql[start + i] | kLowerCaseBit) != kSelect[i]) return false;
   }
   const size_t after = start + kSelect.size();
   return after == sql.size() || !IsWordCharacter(sql[after]);
@@ -48,8 +51,15 @@ bool OpensTimeEscape(std::string_view sql, size_t at) {
 bool IsWordAt(std::string_view sql, size_t start, std::string_view lower) {
   size_t end = start;
   while (end < sql.size() && IsWordCharacter(sql[end])) ++end;
-  return end - start == lower.size() &&
-         std::ranges::equal(sql.substr(start, end - start), lower, [](char c, char l) { return (c | 0x20) == l; });
+  return end - start == lower.size() && std::ranges::equal(sql.substr(start, end - start), lower,
+                                                           [](char c, char l) { return (c | kLowerCaseBit) == l; });
+}
+
+/// Whether an unquoted `c` at `at` ends the statement, begins a comment, or quotes in a way of only one engine.
+bool IsUnsafeOutsideQuotes(std::string_view sql, size_t at) {
+  const char c = sql[at];
+  if (c == ';' || c == '$' || c == '[' || c == '`') return true;
+  return (c == '-' || c == '/') && at + 1 < sql.size() && sql[at + 1] == (c == '-' ? '-' : '*');
 }
 
 /// No second statement, no comment and no INTO (which makes a table of the rows) outside the quoted parts, and nothing
@@ -66,11 +76,7 @@ bool HoldsOneStatement(std::string_view sql) {
       const size_t end = EndOfQuoted(sql, next);
       if (end == std::string_view::npos) return false;
       next = end - 1;
-    } else if (c == ';' || c == '$' || c == '[' || c == '`') {
-      return false;
-    } else if ((c == '-' || c == '/') && next + 1 < sql.size() && sql[next + 1] == (c == '-' ? '-' : '*')) {
-      return false;
-    } else if (!wordBefore && IsWordAt(sql, next, "into")) {
+    } else if (IsUnsafeOutsideQuotes(sql, next) || (!wordBefore && IsWordAt(sql, next, "into"))) {
       return false;
     }
   }
@@ -114,7 +120,7 @@ void CZulQueryCmdRep::Execute(CZulODBCConnection& database) {
 
 CZulObject CZulQueryCmdRep::ObjectOf(const CZulODBCObjectRecord& row) {
   if (!IsObjectScope(row.oid.scope)) return {};
-  const CZulObject object(CZulOID::MakeOID(row.oid.lid, row.oid.did, row.oid.scope));
+  CZulObject object(CZulOID::MakeOID(row.oid.lid, row.oid.did, row.oid.scope));
   // The DID may be taken by a thing of another kind.
   if (object.IsNull() || object.GetScope() != row.oid.scope) return {};
   return object;

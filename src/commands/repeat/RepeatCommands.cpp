@@ -21,8 +21,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 StoredKey KeyOf(const CZulOID& spec) { return {spec.GetLocationID(), spec.GetDataID()}; }
 
 CZulOID SpecNamed(LID lid, DID did) { return CZulOID::MakeOID(lid, did, Scope::EventRepeat); }

@@ -16,8 +16,6 @@ using namespace zul;
 
 namespace {
 
-bool IsLocal(LID lid) { return lid == CZulServer::GetLocalLID(); }
-
 template <class DataRep>
 DataRep& Kind(CZulEventRepeatSpecRep& data) {
   auto* kind = dynamic_cast<DataRep*>(&data);
@@ -107,6 +105,11 @@ bool CZulEventRepeatChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
   return true;
 }
 
+template <class Derived, class Value>
+void CZulEventRepeatSetCmdRepT<Derived, Value>::Refresh(const CZulDateTime& lastModified) const {
+  CZulCmdT<Derived>(this->m_LID, this->m_DID, m_Value, lastModified, this->m_Timestamp).SendLocal();
+}
+
 // Base event.
 
 CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(const CZulEventRepeatSpec& spec,
@@ -115,10 +118,10 @@ CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(const CZulE
                                                                      const CZulLogEntry& entry)
     : CZulEventRepeatSetCmdRepT(spec, RecordedOID::Of(event), timeStamp, entry) {}
 
-CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(LID lid, DID did, const CZulOID& event,
+CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(LID lid, DID did, const RecordedOID& event,
                                                                      const CZulDateTime& lastModified,
                                                                      const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, RecordedOID::Of(event), lastModified, timeStamp) {}
+    : CZulEventRepeatSetCmdRepT(lid, did, event, lastModified, timeStamp) {}
 
 CZulEventRepeatLogEntry CZulEventRepeatSetBaseEventCmdRep::Queued(LID destination) const {
   return CZulEventRepeatLogEntry::MakeSetBaseEventRequest(destination, m_LID, m_DID, Event(), m_LastModified,
@@ -129,10 +132,6 @@ CZulOID CZulEventRepeatSetBaseEventCmdRep::Event() const { return BaseEventOf({m
 
 void CZulEventRepeatSetBaseEventCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   data.m_BaseEvent = CZulEvent(Event());
-}
-
-void CZulEventRepeatSetBaseEventCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulEventRepeatSetBaseEventCmd(m_LID, m_DID, Event(), lastModified, m_Timestamp).SendLocal();
 }
 
 // Patterns.
@@ -162,10 +161,6 @@ void CZulEventRepeatSetPatternsCmdRep::Check(CZulEventRepeatSpecRep& /*data*/) c
 
 void CZulEventRepeatSetPatternsCmdRep::Apply(CZulEventRepeatSpecRep& data) const { data.m_Patterns = m_Value; }
 
-void CZulEventRepeatSetPatternsCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulEventRepeatSetPatternsCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
-}
-
 // Description.
 
 CZulEventRepeatSetDescriptionCmdRep::CZulEventRepeatSetDescriptionCmdRep(const CZulEventRepeatSpec& spec,
@@ -189,10 +184,6 @@ void CZulEventRepeatSetDescriptionCmdRep::Apply(CZulEventRepeatSpecRep& data) co
   data.m_Description = StoredDescription(m_Value);
 }
 
-void CZulEventRepeatSetDescriptionCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulEventRepeatSetDescriptionCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
-}
-
 // Period.
 
 CZulEventRepeatSetPeriodCmdRep::CZulEventRepeatSetPeriodCmdRep(const CZulEventRepeatSpec& spec, int32_t period,
@@ -210,10 +201,6 @@ CZulEventRepeatLogEntry CZulEventRepeatSetPeriodCmdRep::Queued(LID destination) 
 
 void CZulEventRepeatSetPeriodCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   data.m_Period = static_cast<CZulEventRepeatSpec::PERIOD>(m_Value);
-}
-
-void CZulEventRepeatSetPeriodCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulEventRepeatSetPeriodCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
 }
 
 // End date.
@@ -245,10 +232,6 @@ void CZulIntervalEventRepeatSetEndDateCmdRep::Apply(CZulEventRepeatSpecRep& data
   interval.m_EventCount = 0;
 }
 
-void CZulIntervalEventRepeatSetEndDateCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulIntervalEventRepeatSetEndDateCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
-}
-
 // Event count.
 
 CZulIntervalEventRepeatSetEventCountCmdRep::CZulIntervalEventRepeatSetEventCountCmdRep(
@@ -276,10 +259,6 @@ void CZulIntervalEventRepeatSetEventCountCmdRep::Apply(CZulEventRepeatSpecRep& d
   interval.m_EndDate = CZulDateTime::NoDate;
 }
 
-void CZulIntervalEventRepeatSetEventCountCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulIntervalEventRepeatSetEventCountCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
-}
-
 // Interval.
 
 CZulIntervalEventRepeatSetIntervalCmdRep::CZulIntervalEventRepeatSetIntervalCmdRep(
@@ -302,10 +281,6 @@ void CZulIntervalEventRepeatSetIntervalCmdRep::Check(CZulEventRepeatSpecRep& dat
 
 void CZulIntervalEventRepeatSetIntervalCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   Kind<CZulIntervalEventRepeatSpecRep>(data).m_Interval = m_Value;
-}
-
-void CZulIntervalEventRepeatSetIntervalCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulIntervalEventRepeatSetIntervalCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
 }
 
 // Occurrences.
@@ -334,10 +309,6 @@ void CZulListEventRepeatSetOccurrencesCmdRep::Check(CZulEventRepeatSpecRep& data
 
 void CZulListEventRepeatSetOccurrencesCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   Kind<CZulListEventRepeatSpecRep>(data).m_Occurrences = m_Value;
-}
-
-void CZulListEventRepeatSetOccurrencesCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulListEventRepeatSetOccurrencesCmd(m_LID, m_DID, m_Value, lastModified, m_Timestamp).SendLocal();
 }
 
 // Update.

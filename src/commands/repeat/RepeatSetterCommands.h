@@ -93,6 +93,8 @@ class CZulEventRepeatSetCmdRepT : public CZulCmdRepT<Derived, CZulEventRepeatCha
   void Request(auto& wire) { wire(this->m_LID, this->m_DID, m_Value, this->m_LastModified, this->m_Timestamp); }
 
  protected:
+  void Refresh(const CZulDateTime& lastModified) const final;
+
   Value m_Value{};
 };
 
@@ -104,14 +106,13 @@ class CZulEventRepeatSetBaseEventCmdRep final
   CZulEventRepeatSetBaseEventCmdRep() = default;
   CZulEventRepeatSetBaseEventCmdRep(const CZulEventRepeatSpec& spec, const CZulOID& event,
                                     const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulEventRepeatSetBaseEventCmdRep(zul::LID lid, zul::DID did, const CZulOID& event, const CZulDateTime& lastModified,
-                                    const CZulDateTime& timeStamp);
+  CZulEventRepeatSetBaseEventCmdRep(zul::LID lid, zul::DID did, const zul::RecordedOID& event,
+                                    const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
 
  private:
   CZulOID Event() const;
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulEventRepeatSetBaseEventCmd = CZulCmdT<CZulEventRepeatSetBaseEventCmdRep>;
 
@@ -132,7 +133,6 @@ class CZulEventRepeatSetPatternsCmdRep final
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulEventRepeatSetPatternsCmd = CZulCmdT<CZulEventRepeatSetPatternsCmdRep>;
 
@@ -151,7 +151,6 @@ class CZulEventRepeatSetDescriptionCmdRep final
  private:
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulEventRepeatSetDescriptionCmd = CZulCmdT<CZulEventRepeatSetDescriptionCmdRep>;
 
@@ -168,7 +167,6 @@ class CZulEventRepeatSetPeriodCmdRep final : public CZulEventRepeatSetCmdRepT<CZ
  private:
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulEventRepeatSetPeriodCmd = CZulCmdT<CZulEventRepeatSetPeriodCmdRep>;
 
@@ -188,7 +186,6 @@ class CZulIntervalEventRepeatSetEndDateCmdRep final
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulIntervalEventRepeatSetEndDateCmd = CZulCmdT<CZulIntervalEventRepeatSetEndDateCmdRep>;
 
@@ -208,7 +205,6 @@ class CZulIntervalEventRepeatSetEventCountCmdRep final
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulIntervalEventRepeatSetEventCountCmd = CZulCmdT<CZulIntervalEventRepeatSetEventCountCmdRep>;
 
@@ -227,7 +223,6 @@ class CZulIntervalEventRepeatSetIntervalCmdRep final
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulIntervalEventRepeatSetIntervalCmd = CZulCmdT<CZulIntervalEventRepeatSetIntervalCmdRep>;
 
@@ -247,7 +242,6 @@ class CZulListEventRepeatSetOccurrencesCmdRep final
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
-  void Refresh(const CZulDateTime& lastModified) const override;
 };
 using CZulListEventRepeatSetOccurrencesCmd = CZulCmdT<CZulListEventRepeatSetOccurrencesCmdRep>;
 

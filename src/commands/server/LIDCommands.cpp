@@ -55,6 +55,7 @@ bool CZulServerSetLIDCmdRep::Prepare(const CZulServer& server) {
   if (isHoldersOwn || !CZulServerChangeCmdRep::Prepare(server)) return false;
   if (m_Value != 0 && !CZulServer::FindServer(m_Value).IsNull()) {
     // Making a connection exception takes its server off line.
+    // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
     static_cast<void>(CZulConnectionException(Error::DuplicateServer, server));
     throw CZulException(Error::InvalidServer);
   }

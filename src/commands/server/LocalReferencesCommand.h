@@ -31,9 +31,8 @@ class CZulServerResolveLocalReferencesCmdRep final : public CZulCmdRepT<CZulServ
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerResolveLocalReferencesCmdRep"};
 
-  CZulServerResolveLocalReferencesCmdRep() : CZulCmdRepT(/*requiresLogin=*/false) {}
-  explicit CZulServerResolveLocalReferencesCmdRep(const CZulString& selectionText)
-      : CZulCmdRepT(/*requiresLogin=*/false), m_SelectionText(selectionText) {}
+  CZulServerResolveLocalReferencesCmdRep() = default;
+  explicit CZulServerResolveLocalReferencesCmdRep(const CZulString& selectionText) : m_SelectionText(selectionText) {}
 
   const CZulList<zul::DID>& RecordDIDs() const { return m_RecordDIDs; }
 

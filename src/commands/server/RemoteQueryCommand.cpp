@@ -1,7 +1,9 @@
 #include "commands/server/RemoteQueryCommand.h"
 
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -26,6 +28,7 @@
 #include "commands/blob/BlobRecordCommands.h"
 #include "commands/file/FileTransferCommands.h"
 #include "commands/object/DeleteCommands.h"
+#include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "commands/object/ObjectWriters.h"
 #include "commands/repeat/RepeatCommands.h"
@@ -37,6 +40,7 @@
 #include "objects/MemoryBlobRep.h"
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
+#include "servers/CZulServerOIDRep.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -45,6 +49,16 @@ namespace {
 
 /// The "Message Display Level" at which the owning server says what it sends.
 constexpr int32_t kSyncLogLevel = 11;
+
+/// How often the owner makes its answer at most, when things keep changing in the second of the answer.
+constexpr int kAnswers = 3;
+
+/// Returns once the clock has left the second of `time`.
+void WaitForTheNextSecond(const CZulDateTime& time) {
+  while (!(time < CZulDateTime())) {
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now()));
+  }
+}
 
 using Stamps = std::unordered_map<DID, CZulDateTime>;
 
@@ -63,6 +77,16 @@ Standing StandingOf(const Stamps& stamps, DID did, const CZulDateTime& time) {
   const auto found = stamps.find(did);
   if (found == stamps.end()) return Standing::Missing;
   return found->second == time ? Standing::Current : Standing::Changed;
+}
+
+/// The DIDs of `named` that `listed` holds too: a peer that names what we did not send drops nothing of ours.
+CZulList<DID> Listed(const CZulList<DID>& named, const CZulList<DID>& listed) {
+  const std::unordered_set<DID> sent(listed.begin(), listed.end());
+  CZulList<DID> dids;
+  for (const DID did : named) {
+    if (sent.contains(did)) dids.push_back(did);
+  }
+  return dids;
 }
 
 /// The DIDs of `held` that `kept` lacks.
@@ -107,10 +131,47 @@ void LogObject(const char* format, const CZulOID& object) {
 
 /// A copy that the owner may hand out: without the values of private types.
 CZulObject ShareableCopy(const CZulObject& object) {
-  const CZulTempObjectTemplate<CZulObject> copy(object, /*force=*/true);
+  CZulTempObjectTemplate<CZulObject> copy(object, /*force=*/true);
   copy.RemovePrivateKeywords();
   copy.RemovePrivateAttributes();
   return copy;
+}
+
+using IndexedScopes = CZulRemoteQueryCmdRep::IndexedScopes;
+
+/// Where the index of copies files each of `dids`, so that a copy is found by its scope also when nobody holds it.
+IndexedScopes ScopesOf(const CZulServer& server, const CZulList<DID>& dids) {
+  IndexedScopes scopes;
+  if (dids.empty()) return scopes;
+  const std::unordered_set<DID> wanted(dids.begin(), dids.end());
+  for (int number = 1; number < kScopeCount; ++number) {
+    const auto scope = static_cast<Scope>(number);
+    for (const DID did : server.GetObjectDIDs(scope)) {
+      if (wanted.contains(did)) scopes.emplace(did, scope);
+    }
+  }
+  return scopes;
+}
+
+/// The copy here of an object that the index files, found without asking its owner: a copy whose data is not loaded
+/// would be verified with the owner, which may just have deleted it.
+CZulOID HeldCopy(const CZulServer& server, DID did, const IndexedScopes& scopes) {
+  const CZulOID held = server.Rep().m_Identifiers.Find(did).oid;
+  if (!held.IsNull()) return held.IsObject() && !held.IsDeleted() ? held : CZulOID::NoOID;
+  const auto indexed = scopes.find(did);
+  return indexed == scopes.end() ? CZulOID::NoOID : server.MakeOID(did, indexed->second);
+}
+
+/// A copy that is about to be replaced has its data read from our database first, so that the values that our own
+/// types add to it are known, and its owner's old values can be taken off their types' indexes. A copy without a row
+/// here has nothing of ours.
+void LoadHere(const CZulOID& copy) {
+  if (copy.IsNull() || copy.GetOIDRep().HasData()) return;
+  try {
+    CZulObjectFetchCmd(CZulObject(copy), /*returnData=*/false, /*noLocalRead=*/false).SendLocal();
+  } catch (const CZulException& failure) {
+    if (failure.GetType() != Error::InvalidObject) throw;
+  }
 }
 
 /// What the local copy of an object has of the local server's types, which its owner does not hold.
@@ -123,10 +184,9 @@ bool IsLocalValue(const CZulKeyword& value) { return value.GetType().GetLocation
 
 /// Takes the local values of a copy that is about to be replaced, and takes the copy off the indexes of its owner's
 /// types, where its old values filed it.
-LocalValues Unfile(const CZulServer& server, DID did) {
+LocalValues Unfile(const CZulOID& held) {
   LocalValues kept;
-  const CZulOID held = server.FindOID(did, /*mustExist=*/false);
-  if (held.IsNull() || !held.IsObject()) return kept;
+  if (held.IsNull()) return kept;
   const CZulObject object(held);
   const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
   if (!data.GetDataRep()) return kept;
@@ -165,15 +225,16 @@ void Store(const CZulObject& object, const LocalValues& local) {
   }
 }
 
-void Drop(const CZulServer& server, DID did) {
-  const CZulOID found = server.FindObject(did);
-  if (found.IsNull()) return;
-  const CZulObject object(found);
+void Drop(const CZulServer& server, const CZulOID& copy) {
+  if (copy.IsNull()) return;
+  const CZulObject object(copy);
   if (InConflict(object)) return;
   {
     const CZulWriteLock lock(object);
     CZulObjectDeleteLocalCmd(object).SendLocal();
-    server.RemoveObject(object);
+    // Without its data the copy's scope may be only that of any object, which files it nowhere.
+    server.RemoveObject(object.GetDataID());
+    server.RemoveEvent(object);
   }
   object.Unshare();
 }
@@ -274,7 +335,7 @@ class FetchedStreams {
       RemoveQuietly(remote.ToUtf8());
       throw CZulException(Error::ServerUnreachable);
     }
-    const std::string local = WithFileErrors([] { return MakeTempFileName(); });
+    std::string local = WithFileErrors([] { return MakeTempFileName(); });
     bool fetched = false;
     try {
       fetched = CZulFileDownloader(owner, CZulString(local), remote).Download();
@@ -390,6 +451,9 @@ CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZu
   server.GetObjectDIDsAndTimes(m_ObjectDIDs, m_ObjectTimes, Scope::NoScope);
   server.GetEventRepeatSpecDIDsAndTimes(m_RepeatDIDs, m_RepeatTimes);
   server.GetBlobDIDsAndTimes(m_BlobDIDs, m_BlobTimes);
+  // Before a replay the copies that we hold stay as they are, since the log may still hold changes of theirs; the run
+  // after the replay brings them up to date.
+  if (m_KeepMissing) m_ExcludedDIDs += m_ObjectDIDs;
 }
 
 bool CZulRemoteQueryCmdRep::BeforeExecute(bool firstHop, bool direct) { return !(firstHop && direct); }
@@ -405,11 +469,34 @@ void CZulRemoteQueryCmdRep::Execute() {
   // Readers of the copy filter by their rights; here everything is seen.
   const CZulSystemUserScope systemUser;
   const Stamps stamps = ReadStamps();
+  // A thing sent in the second of its stamp might change again within that second, under the same stamp, and the copy
+  // would never learn of it. So the answer is made again once that second is over.
+  for (int answer = 1;; ++answer) {
+    const CZulDateTime started;
+    Answer(stamps, started);
+    if (!m_SendsThisSecond || answer == kAnswers) break;
+    WaitForTheNextSecond(started);
+  }
+}
+
+void CZulRemoteQueryCmdRep::Answer(const Stamps& stamps, const CZulDateTime& started) {
+  m_Answering = started;
+  m_SendsThisSecond = false;
+  m_NewObjects.remove_all();
+  m_ModifiedObjects.remove_all();
+  m_NewRepeatSpecs.remove_all();
+  m_ModifiedRepeatSpecs.remove_all();
+  m_NewBlobs.remove_all();
+  m_ModifiedBlobs.remove_all();
   FindRepeatSpecs(stamps);
   CZulDIDMap chosen = ChooseObjects();
   chosen -= MapOf(m_ExcludedDIDs);
   FindObjects(chosen, stamps);
   FindBlobs();
+}
+
+void CZulRemoteQueryCmdRep::Sending(const CZulDateTime& stamp) {
+  if (!(stamp < m_Answering)) m_SendsThisSecond = true;
 }
 
 /// Objects and repeat specifications share the DIDs of their server.
@@ -424,11 +511,13 @@ void CZulRemoteQueryCmdRep::FindRepeatSpecs(const Stamps& stamps) {
   CZulDIDMap own;
   for (const CZulEventRepeatSpec& spec : CZulServer::LocalServer.GetEventRepeatSpecs()) {
     own.AddDID(spec.GetDataID());
-    switch (StandingOf(stamps, spec.GetDataID(), spec.GetLastModified(/*fetch=*/true))) {
+    const CZulDateTime stamp = spec.GetLastModified(/*fetch=*/true);
+    switch (StandingOf(stamps, spec.GetDataID(), stamp)) {
       case Standing::Current: continue;
       case Standing::Missing: m_NewRepeatSpecs.push_back(spec); break;
       case Standing::Changed: m_ModifiedRepeatSpecs.push_back(spec); break;
     }
+    Sending(stamp);
     // Only what is loaded travels in full.
     CZulEventRepeatOIDRepReadAccessor{spec};
   }
@@ -466,14 +555,20 @@ void CZulRemoteQueryCmdRep::FindObjects(CZulDIDMap& chosen, const Stamps& stamps
     const CZulObject object(found);
     switch (StandingOf(stamps, did, object.GetLastModified(/*fetch=*/true))) {
       case Standing::Current: LogObject("Not syncing object: %s %ld %ld.", object); break;
-      case Standing::Missing:
-        m_NewObjects.push_back(ShareableCopy(object));
+      case Standing::Missing: {
+        const CZulObject copy = ShareableCopy(object);
+        Sending(copy.GetLastModified(/*fetch=*/false));
+        m_NewObjects.push_back(copy);
         LogObject("Syncing new object: %s %ld %ld.", object);
         break;
-      case Standing::Changed:
-        m_ModifiedObjects.push_back(ShareableCopy(object));
+      }
+      case Standing::Changed: {
+        const CZulObject copy = ShareableCopy(object);
+        Sending(copy.GetLastModified(/*fetch=*/false));
+        m_ModifiedObjects.push_back(copy);
         LogObject("Syncing modified object: %s %ld %ld.", object);
         break;
+      }
     }
   }
   m_DeletedObjectDIDs = Missing(m_ObjectDIDs, chosen);
@@ -487,8 +582,10 @@ void CZulRemoteQueryCmdRep::FindBlobs() {
   CZulDIDMap own;
   for (const CZulBlob& blob : CZulServer::LocalServer.GetBlobs()) {
     own.AddDID(blob.GetDataID());
-    const Standing standing = StandingOf(stamps, blob.GetDataID(), blob.GetLastModified(/*fetch=*/true));
+    const CZulDateTime stamp = blob.GetLastModified(/*fetch=*/true);
+    const Standing standing = StandingOf(stamps, blob.GetDataID(), stamp);
     if (standing == Standing::Current) continue;
+    Sending(stamp);
     // The contents travel with the description.
     if (blob.GetScope() == Scope::MemoryBlob) CZulMemoryBlob(blob).GetData();
     (standing == Standing::Missing ? m_NewBlobs : m_ModifiedBlobs).push_back(blob);
@@ -499,10 +596,10 @@ void CZulRemoteQueryCmdRep::FindBlobs() {
 bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
   if (!done) return false;
   if (!firstHop || direct) return true;
-  const LID lid = GetDestinationLID();
-  const CZulServer server = CZulServer::FindServer(lid);
+  const CZulServer server = CZulServer::FindServer(GetDestinationLID());
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
-  RequireOwnedBy(lid);
+  const IndexedScopes scopes = ScopesOf(server, m_ObjectDIDs);
+  RequireOwnedBy(server, scopes);
   // Before anything here changes: a thing that is known here as another kind refuses the whole reply.
   m_Arrived.Check();
   // Taking it in would replace our version; the next run leaves it out.
@@ -517,14 +614,18 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
     for (const CZulBlob& blob : *list) streams.Fetch(server, blob, DescriptionOf(blob));
   }
-  std::vector<LocalValues> kept;
-  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
-    for (const CZulObject& object : *list) kept.push_back(Unfile(server, object.GetDataID()));
+  std::vector<CZulOID> replaced;
+  for (const CZulObject& object : m_NewObjects) replaced.push_back(HeldCopy(server, object.GetDataID(), scopes));
+  for (const CZulObject& object : m_ModifiedObjects) {
+    replaced.push_back(HeldCopy(server, object.GetDataID(), scopes));
+    LoadHere(replaced.back());
   }
+  std::vector<LocalValues> kept;
+  for (const CZulOID& copy : replaced) kept.push_back(Unfile(copy));
   m_Arrived.Install();
 
   if (!m_KeepMissing) {
-    for (const DID did : m_DeletedRepeatDIDs) DropRepeatSpec(server, did);
+    for (const DID did : Listed(m_DeletedRepeatDIDs, m_RepeatDIDs)) DropRepeatSpec(server, did);
   }
   const CZulDIDMap repeats = MapOf(server.GetEventRepeatSpecDIDs());
   for (const auto* list : {&m_NewRepeatSpecs, &m_ModifiedRepeatSpecs}) {
@@ -532,7 +633,7 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   }
 
   if (!m_KeepMissing) {
-    for (const DID did : m_DeletedObjectDIDs) Drop(server, did);
+    for (const DID did : Listed(m_DeletedObjectDIDs, m_ObjectDIDs)) Drop(server, HeldCopy(server, did, scopes));
   }
   size_t index = 0;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
@@ -540,7 +641,7 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   }
 
   if (!m_KeepMissing) {
-    for (const DID did : m_DeletedBlobDIDs) DropBlob(server, did);
+    for (const DID did : Listed(m_DeletedBlobDIDs, m_BlobDIDs)) DropBlob(server, did);
   }
   for (const auto* list : {&m_NewBlobs, &m_ModifiedBlobs}) {
     for (const CZulBlob& blob : *list) StoreBlob(blob, streams.Of(blob.GetDataID()));
@@ -548,8 +649,9 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   return true;
 }
 
-void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
+void CZulRemoteQueryCmdRep::RequireOwnedBy(const CZulServer& server, const IndexedScopes& scopes) const {
   // Each thing once, of the server asked, and whole: it is applied without asking that server again.
+  const LID lid = server.GetServerLID();
   CZulDIDMap seen;
   const std::unordered_set<const CZulOIDRep*> whole = m_Arrived.Reps();
   const auto require = [&](const auto& list) {
@@ -569,4 +671,12 @@ void CZulRemoteQueryCmdRep::RequireOwnedBy(LID lid) const {
   require(m_ModifiedRepeatSpecs);
   require(m_NewBlobs);
   require(m_ModifiedBlobs);
+  // An event under a contact's DID would take the contact's place, while its row and its index still said contact.
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) {
+      const auto indexed = scopes.find(object.GetDataID());
+      if (indexed == scopes.end() || indexed->second == Scope::Object) continue;
+      if (indexed->second != object.GetScope()) throw CZulException(Error::StreamRead);
+    }
+  }
 }

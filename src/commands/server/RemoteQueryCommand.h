@@ -20,26 +20,35 @@
 /// the server's query types are.
 ///
 /// The owner sends its objects without a check of the requester's rights, since readers of the copy filter them; it
-/// never sends the values of private types. Objects in conflict here are neither asked for nor replaced: the issuer
-/// passes them as excluded, and they come back among the deleted DIDs, where they are spared.
+/// never sends the values of private types. Stamps count whole seconds, so the owner does not answer with a thing
+/// stamped in the second of its answer: it waits for the next second and answers anew, at most three times. Objects in
+/// conflict here are neither asked for nor replaced: the issuer passes them as excluded, and they come back among the
+/// deleted DIDs, where they are spared.
+///
+/// Whether what the owner lacks is dropped is the requester's choice alone, and only what the request listed is
+/// dropped: the reply carries nothing but the lists.
 ///
 /// A request whose time lists are shorter than their DID lists raises StreamRead. A reply that names a thing of any
-/// other server than the one asked raises InvalidServer, one that names a thing twice or without its data raises
-/// StreamRead, and one that brings an object that has come into conflict here since the request raises Conflict,
-/// before anything of it is applied.
+/// other server than the one asked raises InvalidServer, one that names a thing twice, without its data or as another
+/// kind than the copy of that DID here raises StreamRead, and one that brings an object that has come into conflict
+/// here since the request raises Conflict, before anything of it is applied.
 class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
  public:
+  /// The scope under which the index of copies files each DID.
+  using IndexedScopes = std::unordered_map<zul::DID, zul::Scope>;
+
   static constexpr zul::CommandTraits kTraits{
       .name = "CZulRemoteQueryCmdRep", .login = true, .fromPeers = true, .inProcess = true};
 
   CZulRemoteQueryCmdRep() = default;
   /// From the server's index of what the local copy holds. `included` are synchronised whatever their types,
-  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy.
+  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy and no object that it holds is
+  /// replaced: only what it lacks is taken.
   CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
                         const CZulList<zul::DID>& excluded, bool keepMissing);
 
   void Request(auto& wire) {
-    wire(m_KeepMissing, m_SyncEverything);
+    wire(m_SyncEverything);
     if (!m_SyncEverything) wire(m_QueryTypeDIDs, m_IncludedDIDs);
     wire(m_ExcludedDIDs, m_ObjectDIDs, m_ObjectTimes, m_RepeatDIDs, m_RepeatTimes, m_BlobDIDs, m_BlobTimes);
   }
@@ -47,7 +56,7 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   void Reply(auto& wire) {
     zul::DetachedCopies* shared = wire.stream.GetDetachedCopies();
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) wire.stream.SetPeerRequest(&m_Arrived);
-    wire(m_KeepMissing, m_NewObjects, m_ModifiedObjects, m_DeletedObjectDIDs, m_NewRepeatSpecs, m_ModifiedRepeatSpecs,
+    wire(m_NewObjects, m_ModifiedObjects, m_DeletedObjectDIDs, m_NewRepeatSpecs, m_ModifiedRepeatSpecs,
          m_DeletedRepeatDIDs, m_NewBlobs, m_ModifiedBlobs, m_DeletedBlobDIDs);
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) wire.stream.SetPeerRequest(shared);
   }
@@ -64,11 +73,15 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   using Stamps = std::unordered_map<zul::DID, CZulDateTime>;
 
   Stamps ReadStamps() const;
+  /// Fills the reply anew.
+  void Answer(const Stamps& stamps, const CZulDateTime& started);
+  /// Notes the stamp of a thing that the reply sends.
+  void Sending(const CZulDateTime& stamp);
   void FindRepeatSpecs(const Stamps& stamps);
   CZulDIDMap ChooseObjects() const;
   void FindObjects(CZulDIDMap& chosen, const Stamps& stamps);
   void FindBlobs();
-  void RequireOwnedBy(zul::LID lid) const;
+  void RequireOwnedBy(const CZulServer& server, const IndexedScopes& scopes) const;
 
   CZulList<zul::DID> m_ObjectDIDs;
   CZulList<zul::DID> m_QueryTypeDIDs;
@@ -89,9 +102,12 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   CZulOIDListT<CZulBlob> m_ModifiedBlobs;
   CZulList<zul::DID> m_DeletedBlobDIDs;
   bool m_SyncEverything = false;
-  /// Travels both ways, so that the answer is applied as it was asked for.
+  /// The requester's own; it does not travel.
   bool m_KeepMissing = false;
   /// The things of the reply, until they are installed.
   zul::DetachedCopies m_Arrived;
+  /// On the owner, while it answers: when the answer began, and whether it sends a thing stamped in that second.
+  CZulDateTime m_Answering = CZulDateTime::NoDate;
+  bool m_SendsThisSecond = false;
 };
 using CZulRemoteQueryCmd = CZulCmdT<CZulRemoteQueryCmdRep>;

@@ -66,6 +66,28 @@ void Attempt(bool& allApplied, Step step) {
   }
 }
 
+/// Takes one table of the answer from the server `lid`: deletes the rows that are gone, then inserts the new ones and
+/// replaces the others. Only the answering server's own things are taken; anything else it sends is ignored.
+template <class Table, class DeleteCmd, class InsertCmd, class ReplaceCmd, class Item>
+void ApplyTable(LID lid, const CZulList<DID>& deleted, const CZulList<DID>& added, const CZulOIDListT<Item>& items,
+                bool& allApplied) {
+  for (const DID did : deleted) {
+    const Item item = Table::FindByOID(lid, did);
+    if (!item.IsNull()) Attempt(allApplied, [&] { DeleteCmd(item).SendLocal(); });
+  }
+  const DIDSet newItems = SetOf(added);
+  for (const Item& item : items) {
+    if (item.IsNull() || item.GetLocationID() != lid) continue;
+    Attempt(allApplied, [&] {
+      if (newItems.contains(item.GetDataID())) {
+        InsertCmd(item, item.GetLastModified(/*fetch=*/true)).SendLocal();
+      } else {
+        ReplaceCmd(item, item.GetLastModified(/*fetch=*/true)).SendLocal();
+      }
+    });
+  }
+}
+
 /// A user's own list of groups follows the lists of members of the groups that came, and of those that are gone.
 void FollowMembers(LID lid, const CZulOIDListT<CZulGroup>& changed, const CZulList<DID>& deleted) {
   std::vector<std::pair<DID, DIDSet>> members;
@@ -146,57 +168,13 @@ bool CZulServerLoadTablesCmdRep::AfterExecute(bool done, bool firstHop, bool dir
 bool CZulServerLoadTablesCmdRep::Apply() const {
   const CZulSystemUserScope systemUser;
   bool allApplied = true;
-  // Only the answering server's own things are taken; anything else it sends is ignored.
-  const auto isOwn = [this](const CZulOID& item) { return !item.IsNull() && item.GetLocationID() == m_ServerLID; };
-
-  for (const DID did : m_DeletedTypeDIDs) {
-    const CZulType type = CZulTypeTable::FindByOID(m_ServerLID, did);
-    if (!type.IsNull()) Attempt(allApplied, [&] { CZulTypeDeleteLocalCmd(type).SendLocal(); });
-  }
-  const DIDSet newTypes = SetOf(m_NewTypeDIDs);
-  for (const CZulType& type : m_Types) {
-    if (!isOwn(type)) continue;
-    Attempt(allApplied, [&] {
-      if (newTypes.contains(type.GetDataID())) {
-        CZulTypeInsertCmd(type, type.GetLastModified(/*fetch=*/true)).SendLocal();
-      } else {
-        CZulTypeReplaceCmd(type, type.GetLastModified(/*fetch=*/true)).SendLocal();
-      }
-    });
-  }
-
-  for (const DID did : m_DeletedUserDIDs) {
-    const CZulUser user = CZulUserTable::FindByOID(m_ServerLID, did);
-    // The row goes with its memberships and proxies.
-    if (!user.IsNull()) Attempt(allApplied, [&] { CZulUserDeleteCmd(user).SendLocal(); });
-  }
-  const DIDSet newUsers = SetOf(m_NewUserDIDs);
-  for (const CZulUser& user : m_Users) {
-    if (!isOwn(user)) continue;
-    Attempt(allApplied, [&] {
-      if (newUsers.contains(user.GetDataID())) {
-        CZulUserInsertCmd(user, user.GetLastModified(/*fetch=*/true)).SendLocal();
-      } else {
-        CZulUserReplaceCmd(user, user.GetLastModified(/*fetch=*/true)).SendLocal();
-      }
-    });
-  }
-
-  for (const DID did : m_DeletedGroupDIDs) {
-    const CZulGroup group = CZulGroupTable::FindByOID(m_ServerLID, did);
-    if (!group.IsNull()) Attempt(allApplied, [&] { CZulGroupDeleteCmd(group).SendLocal(); });
-  }
-  const DIDSet newGroups = SetOf(m_NewGroupDIDs);
-  for (const CZulGroup& group : m_Groups) {
-    if (!isOwn(group)) continue;
-    Attempt(allApplied, [&] {
-      if (newGroups.contains(group.GetDataID())) {
-        CZulGroupInsertCmd(group, group.GetLastModified(/*fetch=*/true)).SendLocal();
-      } else {
-        CZulGroupReplaceCmd(group, group.GetLastModified(/*fetch=*/true)).SendLocal();
-      }
-    });
-  }
+  ApplyTable<CZulTypeTable, CZulTypeDeleteLocalCmd, CZulTypeInsertCmd, CZulTypeReplaceCmd>(
+      m_ServerLID, m_DeletedTypeDIDs, m_NewTypeDIDs, m_Types, allApplied);
+  // A user's row goes with its memberships and proxies.
+  ApplyTable<CZulUserTable, CZulUserDeleteCmd, CZulUserInsertCmd, CZulUserReplaceCmd>(
+      m_ServerLID, m_DeletedUserDIDs, m_NewUserDIDs, m_Users, allApplied);
+  ApplyTable<CZulGroupTable, CZulGroupDeleteCmd, CZulGroupInsertCmd, CZulGroupReplaceCmd>(
+      m_ServerLID, m_DeletedGroupDIDs, m_NewGroupDIDs, m_Groups, allApplied);
   Attempt(allApplied, [&] { FollowMembers(m_ServerLID, m_Groups, m_DeletedGroupDIDs); });
   return allApplied;
 }

@@ -15,6 +15,13 @@
 
 using namespace zul;
 
+namespace {
+
+/// How often a run asks again when objects come into conflict while the owner answers.
+constexpr int kAttempts = 3;
+
+}  // namespace
+
 void CZulServerUpdateNowCmdRep::Execute() {
   if (m_Server.IsNull() || m_Server.OffLine()) return;
   const LID lid = m_Server.GetServerLID(/*fetch=*/true);
@@ -26,7 +33,16 @@ void CZulServerUpdateNowCmdRep::Execute() {
     m_Server.CacheBlobs();
   }
   const CZulList<DID> included = m_Server.GetSyncEverything() ? CZulList<DID>() : IncludedDIDs(lid);
-  CZulRemoteQueryCmd(m_Server, included, CZulConflictTable::GetConflictDIDList(lid), m_KeepMissing).Send(lid);
+  // An object that comes into conflict here while the owner answers refuses the answer; the next request leaves it
+  // out.
+  for (int attempt = 1;; ++attempt) {
+    try {
+      CZulRemoteQueryCmd(m_Server, included, CZulConflictTable::GetConflictDIDList(lid), m_KeepMissing).Send(lid);
+      return;
+    } catch (const CZulException& failure) {
+      if (failure.GetType() != Error::Conflict || attempt == kAttempts) throw;
+    }
+  }
 }
 
 CZulList<DID> CZulServerUpdateNowCmdRep::IncludedDIDs(LID lid) const {

@@ -22,14 +22,14 @@ CZulUser EffectiveUser(LID lid) { return CZulSession::GetEffectiveUser(lid); }
 bool IsOwner(const CZulUser& user, const CZulType& type) { return !user.IsNull() && user == type.GetOwner(); }
 
 CZulType KnownType(LID lid, DID did) {
-  const CZulType type = CZulTypeTable::FindByOID(lid, did);
+  CZulType type = CZulTypeTable::FindByOID(lid, did);
   if (type.IsNull()) throw CZulException(Error::InvalidType);
   return type;
 }
 
 CZulType ParentOf(OIDKey key) {
   if (key.lid == 0 || key.did == 0) return CZulType::NoType;
-  const CZulType parent = CZulTypeTable::FindByOID(key.lid, key.did);
+  CZulType parent = CZulTypeTable::FindByOID(key.lid, key.did);
   if (parent.IsNull()) throw CZulException(Error::InvalidType);
   return parent;
 }

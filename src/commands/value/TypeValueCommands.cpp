@@ -1,5 +1,6 @@
 #include "commands/value/TypeValueCommands.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include <zul/foundation/CZulSecurityException.h>
