@@ -20,7 +20,8 @@ SEED ?= 1
 KILLS ?= 1000
 
 MAKEFLAGS += --no-print-directory
-.PHONY: all configure demo test test-postgresql test-sanitize crash fuzz fuzz-seeds bench install format check-format lint clean
+.PHONY: all configure demo test test-postgresql test-sanitize crash fuzz fuzz-seeds bench install try-fresh format check-format \
+        lint clean
 
 all: configure
 	$(COMPILE)
@@ -72,6 +73,10 @@ bench: configure
 install: configure
 	$(COMPILE) --target product
 	cmake --install $(BUILD) --prefix '$(abspath $(PREFIX))'
+
+# As root: make demo and make test in fresh Debian roots, which takes some twenty minutes, too long for CI.
+try-fresh:
+	@scripts/try-fresh-debian
 
 format:
 	@scripts/install-packages format

@@ -51,7 +51,7 @@ int MakeUser(const char* name) {
 CZulServer Reach(const char* address, uint16_t port) {
   for (const CZulServer& known : CZulServer::GetServers()) {
     if (known.GetScope() != zul::Scope::TCPIPServer) continue;
-    const CZulTCPIPServer server(known);
+    CZulTCPIPServer server(known);
     if (server.GetAddress() == address && server.GetPort() == port) return server;
   }
   return CZulTCPIPServer(address, address, port);

@@ -7,7 +7,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <system_error>
 #include <thread>
 
 #include <zul/desktop/CZulPresenter.h>
@@ -42,7 +44,10 @@ void MakeAnnAndBen() {
 class PseudoTerminal {
  public:
   PseudoTerminal() : m_Master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC)) {
-    EXPECT_TRUE(m_Master && grantpt(m_Master.Get()) == 0 && unlockpt(m_Master.Get()) == 0);
+    // Where /dev/pts is not mounted, as in a bare chroot.
+    if (!m_Master || grantpt(m_Master.Get()) != 0 || unlockpt(m_Master.Get()) != 0) {
+      throw std::system_error(errno, std::generic_category(), "No pseudo-terminal");
+    }
     m_Name = ptsname(m_Master.Get());
     // Holding the terminal keeps its settings after the child is gone.
     m_Slave = Descriptor(open(m_Name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));

@@ -621,6 +621,7 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
     LoadHere(replaced.back());
   }
   std::vector<LocalValues> kept;
+  kept.reserve(replaced.size());
   for (const CZulOID& copy : replaced) kept.push_back(Unfile(copy));
   m_Arrived.Install();
 
