@@ -362,6 +362,19 @@ TEST_F(Sync, AChangeInTheSecondInWhichTheCopyWasTakenReachesTheCopy) {
   EXPECT_EQ(m_A.InClient(Tag, b, contact), "blue");
 }
 
+/// The same for a copy that was fetched from the owner when it was first read here, before any run.
+TEST_F(Sync, AChangeInTheSecondInWhichTheCopyWasFetchedReachesTheCopy) {
+  m_B.InClient(MakeTypes);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_B.InClient(NextSecond);
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  ASSERT_EQ(m_A.InClient(Tag, b, contact), "red");
+  m_B.InClient(RetagNow, contact, std::string("blue"));
+  m_A.InClient(Synchronise, b);
+  EXPECT_EQ(m_A.InClient(Tag, b, contact), "blue");
+}
+
 void NoteConflict(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   CZulConflictTable::NoteConflict(CZulObject::FindObject(lid, did, /*mustExist=*/true));

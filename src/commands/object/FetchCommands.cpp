@@ -5,6 +5,7 @@
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/CZulAttribute.h>
+#include <zul/values/CZulDateTimeSpan.h>
 
 #include "commands/object/InsertCommands.h"
 #include "commands/object/ObjectWriters.h"
@@ -128,6 +129,13 @@ void CZulObjectFetchCmdRep::PrepareReply() {
   }
   data->m_Keywords = keywords;
   data->m_Attributes = attributes;
+  // Time stamps count whole seconds: a copy taken in the second of its stamp would share it with a further change in
+  // that second, and no run would bring that change. Such a copy is stamped a second earlier, so that the next run
+  // takes the object again.
+  if (!(m_LastModified < CZulDateTime())) {
+    m_LastModified -= CZulDateTimeSpan(0, 0, 0, 0, 0, 0, 1);
+    copy.SetLastModified(m_LastModified);
+  }
   m_PeersCopy.Rebind(copy);
 }
 
