@@ -23,6 +23,7 @@
 #include <zul/types/CZulKeywordList.h>
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
+#include <zul/values/CZulDateTimeSpan.h>
 
 #include "commands/blob/BlobDataCommands.h"
 #include "foundation/Text.h"
@@ -40,14 +41,33 @@
 namespace zul::test {
 namespace {
 
-using Sync = PeerServerTest;
-
 void SyncEverything(LID lid) {
   const CZulSystemUserScope systemUser;
   Server(lid).SetSyncEverything(true, /*updateNow=*/false);
 }
 
 void Synchronise(LID lid) { Server(lid).CacheRemoteObjects(); }
+
+/// A keeps a copy of everything of B's.
+class Sync : public PeerServerTest {
+ protected:
+  /// Introduces B, or the relay at `port`, to A, which copies everything of it from then on, and returns its LID.
+  LID Copying(uint16_t port = 0) {
+    const LID b = m_A.InClient(Introduce, port != 0 ? port : m_B.Port());
+    m_A.InClient(SyncEverything, b);
+    return b;
+  }
+  /// The same, after A's first run.
+  LID Copied() {
+    const LID b = Copying();
+    Run(b);
+    return b;
+  }
+  /// A's run for B.
+  void Run(LID b) { m_A.InClient(Synchronise, b); }
+  /// A thing of B's, tagged red, made on B by `make`, that A fetched as it first read it, in the second of its stamp.
+  DID FetchedInItsSecond(LID b, DID (*make)(std::string));
+};
 
 /// Until the rows of what the copy has taken are written.
 void Flush(LID lid) { Server(lid).FlushCommandCache(/*replaySaved=*/false); }
@@ -232,16 +252,14 @@ bool CachedAtStart(LID lid, DID did) { return Server(lid).ObjectsValid() && IsCo
 
 TEST_F(Sync, TheCopyFollowsItsOwnerKeepsItsOwnValuesAndOutlivesTheOwnersAbsence) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   const std::string first = m_B.InClient(OwnSnapshot);
   ASSERT_NE(first.find("\"Harbour plan\""), std::string::npos);
   EXPECT_EQ(m_A.InClient(Snapshot, b), first);
 
   m_A.InClient(MarkAsOurs, b, harbour.ben);
   m_B.InClient(ChangeHarbour, harbour);
-  m_A.InClient(Synchronise, b);
+  Run(b);
   const std::string second = m_B.InClient(OwnSnapshot);
   ASSERT_NE(second, first);
   EXPECT_EQ(m_A.InClient(Snapshot, b), second);
@@ -286,9 +304,7 @@ void DeleteAsSystemUser(DID did) {
 
 TEST_F(Sync, ACopyThatNobodyOwnsIsCachedAtStartAndGoesOnceItsOwnerDeletesIt) {
   const DID orphan = m_B.InClient(ContactOfNobody);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_A.InClient(Flush, b);
   const std::string row = "select count(*) from ZULObjects where OID_DID = " + std::to_string(orphan);
   ASSERT_EQ(m_A.Query(row), Rows{"1"});
@@ -297,7 +313,7 @@ TEST_F(Sync, ACopyThatNobodyOwnsIsCachedAtStartAndGoesOnceItsOwnerDeletesIt) {
   m_A.Start();
   EXPECT_TRUE(m_A.InClient(CachedAtStart, b, orphan)) << "the next run lists it";
   m_B.InClient(DeleteAsSystemUser, orphan);
-  m_A.InClient(Synchronise, b);
+  Run(b);
   m_A.InClient(Flush, b);
   EXPECT_EQ(m_A.Query(row), Rows{"0"});
 }
@@ -307,13 +323,11 @@ void SynchroniseKeeping(LID lid) { Server(lid).CacheRemoteObjects(/*keepMissing=
 TEST_F(Sync, WhetherACopyThatItsOwnerLacksStaysIsTheRequestersChoice) {
   m_B.InClient(MakeTypes);
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_B.InClient(DeleteAsSystemUser, contact);
   m_A.InClient(SynchroniseKeeping, b);
   EXPECT_TRUE(m_A.InClient(IsCopied, b, contact));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
 }
 
@@ -334,14 +348,12 @@ TEST_F(Sync, ACopyWhoseDataIsNotLoadedGoesWithItsObjectOrKeepsOurValuesThroughIt
   m_B.InClient(MakeTypes);
   const DID gone = m_B.InClient(ContactTagged, std::string("red"));
   const DID changed = m_B.InClient(ContactTagged, std::string("blue"));
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_A.InClient(MarkAsOurs, b, changed);
   m_A.InClient(CollapseCopies, b, std::vector<DID>{gone, changed});
   m_B.InClient(DeleteAsSystemUser, gone);
   m_B.InClient(Retag, changed, std::string("amber"));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   m_A.InClient(Flush, b);
   EXPECT_FALSE(m_A.InClient(IsCopied, b, gone));
   EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(gone)), Rows{"0"});
@@ -352,26 +364,24 @@ TEST_F(Sync, ACopyWhoseDataIsNotLoadedGoesWithItsObjectOrKeepsOurValuesThroughIt
 // Stamps count whole seconds, so a copy taken in the second of its stamp would never see a change made later in it.
 TEST_F(Sync, AChangeInTheSecondInWhichTheCopyWasTakenReachesTheCopy) {
   m_B.InClient(MakeTypes);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
+  const LID b = Copying();
   m_B.InClient(NextSecond);
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   m_B.InClient(RetagNow, contact, std::string("blue"));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_EQ(m_A.InClient(Tag, b, contact), "blue");
 }
 
 /// The same for a copy that was fetched from the owner when it was first read here, before any run.
 TEST_F(Sync, AChangeInTheSecondInWhichTheCopyWasFetchedReachesTheCopy) {
   m_B.InClient(MakeTypes);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
+  const LID b = Copying();
   m_B.InClient(NextSecond);
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
   ASSERT_EQ(m_A.InClient(Tag, b, contact), "red");
   m_B.InClient(RetagNow, contact, std::string("blue"));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_EQ(m_A.InClient(Tag, b, contact), "blue");
 }
 
@@ -390,12 +400,10 @@ std::string TagAndConflict(LID lid, DID did) {
 
 TEST_F(Sync, AnObjectInConflictHereIsNeitherReplacedNorDropped) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_A.InClient(NoteConflict, b, harbour.ann);
   m_B.InClient(Retag, harbour.ann, std::string("violet"));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_EQ(m_A.InClient(TagAndConflict, b, harbour.ann), "red in conflict");
   EXPECT_EQ(m_A.InClient(TagAndConflict, b, harbour.ben), "blue");
 }
@@ -407,8 +415,7 @@ void AskForARound(LID lid) {
 
 TEST_F(Sync, TheServerProgramMakesARunWhenAsked) {
   m_B.InClient(MakeHarbour);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
+  const LID b = Copying();
   const std::string owners = m_B.InClient(OwnSnapshot);
   m_A.InClient(AskForARound, b);
   WaitUntil([&] { return m_A.InClient(Snapshot, b) == owners; });
@@ -447,8 +454,7 @@ Traffic RunAndWatch(const PeerServer& owner, PeerServer& copier) {
 TEST_F(Sync, ARunWithNothingChangedSendsNothingAndWritesNothing) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
   m_B.InClient(ShowWhatIsSent);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
+  const LID b = Copying();
   const Traffic first = RunAndWatch(m_B, m_A);
   EXPECT_NE(first.sent.find(Format("Syncing new object: Contact    %u %u.", b, harbour.ann)), std::string::npos)
       << first.sent;
@@ -484,7 +490,7 @@ TEST_F(Sync, WithoutEverythingOnlyWhatAQueryTypeOrAValueOfOursNamesIsCopied) {
   const LID b = m_A.InClient(Introduce, m_B.Port());
   m_A.InClient(ChooseByTag, b, plain, marked);
   ASSERT_TRUE(m_A.InClient(IsCopied, b, plain));
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_TRUE(m_A.InClient(IsCopied, b, tagged));
   EXPECT_TRUE(m_A.InClient(IsCopied, b, marked));
   EXPECT_FALSE(m_A.InClient(IsCopied, b, plain));
@@ -500,9 +506,7 @@ void ClearQueryTypes(LID lid) {
 
 TEST_F(Sync, CopiesThatClearingTheQueryTypesDroppedComeBackWithTheNextRunOfEverything) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   const std::string owners = m_B.InClient(OwnSnapshot);
   ASSERT_EQ(m_A.InClient(Snapshot, b), owners);
   m_A.InClient(ClearQueryTypes, b);
@@ -511,7 +515,7 @@ TEST_F(Sync, CopiesThatClearingTheQueryTypesDroppedComeBackWithTheNextRunOfEvery
   EXPECT_FALSE(m_A.InClient(IsCopied, b, harbour.ann));
 
   m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_EQ(m_A.InClient(Snapshot, b), owners);
   m_A.InClient(Flush, b);
   EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(harbour.ann)), Rows{"1"});
@@ -527,9 +531,7 @@ bool GoOnLine(LID lid) { return Server(lid).AttemptToGoOnline(); }
 
 TEST_F(Sync, AChangeToASeriesWhileItsOwnerIsDownArrivesOnce) {
   const Harbour harbour = m_B.InClient(MakeHarbour);
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_A.InClient(NextSecond);
   m_B.Stop();
   const std::string log = m_A.InClient(Describe, b, harbour.spec, std::string("Shifted"));
@@ -608,11 +610,9 @@ bool NoTransferFiles() {
 
 TEST_F(Sync, TheContentsOfAFileBlobAreCopiedAndReadWhileItsOwnerIsDown) {
   const DID report = m_B.InClient(MakeReport, 'a');
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_B.InClient(RewriteReport, report, 'b');
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_TRUE(m_A.InClient(NoTransferFiles));
   EXPECT_TRUE(m_B.InClient(NoTransferFiles));
 
@@ -640,8 +640,7 @@ DID MakePlainThings() {
 TEST_F(Sync, AReplyThatNamesThingsOfAnotherServerIsRefusedWhole) {
   const DID contact = m_B.InClient(MakePlainThings);
   ForgingRelay relay(m_B.Port());
-  const LID b = m_A.InClient(Introduce, relay.Port());
-  m_A.InClient(SyncEverything, b);
+  const LID b = Copying(relay.Port());
   const auto rows = [&] {
     return m_A.Query("select OID_LID, OID_DID from ZULObjects union all select Blob_LID, Blob_DID from ZULBlobs");
   };
@@ -679,9 +678,8 @@ TEST_F(Sync, AReplyThatBringsAnotherKindOfObjectUnderACopysDIDIsRefusedWhole) {
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
   const DID meeting = m_B.InClient(MeetingTagged, std::string("blue"));
   ForgingRelay relay(m_B.Port());
-  const LID b = m_A.InClient(Introduce, relay.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copying(relay.Port());
+  Run(b);
   m_B.InClient(Retag, meeting, std::string("violet"));
   // B sends its changed meeting as the contact.
   const auto numbers = [b](DID did) { return Little(b) + Little(did) + Little(did); };
@@ -760,12 +758,10 @@ std::string OwnTags(DID did) { return Tags(CZulServer::GetLocalLID(), did); }
 TEST_F(Sync, ChangesLoggedOnTwoServersInOneSecondReachBothCopies) {
   m_B.InClient(MakeTypes);
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
-  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const LID b = Copied();
   ASSERT_EQ(m_C.InClient(Introduce, m_B.Port()), b);
-  for (PeerServer* copier : {&m_A, &m_C}) {
-    copier->InClient(SyncEverything, b);
-    copier->InClient(Synchronise, b);
-  }
+  m_C.InClient(SyncEverything, b);
+  m_C.InClient(Synchronise, b);
   m_B.Stop();
   m_A.InClient(NextSecond);
   m_A.InClient(RetagCopy, b, contact, std::string("amber"));
@@ -775,7 +771,7 @@ TEST_F(Sync, ChangesLoggedOnTwoServersInOneSecondReachBothCopies) {
   EXPECT_TRUE(m_C.InClient(GoOnLine, b));
   const std::string owners = m_B.InClient(OwnTags, contact);
   ASSERT_EQ(owners, "amber green ");
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_EQ(m_A.InClient(Tags, b, contact), owners);
   EXPECT_EQ(m_C.InClient(Tags, b, contact), owners);
 }
@@ -792,13 +788,11 @@ void BlockWithOwnMeeting(LID lid, DID contact) {
 TEST_F(Sync, ACopyThatMissedAChangeAndThenBlocksTimeTakesTheChangeWithTheNextRun) {
   m_B.InClient(MakeTypes);
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   m_B.InClient(Retag, contact, std::string("amber"));
   m_A.InClient(NextSecond);
   m_A.InClient(BlockWithOwnMeeting, b, contact);
-  m_A.InClient(Synchronise, b);
+  Run(b);
   EXPECT_EQ(m_A.InClient(Tag, b, contact), "amber");
 }
 
@@ -807,9 +801,7 @@ TEST_F(Sync, ACopyThatMissedAChangeAndThenBlocksTimeTakesTheChangeWithTheNextRun
 TEST_F(Sync, ABookingOnAnOlderCopyOfTheEventBlocksTheInviteesTimeOnlyIfTheOwnerTakesIt) {
   m_B.InClient(MakeTypes);
   const DID meeting = m_B.InClient(MeetingTagged, std::string("blue"));
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(SyncEverything, b);
-  m_A.InClient(Synchronise, b);
+  const LID b = Copied();
   const DID contact = m_A.InClient(OwnContact);
   m_B.InClient(Retag, meeting, std::string("violet"));
   EXPECT_EQ(m_A.InClient(BookHere, b, meeting, contact), static_cast<int>(Error::Conflict));
@@ -819,13 +811,86 @@ TEST_F(Sync, ABookingOnAnOlderCopyOfTheEventBlocksTheInviteesTimeOnlyIfTheOwnerT
   m_B.InClient(Retag, meeting, std::string("amber"));
   // Else the copy here is older than the owner's event whenever the two tags fall in different seconds, and the logged
   // booking becomes a conflict.
-  m_A.InClient(Synchronise, b);
+  Run(b);
   m_B.Stop();
   ASSERT_EQ(m_A.InClient(BookHere, b, meeting, contact), 0);
   m_B.Start();
   EXPECT_TRUE(m_A.InClient(GoOnLine, b));
   EXPECT_EQ(InviteesOf(m_B, meeting), Rows{std::to_string(contact)});
   EXPECT_EQ(m_A.InClient(BlockedBy, contact), std::to_string(meeting) + " ");
+}
+
+/// The stamp of the object as this server holds it, `earlier` seconds before.
+std::string StampHere(LID lid, DID did, int earlier) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  return TimeText(object.GetLastModified(/*fetch=*/false) - CZulDateTimeSpan(0, 0, 0, 0, 0, 0, earlier));
+}
+
+std::string OwnStamp(DID did, int earlier) { return StampHere(CZulServer::GetLocalLID(), did, earlier); }
+
+/// Whether the copy here is in conflict.
+bool InConflict(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulConflictTable::HasConflict(lid, did);
+}
+
+DID Sync::FetchedInItsSecond(LID b, DID (*make)(std::string)) {
+  for (int attempt = 1;; ++attempt) {
+    m_B.InClient(NextSecond);
+    const DID did = m_B.InClient(make, std::string("red"));
+    EXPECT_EQ(m_A.InClient(Tag, b, did), "red");
+    const std::string copy = m_A.InClient(StampHere, b, did, 0);
+    if (copy == m_B.InClient(OwnStamp, did, 1)) return did;
+    // Else the clock moved on between the two, unless the copy has the owner's stamp.
+    if (copy != m_B.InClient(OwnStamp, did, 0) || attempt == 3) {
+      ADD_FAILURE() << "the copy of " << did << " is stamped " << copy;
+      return did;
+    }
+  }
+}
+
+// A's copy is stamped a second before B's object, so B finds A's change stale, takes it all the same, and A fetches its
+// copy again, most likely in the second of the change's stamp. Only the conflict time decides about a conflict.
+TEST_F(Sync, AChangeThroughACopyFetchedInTheSecondOfItsStampIsNoConflictAndTheOwnersNextChangeFollows) {
+  m_B.InClient(MakeTypes);
+  const LID b = Copying();
+  struct Change {
+    const char* what;
+    bool booking;
+    bool logged;
+  };
+  const Change changes[] = {
+      {"a tag, sent straight", false, false},
+      {"a tag, logged while the owner is down", false, true},
+      {"a booking, sent straight", true, false},
+      {"a booking, logged while the owner is down", true, true},
+  };
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.what);
+    const DID did = FetchedInItsSecond(b, change.booking ? MeetingTagged : ContactTagged);
+    const DID contact = m_A.InClient(OwnContact);
+    if (change.logged) m_B.Stop();
+    if (change.booking) {
+      EXPECT_EQ(m_A.InClient(BookHere, b, did, contact), 0);
+    } else {
+      m_A.InClient(RetagCopy, b, did, std::string("amber"));
+    }
+    if (change.logged) {
+      m_B.Start();
+      EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+    }
+    if (change.booking) {
+      EXPECT_EQ(InviteesOf(m_B, did), Rows{std::to_string(contact)});
+      EXPECT_EQ(m_A.InClient(BlockedBy, contact), std::to_string(did) + " ");
+    } else {
+      EXPECT_EQ(m_B.InClient(OwnTags, did), "amber ");
+    }
+    EXPECT_FALSE(m_A.InClient(InConflict, b, did));
+    m_B.InClient(RetagNow, did, std::string("violet"));
+    Run(b);
+    EXPECT_EQ(m_A.InClient(TagAndConflict, b, did), "violet");
+  }
 }
 
 std::string DIDList(std::initializer_list<uint32_t> dids) {
