@@ -26,6 +26,7 @@
 #include <zul/values/CZulDateTimeSpan.h>
 
 #include "commands/blob/BlobDataCommands.h"
+#include "commands/server/SettingCommands.h"
 #include "foundation/Text.h"
 #include "platform/File.h"
 #include "platform/Instance.h"
@@ -850,36 +851,51 @@ DID Sync::FetchedInItsSecond(LID b, DID (*make)(std::string)) {
   }
 }
 
+/// On A: B is on line again and A's log for it is replayed, without the runs around the replay that going on line
+/// makes, so that what B does next meets the copy as the replay left it.
+void ReplayAlone(LID lid) {
+  const CZulSystemUserScope systemUser;
+  const CZulServer server = Server(lid);
+  server.Ping();
+  CZulServerSetOffLineCmd(server, /*offLine=*/false).Send(lid);
+  server.TimeOutOldConnections(0);
+  server.Replay();
+}
+
 // A's copy is stamped a second before B's object, so B finds A's change stale, takes it all the same, and A fetches its
-// copy again, most likely in the second of the change's stamp. Only the conflict time decides about a conflict.
+// copy again, most likely in the second in which B stamped the change. Only the conflict time decides about a conflict.
 TEST_F(Sync, AChangeThroughACopyFetchedInTheSecondOfItsStampIsNoConflictAndTheOwnersNextChangeFollows) {
   m_B.InClient(MakeTypes);
   const LID b = Copying();
+  enum class Way { Straight, LoggedUntilOnLine, LoggedAndReplayedAlone };
   struct Change {
     const char* what;
     bool booking;
-    bool logged;
+    Way way;
   };
   const Change changes[] = {
-      {"a tag, sent straight", false, false},
-      {"a tag, logged while the owner is down", false, true},
-      {"a booking, sent straight", true, false},
-      {"a booking, logged while the owner is down", true, true},
+      {"a tag, sent straight", false, Way::Straight},
+      {"a tag, logged while the owner is down", false, Way::LoggedUntilOnLine},
+      {"a tag, logged and replayed without a run", false, Way::LoggedAndReplayedAlone},
+      {"a booking, sent straight", true, Way::Straight},
+      {"a booking, logged while the owner is down", true, Way::LoggedUntilOnLine},
+      {"a booking, logged and replayed without a run", true, Way::LoggedAndReplayedAlone},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
     const DID did = FetchedInItsSecond(b, change.booking ? MeetingTagged : ContactTagged);
     const DID contact = m_A.InClient(OwnContact);
-    if (change.logged) m_B.Stop();
+    if (change.way != Way::Straight) m_B.Stop();
     if (change.booking) {
       EXPECT_EQ(m_A.InClient(BookHere, b, did, contact), 0);
     } else {
       m_A.InClient(RetagCopy, b, did, std::string("amber"));
     }
-    if (change.logged) {
-      m_B.Start();
+    if (change.way != Way::Straight) m_B.Start();
+    if (change.way == Way::LoggedUntilOnLine) {
       EXPECT_TRUE(m_A.InClient(GoOnLine, b));
     }
+    if (change.way == Way::LoggedAndReplayedAlone) m_A.InClient(ReplayAlone, b);
     if (change.booking) {
       EXPECT_EQ(InviteesOf(m_B, did), Rows{std::to_string(contact)});
       EXPECT_EQ(m_A.InClient(BlockedBy, contact), std::to_string(did) + " ");
