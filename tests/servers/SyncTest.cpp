@@ -909,6 +909,32 @@ TEST_F(Sync, AChangeThroughACopyFetchedInTheSecondOfItsStampIsNoConflictAndTheOw
   }
 }
 
+/// On B: retags the contact over and over until `stop` exists, and then once more.
+void RetagUntil(DID did, std::string stop) {
+  for (int count = 0; !std::filesystem::exists(stop); ++count) RetagNow(did, "busy " + std::to_string(count));
+  RetagNow(did, "last");
+}
+
+// Contacts that change all the time are still sent in the second of their stamps by the run's last answer.
+TEST_F(Sync, AChangeInTheSecondOfTheRunsLastAnswerReachesTheCopy) {
+  m_B.InClient(MakeTypes);
+  const DID contacts[] = {m_B.InClient(ContactTagged, std::string("red")),
+                          m_B.InClient(ContactTagged, std::string("blue")),
+                          m_B.InClient(ContactTagged, std::string("green"))};
+  const LID b = Copied();
+  const std::string stop = ScratchPath("stop");
+  auto first = m_B.SpawnClient(RetagUntil, contacts[0], stop);
+  auto second = m_B.SpawnClient(RetagUntil, contacts[1], stop);
+  auto third = m_B.SpawnClient(RetagUntil, contacts[2], stop);
+  Run(b);
+  ReplaceFile(stop, "");
+  first.Wait();
+  second.Wait();
+  third.Wait();
+  Run(b);
+  for (const DID contact : contacts) EXPECT_EQ(m_A.InClient(Tag, b, contact), "last") << contact;
+}
+
 std::string DIDList(std::initializer_list<uint32_t> dids) {
   std::string bytes = Token("CZulListRep_unsigned long") + Little(static_cast<uint32_t>(dids.size()));
   for (const uint32_t did : dids) bytes += Little(did);

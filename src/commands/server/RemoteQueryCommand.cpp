@@ -22,6 +22,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Predefined.h>
 #include <zul/values/CZulDIDMap.h>
+#include <zul/values/CZulDateTimeSpan.h>
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "commands/blob/BlobDataCommands.h"
@@ -474,8 +475,22 @@ void CZulRemoteQueryCmdRep::Execute() {
   for (int answer = 1;; ++answer) {
     const CZulDateTime started;
     Answer(stamps, started);
-    if (!m_SendsThisSecond || answer == kAnswers) break;
+    if (!m_SendsThisSecond) return;
+    if (answer == kAnswers) break;
     WaitForTheNextSecond(started);
+  }
+  StampObjectsOfThisSecondEarlier();
+}
+
+// As a fetch does, so that the next run brings them again. Series and blobs keep their stamps: a change made through a
+// copy of a series names the copy's stamp as the state that it was made against, and an earlier one would refuse it.
+void CZulRemoteQueryCmdRep::StampObjectsOfThisSecondEarlier() const {
+  const CZulDateTimeSpan second(0, 0, 0, 0, 0, 0, 1);
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& copy : *list) {
+      const CZulDateTime stamp = copy.GetLastModified(/*fetch=*/false);
+      if (!(stamp < m_Answering)) copy.SetLastModified(stamp - second);
+    }
   }
 }
 

@@ -77,6 +77,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   void Answer(const Stamps& stamps, const CZulDateTime& started);
   /// Notes the stamp of a thing that the reply sends.
   void Sending(const CZulDateTime& stamp);
+  /// The last answer still sends objects stamped in its own second: they go stamped a second earlier.
+  void StampObjectsOfThisSecondEarlier() const;
   void FindRepeatSpecs(const Stamps& stamps);
   CZulDIDMap ChooseObjects() const;
   void FindObjects(CZulDIDMap& chosen, const Stamps& stamps);
