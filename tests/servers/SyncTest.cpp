@@ -843,7 +843,7 @@ DID Sync::FetchedInItsSecond(LID b, DID (*make)(std::string)) {
     EXPECT_EQ(m_A.InClient(Tag, b, did), "red");
     const std::string copy = m_A.InClient(StampHere, b, did, 0);
     if (copy == m_B.InClient(OwnStamp, did, 1)) return did;
-    // Else the clock moved on between the two, unless the copy has the owner's stamp.
+    // A copy with the owner's own stamp was fetched once that second had passed.
     if (copy != m_B.InClient(OwnStamp, did, 0) || attempt == 3) {
       ADD_FAILURE() << "the copy of " << did << " is stamped " << copy;
       return did;
