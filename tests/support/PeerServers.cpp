@@ -32,9 +32,10 @@ constexpr uint16_t kFirstPort = 20000;
 constexpr uint16_t kPortCount = 12000;
 
 /// Every test process of the machine that wants a port locks a file named after it, and holds the lock until it ends.
+/// The directory is the machine's, whatever TMPDIR each run has chosen.
 std::string LockDirectory() {
   const std::filesystem::path directory =
-      std::filesystem::temp_directory_path() / ("zul-test-ports-" + std::to_string(getuid()));
+      std::filesystem::path("/tmp") / ("zul-test-ports-" + std::to_string(getuid()));
   mkdir(directory.c_str(), S_IRWXU);
   return directory.string();
 }
