@@ -230,5 +230,57 @@ TEST_F(SyncEdges, AReplyDropsNothingThatTheRequestDidNotList) {
   EXPECT_EQ(m_A.InClient(RunKnowing, b, plain, tagged), "0 whole gone");
 }
 
+/// On B.
+DID ManyContacts(int count) {
+  DID last = 0;
+  for (int made = 0; made < count; ++made) last = UntaggedContact();
+  return last;
+}
+
+void FillTheCache(LID lid, int times) {
+  const CZulSystemUserScope systemUser;
+  for (int time = 0; time < times; ++time) Server(lid).CacheObjects();
+}
+
+/// On A: values of A's own type on the copy, each a change of its own.
+void MarkMany(LID lid, DID did, int count) {
+  const CZulType mine = LocalType("Mine", Scope::StringType);
+  const AsAdministrator administrator;
+  for (int mark = 0; mark < count; ++mark) {
+    const std::string text = "mark " + std::to_string(mark);
+    CZulObject::FindObject(lid, did, /*mustExist=*/true).AddKeyword(CZulStringKeyword(mine, text.c_str()));
+  }
+}
+
+int CachedMarks(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulType mine = TypeNamed(CZulServer::GetLocalLID(), "Mine");
+  int marks = 0;
+  for (const CZulKeyword& keyword :
+       CZulObject::FindObject(lid, did, /*mustExist=*/true).GetKeywords(/*excludePrivate=*/false)) {
+    if (keyword.GetType() == mine) ++marks;
+  }
+  return marks;
+}
+
+// A change through a copy keeps the copy's stamp, so a fill cannot tell it from the row by time: the rows that it
+// reads before the queue has written the change must not replace the copy, nor show it without its values meanwhile.
+TEST_F(SyncEdges, FillingTheCacheWhileAClientChangesACopyLosesNoChange) {
+  const DID last = m_B.InClient(ManyContacts, 2000);
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(Flush, b);
+  auto fills = m_A.SpawnClient(FillTheCache, b, 10);
+  auto marks = m_A.SpawnClient(MarkMany, b, last, 200);
+  fills.Wait();
+  marks.Wait();
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.InClient(CachedMarks, b, last), 200);
+  const std::string rows = "select count(*) from ZULValues where Record_DID = " + std::to_string(last) +
+                           " and Column_LID = " + std::to_string(m_A.Lid());
+  EXPECT_EQ(m_A.Query(rows), Rows{"200"});
+}
+
 }  // namespace
 }  // namespace zul::test
