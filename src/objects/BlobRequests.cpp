@@ -41,9 +41,7 @@ void SendBlobSetOwner(const CZulBlob& blob, const CZulACL& acl, DID modifier, LI
 bool SendBlobVerify(LID lid, DID did) {
   if (CZulBlobVerifyCmd(lid, did).Send(lid)->Exists()) return true;
   // A blob made here while its server was away is not there before the log has reached it.
-  const LID local = CZulServer::GetLocalLID();
-  if (lid == local || !HoldsLoggedChanges(CZulServer::FindServer(lid))) return false;
-  return CZulBlobVerifyCmd(lid, did).Send(local)->Exists();
+  return HoldsLoggedChanges(lid) && CZulBlobVerifyCmd(lid, did).Send(CZulServer::GetLocalLID())->Exists();
 }
 
 void SendCacheBlobs(const CZulServer& server) {

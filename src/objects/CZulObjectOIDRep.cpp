@@ -44,9 +44,7 @@ ObjectExistence AskWhetherObjectExists(LID lid, DID did) {
   try {
     const ObjectExistence answer = ask(target);
     // An object made here while its server was away is not there before the log has reached it.
-    if (answer.exists || target == CZulServer::GetLocalLID() || !HoldsLoggedChanges(CZulServer::FindServer(lid))) {
-      return answer;
-    }
+    if (answer.exists || target == CZulServer::GetLocalLID() || !HoldsLoggedChanges(lid)) return answer;
     return ask(CZulServer::GetLocalLID());
   } catch (const CZulConnectionException&) {
     // The owner has just been found off line; our copy answers for it.

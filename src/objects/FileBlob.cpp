@@ -67,7 +67,7 @@ std::string PlaceOnServer(const CZulOID& blob, const std::string& file) {
     return copy.Release();
   }
   // While changes wait in its log, the save would be made on the local copy, as off line, where no upload is.
-  if (HoldsLoggedChanges(ServerOf(blob))) throw CZulException(Error::NotWhileOffLine);
+  if (HoldsLoggedChanges(blob.GetLocationID())) throw CZulException(Error::NotWhileOffLine);
   CZulFileUploader uploader(ServerOf(blob), CZulString(file));
   if (!uploader.Upload()) ThrowUnreachable(ServerOf(blob));
   return uploader.GetRemoteFileName().ToUtf8();
@@ -219,7 +219,7 @@ std::pair<std::string, bool> FetchTransferFile(const CZulFileBlob& blob) {
     std::string remote = fetch(blob.GetLocationID());
     return {std::move(remote), server.OffLine()};
   } catch (const CZulException&) {
-    if (server.IsNull() || server.OffLine() || !HoldsLoggedChanges(server)) throw;
+    if (server.IsNull() || server.OffLine() || !HoldsLoggedChanges(blob.GetLocationID())) throw;
   }
   return {fetch(CZulServer::GetLocalLID()), true};
 }

@@ -36,7 +36,11 @@ CZulServerOIDRepReadAccessor Read(const CZulServer& server) { return CZulServerO
 constinit const CZulServer CZulServer::NoServer;
 constinit CZulServer CZulServer::LocalServer;
 
-bool zul::HoldsLoggedChanges(const CZulServer& server) { return !server.IsNull() && server.Rep().LogHoldsEntries(); }
+bool zul::HoldsLoggedChanges(LID lid) {
+  if (lid == CZulServer::GetLocalLID()) return false;
+  const CZulServer server = CZulServer::FindServer(lid);
+  return !server.IsNull() && server.Rep().LogHoldsEntries();
+}
 
 CZulServer::CZulServer(CZulServerOIDRep* rep) : CZulOID(rep) {}
 

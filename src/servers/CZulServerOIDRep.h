@@ -100,9 +100,9 @@ class CZulServerOIDRep : public CZulOIDRep {
 
 namespace zul {
 
-/// Whether changes that were made here for the server wait in its log, also once it is back on line and until the
-/// replay has sent them. Every process of the instance sees it. The server lacks the things that those changes make,
-/// and so the local copy answers for what the server calls missing meanwhile.
-bool HoldsLoggedChanges(const CZulServer& server);
+/// Whether changes that were made here for the server `lid` wait in its log, also once it is back on line and until
+/// the replay has sent them; never for the local server. Every process of the instance sees it. The server lacks the
+/// things that those changes make, and so the local copy answers for what the server calls missing meanwhile.
+bool HoldsLoggedChanges(LID lid);
 
 }  // namespace zul

@@ -2,8 +2,10 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <utility>
 
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -11,13 +13,13 @@
 #include <zul/objects/CZulFileBlob.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
-#include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
 #include "commands/object/FetchCommands.h"
 #include "platform/File.h"
 #include "servers/Journal.h"
 #include "support/Child.h"
+#include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/Scratch.h"
 #include "support/Wait.h"
@@ -25,18 +27,25 @@
 namespace zul::test {
 namespace {
 
+/// What a client of A made for B while B was down.
+struct Made {
+  DID object = 0;
+  DID blob = 0;
+  DID series = 0;
+};
+
 /// A's clients, which cannot see A's log, must learn from the server's data that changes for B still wait in it.
 class DrainState : public PeerServerTest {
  protected:
   void SetUp() override { setenv(kHoldVariable, m_Hold.c_str(), /*replace=*/1); }
   void TearDown() override { unsetenv(kHoldVariable); }
 
-  /// B is introduced to A, and then down while a client of A makes an object and a file blob of B's.
-  std::pair<DID, DID> MakeWhileBIsDown() {
+  /// B is introduced to A, and then down while a client of A makes an object, a file blob and a series of B's.
+  Made MakeWhileBIsDown() {
     m_B.Start();
     m_LID = m_A.InClient(IntroduceAndCopy, m_B.Port());
     m_B.Stop();
-    const auto made = m_A.InClient(MakeObjectAndBlob, m_LID);
+    const Made made = m_A.InClient(MakeThings, m_LID);
     EXPECT_GT(std::filesystem::file_size(LogOfB()), kEmptyLogBytes);
     return made;
   }
@@ -55,8 +64,8 @@ class DrainState : public PeerServerTest {
     return m_A.InClient([](LID lid) { return Journal::PathFor(JournalKind::Log, lid); }, m_LID);
   }
 
-  static constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
   /// The server program holds its first replay that has something to send while this file exists.
+  static constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
   const std::string m_Hold = ScratchPath("hold");
   std::optional<File> m_Holder;
   LID m_LID = 0;
@@ -71,33 +80,40 @@ class DrainState : public PeerServerTest {
     return lid;
   }
 
-  static std::pair<DID, DID> MakeObjectAndBlob(LID b) {
+  static Made MakeThings(LID b) {
     const CZulSystemUserScope systemUser;
     CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(b), CZulACL::NoACL);
     draft.AddKeywordP(CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString("Made"), Server(b)));
     const CZulObject object(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
     const CZulFileBlob blob(Server(b), CZulACL::NoACL);
+    const CZulEvent first(CZulEvent::Meeting, Server(b), CZulACL::NoACL);
+    first.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
+    const CZulSimpleEventRepeatSpec weekly(first, 3);
+    weekly.RepeatWeekly();
+    first.SetRepeat(weekly, /*async=*/false);
+    weekly.SetDescription("Weekly");
     EXPECT_TRUE(Server(b).OffLine());
-    return {object.GetDataID(), blob.GetDataID()};
+    return {object.GetDataID(), blob.GetDataID(), weekly.GetDataID()};
   }
 
   static bool GoOnLine(LID b) { return Server(b).AttemptToGoOnline(); }
 };
 
-/// What a client finds of B's object and blob, as the system user: whether B is on line, the object's verdict, its
-/// company, the blob's verdict and the size of its contents.
-std::string Found(LID b, DID object, DID blob) {
+/// What a client finds of them, as the system user: whether B is on line, and for each of the three its verdict and
+/// what it holds.
+std::string Found(LID b, Made made) {
   const CZulSystemUserScope systemUser;
+  const auto verdict = [](bool exists) { return exists ? ", verified: " : ", missing: "; };
   std::string found = Server(b).OffLine() ? "off line" : "on line";
-  found += CZulObject::Verify(b, object) ? ", verified" : ", missing";
-  const CZulObject handle = CZulObject::FindObject(b, object, /*mustExist=*/false);
-  found +=
-      ", " + (handle.IsNull() ? "missing" : handle.GetStringKeywordValue(CZulKeyword::Predefined::Company).ToUtf8());
-  const CZulFileBlob file(CZulOID::FindOID(b, blob, Scope::FileBlob, /*mustExist=*/false));
-  if (file.IsNull()) return found + ", blob missing";
+  const CZulObject object = CZulObject::FindObject(b, made.object, /*mustExist=*/true);
+  found += verdict(CZulObject::Verify(b, made.object)) +
+           object.GetStringKeywordValue(CZulKeyword::Predefined::Company).ToUtf8();
+  const CZulFileBlob blob(CZulOID::FindOID(b, made.blob, Scope::FileBlob, /*mustExist=*/true));
   const std::string copy = ScratchPath("contents");
-  file.SaveDataToFile(CZulString(copy));
-  return found + ", blob of " + std::to_string(std::filesystem::file_size(copy)) + " bytes";
+  blob.SaveDataToFile(CZulString(copy));
+  found += verdict(CZulBlob::Verify(b, made.blob)) + std::to_string(std::filesystem::file_size(copy)) + " bytes";
+  const CZulEventRepeatSpec series = CZulEventRepeatSpec::FindEventRepeatSpec(b, made.series, /*mustExist=*/true);
+  return found + verdict(CZulEventRepeatSpec::Verify(b, made.series)) + series.GetDescription().ToUtf8();
 }
 
 /// The error of giving the blob contents; 0 for none.
@@ -133,39 +149,38 @@ std::string CopyAndOwner(LID b, DID did) {
 }
 
 TEST_F(DrainState, WhileTheLogIsHeldTheLocalCopyAnswersForWhatTheOwnerLacks) {
-  const auto [object, blob] = MakeWhileBIsDown();
+  const Made made = MakeWhileBIsDown();
   auto comingBack = HoldTheReplay();
 
-  EXPECT_EQ(m_A.InClient(Found, m_LID, object, blob), "on line, verified, Made, blob of 0 bytes");
-  EXPECT_EQ(m_A.InClient(SaveContents, m_LID, blob), static_cast<int>(Error::NotWhileOffLine))
+  EXPECT_EQ(m_A.InClient(Found, m_LID, made), "on line, verified: Made, verified: 0 bytes, verified: Weekly");
+  EXPECT_EQ(m_A.InClient(SaveContents, m_LID, made.blob), static_cast<int>(Error::NotWhileOffLine))
       << "the save would be made on the local copy, which takes no transfer";
 
   m_Holder->Unlock();
   EXPECT_TRUE(comingBack.Wait());
   EXPECT_EQ(std::filesystem::file_size(LogOfB()), kEmptyLogBytes);
-  EXPECT_TRUE(m_B.InClient(HoldsOwnBlob, blob)) << "under the DID that A gave it";
-  EXPECT_EQ(m_A.InClient(SaveContents, m_LID, blob), 0) << "the contents go to B again";
+  EXPECT_TRUE(m_B.InClient(HoldsOwnBlob, made.blob)) << "under the DID that A gave it";
+  EXPECT_EQ(m_A.InClient(SaveContents, m_LID, made.blob), 0) << "the contents go to B again";
 
   // Once the log is empty, B answers alone: what it has deleted is gone, though A's copy still holds it.
-  m_B.InClient(DeleteOwn, object);
-  EXPECT_EQ(m_A.InClient(CopyAndOwner, m_LID, object), "copy holds it, missing");
+  m_B.InClient(DeleteOwn, made.object);
+  EXPECT_EQ(m_A.InClient(CopyAndOwner, m_LID, made.object), "copy holds it, missing");
 }
 
 TEST_F(DrainState, ALogLeftFromBeforeARestartIsSeenAtOnce) {
-  const auto [object, blob] = MakeWhileBIsDown();
+  const Made made = MakeWhileBIsDown();
   // A dies with B on line and its log full. The client goes first, so that it cannot see A die.
   HoldTheReplay().Kill();
   m_A.Kill();
   RemoveFile(m_Hold + ".held");
   m_A.Start();
-  EXPECT_EQ(m_A.InClient(Found, m_LID, object, blob), "on line, verified, Made, blob of 0 bytes");
+  EXPECT_EQ(m_A.InClient(Found, m_LID, made), "on line, verified: Made, verified: 0 bytes, verified: Weekly");
 
   m_Holder->Unlock();
-  m_A.InClient([](LID b) { Server(b).UpdateNow(); }, m_LID);
-  const std::string log = LogOfB();
-  WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  m_B.InClient(DeleteOwn, object);
-  EXPECT_EQ(m_A.InClient(CopyAndOwner, m_LID, object), "copy holds it, missing");
+  m_A.InClient([](LID b) { Server(b).Replay(); }, m_LID);
+  EXPECT_EQ(std::filesystem::file_size(LogOfB()), kEmptyLogBytes);
+  m_B.InClient(DeleteOwn, made.object);
+  EXPECT_EQ(m_A.InClient(CopyAndOwner, m_LID, made.object), "copy holds it, missing");
 }
 
 }  // namespace
