@@ -1,6 +1,7 @@
 // A change for another server that is made on our copy, because that server is off line, is logged here and reaches
 // it later; what its log refuses is reported with the change and the object.
 
+#include <cstdlib>
 #include <string>
 
 #include <zul/directory/CZulACL.h>
@@ -10,12 +11,18 @@
 #include <zul/types/Keywords.h>
 
 #include "commands/server/SettingCommands.h"
+#include "platform/File.h"
 #include "support/PeerServers.h"
+#include "support/Scratch.h"
+#include "support/Wait.h"
 
 namespace zul::test {
 namespace {
 
 using LoggedHere = PeerServerTest;
+
+/// The server program holds its first change for another server that it makes on its copy while this file exists.
+constexpr const char* kHoldVariable = "ZUL_HOLD_DISPATCH";
 
 LID Introduce(uint16_t port) {
   const CZulSystemUserScope systemUser;
@@ -54,6 +61,36 @@ void MarkOffLine(LID lid, bool offLine) {
 void Replay(LID lid) {
   const CZulSystemUserScope systemUser;
   Server(lid).Replay();
+}
+
+std::string CompanyOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulObject::FindObject(lid, did, /*mustExist=*/true)
+      .GetStringKeywordValue(CZulKeyword::Predefined::Company)
+      .ToUtf8();
+}
+
+// B comes back on line while A's change of B's contact, made on A's copy, is still under way: it must be logged all
+// the same, or B would never have it.
+TEST_F(LoggedHere, AChangeMadeOnTheCopyIsLoggedWhenItsServerComesBackMeanwhile) {
+  const std::string hold = ScratchPath("hold");
+  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const DID contact = m_A.InClient(MakeContact, b);
+  m_A.InClient(MarkOffLine, b, true);
+
+  File holder(hold, File::Mode::Update, Access::Default);
+  holder.Lock(File::LockKind::Exclusive);
+  auto renaming = m_A.SpawnClient(Rename, b, contact, std::string("Renamed"));
+  WaitUntil([&] { return PathExists(hold + ".held"); });
+  m_A.InClient(MarkOffLine, b, false);
+  holder.Unlock();
+  renaming.Wait();
+  unsetenv(kHoldVariable);
+
+  m_A.InClient(Replay, b);
+  EXPECT_EQ(m_B.InClient(CompanyOf, b, contact), "Renamed");
 }
 
 // B has deleted its contact meanwhile. The refusal names the change and its object, so that a reader can tell which
