@@ -359,6 +359,8 @@ class CrashHarness : public PeerServerTest {
     std::map<Key, std::string> given;
     std::map<std::string, Key> labelled;
     std::set<std::string> tried;
+    // Booking an invitee again does nothing while the copy has it invited: both stand or fall with the first.
+    std::set<std::pair<Key, Key>> booked;
     const auto give = [&](const Key& key, const std::string& what) {
       if (key.second == 0) faults.push_back(what + " was acknowledged without a DID");
       const auto [at, fresh] = given.emplace(key, what);
@@ -382,8 +384,9 @@ class CrashHarness : public PeerServerTest {
         const Kept* invitee = ledger.Find(booking.otherLid, booking.otherDid);
         if (!event || !invitee || !event->Settled() || !invitee->Settled()) continue;
         const Key key{booking.lid, booking.did};
-        if (!Owner(booking.lid).references.contains({key, {booking.otherLid, booking.otherDid}}) &&
-            !Excused(key, "AddKeyword")) {
+        const std::pair<Key, Key> reference{key, {booking.otherLid, booking.otherDid}};
+        if (!booked.insert(reference).second) continue;
+        if (!Owner(booking.lid).references.contains(reference) && !Excused(key, "AddKeyword")) {
           faults.push_back(who + "booking " + std::to_string(booking.seq) + " is missing");
         }
       }
