@@ -56,7 +56,7 @@ fuzz:
 	@scripts/install-packages fuzz
 	@test -f build/fuzz/build.ninja || cmake --preset fuzz
 	cmake --build --preset fuzz --parallel $(JOBS) --target fuzz
-	FUZZ_CORPUS=$(if $(filter command line environment,$(origin FUZZ_SECONDS)),kept,fresh) \
+	FUZZ_CORPUS=$(if $(filter command line environment,$(origin FUZZ_SECONDS)),kept,fresh) FUZZ_JOBS=$(JOBS) \
 	  scripts/fuzz $(FUZZ_SECONDS) $(ONLY)
 
 # Writes the seeds anew, from what this build sends and stores. The inputs of findings, found-*, stay.
