@@ -23,6 +23,7 @@
 #include "platform/Instance.h"
 #include "platform/Process.h"
 #include "platform/Signals.h"
+#include "servers/CZulCommandLog.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CZulTCPIPConnection.h"
 #include "servers/CommandQueue.h"
@@ -125,6 +126,7 @@ class Server {
     for (const CZulServer& server : CZulServer::GetServers()) {
       server.StartService();
       server.SetReady();
+      CZulCommandLog::SendWhatWasKept(server);
     }
     m_Peers.Open();
   }

@@ -7,6 +7,8 @@
 
 #include "servers/Journal.h"
 
+class CZulServer;
+
 /// The changes that were made for one server while it was off line, and their file. It exists in the server process
 /// only.
 class CZulCommandLog {
@@ -37,6 +39,9 @@ class CZulCommandLog {
   static bool IsStandingIn(zul::LID lid);
   /// False also when the log cannot be read or made: there is then nothing to keep behind.
   static bool HoldsEntries(zul::LID lid);
+  /// For the start of the server program: a log that kept entries over the stop asks for a round, which sends them,
+  /// since without a sync interval none may come.
+  static void SendWhatWasKept(const CZulServer& server);
 
   explicit CZulCommandLog(zul::LID lid);
 
@@ -56,7 +61,7 @@ class CZulCommandLog {
   bool Replay();
 
  private:
-  bool EndsReplay(size_t sent);
+  bool EndsReplay();
 
   const zul::LID m_LID;
   zul::Journal m_Journal;
