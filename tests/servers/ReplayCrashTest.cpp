@@ -92,8 +92,8 @@ TEST_F(ReplayCrash, AServerKilledInMidReplaySendsTheRestOnceAndNoConflict) {
     WaitUntil([&] { return PathExists(hold + ".held"); });
     EXPECT_EQ(m_B.InClient(StateOn, m_B.Lid(), did), std::to_string(kSentBeforeTheCrash - 1) + ", conflicts 0")
         << "the insert and the renames that were sent";
-    m_A.Kill();
     comingBack.Kill();
+    m_A.Kill();
   }
   unsetenv(kHoldVariable);
   RemoveFile(hold);
