@@ -18,6 +18,8 @@ namespace zul {
 namespace {
 
 constexpr std::chrono::milliseconds kMaxGatherTime{2};
+/// What a power cut may bring back of the entries that left lazily.
+constexpr int kMostUnsyncedDrops = 16;
 
 /// Raises a failure of the system as the library's exception of that type.
 auto RaisingAs(Error type, auto step) {
@@ -59,6 +61,14 @@ void RemoveFileQuietly(const std::string& path) noexcept {
     RemoveFile(path);
   } catch (const std::system_error& error) {
     CZulManagerClientDump() << error.what() << endl;
+  }
+}
+
+bool NamesFile(const CZulLogEntry& entry) noexcept {
+  try {
+    return !entry.FileToRemove().empty();
+  } catch (const CZulException&) {
+    return false;
   }
 }
 
@@ -145,14 +155,15 @@ void Journal::SyncForAll(std::unique_lock<std::mutex>& lock) {
   m_SyncEnded.notify_all();
 }
 
-void Journal::DropFront(size_t count) {
+void Journal::DropFront(size_t count, Drop drop) {
   if (count == 0) return;
   std::unique_lock lock(m_Mutex);
   m_SyncEnded.wait(lock, [this] { return !m_Syncing; });
   count = std::min(count, m_Entries.size());
   const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(count);
   const std::vector<CZulLogEntry> dropped(m_Entries.begin(), firstKept);
-  RaisingAs(Error::OperatingSystem, [&] { Leave(count); });
+  const bool namesFile = std::ranges::any_of(dropped, [](const CZulLogEntry& entry) { return NamesFile(entry); });
+  RaisingAs(Error::OperatingSystem, [&] { Leave(count, drop == Drop::Synced || namesFile); });
   m_Entries.erase(m_Entries.begin(), firstKept);
   lock.unlock();
 
@@ -160,13 +171,21 @@ void Journal::DropFront(size_t count) {
 }
 
 /// A copy costs no more in all than the entries that left before it.
-void Journal::Leave(size_t count) {
+void Journal::Leave(size_t count, bool synced) {
   const size_t kept = m_Entries.size() - count;
   if (!m_Front.IsOpen() || m_Gone + count >= kept) {
     if (Compact(count)) return;
   }
   m_Gone += count;
-  OrEndProcess([this] { WriteFront(); });
+  synced = synced || ++m_UnsyncedDrops >= kMostUnsyncedDrops;
+  OrEndProcess([&] { WriteFront(synced); });
+}
+
+void Journal::SyncFront() {
+  const std::lock_guard lock(m_Mutex);
+  if (m_UnsyncedDrops == 0) return;
+  OrEndProcess([this] { m_Front.Sync(); });
+  m_UnsyncedDrops = 0;
 }
 
 /// False when the disk has no room for the copy and the front can say it instead.
@@ -239,10 +258,12 @@ void Journal::OpenFront() {
   }
 }
 
-void Journal::WriteFront() {
+void Journal::WriteFront(bool synced) {
   const std::string bytes = EncodeFront({m_Identity, static_cast<uint32_t>(m_Gone)});
   m_Front.WriteAt(0, bytes.data(), bytes.size());
+  if (!synced) return;
   m_Front.Sync();
+  m_UnsyncedDrops = 0;
 }
 
 /// A copy, so that the whole entries are under the old name at every moment.

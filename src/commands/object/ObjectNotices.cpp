@@ -5,6 +5,7 @@
 #include "commands/object/DeleteCommands.h"
 #include "commands/object/FetchCommands.h"
 #include "objects/CZulObjectRep.h"
+#include "servers/CZulCommandLog.h"
 
 namespace zul {
 
@@ -28,7 +29,8 @@ void PostConflictOccurred() { CZulNotifyData::NotifyEveryone(Notification::Confl
 
 void FollowOwnersAnswer(const CZulOID& object, OwnersAnswer answer, const std::function<void()>& mirror) {
   if (answer.stale) {
-    ReloadLocalObject(object);
+    // The entries of a log were made on this copy, so a replay meets it stale again and again.
+    if (!CZulCommandLog::ReloadOnceReplayed(object)) ReloadLocalObject(object);
     return;
   }
   mirror();

@@ -1,9 +1,11 @@
 #include "commands/server/JournalCommand.h"
 
+#include <zul/foundation/CZulManagerClientDump.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
+#include "commands/object/ObjectNotices.h"
 #include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 
@@ -13,14 +15,22 @@ namespace {
 
 using Operation = CZulServerJournalCmdRep::Operation;
 
-/// Listeners hear of the server once, instead of each change.
+/// Listeners hear of the server once, instead of each change, and of each copy that is loaded anew. A copy that
+/// cannot be loaded now is brought in line by the next synchronisation.
 void ReplayLog(LID lid) {
-  bool conflict = false;
+  CZulCommandLog::Replayed replayed;
   {
     const CZulNotifyDisabler quiet(CZulServer::FindServer(lid));
-    conflict = CZulCommandLog::Load(lid).Replay();
+    replayed = CZulCommandLog::Load(lid).Replay();
   }
-  if (conflict) CZulNotifyData::NotifyEveryone(Notification::ConflictOccurred);
+  for (const CZulOID& copy : replayed.stale) {
+    try {
+      ReloadLocalObject(copy);
+    } catch (const CZulException& failure) {
+      CZulManagerClientDump() << "A copy is loaded anew by the next synchronisation: " << failure.what() << endl;
+    }
+  }
+  if (replayed.conflict) CZulNotifyData::NotifyEveryone(Notification::ConflictOccurred);
 }
 
 int PerformHere(Operation operation, LID lid, const CZulLogEntry& entry) {
