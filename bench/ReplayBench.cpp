@@ -64,7 +64,7 @@ TEST_F(Replay, DrainsALogFasterThanClientsFillIt) {
   m_B.Start();
   const Seconds replay(m_A.InClient(GoOnLine, b));
   const Floor logged{"logged", [&] { return logging / kEntries; }};
-  Report("a change of 8 clients' logged, against its replay", 1 * logged, replay / kEntries);
+  Report("a logged change replayed, against 8 clients logging", 1 * logged, replay / kEntries);
   Report("a logged change replayed", 8 * kSync, replay / kEntries);
 }
 

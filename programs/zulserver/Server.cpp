@@ -23,7 +23,6 @@
 #include "platform/Instance.h"
 #include "platform/Process.h"
 #include "platform/Signals.h"
-#include "servers/CZulCommandLog.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CZulTCPIPConnection.h"
 #include "servers/CommandQueue.h"
@@ -126,7 +125,6 @@ class Server {
     for (const CZulServer& server : CZulServer::GetServers()) {
       server.StartService();
       server.SetReady();
-      CZulCommandLog::SendWhatWasKept(server);
     }
     m_Peers.Open();
   }

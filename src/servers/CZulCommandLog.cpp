@@ -136,17 +136,6 @@ bool CZulCommandLog::HoldsEntries(LID lid) {
   }
 }
 
-void CZulCommandLog::SendWhatWasKept(const CZulServer& server) {
-  const LID lid = server.GetServerLID(/*fetch=*/false);
-  if (lid == 0 || lid == CZulServer::GetLocalLID()) return;
-  try {
-    if (!PathExists(Journal::PathFor(JournalKind::Log, lid))) return;
-  } catch (const CZulException&) {
-    return;
-  }
-  if (HoldsEntries(lid)) server.CacheRemoteObjectsService();
-}
-
 CZulCommandLog::CZulCommandLog(LID lid)
     : m_LID(lid), m_Journal(JournalKind::Log, Journal::PathFor(JournalKind::Log, lid)) {}
 

@@ -9,8 +9,6 @@
 
 #include "servers/Journal.h"
 
-class CZulServer;
-
 /// The changes that were made for one server while it was off line, and their file. It exists in the server process
 /// only.
 class CZulCommandLog {
@@ -44,9 +42,6 @@ class CZulCommandLog {
   static bool IsStandingIn(zul::LID lid);
   /// False also when the log cannot be read or made: there is then nothing to keep behind.
   static bool HoldsEntries(zul::LID lid);
-  /// For the start of the server program: a log that kept entries over the stop asks for a round, which sends them,
-  /// since without a sync interval none may come.
-  static void SendWhatWasKept(const CZulServer& server);
 
   explicit CZulCommandLog(zul::LID lid);
 

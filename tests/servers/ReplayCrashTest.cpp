@@ -64,6 +64,13 @@ DID LogRenames(LID b) {
 
 void GoOnLine(LID b) { Server(b).AttemptToGoOnline(); }
 
+/// A change that joins the log behind the others, which then go first.
+void RenameOnceMore(LID b, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(b, did, /*mustExist=*/true).ReplaceKeyword(Company(b, std::to_string(kRenames + 1)));
+  GoOnLine(b);
+}
+
 /// The object's name on a server, and the conflicts that it knows of.
 std::string StateOn(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
@@ -98,10 +105,11 @@ TEST_F(ReplayCrash, AServerKilledInMidReplaySendsTheRestOnceAndNoConflict) {
   unsetenv(kHoldVariable);
   RemoveFile(hold);
 
-  m_A.Start();
+  m_A.InClient(RenameOnceMore, b, did);
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-  EXPECT_EQ(m_B.InClient(StateOn, m_B.Lid(), did), std::to_string(kRenames) + ", conflicts 0");
-  EXPECT_EQ(m_A.InClient(StateOn, b, did), std::to_string(kRenames) + ", conflicts 0");
+  const std::string last = std::to_string(kRenames + 1) + ", conflicts 0";
+  EXPECT_EQ(m_B.InClient(StateOn, m_B.Lid(), did), last);
+  EXPECT_EQ(m_A.InClient(StateOn, b, did), last);
 }
 
 }  // namespace
