@@ -1,6 +1,5 @@
 #include "servers/CZulCommandLog.h"
 
-#include <algorithm>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -33,28 +32,21 @@ class Replaying {
   Replaying(const Replaying&) = delete;
   ~Replaying() { m_Innermost = m_Outer; }
 
-  static Replaying* Of(LID lid) {
-    for (Replaying* mark = m_Innermost; mark; mark = mark->m_Outer) {
-      if (mark->m_LID == lid) return mark;
+  static bool Includes(LID lid) {
+    for (const Replaying* mark = m_Innermost; mark; mark = mark->m_Outer) {
+      if (mark->m_LID == lid) return true;
     }
-    return nullptr;
+    return false;
   }
-
-  void NoteStale(const CZulOID& copy) {
-    const auto same = [&](const CZulOID& noted) { return noted.GetDataID() == copy.GetDataID(); };
-    if (std::ranges::none_of(m_Stale, same)) m_Stale.push_back(copy);
-  }
-  std::vector<CZulOID> TakeStale() { return std::move(m_Stale); }
 
  private:
-  static thread_local Replaying* m_Innermost;
+  static thread_local const Replaying* m_Innermost;
 
   LID m_LID;
-  Replaying* m_Outer;
-  std::vector<CZulOID> m_Stale;
+  const Replaying* m_Outer;
 };
 
-thread_local Replaying* Replaying::m_Innermost = nullptr;
+thread_local const Replaying* Replaying::m_Innermost = nullptr;
 
 thread_local const CZulCommandLog::StandIn* innermostStandIn = nullptr;
 
@@ -109,13 +101,7 @@ void CZulCommandLog::SyncAll() {
   logs.ForEach([](CZulCommandLog& log) { log.Save(); });
 }
 
-bool CZulCommandLog::IsReplaying(LID lid) { return Replaying::Of(lid) != nullptr; }
-
-bool CZulCommandLog::ReloadOnceReplayed(const CZulOID& copy) {
-  Replaying* const mark = Replaying::Of(copy.GetLocationID());
-  if (mark) mark->NoteStale(copy);
-  return mark != nullptr;
-}
+bool CZulCommandLog::IsReplaying(LID lid) { return Replaying::Includes(lid); }
 
 CZulCommandLog::StandIn::StandIn(LID lid) : m_LID(lid), m_Outer(std::exchange(innermostStandIn, this)) {}
 
@@ -163,25 +149,24 @@ void CZulCommandLog::Clear() {
 
 void CZulCommandLog::Save() { m_Journal.Sync(); }
 
-CZulCommandLog::Replayed CZulCommandLog::Replay() {
-  Replayed replayed;
-  if (IsReplaying(m_LID)) return replayed;
+bool CZulCommandLog::Replay() {
+  if (IsReplaying(m_LID)) return false;
   const CZulWriteLock turn(m_Turn);
-  Replaying mark(m_LID);
+  const Replaying mark(m_LID);
   const Raised replaying(m_ReplayMutex, m_Replaying);
   if (!IsEmpty()) HoldForTests(0);
+  bool conflict = false;
   // Each entry leaves as soon as it is sent, so that a crash repeats none but the one under way.
   for (size_t sent = 1; !EndsReplay(); ++sent) {
     const Outcome outcome = Send(m_Journal.At(0));
     if (outcome == Outcome::Postponed) break;
-    replayed.conflict = replayed.conflict || outcome == Outcome::Conflict;
+    conflict = conflict || outcome == Outcome::Conflict;
     HoldForTests(sent);
     // An entry that is sent again finds itself made already, so a power cut may bring a few back.
     m_Journal.DropFront(1, Journal::Drop::Lazily);
   }
   m_Journal.SyncFront();
-  replayed.stale = mark.TakeStale();
-  return replayed;
+  return conflict;
 }
 
 /// An entry added after this has a round to send it.

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <mutex>
-#include <vector>
 
 #include <zul/foundation/CZulMutex.h>
-#include <zul/values/CZulOID.h>
 #include <zul/values/Scope.h>
 
 #include "servers/Journal.h"
@@ -19,9 +17,6 @@ class CZulCommandLog {
   /// Whether this thread is replaying that server's log. Its commands must then reach the server or fail: made on the
   /// local copy, they would count as delivered.
   static bool IsReplaying(zul::LID lid);
-  /// For a copy that the owner found stale while this thread replays the log of its server: the replay's caller is
-  /// then to load it anew, once, rather than after each entry. False when no such replay is under way.
-  static bool ReloadOnceReplayed(const CZulOID& copy);
 
   /// Marks the thread as making a change for the server behind those of its log: until the log is empty, a server
   /// that came back counts as off line for the changes made here, so that they reach it in the order they were made.
@@ -56,15 +51,9 @@ class CZulCommandLog {
   void Clear();
   void Save();
 
-  struct Replayed {
-    /// One was refused as a conflict.
-    bool conflict = false;
-    /// The copies that the owner found stale, each once.
-    std::vector<CZulOID> stale;
-  };
   /// Sends the entries in order, also those that arrive meanwhile, until the log is empty. A refused one is logged and
-  /// dropped. One that may succeed later ends the replay, and stays in front.
-  Replayed Replay();
+  /// dropped. One that may succeed later ends the replay, and stays in front. True when one was refused as a conflict.
+  bool Replay();
 
  private:
   bool EndsReplay();

@@ -226,7 +226,7 @@ TEST(CommandLog, ReplaysWhatAnEarlierProcessLoggedWithTheRecordedRights) {
   });
   FailAt(2, Error::Conflict);
   const CZulSystemUserScope replayersOwn;
-  EXPECT_TRUE(CZulCommandLog::Load(kThere).Replay().conflict);
+  EXPECT_TRUE(CZulCommandLog::Load(kThere).Replay());
   EXPECT_THAT(delivered, ElementsAre(1, 3));
   EXPECT_EQ(FileSize(JournalKind::Log, kThere), kEmptyLogSize);
   EXPECT_TRUE(CZulSystemUserScope::IsSystemUser());
@@ -237,7 +237,7 @@ TEST(CommandLog, AnEntryThatDoesNotArriveStaysInFront) {
   constexpr int32_t kCount = 200;
   for (int32_t note = 0; note < kCount; ++note) Log(note);
   FailAt(5, Error::ConnectionBroken);
-  EXPECT_FALSE(CZulCommandLog::Load(kThere).Replay().conflict);
+  EXPECT_FALSE(CZulCommandLog::Load(kThere).Replay());
   EXPECT_THAT(delivered, ElementsAre(0, 1, 2, 3, 4));
 
   InChild([] {
@@ -265,7 +265,7 @@ TEST_F(Journals, AReplayHasTheRecordedUsersAndLeavesTheCallersAlone) {
       Log(1);
     }
     FailAt(1, Error::NoModifyAccess);
-    EXPECT_FALSE(CZulCommandLog::Load(kThere).Replay().conflict);
+    EXPECT_FALSE(CZulCommandLog::Load(kThere).Replay());
     EXPECT_EQ(replayingUser, kAdministratorDID);
     EXPECT_EQ(CZulSession::GetEffectiveUser(kHere), CZulUser::Nobody);
 

@@ -5,7 +5,6 @@
 #include "commands/object/DeleteCommands.h"
 #include "commands/object/FetchCommands.h"
 #include "objects/CZulObjectRep.h"
-#include "servers/CZulCommandLog.h"
 
 namespace zul {
 
@@ -29,8 +28,7 @@ void PostConflictOccurred() { CZulNotifyData::NotifyEveryone(Notification::Confl
 
 void FollowOwnersAnswer(const CZulOID& object, OwnersAnswer answer, const std::function<void()>& mirror) {
   if (answer.stale) {
-    // The entries of a log were made on this copy, so a replay meets it stale again and again.
-    if (!CZulCommandLog::ReloadOnceReplayed(object)) ReloadLocalObject(object);
+    ReloadLocalObject(object);
     return;
   }
   mirror();

@@ -1,11 +1,9 @@
 #include "commands/server/JournalCommand.h"
 
-#include <zul/foundation/CZulManagerClientDump.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 
-#include "commands/object/ObjectNotices.h"
 #include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 
@@ -15,22 +13,14 @@ namespace {
 
 using Operation = CZulServerJournalCmdRep::Operation;
 
-/// Listeners hear of the server once, instead of each change, and of each copy that is loaded anew. A copy that
-/// cannot be loaded now is brought in line by the next synchronisation.
+/// Listeners hear of the server once, instead of each change.
 void ReplayLog(LID lid) {
-  CZulCommandLog::Replayed replayed;
+  bool conflict = false;
   {
     const CZulNotifyDisabler quiet(CZulServer::FindServer(lid));
-    replayed = CZulCommandLog::Load(lid).Replay();
+    conflict = CZulCommandLog::Load(lid).Replay();
   }
-  for (const CZulOID& copy : replayed.stale) {
-    try {
-      ReloadLocalObject(copy);
-    } catch (const CZulException& failure) {
-      CZulManagerClientDump() << "A copy is loaded anew by the next synchronisation: " << failure.what() << endl;
-    }
-  }
-  if (replayed.conflict) CZulNotifyData::NotifyEveryone(Notification::ConflictOccurred);
+  if (conflict) CZulNotifyData::NotifyEveryone(Notification::ConflictOccurred);
 }
 
 int PerformHere(Operation operation, LID lid, const CZulLogEntry& entry) {
