@@ -39,8 +39,8 @@ void FollowOwnersAnswer(const CZulOID& object, OwnersAnswer answer, const std::f
 void ReloadLocalObject(const CZulOID& object) {
   const CZulObject copy(object);
   const CZulObjectOIDRepWriteAccessor heldUntilReloaded(copy, /*fetch=*/true);
-  // A replay follows a synchronisation, which loaded the tables; loading them again for each entry would double the
-  // round trips of a replay.
+  // A replay comes after the tables were loaded for the server's return; loading them again for each entry would
+  // cost most of the replay.
   copy.GetServer().LoadRemoteTables(/*force=*/!CZulCommandLog::IsReplaying(copy.GetLocationID()));
   {
     const CZulNotifyDisabler quiet(CZulServer::NoServer);
