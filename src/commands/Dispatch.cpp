@@ -15,6 +15,8 @@
 #include "commands/server/TableSyncCommands.h"
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
+#include "platform/File.h"
+#include "platform/Process.h"
 #include "servers/CZulCommandCache.h"
 #include "servers/CZulCommandLog.h"
 #include "servers/CommandQueue.h"
@@ -56,6 +58,18 @@ std::string ShortName(std::string_view className) {
   constexpr std::string_view kPrefix = "CZul";
   constexpr std::string_view kSuffix = "CmdRep";
   return std::string(className.substr(kPrefix.size(), className.size() - kPrefix.size() - kSuffix.size()));
+}
+
+/// Lets a test hold the first change for another server that is made on our copy, after the connection is chosen:
+/// while the file that ZUL_HOLD_DISPATCH names exists, the change creates "<file>.held" and then waits for the file's
+/// lock. The file goes then, so no later change waits.
+void HoldForTests() {
+  static const std::optional<std::string> path = EnvironmentVariable("ZUL_HOLD_DISPATCH");
+  if (!path || !PathExists(*path)) return;
+  File hold(*path, File::Mode::Update);
+  ReplaceFile(*path + ".held", "");
+  hold.Lock(File::LockKind::Exclusive);
+  RemoveFile(*path);
 }
 
 }  // namespace
@@ -129,6 +143,9 @@ void Dispatch::Attempt() {
     throw CZulException(Error::ServerUnreachable);
   }
   if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();
+  if (m_Direct && m_FirstHop && !IsForThisServer() && !m_Command.IsNull() && m_Command.Rep().RequiresLogging()) {
+    HoldForTests();
+  }
 
   if (!m_Command.IsNull()) {
     RunPhases(straight);

@@ -91,6 +91,28 @@ OIDKey KeyOf(const CZulUser& user) { return {user.GetLocationID(), user.GetDataI
 
 }  // namespace
 
+std::string_view zul::OperationName(ObjectOp op) {
+  switch (op) {
+    case ObjectOp::SetACL: return "SetACL";
+    case ObjectOp::SetOwner: return "SetOwner";
+    case ObjectOp::SetTimestamp: return "SetTimestamp";
+    case ObjectOp::SetAttributes: return "SetAttributes";
+    case ObjectOp::AddAttribute: return "AddAttribute";
+    case ObjectOp::RemoveAttribute: return "RemoveAttribute";
+    case ObjectOp::SetKeywords: return "SetKeywords";
+    case ObjectOp::AddKeyword: return "AddKeyword";
+    case ObjectOp::RemoveKeyword: return "RemoveKeyword";
+    case ObjectOp::RemoveKeywords: return "RemoveKeywords";
+    case ObjectOp::ReplaceKeyword: return "ReplaceKeyword";
+    case ObjectOp::DeleteLocal: return "DeleteLocal";
+    case ObjectOp::SetConflict: return "SetConflict";
+    case ObjectOp::RemoveConflict: return "RemoveConflict";
+    case ObjectOp::Delete: return "Delete";
+    case ObjectOp::Insert: return "Insert";
+  }
+  return "Unknown";
+}
+
 CZulObject ObjectHead::Object() const { return CZulObject(CZulOID::MakeOID(lid, did, scope)); }
 
 CZulObjectLogEntryRep::~CZulObjectLogEntryRep() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -43,6 +44,9 @@ enum class ObjectOp : int32_t {
   Delete = 14,
   Insert = 15,
 };
+
+/// "AddKeyword" for ObjectOp::AddKeyword, as the commands are named.
+std::string_view OperationName(ObjectOp op);
 
 struct ObjectHead : LogHead {
   RecordedUsers localUsers{};

@@ -86,7 +86,7 @@ enum class Outcome { Done, Conflict, Postponed };
 
 Outcome Send(const CZulLogEntry& entry) {
   try {
-    return TryEntry([&] { entry.Replay(); }) == Error::Conflict ? Outcome::Conflict : Outcome::Done;
+    return TryEntry([&] { entry.Replay(); }, entry.Subject()) == Error::Conflict ? Outcome::Conflict : Outcome::Done;
   } catch (const CZulException& failure) {
     CZulManagerClientDump() << "Logged changes are kept, and will be sent later: " << failure.what() << endl;
     return Outcome::Postponed;

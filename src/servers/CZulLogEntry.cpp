@@ -14,6 +14,8 @@ void CZulLogEntryRep::Replay() const {}
 
 std::string CZulLogEntryRep::FileToRemove() const { return {}; }
 
+std::string CZulLogEntryRep::Subject() const { return {}; }
+
 CZulLogEntry::CZulLogEntry(CZulLogEntryRep* rep) : CZulMemoryBlock(rep) {}
 
 CZulLogEntry::CZulLogEntry() : CZulLogEntry(nullptr) {}
@@ -37,5 +39,7 @@ void CZulLogEntry::Replay() const {
 std::string CZulLogEntry::FileToRemove() const {
   return IsNull() ? std::string() : RepAs<CZulLogEntryRep>()->FileToRemove();
 }
+
+std::string CZulLogEntry::Subject() const { return IsNull() ? std::string() : RepAs<CZulLogEntryRep>()->Subject(); }
 
 bool CZulLogEntry::CanHold(const CZulRep& rep) const { return dynamic_cast<const CZulLogEntryRep*>(&rep) != nullptr; }

@@ -18,6 +18,7 @@ class CZulLogEntryRep : public CZulRepT<CZulLogEntryRep, CZulMemoryBlockRep> {
   virtual void Write(CZulODBCConnection& database) const;
   virtual void Replay() const;
   virtual std::string FileToRemove() const;
+  virtual std::string Subject() const;
 };
 
 /// One change, recorded so that it can be made later: a *queued* entry waits in a command cache to be written to our
@@ -37,6 +38,9 @@ class CZulLogEntry : public CZulMemoryBlock {
   void Replay() const;
   /// A file that is needed for as long as the entry is kept, and no longer. Empty for none.
   std::string FileToRemove() const;
+  /// What the entry changes, as "<operation> of <DID>@<LID>", for the line that reports a refusal. Empty for an entry
+  /// that names no single object.
+  std::string Subject() const;
 
  protected:
   bool CanHold(const CZulRep& rep) const override;

@@ -2,6 +2,7 @@
 
 #include <concepts>
 #include <string>
+#include <string_view>
 
 #include <zul/foundation/CZulException.h>
 
@@ -20,6 +21,19 @@ concept QueuedRecord = requires(const Record& record, const Head& head, CZulODBC
 template <class Record, class Head>
 concept LoggedRecord = requires(const Record& record, const Head& head) {
   record.Replay(head);
+};
+
+/// A head that names one object, and its operation.
+template <class Head>
+concept HeadOfObject = requires(const Head& head) {
+  head.lid;
+  head.did;
+  head.op;
+};
+
+template <class Op>
+concept NamedOperation = requires(Op op) {
+  { OperationName(op) } -> std::convertible_to<std::string_view>;
 };
 
 template <class Record>
@@ -69,6 +83,9 @@ concept RecordWithFile = requires(const Record& record) {
 ///
 /// `Replay` sends a command to `head.destination`, in a private session of the recorded users. A record may have both.
 ///
+/// A head with `lid`, `did` and `op` names its object in Subject(); `OperationName(op)`, where it is declared, names
+/// the operation.
+///
 /// Three members are optional. A head's `form` is set to 1 in a queued entry and 0 in a logged one. A head's
 /// `zul::RecordedUsers localUsers` are the users on the local server, recorded and adopted like the others. A record's
 /// `std::string FileToRemove() const` names a file that goes once the entry has gone.
@@ -100,6 +117,20 @@ class CZulLogEntryRepT : public CZulRepT<Derived, CZulLogEntryRep> {
     reader.head.users.Adopt();
     if constexpr (kHasLocalUsers) reader.head.localUsers.Adopt();
     reader.Visit([&](const zul::LoggedRecord<Head> auto& record) { record.Replay(reader.head); });
+  }
+
+  std::string Subject() const final {
+    if constexpr (zul::HeadOfObject<Head>) {
+      const Reader reader(this->View());
+      std::string operation;
+      if constexpr (zul::NamedOperation<decltype(reader.head.op)>) {
+        operation = OperationName(reader.head.op);
+      } else {
+        operation = "operation " + std::to_string(static_cast<int>(reader.head.op));
+      }
+      return operation + " of " + std::to_string(reader.head.did) + "@" + std::to_string(reader.head.lid);
+    }
+    return {};
   }
 
   std::string FileToRemove() const final {

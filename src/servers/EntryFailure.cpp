@@ -41,30 +41,33 @@ bool MaySucceedLater(const CZulException& failure) {
   }
 }
 
-Error Refuse(Error error, const char* message) {
-  CZulManagerClientDump() << "ReplayLog failure: " << endl << message << endl;
+/// The subject has a line of its own, so that the message stays the line after the first.
+Error Refuse(Error error, const char* message, std::string_view subject) {
+  CZulManagerClientDump dump;
+  dump << "ReplayLog failure: " << endl << message << endl;
+  if (!subject.empty()) dump << "Refused: " << subject << endl;
   return error;
 }
 
-Error Judge(const CZulException& failure) {
+Error Judge(const CZulException& failure, std::string_view subject) {
   if (MaySucceedLater(failure)) failure.ThrowException();
-  return Refuse(failure.GetType(), failure.what());
+  return Refuse(failure.GetType(), failure.what(), subject);
 }
 
 }  // namespace
 
-std::optional<Error> TryEntry(const std::function<void()>& step) {
+std::optional<Error> TryEntry(const std::function<void()>& step, std::string_view subject) {
   try {
     step();
     return std::nullopt;
   } catch (const CZulException& failure) {
-    return Judge(failure);
+    return Judge(failure, subject);
   } catch (const std::system_error& error) {
-    return Judge(CZulOSException(error));
+    return Judge(CZulOSException(error), subject);
   } catch (const std::bad_alloc&) {
-    return Judge(CZulException(Error::OutOfMemory));
+    return Judge(CZulException(Error::OutOfMemory), subject);
   } catch (const std::exception& fault) {
-    return Refuse(Error::Unknown, fault.what());
+    return Refuse(Error::Unknown, fault.what(), subject);
   }
 }
 

@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <tuple>
@@ -120,6 +121,9 @@ struct Stored {
   int refusals = 0;
   /// How often each reason of a refusal was logged.
   std::map<std::string, int> reasons;
+  /// The replayed changes that the log refused, by object and operation, and how many of them no missing change has
+  /// yet been put down to.
+  std::map<std::pair<Key, std::string>, int> refused;
 };
 
 class CrashHarness : public PeerServerTest {
@@ -317,37 +321,46 @@ class CrashHarness : public PeerServerTest {
       stored.conflicts.insert(KeyOf(row));
     }
     std::istringstream log(server.Log());
+    const std::regex subject(".* Refused: ([A-Za-z]+) of ([0-9]+)@([0-9]+)");
     bool refused = false;
     for (std::string line; std::getline(log, line);) {
       // Each line starts with its time, which the reason follows.
       if (refused && line.size() > 20) ++stored.reasons[line.substr(20)];
       refused = line.ends_with(" ReplayLog failure: ");
       stored.refusals += refused ? 1 : 0;
+      if (std::smatch match; std::regex_match(line, match, subject)) {
+        const Key key{static_cast<LID>(std::stoul(match[3])), static_cast<DID>(std::stoul(match[2]))};
+        ++stored.refused[{key, match[1]}];
+      }
     }
     return stored;
   }
 
   const Stored& Owner(LID lid) const { return lid == m_A.Lid() ? m_Stored[0] : m_Stored[1]; }
 
-  /// A change that is missing is no loss when its object is in conflict, or when a log refused it; each refusal
-  /// explains one change.
-  bool Excused(const Key& key) {
+  /// A change that is missing is no loss when its object is in conflict, or when a log refused a change of the
+  /// object by `operation`, as the server's log names it; each refusal explains one missing change.
+  bool Excused(const Key& key, std::string_view operation) {
     for (const Stored& stored : m_Stored) {
       if (stored.conflicts.contains(key)) return true;
     }
-    if (m_Refusals > 0) {
-      --m_Refusals;
-      return true;
+    for (Stored& stored : m_Stored) {
+      const auto refusal = stored.refused.find({key, std::string(operation)});
+      if (refusal != stored.refused.end() && refusal->second > 0) {
+        --refusal->second;
+        return true;
+      }
     }
     return false;
   }
 
   void Check(std::vector<std::string>& faults) {
     m_Stored = {Read(m_A), Read(m_B)};
-    m_Refusals = m_Stored[0].refusals + m_Stored[1].refusals;
     std::map<Key, std::string> given;
     std::map<std::string, Key> labelled;
     std::set<std::string> tried;
+    // Booking an invitee again does nothing while the copy has it invited: both stand or fall with the first.
+    std::set<std::pair<Key, Key>> booked;
     const auto give = [&](const Key& key, const std::string& what) {
       if (key.second == 0) faults.push_back(what + " was acknowledged without a DID");
       const auto [at, fresh] = given.emplace(key, what);
@@ -371,7 +384,9 @@ class CrashHarness : public PeerServerTest {
         const Kept* invitee = ledger.Find(booking.otherLid, booking.otherDid);
         if (!event || !invitee || !event->Settled() || !invitee->Settled()) continue;
         const Key key{booking.lid, booking.did};
-        if (!Owner(booking.lid).references.contains({key, {booking.otherLid, booking.otherDid}}) && !Excused(key)) {
+        const std::pair<Key, Key> reference{key, {booking.otherLid, booking.otherDid}};
+        if (!booked.insert(reference).second) continue;
+        if (!Owner(booking.lid).references.contains(reference) && !Excused(key, "AddKeyword")) {
           faults.push_back(who + "booking " + std::to_string(booking.seq) + " is missing");
         }
       }
@@ -400,17 +415,17 @@ class CrashHarness : public PeerServerTest {
     const std::string name = who + kept.createdAs + ", " + zul::test::NameOf(key) + ",";
     if (kept.mayBeDeleted) return;
     if (kept.deleted) {
-      if (owner.objects.contains(key) && !Excused(key)) faults.push_back(name + " stays deleted no longer");
+      if (owner.objects.contains(key) && !Excused(key, "Delete")) faults.push_back(name + " stays deleted no longer");
       return;
     }
     if (!owner.objects.contains(key)) {
-      if (!Excused(key)) faults.push_back(name + " is lost");
+      if (!Excused(key, "Insert")) faults.push_back(name + " is lost");
       return;
     }
     const std::vector<std::string> labels =
         owner.labels.contains(key) ? owner.labels.at(key) : std::vector<std::string>{};
     const bool expected = labels.size() == 1 && (labels[0] == kept.label || std::ranges::count(kept.maybe, labels[0]));
-    if (!expected && !Excused(key)) {
+    if (!expected && !Excused(key, "ReplaceKeyword")) {
       std::string found;
       for (const std::string& label : labels) found += " " + label;
       faults.push_back(name + " should be labelled " + kept.label + ", but is so:" + found);
@@ -430,7 +445,7 @@ class CrashHarness : public PeerServerTest {
           const auto step = labelled.find(label);
           if (step != labelled.end() && step->second == key) continue;
           if (step == labelled.end() && tried.contains(label) && ++strays[label] == 1) continue;
-          if (Excused(key)) continue;
+          if (Excused(key, "ReplaceKeyword")) continue;
           faults.push_back(
               zul::test::NameOf(key) + " is labelled " + label + ", which " +
               (step != labelled.end() ? "belongs to " + zul::test::NameOf(step->second) : "no step gave it alone"));
@@ -450,6 +465,17 @@ class CrashHarness : public PeerServerTest {
     return text.empty() ? "" : text + ")";
   }
 
+  /// The refused changes that no missing change was put down to.
+  std::string Unspent() const {
+    std::string text;
+    for (const Stored& stored : m_Stored) {
+      for (const auto& [change, count] : stored.refused) {
+        if (count > 0) text += "\n  " + change.second + " of " + zul::test::NameOf(change.first);
+      }
+    }
+    return text.empty() ? "" : "\nRefused changes that explain nothing:" + text;
+  }
+
   void Note(const std::string& line) { m_Story << Now() << " " << line << "\n"; }
 
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_Random); }
@@ -459,7 +485,6 @@ class CrashHarness : public PeerServerTest {
   std::vector<Worker> m_Workers;
   std::vector<std::string> m_LogPaths;
   std::vector<Stored> m_Stored;
-  int m_Refusals = 0;
   int m_ClientKills = 0;
   int m_ServerKills = 0;
   int m_GivenUp = 0;
@@ -488,7 +513,7 @@ TEST_F(CrashHarness, KillsLoseNothingAcknowledgedAndDoubleNothing) {
   Check(faults);
   EXPECT_THAT(faults, testing::IsEmpty()) << "The kills, by the wall clock in milliseconds, which the clients' notes "
                                              "in the kept test directory also give:\n"
-                                          << m_Story.str();
+                                          << m_Story.str() << Unspent();
   std::cout << m_ClientKills << " clients and " << m_ServerKills << " servers killed, " << m_GivenUp
             << " clients ended by a heap given up, " << m_Acknowledged << " steps acknowledged, "
             << m_Stored[0].refusals + m_Stored[1].refusals << " refusals in the logs" << Reasons() << ", "

@@ -1,0 +1,114 @@
+// A change for another server that is made on our copy, because that server is off line, is logged here and reaches
+// it later; what its log refuses is reported with the change and the object.
+
+#include <cstdlib>
+#include <string>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulTCPIPServer.h>
+#include <zul/types/Keywords.h>
+
+#include "commands/server/SettingCommands.h"
+#include "platform/File.h"
+#include "support/PeerServers.h"
+#include "support/Scratch.h"
+#include "support/Wait.h"
+
+namespace zul::test {
+namespace {
+
+using LoggedHere = PeerServerTest;
+
+/// The server program holds its first change for another server that it makes on its copy while this file exists.
+constexpr const char* kHoldVariable = "ZUL_HOLD_DISPATCH";
+
+LID Introduce(uint16_t port) {
+  const CZulSystemUserScope systemUser;
+  const CZulTCPIPServer peer("B", kLoopback, port);
+  peer.LoadRemoteTables(/*force=*/true);
+  return peer.GetServerLID();
+}
+
+CZulStringKeyword Company(LID lid, const std::string& name) {
+  return CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString(name.c_str()), Server(lid));
+}
+
+DID MakeContact(LID lid) {
+  const CZulSystemUserScope systemUser;
+  const CZulContact contact(Server(lid), CZulACL::NoACL);
+  contact.ReplaceKeyword(Company(lid, "Made"));
+  return contact.GetDataID();
+}
+
+void Rename(LID lid, DID did, std::string name) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Company(lid, name));
+}
+
+void Delete(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).Delete();
+}
+
+/// As a broken connection, and then a reached server, mark it; neither sends anything.
+void MarkOffLine(LID lid, bool offLine) {
+  const CZulSystemUserScope systemUser;
+  CZulServerSetOffLineCmd(Server(lid), offLine).Send(Server(lid).GetLocationID());
+}
+
+void Replay(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).Replay();
+}
+
+std::string CompanyOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulObject::FindObject(lid, did, /*mustExist=*/true)
+      .GetStringKeywordValue(CZulKeyword::Predefined::Company)
+      .ToUtf8();
+}
+
+// B comes back on line while A's change of B's contact, made on A's copy, is still under way: it must be logged all
+// the same, or B would never have it.
+TEST_F(LoggedHere, AChangeMadeOnTheCopyIsLoggedWhenItsServerComesBackMeanwhile) {
+  const std::string hold = ScratchPath("hold");
+  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const DID contact = m_A.InClient(MakeContact, b);
+  m_A.InClient(MarkOffLine, b, true);
+
+  File holder(hold, File::Mode::Update, Access::Default);
+  holder.Lock(File::LockKind::Exclusive);
+  auto renaming = m_A.SpawnClient(Rename, b, contact, std::string("Renamed"));
+  WaitUntil([&] { return PathExists(hold + ".held"); });
+  m_A.InClient(MarkOffLine, b, false);
+  holder.Unlock();
+  renaming.Wait();
+  unsetenv(kHoldVariable);
+
+  m_A.InClient(Replay, b);
+  EXPECT_EQ(m_B.InClient(CompanyOf, b, contact), "Renamed");
+}
+
+// B has deleted its contact meanwhile. The refusal names the change and its object, so that a reader can tell which
+// acknowledged change it undid.
+TEST_F(LoggedHere, AReplayedChangeThatIsRefusedIsReportedWithItsObject) {
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const DID contact = m_A.InClient(MakeContact, b);
+  m_A.InClient(MarkOffLine, b, true);
+  m_A.InClient(Rename, b, contact, std::string("On A's copy"));
+  m_B.InClient(Delete, b, contact);
+  m_A.InClient(MarkOffLine, b, false);
+  m_A.InClient(Replay, b);
+
+  EXPECT_THAT(m_A.Log(), testing::HasSubstr("ReplayLog failure: \n"));
+  EXPECT_THAT(m_A.Log(), testing::HasSubstr("Refused: ReplaceKeyword of " + std::to_string(contact) + "@" +
+                                            std::to_string(b) + "\n"));
+}
+
+}  // namespace
+}  // namespace zul::test
