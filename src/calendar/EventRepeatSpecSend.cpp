@@ -8,6 +8,7 @@
 #include "calendar/RepeatLogEntries.h"
 #include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
+#include "servers/CZulServerOIDRep.h"
 
 using namespace zul;
 
@@ -18,7 +19,16 @@ void zul::SendRepeatInsert(const CZulEventRepeatSpec& spec) {
   CZulEventRepeatInsertCmd(spec, CZulDateTime::NoDate, CZulLogEntry()).Send(lid);
 }
 
-void zul::SendRepeatFetch(const CZulEventRepeatSpec& spec) { CZulEventRepeatFetchCmd(spec).Send(spec.GetLocationID()); }
+void zul::SendRepeatFetch(const CZulEventRepeatSpec& spec) {
+  const LID lid = spec.GetLocationID();
+  try {
+    CZulEventRepeatFetchCmd(spec).Send(lid);
+  } catch (const CZulException& failure) {
+    // A specification made here while its server was away is not there before the log has reached it.
+    if (failure.GetType() != Error::InvalidObject || !HoldsLoggedChanges(lid)) throw;
+    CZulEventRepeatFetchCmd(spec).Send(CZulServer::GetLocalLID());
+  }
+}
 
 void zul::SendRepeatDelete(const CZulEventRepeatSpec& spec) {
   const LID lid = spec.GetLocationID();
@@ -26,10 +36,13 @@ void zul::SendRepeatDelete(const CZulEventRepeatSpec& spec) {
 }
 
 bool zul::SendRepeatVerify(LID lid, DID did, CZulDateTime& lastModified) {
-  CZulEventRepeatVerifyCmd verify(lid, did);
-  verify.Send(lid);
-  lastModified = verify->LastModified();
-  return verify->Exists();
+  const auto ask = [&](LID server) {
+    CZulEventRepeatVerifyCmd verify(lid, did);
+    verify.Send(server);
+    lastModified = verify->LastModified();
+    return verify->Exists();
+  };
+  return ask(lid) || (HoldsLoggedChanges(lid) && ask(CZulServer::GetLocalLID()));
 }
 
 void zul::SendRepeatSetBaseEvent(const CZulEventRepeatSpec& spec, const CZulEvent& base) {

@@ -21,7 +21,8 @@ void SendRepeatInsert(const CZulEventRepeatSpec& spec);
 /// Loads the data into the shared copy.
 void SendRepeatFetch(const CZulEventRepeatSpec& spec);
 void SendRepeatDelete(const CZulEventRepeatSpec& spec);
-/// Whether the server `lid` holds the specification, and the time of its last change.
+/// Whether the server `lid` holds the specification, and the time of its last change. While changes for that server
+/// wait in the log here, the local copy answers for one that it lacks; so it does for the fetch.
 bool SendRepeatVerify(LID lid, DID did, CZulDateTime& lastModified);
 
 void SendRepeatSetBaseEvent(const CZulEventRepeatSpec& spec, const CZulEvent& base);

@@ -9,6 +9,7 @@
 
 #include "commands/blob/BlobDataCommands.h"
 #include "commands/blob/BlobRecordCommands.h"
+#include "servers/CZulServerOIDRep.h"
 
 namespace zul {
 
@@ -37,7 +38,11 @@ void SendBlobSetOwner(const CZulBlob& blob, const CZulACL& acl, DID modifier, LI
   CZulBlobSetOwnerCmd(blob, acl, CZulDateTime::NoDate, modifier).Send(destination);
 }
 
-bool SendBlobVerify(LID lid, DID did) { return CZulBlobVerifyCmd(lid, did).Send(lid)->Exists(); }
+bool SendBlobVerify(LID lid, DID did) {
+  if (CZulBlobVerifyCmd(lid, did).Send(lid)->Exists()) return true;
+  // A blob made here while its server was away is not there before the log has reached it.
+  return HoldsLoggedChanges(lid) && CZulBlobVerifyCmd(lid, did).Send(CZulServer::GetLocalLID())->Exists();
+}
 
 void SendCacheBlobs(const CZulServer& server) {
   CZulBlobCacheBlobsCmd(server.GetServerLID(true)).Send(CZulServer::GetLocalLID());

@@ -24,6 +24,7 @@ void SendBlobDelete(const CZulBlob& blob, bool checkRights);
 /// `modifier` 0 stands for the effective user.
 void SendBlobSetACL(const CZulBlob& blob, const CZulACL& acl, DID modifier, LID destination);
 void SendBlobSetOwner(const CZulBlob& blob, const CZulACL& acl, DID modifier, LID destination);
+/// Asks the blob's server, and the local one when that server lacks the blob while changes for it wait in the log here.
 bool SendBlobVerify(LID lid, DID did);
 
 /// Has the local server cache the descriptions of `server`'s blobs that its database holds.

@@ -9,6 +9,7 @@
 #include "commands/object/FetchCommands.h"
 #include "commands/object/InsertCommands.h"
 #include "objects/CZulObjectRep.h"
+#include "servers/CZulServerOIDRep.h"
 
 using namespace zul;
 
@@ -41,7 +42,10 @@ ObjectExistence AskWhetherObjectExists(LID lid, DID did) {
     return ObjectExistence{verify->Exists(), verify->LastModified()};
   };
   try {
-    return ask(target);
+    const ObjectExistence answer = ask(target);
+    // An object made here while its server was away is not there before the log has reached it.
+    if (answer.exists || target == CZulServer::GetLocalLID() || !HoldsLoggedChanges(lid)) return answer;
+    return ask(CZulServer::GetLocalLID());
   } catch (const CZulConnectionException&) {
     // The owner has just been found off line; our copy answers for it.
     if (target == CZulServer::GetLocalLID()) throw;

@@ -137,7 +137,8 @@ struct ObjectExistence {
   /// NoDate when it does not exist.
   CZulDateTime lastModified = CZulDateTime::NoDate;
 };
-/// Asks that server; an owner found off line on the way leaves the answer to the local server.
+/// Asks that server; an owner found off line on the way leaves the answer to the local server, and so does an owner
+/// that lacks the object while changes for it wait in the log here.
 ObjectExistence AskWhetherObjectExists(LID lid, DID did);
 
 }  // namespace zul

@@ -1,3 +1,6 @@
+#include <string>
+#include <utility>
+
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/objects/CZulFileBlob.h>
@@ -10,6 +13,7 @@
 #include "objects/FileBlobRep.h"
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
+#include "servers/CZulServerOIDRep.h"
 #include "values/OIDTemplates.h"
 
 using namespace zul;
@@ -62,6 +66,8 @@ std::string PlaceOnServer(const CZulOID& blob, const std::string& file) {
     WithFileErrors([&] { CopyFileContents(file, copy.Path()); });
     return copy.Release();
   }
+  // While changes wait in its log, the save would be made on the local copy, as off line, where no upload is.
+  if (HoldsLoggedChanges(blob.GetLocationID())) throw CZulException(Error::NotWhileOffLine);
   CZulFileUploader uploader(ServerOf(blob), CZulString(file));
   if (!uploader.Upload()) ThrowUnreachable(ServerOf(blob));
   return uploader.GetRemoteFileName().ToUtf8();
@@ -198,14 +204,31 @@ void CZulFileBlob::TakeFile(const CZulString& file, const CZulString& name, cons
 
 namespace {
 
+/// The name of a transfer file that holds the stored contents, and whether the local server made it. While the blob's
+/// server is off line, the copy that a synchronisation keeps here answers; and so it does for a blob that the server
+/// lacks while changes for it wait in the log here.
+std::pair<std::string, bool> FetchTransferFile(const CZulFileBlob& blob) {
+  const CZulServer server = ServerOf(blob);
+  const auto fetch = [&](LID from) {
+    CZulFileBlobDataFetchCmd command(blob);
+    command.Send(from);
+    return command->GetTempFileName().ToUtf8();
+  };
+  if (IsLocal(blob)) return {fetch(blob.GetLocationID()), true};
+  try {
+    std::string remote = fetch(blob.GetLocationID());
+    return {std::move(remote), server.OffLine()};
+  } catch (const CZulException&) {
+    if (server.IsNull() || server.OffLine() || !HoldsLoggedChanges(blob.GetLocationID())) throw;
+  }
+  return {fetch(CZulServer::GetLocalLID()), true};
+}
+
 /// Makes `target` hold the stored contents of `blob`.
 void FetchInto(const CZulFileBlob& blob, const std::string& target) {
-  CZulFileBlobDataFetchCmd fetch(blob);
-  fetch.Send(blob.GetLocationID());
-  const std::string remote = fetch->GetTempFileName().ToUtf8();
+  const auto [remote, here] = FetchTransferFile(blob);
   if (remote.empty()) ThrowUnreachable(ServerOf(blob));
-  // While its server is off line, the copy that a synchronisation keeps here has answered.
-  if (IsLocal(blob) || ServerOf(blob).OffLine()) {
+  if (here) {
     WithFileErrors([&] { MoveFile(CheckTransferFile(remote), target); });
     return;
   }

@@ -36,6 +36,12 @@ CZulServerOIDRepReadAccessor Read(const CZulServer& server) { return CZulServerO
 constinit const CZulServer CZulServer::NoServer;
 constinit CZulServer CZulServer::LocalServer;
 
+bool zul::HoldsLoggedChanges(LID lid) {
+  if (lid == CZulServer::GetLocalLID()) return false;
+  const CZulServer server = CZulServer::FindServer(lid);
+  return !server.IsNull() && server.Rep().LogHoldsEntries();
+}
+
 CZulServer::CZulServer(CZulServerOIDRep* rep) : CZulOID(rep) {}
 
 CZulServerOIDRep& CZulServer::Rep() const {
@@ -160,6 +166,9 @@ bool CZulServer::IsReady() const { return Rep().m_Ready; }
 
 void CZulServer::SetReady() const {
   if (!CZulSession::IsServer()) return;
+  // A log left from before the start still holds its changes. The clients that wait for the server must see so.
+  const LID lid = GetServerLID(/*fetch=*/false);
+  if (lid != 0 && lid != GetLocalLID() && CZulCommandLog::HoldsEntries(lid)) Rep().EntryLogged();
   Rep().m_Ready = true;
   Rep().m_BecameReady.NotifyAll();
 }

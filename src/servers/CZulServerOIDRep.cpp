@@ -25,6 +25,12 @@ void CZulServerOIDRep::SetData(CZulRep* data) {
   if (data) m_ServerLID = CheckedCast<CZulServerRep>(*data).m_LID;
 }
 
+void CZulServerOIDRep::EntryLogged() {
+  uint64_t seen = m_LogState;
+  while (!m_LogState.compare_exchange_weak(seen, (seen | kLogHoldsEntries) + 2)) {
+  }
+}
+
 void CZulServerOIDRep::Fetch() { CZulServerFetchCmd(Handle()).SendLocal(); }
 
 void CZulServerOIDRep::Collapse() {

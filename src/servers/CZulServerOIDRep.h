@@ -69,6 +69,18 @@ class CZulServerOIDRep : public CZulOIDRep {
   std::atomic<bool> m_InfoFetched = false;
   std::atomic<bool> m_AcceptsSubqueries = GetScope() == zul::Scope::ODBCServer;
 
+  /// Whether the log that this instance keeps for the server holds changes, for every process to read. The server
+  /// process keeps it in step with the log: an entry that joins it, or a log left from before a start, sets it, and a
+  /// replay that leaves the log empty clears it.
+  bool LogHoldsEntries() const { return (m_LogState & kLogHoldsEntries) != 0; }
+  void EntryLogged();
+  /// Clears the mark when `holdsEntries` then finds the log empty, unless an entry was noted meanwhile.
+  void LogChecked(auto holdsEntries) {
+    uint64_t seen = m_LogState;
+    if ((seen & kLogHoldsEntries) != 0 && !holdsEntries())
+      m_LogState.compare_exchange_strong(seen, seen & ~kLogHoldsEntries);
+  }
+
  protected:
   CZulServer Handle() const;
   void Fetch() override;
@@ -80,4 +92,17 @@ class CZulServerOIDRep : public CZulOIDRep {
   int SizeOfIdentifiers() const;
 
   std::atomic<zul::LID> m_ServerLID = 0;
+
+  /// The mark, in the lowest bit, and above it a count of the entries noted, so that a clearing that missed one fails.
+  static constexpr uint64_t kLogHoldsEntries = 1;
+  std::atomic<uint64_t> m_LogState = 0;
 };
+
+namespace zul {
+
+/// Whether changes that were made here for the server `lid` wait in its log, also once it is back on line and until
+/// the replay has sent them; never for the local server. Every process of the instance sees it. The server lacks the
+/// things that those changes make, and so the local copy answers for what the server calls missing meanwhile.
+bool HoldsLoggedChanges(LID lid);
+
+}  // namespace zul

@@ -184,6 +184,8 @@ void ForgingRelay::PassReplies(const Socket& from, const Socket& to) const {
           block.replace(at, m_From.size(), m_To);
         }
       }
+      // A form of another length makes the block longer or shorter.
+      reply.replace(16, 4, Little(static_cast<uint32_t>(block.size())));
       reply += block;
       to.SendAll(reply.data(), reply.size());
     }

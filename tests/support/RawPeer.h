@@ -70,7 +70,8 @@ class RawPeer {
 
 /// Stands on loopback between a server and the peer that it knows at `Port()`, which is in truth the one at
 /// `target`. Requests and replies pass unchanged, except that while it forges, each reply of one class names the LID
-/// `other` wherever the answering peer named its own, or has the bytes `to` wherever it had `from`.
+/// `other` wherever the answering peer named its own, or has the bytes `to` wherever it had `from`, which may differ in
+/// length.
 class ForgingRelay {
  public:
   explicit ForgingRelay(uint16_t target);

@@ -194,6 +194,12 @@ CZulLogEntry CZulBlobInsertCmdRep::MakeLogEntry() const {
   return CZulBlobLogEntry::MakeInsert(m_Blob.GetLocationID(), m_Blob, m_Insert);
 }
 
+void CZulBlobInsertCmdRep::Log() {
+  const LID lid = m_Blob.GetLocationID();
+  if (lid == CZulServer::GetLocalLID()) return;
+  CZulServer::FindServer(lid).AddEntry(MakeLogEntry());
+}
+
 void CZulBlobInsertCmdRep::GiveDID() {
   if (m_Blob.GetDataID() != 0) return;
   if (const DID original = m_Blob.GetOriginalDataID(); original != 0) {

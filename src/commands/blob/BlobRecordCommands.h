@@ -75,6 +75,8 @@ class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   CZulLogEntry MakeLogEntry() const override;
+  /// The entry is made once the blob has its DID; the sender's entry names none yet.
+  void Log() override;
 
  private:
   void GiveDID();

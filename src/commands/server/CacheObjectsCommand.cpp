@@ -1,7 +1,8 @@
 #include "commands/server/CacheObjectsCommand.h"
 
 #include <array>
-#include <optional>
+#include <unordered_map>
+#include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
@@ -26,8 +27,26 @@ using namespace zul;
 
 namespace {
 
-/// One run for one server: the objects first, then the repeat specifications, then the values of the objects that it
-/// has cached.
+/// What the rows hold of one object, read before anything of it is installed.
+struct ObjectRows {
+  CZulObject object;
+  CZulACL acl;
+  StoredKey lastModifier{};
+  CZulDateTime timestamp = CZulDateTime::NoDate;
+  CZulDateTime conflictTime = CZulDateTime::NoDate;
+  std::array<CZulKeyword, kNativeSlotCount> natives;
+  CZulKeywordList keywords{};
+  CZulAttributeList attributes{};
+  CZulKeywordList dangling{};
+  /// Types that have the object although they name no value of it.
+  std::vector<CZulType> bare{};
+};
+
+/// One run for one server: the objects first, then the repeat specifications, then the values of the objects. Only
+/// then is each object's data installed, whole, under its lock, so that nobody sees an object without its values.
+///
+/// An object whose data is loaded already may have changes that were queued after the rows were read: it is read
+/// again alone, under its lock, once the queue has written what it holds.
 class CacheFill {
  public:
   CacheFill(CZulODBCConnection& database, const CZulServer& server)
@@ -35,12 +54,12 @@ class CacheFill {
 
   void Run() {
     m_Database.Borrow<CZulODBCServerCacheObjectsStatement>().ForEachRow(
-        m_LID, [this](const CZulODBCObjectRecord& row) { Guarded([&] { CacheObject(row); }); });
+        m_LID, [this](const CZulODBCObjectRecord& row) { Guarded([&] { ReadObject(row); }); });
     m_Database.Borrow<CZulODBCServerCacheRepeatsStatement>().ForEachRow(
         m_LID, [this](const CZulODBCRepeatRecord& row) { Guarded([&] { m_Server.AddEventRepeatSpec(row.key.did); }); });
     m_Database.Borrow<CZulODBCServerCacheValuesStatement>().ForEachRow(
-        m_LID, [this](const CZulODBCValueRecord& row) { Guarded([&] { CacheValue(row); }); });
-    m_Current.reset();
+        m_LID, [this](const CZulODBCValueRecord& row) { Guarded([&] { ReadValue(row); }); });
+    for (ObjectRows& rows : m_Objects) Guarded([&] { Install(rows); });
   }
 
  private:
@@ -54,7 +73,7 @@ class CacheFill {
     }
   }
 
-  void CacheObject(const CZulODBCObjectRecord& row) {
+  void ReadObject(const CZulODBCObjectRecord& row) {
     if (!IsObjectScope(row.oid.scope)) return;
     // Nobody owns what the system user made; such a copy is cached and indexed like any other.
     const CZulUser owner = row.ownerDID == 0 ? CZulUser::Nobody : CZulUserTable::FindByOID(m_LID, row.ownerDID);
@@ -62,66 +81,73 @@ class CacheFill {
     const CZulObject object(CZulOID::MakeOID(m_LID, row.oid.did, row.oid.scope));
     // The DID may be taken by a thing of another kind.
     if (object.GetScope() != row.oid.scope) return;
-    const CZulACL acl = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
     m_Server.AddObject(object);
+    m_Objects.push_back(ObjectRows{.object = object,
+                                   .acl = CZulACL::MakeACL(owner, row.acl, /*intern=*/true),
+                                   .lastModifier = row.lastModifier,
+                                   .timestamp = row.timestamp,
+                                   .conflictTime = row.conflictTime,
+                                   .natives = NativeKeywordsOf(row)});
+    m_Positions.emplace(row.oid.did, m_Objects.size() - 1);
+  }
 
+  void ReadValue(const CZulODBCValueRecord& row) {
+    const auto position = m_Positions.find(row.record.did);
+    if (position == m_Positions.end()) return;
+    const CZulType type = CZulTypeTable::FindByOID(row.column.lid, row.column.did);
+    if (type.IsNull() || IsNativeType(type)) return;
+    ObjectRows& rows = m_Objects[position->second];
+    const CZulKeyword keyword = ReadValueRow(m_Database, row, type);
+    if (!keyword.IsNull() && !IsDangling(keyword)) {
+      if (row.column.scope == Scope::AttributeType) {
+        rows.attributes.push_back(CZulAttribute(keyword));
+      } else {
+        rows.keywords.push_back(keyword);
+      }
+    } else {
+      if (!keyword.IsNull()) rows.dangling.push_back(keyword);
+      rows.bare.push_back(type);
+    }
+  }
+
+  void Install(const ObjectRows& rows) {
+    const CZulObject& object = rows.object;
     CZulObjectOIDRepWriteAccessor access(object, /*fetch=*/false);
-    if (const CZulObjectRep* old = access.GetDataRep()) {
-      // A change that reached the cached copy after the row was read stays.
-      if (object.GetLastModified(/*fetch=*/false) > row.timestamp) return;
-      UnfileObjectData(object, *old);
+    if (access.GetDataRep()) {
+      access.Unlock();
+      CZulObjectFetchCmd(object, /*returnData=*/false, /*noLocalRead=*/false).RunOn(m_Database);
+      return;
     }
     CZulObjectRep* data = access.SetDataRep(static_cast<CZulObjectOIDRep&>(object.GetOIDRep()).NewData());
-    object.SetLastModified(row.timestamp);
-    data->m_ACL = acl;
-    if (row.lastModifier.did != 0) data->m_LastModifier.Rebind(CZulUser(row.lastModifier.lid, row.lastModifier.did));
-    data->m_ConflictTime = row.conflictTime;
-    const std::array<CZulKeyword, kNativeSlotCount> natives = NativeKeywordsOf(row);
-    for (size_t position = 0; position < natives.size(); ++position) {
-      const CZulKeyword& keyword = natives[position];
+    object.SetLastModified(rows.timestamp);
+    data->m_ACL = rows.acl;
+    if (rows.lastModifier.did != 0) {
+      data->m_LastModifier.Rebind(CZulUser(rows.lastModifier.lid, rows.lastModifier.did));
+    }
+    data->m_ConflictTime = rows.conflictTime;
+    for (size_t position = 0; position < rows.natives.size(); ++position) {
+      const CZulKeyword& keyword = rows.natives[position];
       if (keyword.IsNull()) continue;
       data->SetNative(static_cast<NativeSlot>(position), keyword);
       FileValue(object, keyword);
     }
-    m_Cached.AddDID(row.oid.did);
-  }
-
-  void CacheValue(const CZulODBCValueRecord& row) {
-    if (!m_Cached.FindDID(row.record.did)) return;
-    const CZulType type = CZulTypeTable::FindByOID(row.column.lid, row.column.did);
-    if (type.IsNull() || IsNativeType(type)) return;
-    CZulObjectRep& data = DataOf(row.record.did);
-    const CZulKeyword keyword = ReadValueRow(m_Database, row, type);
-    if (!keyword.IsNull() && !IsDangling(keyword)) {
-      if (row.column.scope == Scope::AttributeType) {
-        data.m_Attributes.push_back(CZulAttribute(keyword));
-      } else {
-        data.m_Keywords.push_back(keyword);
-      }
-      FileValue(m_CurrentObject, keyword);
-    } else {
-      if (!keyword.IsNull()) data.m_Dangling.push_back(keyword);
-      type.AddObject(m_CurrentObject.GetKey());
+    for (const CZulAttribute& attribute : rows.attributes) {
+      data->m_Attributes.push_back(attribute);
+      FileValue(object, attribute);
     }
-  }
-
-  /// The values of one object follow each other, so its lock is taken once for all of them.
-  CZulObjectRep& DataOf(DID did) {
-    if (!m_Current || m_CurrentObject.GetDataID() != did) {
-      m_Current.reset();
-      m_CurrentObject.Rebind(m_Server.FindOID(did, /*mustExist=*/false));
-      m_Current.emplace(m_CurrentObject, /*fetch=*/false);
+    for (const CZulKeyword& keyword : rows.keywords) {
+      data->m_Keywords.push_back(keyword);
+      FileValue(object, keyword);
     }
-    return **m_Current;
+    for (const CZulKeyword& keyword : rows.dangling) data->m_Dangling.push_back(keyword);
+    for (const CZulType& type : rows.bare) type.AddObject(object.GetKey());
   }
 
   CZulODBCConnection& m_Database;
   const CZulServer m_Server;
   const LID m_LID;
-  /// The objects whose data this run has made.
-  CZulDIDMap m_Cached;
-  CZulObject m_CurrentObject;
-  std::optional<CZulObjectOIDRepWriteAccessor> m_Current;
+  std::vector<ObjectRows> m_Objects;
+  std::unordered_map<DID, size_t> m_Positions;
 };
 
 }  // namespace

@@ -8,7 +8,9 @@
 /// the types' indexes, in one pass of three selections. The server's users, groups and types are brought here first.
 /// An object whose owner is not a user of its server is left out, and so are its values.
 ///
-/// An object whose cached data is newer than its row keeps that data: a change may have reached it meanwhile.
+/// Each object gets its data whole, values included, before anybody sees it. One whose data is loaded already is read
+/// again alone under its lock, once the queue has written what it holds of it: a change that reached it after the
+/// rows were read may have kept its time stamp, as a change through a copy does.
 ///
 /// The server program caches the copies of every server at start, before it takes clients: with `tablesHere` the
 /// copy of the server's tables that the local database holds is enough, and the server is not asked for them.

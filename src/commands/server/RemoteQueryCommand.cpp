@@ -66,6 +66,11 @@ void RequireStamps(const CZulList<DID>& dids, const CZulList<CZulDateTime>& time
   if (times.size() < dids.size()) throw CZulException(Error::StreamRead);
 }
 
+/// The owner answers for each listed thing at most once, as changed or as gone; a longer answer is no owner's.
+void RequireAnswerable(const CZulList<DID>& listed, int changed, const CZulList<DID>& gone) {
+  if (static_cast<int64_t>(changed) + gone.size() > listed.size()) throw CZulException(Error::StreamRead);
+}
+
 /// A DID that is there already keeps its stamp.
 void AddStamps(Stamps& stamps, const CZulList<DID>& dids, const CZulList<CZulDateTime>& times) {
   for (int index = 0; index < dids.size(); ++index) stamps.emplace(dids[index], times[index]);
@@ -598,6 +603,9 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   if (!firstHop || direct) return true;
   const CZulServer server = CZulServer::FindServer(GetDestinationLID());
   if (server.IsNull()) throw CZulException(Error::InvalidServer);
+  RequireAnswerable(m_ObjectDIDs, m_ModifiedObjects.size(), m_DeletedObjectDIDs);
+  RequireAnswerable(m_RepeatDIDs, m_ModifiedRepeatSpecs.size(), m_DeletedRepeatDIDs);
+  RequireAnswerable(m_BlobDIDs, m_ModifiedBlobs.size(), m_DeletedBlobDIDs);
   const IndexedScopes scopes = ScopesOf(server, m_ObjectDIDs);
   RequireOwnedBy(server, scopes);
   // Before anything here changes: a thing that is known here as another kind refuses the whole reply.

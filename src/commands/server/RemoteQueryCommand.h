@@ -30,7 +30,8 @@
 ///
 /// A request whose time lists are shorter than their DID lists raises StreamRead. A reply that names a thing of any
 /// other server than the one asked raises InvalidServer, one that names a thing twice, without its data or as another
-/// kind than the copy of that DID here raises StreamRead, and one that brings an object that has come into conflict
+/// kind than the copy of that DID here, or that says of more things of a kind that they changed or went than the
+/// request listed, raises StreamRead, and one that brings an object that has come into conflict
 /// here since the request raises Conflict, before anything of it is applied.
 class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
  public:

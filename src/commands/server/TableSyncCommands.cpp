@@ -153,7 +153,9 @@ bool CZulServerLoadTablesCmdRep::AfterExecute(bool done, bool firstHop, bool dir
   if (!done) return false;
   if (firstHop && !direct) {
     const CZulServer server = ServerOf(m_ServerLID);
-    if (Apply()) server.TablesSynced(m_LastSynced);
+    // An answer with nothing in it leaves the mark where it was, so that a run in which nothing changed writes
+    // nothing: the next answer compares with the older mark and finds the same.
+    if (Apply() && !IsEmpty()) server.TablesSynced(m_LastSynced);
     const CZulSystemUserScope systemUser;
     if (!m_ServerName.empty()) server.SetName(m_ServerName);
     try {
@@ -163,6 +165,12 @@ bool CZulServerLoadTablesCmdRep::AfterExecute(bool done, bool firstHop, bool dir
     }
   }
   return true;
+}
+
+bool CZulServerLoadTablesCmdRep::IsEmpty() const {
+  return m_Users.empty() && m_Groups.empty() && m_Types.empty() && m_DeletedUserDIDs.empty() &&
+         m_DeletedGroupDIDs.empty() && m_DeletedTypeDIDs.empty() && m_NewUserDIDs.empty() && m_NewGroupDIDs.empty() &&
+         m_NewTypeDIDs.empty();
 }
 
 bool CZulServerLoadTablesCmdRep::Apply() const {

@@ -11,7 +11,8 @@
 
 /// Asks a server for what changed in its tables since the copy was last brought up to date, and for the DIDs that the
 /// copy lacks or has too many, and then applies that answer here. It runs on the server that owns the tables; the
-/// local server applies the answer when it comes back.
+/// local server applies the answer when it comes back. An answer that brings nothing writes nothing here, not even
+/// the time of the load.
 class CZulServerLoadTablesCmdRep final : public CZulCmdRepT<CZulServerLoadTablesCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
@@ -35,6 +36,8 @@ class CZulServerLoadTablesCmdRep final : public CZulCmdRepT<CZulServerLoadTables
  private:
   /// False when an item could not be applied, so that it is asked for again next time.
   bool Apply() const;
+  /// Whether the server answered that nothing has changed.
+  bool IsEmpty() const;
 
   zul::LID m_ServerLID = 0;
   CZulOIDListT<CZulUser> m_Users;
