@@ -4,7 +4,9 @@
 #include <string>
 
 #include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/calendar/CZulInvitation.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
@@ -21,8 +23,6 @@
 
 namespace zul::test {
 namespace {
-
-using BookingSync = PeerServerTest;
 
 /// The server program holds its first replay that has something to send while this file exists.
 constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
@@ -45,13 +45,36 @@ DID OwnContact() {
   return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
 }
 
-/// On A while B is away: B's meeting, which A makes on its copy and logs.
+/// On A while B is away: B's meeting, which A makes on its copy and logs, and then gives its time.
 DID MeetingWhileAway(LID lid) {
   const CZulSystemUserScope systemUser;
   const CZulEvent meeting(CZulEvent::Meeting, Server(lid), CZulACL::NoACL);
   meeting.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
   EXPECT_TRUE(Server(lid).OffLine());
   return meeting.GetDataID();
+}
+
+/// On B.
+DID OwnMeeting() {
+  const CZulSystemUserScope systemUser;
+  const CZulEvent meeting(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  meeting.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
+  return meeting.GetDataID();
+}
+
+/// On A while B is away: a weekly series of B's meeting, which A makes on its copy and logs, and then describes.
+DID SeriesWhileAway(LID lid, DID meeting) {
+  const CZulSystemUserScope systemUser;
+  const CZulSimpleEventRepeatSpec weekly(CZulEvent(CZulObject::FindObject(lid, meeting, /*mustExist=*/true)), 3);
+  weekly.RepeatWeekly();
+  weekly.SetDescription("Weekly");
+  EXPECT_TRUE(Server(lid).OffLine());
+  return weekly.GetDataID();
+}
+
+std::string DescriptionOf(LID lid, DID series) {
+  const CZulSystemUserScope systemUser;
+  return CZulEventRepeatSpec::FindEventRepeatSpec(lid, series, /*mustExist=*/true).GetDescription().ToUtf8();
 }
 
 /// When the meeting begins, as the server that the client is on sees it; "none" when it has no time.
@@ -87,32 +110,46 @@ Rows InviteesInRows(PeerServer& owner, DID meeting) {
       std::to_string(meeting));
 }
 
-// Reading the log to send it must not put what its insert recorded back into the copy here: the copy has the changes
-// that followed the insert, and a replay that fails leaves it as the clients see it until the next one.
-TEST_F(BookingSync, AnEventMadeHereWhileItsServerWasAwayKeepsItsTimeWhenTheReplayIsPutOff) {
-  const std::string hold = ScratchPath("hold");
-  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
-  m_B.Start();
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_A.InClient(Synchronise, b);
+/// A with B, whose everything it copies; B away from the start of each test.
+class BookingSync : public PeerServerTest {
+ protected:
+  void SetUp() override {
+    setenv(kHoldVariable, m_Hold.c_str(), /*replace=*/1);
+    m_B.Start();
+    m_LID = m_A.InClient(Introduce, m_B.Port());
+    m_A.InClient(Synchronise, m_LID);
+  }
+
+  void TearDown() override { unsetenv(kHoldVariable); }
+
+  /// B is back when A tries to reach it, and gone by the time that the replay sends the first entry of A's log.
+  void PutOffTheReplay() {
+    m_B.Start();
+    File holder(m_Hold, File::Mode::Update, Access::Default);
+    holder.Lock(File::LockKind::Exclusive);
+    auto comingBack = m_A.SpawnClient(GoOnLine, m_LID);
+    WaitUntil([&] { return PathExists(m_Hold + ".held"); });
+    m_B.Kill();
+    holder.Unlock();
+    comingBack.Join();
+  }
+
+  const std::string m_Hold = ScratchPath("hold");
+  LID m_LID = 0;
+};
+
+// Reading the log to send it must not put what an insert recorded back into the copy here: the copy has the changes
+// that followed the insert, and a replay that is put off leaves it as the clients see it until the next one.
+TEST_F(BookingSync, AnEventMadeHereWhileItsServerWasAwayKeepsItsTimeForABookingWhenTheReplayIsPutOff) {
+  const LID b = m_LID;
   const DID contact = m_A.InClient(OwnContact);
   m_B.Stop();
   const DID meeting = m_A.InClient(MeetingWhileAway, b);
   const std::string start = "{ts'2031-03-04 09:00:00.000'}";
   ASSERT_EQ(m_A.InClient(StartOf, b, meeting), start);
 
-  // B is back when A tries, and gone by the time that the replay sends the insert.
-  m_B.Start();
-  File holder(hold, File::Mode::Update, Access::Default);
-  holder.Lock(File::LockKind::Exclusive);
-  auto comingBack = m_A.SpawnClient(GoOnLine, b);
-  WaitUntil([&] { return PathExists(hold + ".held"); });
-  m_B.Kill();
-  holder.Unlock();
-  comingBack.Join();
-  unsetenv(kHoldVariable);
+  PutOffTheReplay();
   EXPECT_EQ(m_A.InClient(StartOf, b, meeting), start);
-
   // A booking needs the event's time: without it the event would take the invitee nowhere.
   m_A.InClient(Book, b, meeting, contact);
   EXPECT_EQ(m_A.InClient(InviteesOf, b, meeting), std::to_string(contact) + " ");
@@ -121,6 +158,23 @@ TEST_F(BookingSync, AnEventMadeHereWhileItsServerWasAwayKeepsItsTimeWhenTheRepla
   EXPECT_TRUE(m_A.InClient(GoOnLine, b));
   EXPECT_EQ(m_B.InClient(StartOf, b, meeting), start);
   EXPECT_EQ(InviteesInRows(m_B, meeting), Rows{std::to_string(contact)}) << "the owner took the booking";
+}
+
+TEST_F(BookingSync, ASeriesMadeHereWhileItsServerWasAwayKeepsItsLaterChangesWhenTheReplayIsPutOff) {
+  const LID b = m_LID;
+  const DID meeting = m_B.InClient(OwnMeeting);
+  m_A.InClient(Synchronise, b);
+  m_B.Stop();
+  const DID series = m_A.InClient(SeriesWhileAway, b, meeting);
+  ASSERT_EQ(m_A.InClient(DescriptionOf, b, series), "Weekly");
+
+  PutOffTheReplay();
+  EXPECT_EQ(m_A.InClient(DescriptionOf, b, series), "Weekly");
+
+  m_B.Start();
+  EXPECT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_EQ(m_B.InClient(DescriptionOf, b, series), "Weekly");
+  EXPECT_EQ(m_A.InClient(DescriptionOf, b, series), "Weekly");
 }
 
 }  // namespace
