@@ -366,8 +366,10 @@ void LoggedObjectDelete::Replay(const ObjectHead& head) const {
   CZulObjectDeleteCmd(head.Object()).Send(head.destination);
 }
 
+// Our copy was made when the insert was logged, and has what followed it.
 void LoggedObjectInsert::Replay(const ObjectHead& head) const {
   CZulObjectInsertCmd(object, static_cast<Locality>(head.mode), object.GetLastModified(/*fetch=*/false))
+      .WithoutRecursion()
       .Send(head.destination);
 }
 

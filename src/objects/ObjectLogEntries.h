@@ -141,13 +141,14 @@ using LoggedObjectRemoveKeywords = LoggedObjectValue<ObjectOp::RemoveKeywords, C
 using LoggedObjectReplaceKeyword = LoggedObjectValue<ObjectOp::ReplaceKeyword, CZulKeyword>;
 using LoggedObjectDelete = LoggedObjectBare<ObjectOp::Delete>;
 
-/// The object in its full form, so that the insert can be repeated from nothing.
+/// The object in its full form, so that the insert can be repeated from nothing. It is read as a detached copy: the
+/// object here has had the changes that were logged after it, and reading the log must not undo them.
 struct LoggedObjectInsert {
   static constexpr ObjectOp kOp = ObjectOp::Insert;
 
   CZulObject object;
 
-  void Fields(auto& wire) { wire(object); }
+  void Fields(auto& wire) { wire(AsCopy(object)); }
   void Replay(const ObjectHead& head) const;
 };
 
