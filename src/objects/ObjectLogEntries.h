@@ -263,6 +263,8 @@ class CZulObjectLogEntry : public CZulLogEntry {
   static CZulObjectLogEntry MakeReplaceKeyword(zul::LID destination, const CZulObject& object,
                                                const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
   static CZulObjectLogEntry MakeDelete(zul::LID destination, const CZulObject& object);
+  /// By its key: a handle of an object that was deleted here names none any longer.
+  static CZulObjectLogEntry MakeDelete(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
   /// `value` is that of the insert command.
   static CZulObjectLogEntry MakeInsert(zul::LID destination, const CZulObject& object, int32_t value);
 
