@@ -56,14 +56,14 @@ fuzz:
 	@scripts/install-packages fuzz
 	@test -f build/fuzz/build.ninja || cmake --preset fuzz
 	cmake --build --preset fuzz --parallel $(JOBS) --target fuzz
-	FUZZ_CORPUS=$(if $(filter command line environment,$(origin FUZZ_SECONDS)),kept,fresh) \
+	FUZZ_CORPUS=$(if $(filter command line environment,$(origin FUZZ_SECONDS)),kept,fresh) FUZZ_JOBS=$(JOBS) \
 	  scripts/fuzz $(FUZZ_SECONDS) $(ONLY)
 
-# Writes the seeds anew, from what this build sends and stores.
+# Writes the seeds anew, from what this build sends and stores. The inputs of findings, found-*, stay.
 fuzz-seeds:
 	@test -f build/fuzz/build.ninja || cmake --preset fuzz
 	cmake --build --preset fuzz --parallel $(JOBS) --target fuzz_record
-	rm -rf fuzz/seeds
+	find fuzz/seeds -type f ! -name 'found-*' -delete
 	scripts/in-new-instance build/fuzz/bin/fuzz_record fuzz/seeds docs/query.md
 
 bench: configure

@@ -1,17 +1,18 @@
 // Requests of every command class as a server reads them from a peer's socket, and replies as the caller reads them
-// from its stream. The first byte chooses which; the rest is what the socket carries, from the stream header on, and
+// from its socket. The first byte chooses which; the rest is what the socket carries, from the stream header on, and
 // for a reply first the class of the request.
 
 #include <cstring>
 #include <memory>
+#include <thread>
 
 #include <zul/commands/CZulCmd.h>
 #include <zul/commands/CZulCmdTransport.h>
 #include <zul/foundation/CZulClassInfo.h>
 #include <zul/foundation/CZulException.h>
-#include <zul/foundation/CZulMemoryBlock.h>
-#include <zul/foundation/CZulMemoryBlockStream.h>
+#include <zul/foundation/CZulString.h>
 #include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulServer.h>
 
 #include "Harness.h"
 #include "commands/CZulCmdRep.h"
@@ -48,8 +49,21 @@ void ReadRequests(std::string_view bytes) {
   }
 }
 
-/// The caller reads the reply into the command that it sent, whose class the first four bytes name. The block stream
-/// reads the stream header itself.
+/// A peer's end that sends the reply's bytes and then closes, and reads whatever comes until the caller closes.
+void Answer(const zul::Socket& peer, std::string_view bytes) {
+  try {
+    peer.SendAll(bytes.data(), bytes.size());
+    peer.ShutDownSending();
+    char ignored[4096];
+    while (peer.Receive(ignored, sizeof ignored) != 0) {
+    }
+  } catch (const zul::SocketFailure&) {
+    // The caller gave up on the reply and closed before reading all of it.
+  }
+}
+
+/// The caller sends the command whose class the first four bytes name and reads the reply into it, from its socket,
+/// as it does from another server. The connection names no server, which a broken one would take off line.
 void ReadReply(std::string_view bytes) {
   uint32_t token = 0;
   if (bytes.size() < sizeof token) return;
@@ -62,9 +76,10 @@ void ReadReply(std::string_view bytes) {
   if (!command) return;
   object.release();
   CZulCmdTransport transport{CZulCmd(command)};
-  CZulMemoryBlockStream stream(CZulMemoryBlock(bytes.data(), static_cast<uint32_t>(bytes.size())));
-  stream.SetOutgoing(false);
-  stream >> transport;
+  const std::jthread peer([bytes] { Answer(Listener().Accept(), bytes); });
+  const CZulTCPIPConnection caller(CZulServer::NoServer, CZulString("127.0.0.1"), Listener().Port());
+  caller.PutTransport(transport);
+  caller.GetTransport(transport);
   static_cast<void>(transport.GetCommand());
 }
 

@@ -1,10 +1,22 @@
 #include <deque>
 #include <string>
 
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulClassInfo.h>
+#include <zul/foundation/CZulRegistry.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulAPI.h>
+#include <zul/servers/CZulServer.h>
+#include <zul/types/CZulType.h>
 
 #include "Seeds.h"
+#include "database/FirstRows.h"
+#include "platform/File.h"
+#include "servers/Journal.h"
 #include "servers/JournalFormat.h"
+#include "servers/SessionStore.h"
 
 namespace zul::fuzz {
 namespace {
@@ -21,6 +33,22 @@ std::deque<CZulLogEntry> SomeEntries() {
   return entries;
 }
 
+/// The command cache of the local server, which the administrator has given a contact, a type and a user while the
+/// server's writer was held, so that they stay queued.
+std::string QueuedByTheServer() {
+  CZulAPI::EnsureLocalServerStarted();
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator(CZulServer::LocalServer.GetServerLID(), kAdministratorDID);
+  SessionStore::Open({{administrator, administrator}});
+  CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false);
+  const CZulContact contact(CZulServer::LocalServer, CZulACL::NoACL);
+  contact.SetCompany("Skerry Ferries");
+  contact.SetCompany("Skerry Ferries and Sons");
+  static_cast<void>(CZulType("Harbour", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL));
+  CZulUser::MakeUser(CZulServer::LocalServer, "Arne", /*orExisting=*/false);
+  return ReadFile(Journal::PathFor(JournalKind::Cache, CZulServer::GetLocalLID())).value_or("");
+}
+
 }  // namespace
 
 void RecordJournals(const Seeds& seeds) {
@@ -31,6 +59,7 @@ void RecordJournals(const Seeds& seeds) {
     seeds.Write("journal", name + "-entries", prefix + EncodeJournal(kind, entries));
     seeds.Write("journal", name + "-compacted", prefix + EncodeJournal(kind, entries, /*skipped=*/2));
   }
+  seeds.Write("journal", "cache-of-a-server", '\0' + QueuedByTheServer());
 }
 
 }  // namespace zul::fuzz

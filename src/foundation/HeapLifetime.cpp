@@ -92,7 +92,8 @@ void RecordGeometry(const SettingsStore& settings, int32_t base, int32_t megabyt
 
 Heap* Format(SharedMemory& memory, void* address, uint32_t size) {
   memory.Resize(size + PoisonMapSize(size));
-  if (!memory.Reserve(0, sizeof(Heap) + BlockAllocator::kReserveStep)) {
+  constexpr size_t kReservedAtFirst = sizeof(Heap) + BlockAllocator::kReserveStep;
+  if (!memory.Reserve(0, kReservedAtFirst) || !ReservePoisonMap(memory, size, 0, kReservedAtFirst)) {
     memory.Remove();
     throw StartFailure{Error::SharedHeapCreation, "The system has no shared memory left."};
   }
@@ -210,7 +211,10 @@ Heap& AttachHeap() noexcept {
 }
 
 bool ReserveHeapStorage(const std::byte* begin, const std::byte* end) noexcept {
-  return heapMemory->Reserve(begin - TheHeap().Begin(), end - begin);
+  Heap& heap = TheHeap();
+  const auto offset = static_cast<size_t>(begin - heap.Begin());
+  const auto length = static_cast<size_t>(end - begin);
+  return heapMemory->Reserve(offset, length) && ReservePoisonMap(*heapMemory, heap.label.size, offset, length);
 }
 
 void ReportHeapDamage(const char* what, const void* address) noexcept {

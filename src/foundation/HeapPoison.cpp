@@ -22,6 +22,16 @@ size_t PoisonMapSize(size_t size) noexcept {
   return size >> scale;
 }
 
+bool ReservePoisonMap(SharedMemory& memory, size_t size, size_t offset, size_t length) noexcept {
+  size_t scale = 0;
+  size_t mapOffset = 0;
+  __asan_get_shadow_mapping(&scale, &mapOffset);
+  // A byte of the map covers 1 << scale bytes of the heap, and the last of them may be covered only in part.
+  const size_t first = offset >> scale;
+  const size_t last = (offset + length + (size_t{1} << scale) - 1) >> scale;
+  return memory.Reserve(size + first, last - first);
+}
+
 bool SharePoisonMap(SharedMemory& memory, const void* heap, size_t size) noexcept {
   size_t scale = 0;
   size_t offset = 0;
@@ -34,6 +44,10 @@ bool SharePoisonMap(SharedMemory& memory, const void* heap, size_t size) noexcep
 #else
 
 size_t PoisonMapSize(size_t /*size*/) noexcept { return 0; }
+
+bool ReservePoisonMap(SharedMemory& /*memory*/, size_t /*size*/, size_t /*offset*/, size_t /*length*/) noexcept {
+  return true;
+}
 
 bool SharePoisonMap(SharedMemory& /*memory*/, const void* /*heap*/, size_t /*size*/) noexcept { return true; }
 

@@ -35,6 +35,10 @@ inline void Unpoison(const void* /*begin*/, size_t /*size*/) noexcept {}
 
 /// What the heap's memory holds beyond a heap of `size` bytes: the map of its poisoned bytes, or nothing.
 size_t PoisonMapSize(size_t size) noexcept;
+/// Takes storage for the part of the map that covers the bytes from `offset` on of a heap of `size` bytes, as the heap
+/// takes it for those bytes: the sanitizer reads the map at every access to them, and a page of the map that has no
+/// storage would fault. False when the system has none left.
+bool ReservePoisonMap(SharedMemory& memory, size_t size, size_t offset, size_t length) noexcept;
 /// Makes the heap at `heap` use the map that `memory` holds after it. False when that cannot be, and then the heap must
 /// not be used.
 bool SharePoisonMap(SharedMemory& memory, const void* heap, size_t size) noexcept;

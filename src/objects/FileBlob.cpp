@@ -229,7 +229,7 @@ void FetchInto(const CZulFileBlob& blob, const std::string& target) {
   const auto [remote, here] = FetchTransferFile(blob);
   if (remote.empty()) ThrowUnreachable(ServerOf(blob));
   if (here) {
-    WithFileErrors([&] { MoveFile(CheckTransferFile(remote), target); });
+    WithFileErrors([&, &file = remote] { MoveFile(CheckTransferFile(file), target); });
     return;
   }
   const bool fetched = CZulFileDownloader(ServerOf(blob), CZulString(target), CZulString(remote)).Download();

@@ -111,6 +111,24 @@ std::pair<std::vector<Error>, std::vector<Error>> WorkWhileFullAndAfter(DID did)
   return {whileFull, Work(2)};
 }
 
+/// Takes a block of a megabyte and frees it, which leaves the heap with storage reserved that nothing has touched yet.
+void ReserveAhead() { const CZulMemoryBlock block(kMegabyte); }
+
+/// Takes blocks small enough to be cells, and writes each whole, until the heap refuses. Gives how many it took.
+size_t TakeCellsUntilRefused() {
+  constexpr uint32_t kSize = 100;
+  std::vector<CZulMemoryBlock> blocks;
+  for (;;) {
+    std::optional<CZulMemoryBlock> block;
+    if (const std::optional<Error> error = ErrorOf([&] { block.emplace(kSize); })) {
+      EXPECT_EQ(error, Error::SharedHeapExhausted);
+      return blocks.size();
+    }
+    std::memset(block->GetData(), 0xAB, kSize);
+    blocks.push_back(*block);
+  }
+}
+
 class HeapExhaustion : public ServerTest {
  protected:
   HeapExhaustion() {
@@ -149,6 +167,16 @@ TEST_F(HeapExhaustion, AFullHeapRefusesWhatNeedsMoreAndAllWorksOnceItIsFreed) { 
 TEST_F(HeapExhaustion, AFullSharedMemoryFileSystemIsAFullHeap) {
   if (const auto refusal = MountSmallDisk("/dev/shm", kSmallShmKilobytes)) GTEST_SKIP() << *refusal;
   FillWhileWorking();
+}
+
+// Storage that the heap reserved before the file system filled up serves cells afterwards. Under the address
+// sanitizer, poisoning a cell writes to the map of poisoned bytes, which therefore has its storage reserved with the
+// heap's own.
+TEST_F(HeapExhaustion, StorageReservedBeforeTheFileSystemFilledServesCellsAfterwards) {
+  if (const auto refusal = MountSmallDisk("/dev/shm", kSmallShmKilobytes)) GTEST_SKIP() << *refusal;
+  InClient(ReserveAhead);
+  FillDisk("/dev/shm/filler");
+  EXPECT_GT(InClient(TakeCellsUntilRefused), kMegabyte / 2 / 100);
 }
 
 }  // namespace

@@ -3,22 +3,16 @@
 #include <string>
 #include <thread>
 
-#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
-#include <zul/objects/CZulTempObjectTemplate.h>
-#include <zul/servers/CZulSession.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
-#include "servers/Journal.h"
-#include "servers/SessionStore.h"
-#include "support/Middleman.h"
-#include "support/PeerServers.h"
+#include "platform/Socket.h"
 #include "support/RawPeer.h"
+#include "support/RelayedPeers.h"
 #include "support/Wait.h"
-#include "types/Types.h"
 
 namespace zul::test {
 namespace {
@@ -26,57 +20,25 @@ namespace {
 using Predefined = CZulKeyword::Predefined;
 using std::chrono::seconds;
 
-constexpr const char* kPassword = "Seven Skerries";
 constexpr int32_t kStallSeconds = 2;
-
-/// On B, Ingrid, who may log in from elsewhere and create objects.
-void MakeBergen() { MakeTrustedUser("Ingrid", kPassword); }
-
-/// On A, which finds B at `port`, and from then on syncs with it every second. Returns the path of A's log for B.
-std::string MakeArendal(uint16_t port) {
-  const AsAdministrator administrator;
-  const CZulTCPIPServer bergen("B", kLoopback, port);
-  EXPECT_NE(bergen.GetServerLID(), 0U);
-  bergen.SetSyncInterval(1);
-  CZulUser::MakeUser(CZulServer::LocalServer, "Arne", /*orExisting=*/false);
-  return Journal::PathFor(JournalKind::Log, bergen.GetServerLID());
-}
-
-/// Arne, on A, as Ingrid on B, stores an object of B's with that company.
-DID StoreOnBergen(LID bergen, std::string company) {
-  SessionStore::Open(
-      {{CZulUser::FindUser("Arne", CZulServer::LocalServer), CZulUser::FindUser("Arne", CZulServer::LocalServer)}});
-  if (CZulSession::GetEffectiveUser(bergen).IsNull()) {
-    EXPECT_FALSE(CZulSession::AddServer(Server(bergen), "Ingrid", kPassword).IsNull());
-  }
-  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(bergen), CZulACL::NoACL);
-  draft.AddKeywordP(CZulStringKeyword(Predefined::Company, company.c_str(), Server(bergen)));
-  return CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false).GetDataID();
-}
 
 bool IsOffLine(LID lid) {
   const CZulSystemUserScope systemUser;
   return Server(lid).OffLine();
 }
 
-class PeerFaults : public PeerServerTest {
+class PeerFaults : public RelayedPeerTest {
  protected:
   void SetUp() override {
     InChild(
         m_A.GetEnvironment(), [](int32_t limit) { CZulRegistry::Set(CZulRegistry::TCPIPStallTimeout, limit, false); },
         kStallSeconds);
-    m_B.InClient(MakeBergen);
-    m_Log = m_A.InClient(MakeArendal, m_Middleman.Port());
-    // The first object also brings A its block of B's DIDs.
-    ASSERT_NE(m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Before")), 0U);
+    RelayedPeerTest::SetUp();
   }
 
   Rows DIDsOnB(const std::string& company) const {
     return m_B.Query("select OID_DID from ZULObjects where _Company = '" + company + "'");
   }
-
-  Middleman m_Middleman{m_B.Port()};
-  std::string m_Log;
 };
 
 // B stores the object, and its reply is lost on the way: A stores it off line and sends it again later, under the DID
