@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/Instance.h"
@@ -123,6 +124,12 @@ uint64_t File::Size() const {
   return static_cast<uint64_t>(status.st_size);
 }
 
+uint64_t File::Identity() const {
+  struct stat status {};
+  if (fstat(GetDescriptor(), &status) != 0) ThrowSystemError("examine", m_Path);
+  return static_cast<uint64_t>(status.st_ino);
+}
+
 void File::Truncate(uint64_t size) {
   if (RetryInterrupted([&] { return ftruncate(GetDescriptor(), static_cast<off_t>(size)); }) != 0) {
     ThrowSystemError("truncate", m_Path);
@@ -205,6 +212,10 @@ std::optional<uint64_t> FreeSpaceAt(const std::string& path) {
 bool IsDirectory(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsLackOfRoom(const std::system_error& error) {
+  return error.code() == std::errc::no_space_on_device || error.code().value() == EDQUOT;
 }
 
 void MakeDirectories(const std::string& path, Access access) {

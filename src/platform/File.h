@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "platform/Descriptor.h"
@@ -47,6 +48,9 @@ class File {
   void Seek(uint64_t offset);
   uint64_t Position() const;
   uint64_t Size() const;
+  /// Tells this file from any other on its file system that exists at the same time: a file that replaces it by a
+  /// rename has another.
+  uint64_t Identity() const;
   void Truncate(uint64_t size);
   /// Sets aside the room for `size` bytes from `offset` on, so that writing them cannot fail for want of space. The
   /// size of the file stays. Where the file system cannot set room aside, it does nothing.
@@ -79,6 +83,8 @@ void RenameFile(const std::string& from, const std::string& to);
 bool RemoveFile(const std::string& path);
 bool PathExists(const std::string& path);
 bool IsDirectory(const std::string& path);
+/// Whether a failure of the system means that the disk, or the user's share of it, is full.
+bool IsLackOfRoom(const std::system_error& error);
 /// The bytes that the file system of `path` still has for this process; nothing when that cannot be told.
 std::optional<uint64_t> FreeSpaceAt(const std::string& path);
 

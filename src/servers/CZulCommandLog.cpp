@@ -20,9 +20,6 @@ using namespace zul;
 
 namespace {
 
-/// A crash repeats what has been sent but not dropped, and dropping copies the rest. So a short log drops each entry
-/// at once, and a long one as soon as one in so many has been sent.
-constexpr size_t kCopiesPerEntry = 64;
 /// Far more than the entry of a change of values or rights needs.
 constexpr size_t kRoomPerChange = 64 * 1024;
 
@@ -72,9 +69,13 @@ class Raised {
 
 /// Lets a test hold the first replay that has something to send: while the file that ZUL_HOLD_REPLAY names exists,
 /// the replay creates "<file>.held" and then waits for the file's lock. The file goes then, so no later replay waits.
-void HoldForTests() {
+/// An empty file holds the replay before its first entry; one that holds a number, once it has sent that many and
+/// before the last of them leaves the log.
+void HoldForTests(size_t sent) {
   static const std::optional<std::string> path = EnvironmentVariable("ZUL_HOLD_REPLAY");
-  if (!path || !PathExists(*path)) return;
+  if (!path) return;
+  const std::optional<std::string> count = ReadFile(*path);
+  if (!count || (count->empty() ? sent != 0 : std::to_string(sent) != *count)) return;
   File hold(*path, File::Mode::Update);
   ReplaceFile(*path + ".held", "");
   hold.Lock(File::LockKind::Exclusive);
@@ -153,24 +154,25 @@ bool CZulCommandLog::Replay() {
   const CZulWriteLock turn(m_Turn);
   const Replaying mark(m_LID);
   const Raised replaying(m_ReplayMutex, m_Replaying);
-  if (!IsEmpty()) HoldForTests();
+  if (!IsEmpty()) HoldForTests(0);
   bool conflict = false;
-  size_t sent = 0;
-  while (!EndsReplay(sent)) {
-    const Outcome outcome = Send(m_Journal.At(sent));
+  // Each entry leaves as soon as it is sent, so that a crash repeats none but the one under way.
+  for (size_t sent = 1; !EndsReplay(); ++sent) {
+    const Outcome outcome = Send(m_Journal.At(0));
     if (outcome == Outcome::Postponed) break;
     conflict = conflict || outcome == Outcome::Conflict;
-    ++sent;
-    if (sent * kCopiesPerEntry >= m_Journal.Size()) m_Journal.DropFront(std::exchange(sent, 0));
+    HoldForTests(sent);
+    // An entry that is sent again finds itself made already, so a power cut may bring a few back.
+    m_Journal.DropFront(1, Journal::Drop::Lazily);
   }
-  m_Journal.DropFront(sent);
+  m_Journal.SyncFront();
   return conflict;
 }
 
 /// An entry added after this has a round to send it.
-bool CZulCommandLog::EndsReplay(size_t sent) {
+bool CZulCommandLog::EndsReplay() {
   const std::lock_guard lock(m_ReplayMutex);
-  if (sent < m_Journal.Size()) return false;
+  if (!IsEmpty()) return false;
   m_Replaying = false;
   return true;
 }

@@ -56,7 +56,7 @@ class CZulCommandLog {
   bool Replay();
 
  private:
-  bool EndsReplay(size_t sent);
+  bool EndsReplay();
 
   const zul::LID m_LID;
   zul::Journal m_Journal;

@@ -18,6 +18,8 @@ namespace zul {
 namespace {
 
 constexpr std::chrono::milliseconds kMaxGatherTime{2};
+/// What a power cut may bring back of the entries that left lazily.
+constexpr int kMostUnsyncedDrops = 16;
 
 /// Raises a failure of the system as the library's exception of that type.
 auto RaisingAs(Error type, auto step) {
@@ -49,6 +51,24 @@ void ReportUnreadable(JournalKind kind, const JournalContents& contents) {
         << endl;
   } else if (kind == JournalKind::Cache && contents.entries.empty()) {
     log << "Could not read command cache - starting fresh." << endl;
+  }
+}
+
+std::string FrontPath(const std::string& path) { return path + ".front"; }
+
+void RemoveFileQuietly(const std::string& path) noexcept {
+  try {
+    RemoveFile(path);
+  } catch (const std::system_error& error) {
+    CZulManagerClientDump() << error.what() << endl;
+  }
+}
+
+bool NamesFile(const CZulLogEntry& entry) noexcept {
+  try {
+    return !entry.FileToRemove().empty();
+  } catch (const CZulException&) {
+    return false;
   }
 }
 
@@ -89,7 +109,7 @@ CZulLogEntry Journal::At(size_t index) const {
 void Journal::Append(const CZulLogEntry& entry) {
   const std::string bytes = EncodeEntry(entry);
   const std::lock_guard lock(m_Mutex);
-  const std::string count = EncodeCount(m_Entries.size() + 1);
+  const std::string count = EncodeCount(m_Gone + m_Entries.size() + 1);
   RaisingAs(Error::OperatingSystem, [&] {
     m_File.WriteAt(m_End, bytes.data(), bytes.size());
     m_File.WriteAt(CountOffset(m_Kind), count.data(), count.size());
@@ -135,24 +155,57 @@ void Journal::SyncForAll(std::unique_lock<std::mutex>& lock) {
   m_SyncEnded.notify_all();
 }
 
-void Journal::DropFront(size_t count) {
+void Journal::DropFront(size_t count, Drop drop) {
   if (count == 0) return;
   std::unique_lock lock(m_Mutex);
   m_SyncEnded.wait(lock, [this] { return !m_Syncing; });
   count = std::min(count, m_Entries.size());
   const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(count);
   const std::vector<CZulLogEntry> dropped(m_Entries.begin(), firstKept);
-  RaisingAs(Error::OperatingSystem, [&] { Replace(EncodeJournal(m_Kind, m_Entries, count)); });
+  const bool namesFile = std::ranges::any_of(dropped, [](const CZulLogEntry& entry) { return NamesFile(entry); });
+  RaisingAs(Error::OperatingSystem, [&] { Leave(count, drop == Drop::Synced || namesFile); });
   m_Entries.erase(m_Entries.begin(), firstKept);
-  m_Synced = m_Appended.load();
   lock.unlock();
 
   for (const CZulLogEntry& entry : dropped) RemoveFileOf(entry);
 }
 
-/// Afterwards the file is in our byte order, ends with its last entry, and is on disk.
+/// A copy costs no more in all than the entries that left before it.
+void Journal::Leave(size_t count, bool synced) {
+  const size_t kept = m_Entries.size() - count;
+  if (!m_Front.IsOpen() || m_Gone + count >= kept) {
+    if (Compact(count)) return;
+  }
+  m_Gone += count;
+  synced = synced || ++m_UnsyncedDrops >= kMostUnsyncedDrops;
+  OrEndProcess([&] { WriteFront(synced); });
+}
+
+void Journal::SyncFront() {
+  const std::lock_guard lock(m_Mutex);
+  if (m_UnsyncedDrops == 0) return;
+  OrEndProcess([this] { m_Front.Sync(); });
+  m_UnsyncedDrops = 0;
+}
+
+/// False when the disk has no room for the copy and the front can say it instead.
+bool Journal::Compact(size_t count) {
+  try {
+    Replace(EncodeJournal(m_Kind, m_Entries, count));
+  } catch (const std::system_error& error) {
+    RemoveFileQuietly(m_Path + ".new");
+    if (m_Front.IsOpen() && IsLackOfRoom(error)) return false;
+    throw;
+  }
+  m_Synced = m_Appended.load();
+  return true;
+}
+
+/// Afterwards the file is in our byte order, ends with its last entry, and is on disk. Its entries that had gone
+/// stay gone, even where the rest must be rewritten.
 void Journal::Load() {
   const std::optional<std::string> found = ReadFile(m_Path);
+  size_t gone = 0;
   if (found) {
     JournalContents contents = DecodeJournal(m_Kind, *found);
     if (contents.damaged || contents.otherVersion) {
@@ -160,16 +213,57 @@ void Journal::Load() {
       KeepAside(*found);
     }
     m_Entries = std::move(contents.entries);
+    gone = std::min(GoneFrom(File(m_Path, File::Mode::Read).Identity()), m_Entries.size());
   }
+  const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(gone);
+  const std::vector<CZulLogEntry> left(m_Entries.begin(), firstKept);
 
   const std::string bytes = EncodeJournal(m_Kind, m_Entries);
-  if (!found || !found->starts_with(bytes)) return Replace(bytes);
-  m_File = File(m_Path, File::Mode::Update);
-  // What follows is an entry that was never counted. Cutting it off takes no room, which a full disk may not have.
-  if (found->size() > bytes.size()) m_File.Truncate(bytes.size());
-  m_End = bytes.size();
-  m_File.Sync();
-  SyncDirectory(DirectoryOf(m_Path));
+  if (!found || !found->starts_with(bytes)) {
+    Replace(EncodeJournal(m_Kind, m_Entries, gone));
+  } else {
+    m_File = File(m_Path, File::Mode::Update);
+    // What follows is an entry that was never counted. Cutting it off takes no room, which a full disk may not have.
+    if (found->size() > bytes.size()) m_File.Truncate(bytes.size());
+    m_End = bytes.size();
+    m_Identity = m_File.Identity();
+    m_Gone = gone;
+    m_File.Sync();
+    SyncDirectory(DirectoryOf(m_Path));
+  }
+  m_Entries.erase(m_Entries.begin(), firstKept);
+  OpenFront();
+  // A crash may have come between an entry's leaving and the removal of its file.
+  for (const CZulLogEntry& entry : left) RemoveFileOf(entry);
+}
+
+/// A front that names another file is left from before a copy, whose entries are all to come.
+size_t Journal::GoneFrom(uint64_t identity) const {
+  const std::optional<std::string> bytes = ReadFile(FrontPath(m_Path));
+  const std::optional<JournalFront> front = bytes ? DecodeFront(*bytes) : std::nullopt;
+  return front && front->identity == identity ? front->gone : 0;
+}
+
+/// Made with the file, so that a drop on a full disk has the room that it needs.
+void Journal::OpenFront() {
+  try {
+    m_Front = File(FrontPath(m_Path), File::Mode::Update);
+    WriteFront();
+  } catch (const std::system_error& error) {
+    if (!IsLackOfRoom(error)) throw;
+    // What it held must not outlive this file, whose identity a later copy may be given.
+    m_Front = File();
+    RemoveFileQuietly(FrontPath(m_Path));
+    CZulManagerClientDump() << error.what() << endl;
+  }
+}
+
+void Journal::WriteFront(bool synced) {
+  const std::string bytes = EncodeFront({m_Identity, static_cast<uint32_t>(m_Gone)});
+  m_Front.WriteAt(0, bytes.data(), bytes.size());
+  if (!synced) return;
+  m_Front.Sync();
+  m_UnsyncedDrops = 0;
 }
 
 /// A copy, so that the whole entries are under the old name at every moment.
@@ -191,6 +285,13 @@ void Journal::Replace(const std::string& bytes) {
   OrEndProcess([&] { draft.Rename(m_Path); });
   m_File = std::move(draft);
   m_End = bytes.size();
+  m_Gone = 0;
+  // Until it is written, the front names the file that the rename replaced, and so counts none of these as gone. It
+  // must not wait for the next copy, which may be given that file's identity again.
+  OrEndProcess([this] {
+    m_Identity = m_File.Identity();
+    if (m_Front.IsOpen()) WriteFront();
+  });
 }
 
 }  // namespace zul

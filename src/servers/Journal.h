@@ -40,15 +40,30 @@ class Journal {
   void MakeRoom(size_t bytes);
   /// Returns when all that was appended before the call is on disk. Threads that call it together share a sync.
   void Sync();
-  /// Returns when the oldest `count` entries are gone from the disk, with the files that they name. The others are
-  /// copied for it, so drop many at a time. Callers take turns.
-  void DropFront(size_t count);
+  /// How soon the news that entries have gone must be on disk.
+  enum class Drop {
+    Synced,
+    /// With a later drop or SyncFront, or at once where an entry names a file. A power cut may then bring back a few
+    /// entries that had gone, the death of the process none: for entries that may run twice.
+    Lazily,
+  };
+  /// Returns when the oldest `count` entries are gone from the file, with the files that they name. It costs a sync
+  /// of the small file beside the journal's, which counts the entries gone; the rest is copied to a new file only once
+  /// as many have gone as remain, or none remain, and not while the disk is full. Callers take turns.
+  void DropFront(size_t count, Drop drop = Drop::Synced);
+  /// Returns when what lazy drops did is on disk.
+  void SyncFront();
 
  private:
   using Clock = std::chrono::steady_clock;
 
   void SyncForAll(std::unique_lock<std::mutex>& lock);
+  void Leave(size_t count, bool synced);
+  bool Compact(size_t count);
   void Load();
+  size_t GoneFrom(uint64_t identity) const;
+  void OpenFront();
+  void WriteFront(bool synced = true);
   void KeepAside(const std::string& bytes) const;
   void Replace(const std::string& bytes);
 
@@ -60,6 +75,13 @@ class Journal {
   File m_File;
   /// Where the next entry goes.
   uint64_t m_End = 0;
+  uint64_t m_Identity = 0;
+  /// How many of the file's entries, from its first, have gone without a copy; m_Entries holds the others.
+  size_t m_Gone = 0;
+  /// Says so on disk. Where it could not be made, every drop copies.
+  File m_Front;
+  /// Lazy drops since the front was last synced.
+  int m_UnsyncedDrops = 0;
 
   /// These count all entries since the file was opened.
   std::atomic<uint64_t> m_Appended = 0;

@@ -11,6 +11,18 @@ namespace {
 
 constexpr uint64_t kCacheCountOffset = 25;
 constexpr uint64_t kLogCountOffset = 17;
+constexpr size_t kFrontBytes = 12;
+
+/// Least significant byte first, whatever the machine.
+void PutBytes(std::string& bytes, uint64_t value, int count) {
+  for (int i = 0; i < count; ++i) bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+uint64_t GetBytes(std::string_view bytes, size_t at, int count) {
+  uint64_t value = 0;
+  for (int i = count - 1; i >= 0; --i) value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return value;
+}
 
 uint32_t ListToken() { return Crc32("CZulListRep_CZulLogEntry"); }
 
@@ -77,6 +89,18 @@ std::string EncodeCount(size_t count) {
   ByteWriter stream;
   stream << static_cast<int32_t>(count);
   return stream.Release();
+}
+
+std::string EncodeFront(const JournalFront& front) {
+  std::string bytes;
+  PutBytes(bytes, front.identity, 8);
+  PutBytes(bytes, front.gone, 4);
+  return bytes;
+}
+
+std::optional<JournalFront> DecodeFront(std::string_view bytes) {
+  if (bytes.size() != kFrontBytes) return std::nullopt;
+  return JournalFront{GetBytes(bytes, 0, 8), static_cast<uint32_t>(GetBytes(bytes, 8, 4))};
 }
 
 uint64_t CountOffset(JournalKind kind) { return kind == JournalKind::Cache ? kCacheCountOffset : kLogCountOffset; }

@@ -31,6 +31,13 @@ struct JournalContents {
   std::optional<CommandVersion> otherVersion;
 };
 
+/// What the small file beside a journal's says: the oldest `gone` entries of the file `identity` count as dropped. It
+/// spares copying the rest of the file for each entry that leaves.
+struct JournalFront {
+  uint64_t identity = 0;
+  uint32_t gone = 0;
+};
+
 /// Any bytes will do; it raises only for lack of memory.
 JournalContents DecodeJournal(JournalKind kind, std::string_view bytes);
 
@@ -38,6 +45,9 @@ JournalContents DecodeJournal(JournalKind kind, std::string_view bytes);
 std::string EncodeJournal(JournalKind kind, const std::deque<CZulLogEntry>& entries, size_t skipped = 0);
 std::string EncodeEntry(const CZulLogEntry& entry);
 std::string EncodeCount(size_t count);
+std::string EncodeFront(const JournalFront& front);
+/// Nothing unless the bytes are exactly one front.
+std::optional<JournalFront> DecodeFront(std::string_view bytes);
 /// Where the count of entries stands in the file.
 uint64_t CountOffset(JournalKind kind);
 

@@ -29,6 +29,7 @@ constexpr uint32_t kDatabaseDiskKilobytes = 16 * 1024;
 /// Enough renames to fill what a full disk still has in the last page of a file.
 constexpr int kMostRenames = 400;
 constexpr int kQueuedRenames = 5;
+constexpr uintmax_t kEmptyQueueBytes = 29;
 
 const CZulServer& local = CZulServer::LocalServer;
 
@@ -182,24 +183,42 @@ int RenameAndHoldTheQueue(DID did, int first, int count) {
   return last;
 }
 
-// It writes its queue before it serves anybody, and then has no room to compact it; and a server that stops cannot
-// compact it either.
-TEST_F(FullDisk, UnderTheQueueKeepsAServerFromStartingAgainUntilThereIsRoom) {
+/// Lets the writer move the queue by itself again, and renames the contact once.
+std::pair<int, std::string> RenameAndLetTheQueueGo(DID did, int step) {
+  CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, true);
+  return Rename(did, step, 1);
+}
+
+std::string QueuePath() { return Journal::PathFor(JournalKind::Cache, local.GetServerLID()); }
+
+// It writes its queue before it serves anybody. The entries leave the file through its front, which is written in
+// place, and the file is compacted once there is room; a server that stops does the same.
+TEST_F(FullDisk, UnderTheQueueLetsAServerStartAndServeAndCompactsOnceThereIsRoom) {
   Mount("Logfiles", kSmallDiskKilobytes);
   if (m_Refusal) GTEST_SKIP() << *m_Refusal;
   const DID did = InClient(MakeContact);
+  const std::string queue = InClient(QueuePath);
   int last = 0;
   for (void (TestServer::*end)() : {&TestServer::Kill, &TestServer::Stop}) {
     last = InClient(RenameAndHoldTheQueue, did, last + 1, kQueuedRenames);
     FillDisk(Filler());
     (m_Server.*end)();
 
-    EXPECT_THAT([&] { StartServer(); }, testing::ThrowsMessage<std::runtime_error>(testing::HasSubstr("status 84")));
-    EXPECT_THAT(ServerLog(),
-                testing::HasSubstr("The server cannot go on: Operating system error: No space left on device"));
-    RemoveFile(Filler());
+    StartServer();
+    EXPECT_EQ(StoredCompany(did), Rows{Name(last)}) << "the start wrote the queue";
     EXPECT_EQ(InClient(CompanyOf, did), Name(last));
+    EXPECT_GT(std::filesystem::file_size(queue), kEmptyQueueBytes) << "no room to compact";
+
+    RemoveFile(Filler());
+    const auto [later, none] = InClient(RenameAndLetTheQueueGo, did, last + 1);
+    EXPECT_EQ(none, "");
+    last = later;
+    WaitUntil([&] {
+      return StoredCompany(did) == Rows{Name(last)} && std::filesystem::file_size(queue) == kEmptyQueueBytes;
+    });
   }
+  KillServer();
+  EXPECT_EQ(InClient(CompanyOf, did), Name(last));
 }
 
 // A blob's data waits in the transfer directory until the queue's writer has stored it, and a local client reads it

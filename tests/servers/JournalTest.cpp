@@ -1,7 +1,9 @@
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
+#include "foundation/Text.h"
 #include "servers/Journal.h"
 #include "support/CapturedLog.h"
 #include "support/Streams.h"
@@ -48,6 +50,53 @@ TEST(Journal, FilesHaveExactBytes) {
     journal.DropFront(2);
     ExpectFile(start + "00 00 00 00");
   }
+}
+
+/// The inode number and the count, least significant byte first.
+std::string FrontOf(uint32_t gone) {
+  struct stat status {};
+  EXPECT_EQ(stat(Path().c_str(), &status), 0);
+  std::string hex;
+  for (int i = 0; i < 8; ++i) hex += Format(" %02X", static_cast<unsigned>((status.st_ino >> (8 * i)) & 0xFF));
+  return Bytes(hex + Format(" %02X 00 00 00", gone));
+}
+
+TEST(Journal, EntriesLeaveThroughTheFrontUntilAsManyHaveGoneAsRemain) {
+  RemoveFile(Path());
+  Journal journal(JournalKind::Log, Path());
+  for (const char* text : {"zero", "one", "two", "three", "four"}) journal.Append(Entry(text));
+  const std::string full = ReadFile(Path()).value();
+
+  journal.DropFront(1);
+  EXPECT_EQ(ReadFile(Path()), full) << "no copy";
+  EXPECT_EQ(Hex(ReadFile(Path() + ".front").value()), Hex(FrontOf(1)));
+  EXPECT_THAT(Saved(), ElementsAre("one", "two", "three", "four"));
+
+  journal.DropFront(1);
+  journal.Append(Entry("five"));
+  EXPECT_THAT(Saved(), ElementsAre("two", "three", "four", "five"));
+  journal.DropFront(1);
+  EXPECT_THAT(Saved(), ElementsAre("three", "four", "five")) << "a copy once as many have gone";
+  ExpectFile(kHeader + kList + "03 00 00 00" + kEntry + "05 00 00 00 74 68 72 65 65" + kEntry +
+             "04 00 00 00 66 6F 75 72" + kEntry + "04 00 00 00 66 69 76 65");
+  EXPECT_EQ(Hex(ReadFile(Path() + ".front").value()), Hex(FrontOf(0)));
+}
+
+TEST(Journal, AFrontCountsOnlyForTheFileThatItNames) {
+  RemoveFile(Path());
+  {
+    Journal journal(JournalKind::Log, Path());
+    for (const char* text : {"zero", "one", "two"}) journal.Append(Entry(text));
+    journal.DropFront(1);
+  }
+  EXPECT_THAT(Saved(), ElementsAre("one", "two"));
+  ReplaceFile(Path(), ReadFile(Path()).value());
+  EXPECT_THAT(Saved(), ElementsAre("zero", "one", "two")) << "a copied file sends all again";
+
+  ReplaceFile(Path() + ".front", FrontOf(1).substr(0, 11));
+  EXPECT_THAT(Saved(), ElementsAre("zero", "one", "two")) << "as does a front that is cut";
+  ReplaceFile(Path() + ".front", FrontOf(1));
+  EXPECT_THAT(Saved(), ElementsAre("one", "two"));
 }
 
 TEST(Journal, EntriesTravelAsAListOfTheirKinds) {
