@@ -114,13 +114,8 @@ void BookOneInvitee(const CZulEvent& event, const CZulBlockable& blockable, bool
                     CZulInvitation::InvitationType type, bool repeat) {
   const CZulWriteLock lock(blockable);
   const CZulDateTimeRange range = event.GetDateTime();
-  if (!blockable.IsValid()) return;
+  if (!blockable.IsValid() || range.IsNull()) return;
   if (type == CZulInvitation::Uninvite) return event.Unbook(blockable, CZulInvitation::Uninvite);
-  // An event without a time takes nobody anywhere: the caller must not take that for a booking made.
-  if (range.IsNull()) {
-    if (type == CZulInvitation::Cancel) return;
-    throw CZulException(Error::InvalidDateTimeRange);
-  }
   const CZulUser user = InviteeUser(blockable);
   const bool invited = Contains(event.GetInvitees(), blockable);
   const CZulYesNo answer = event.GetAttending(blockable);

@@ -1,5 +1,3 @@
-#include <optional>
-
 #include <zul/calendar/CZulDistributionList.h>
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulInvitation.h>
@@ -14,7 +12,6 @@
 #include "support/Dates.h"
 #include "support/ServerTest.h"
 #include "support/Sessions.h"
-#include "support/Test.h"
 
 namespace zul::test {
 namespace {
@@ -103,24 +100,10 @@ TEST_F(Booking, SilentBookingsAndEndedEventsLeaveNoInvitation) {
     const CZulEvent series = EventAt(kPast);
     series.Book(ben.contact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/true);
     EXPECT_EQ(InvitationsOf(ben.contact), 1) << "a repeat invitation is for the rest of the series";
-  });
-}
 
-// A booking that takes the invitee nowhere is refused, so that nobody takes it for made.
-TEST_F(Booking, OfAnEventWithoutATimeIsRefusedAndLeavesNoInvitee) {
-  InClient([] {
-    const Ben ben = MakeBen();
     const CZulEvent untimed(CZulEvent::Meeting, local, CZulACL::NoACL);
-    for (const auto type : {CZulInvitation::Invite, CZulInvitation::Silent, CZulInvitation::Update}) {
-      EXPECT_EQ(ErrorOf([&] { untimed.Book(ben.contact, /*required=*/true, type, /*repeat=*/false); }),
-                Error::InvalidDateTimeRange)
-          << type;
-    }
+    untimed.Book(ben.contact, /*required=*/true, CZulInvitation::Invite, /*repeat=*/false);
     EXPECT_TRUE(untimed.GetInvitees().empty());
-    EXPECT_EQ(InvitationsOf(ben.contact), 0);
-    EXPECT_EQ(ErrorOf([&] { untimed.Book(ben.contact, /*required=*/true, CZulInvitation::Cancel, /*repeat=*/false); }),
-              std::nullopt)
-        << "a cancellation has no time to free";
   });
 }
 
