@@ -14,6 +14,7 @@
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EventRepeatStatements.h"
 #include "servers/CZulLogEntryRepT.h"
+#include "values/OIDWire.h"
 
 using namespace zul;
 
@@ -152,16 +153,18 @@ struct LoggedDelete {
   }
 };
 
-/// The specification in full, with its data.
+/// The specification in full, with its data, read as a detached copy: ours has had the changes that were logged after
+/// it, which reading the log must not undo, and the replayed insert leaves it as it is.
 struct LoggedInsert {
   static constexpr RepeatOp kOp = RepeatOp::Insert;
   CZulOID spec;
-  void Fields(auto& wire) { wire(spec); }
+  void Fields(auto& wire) { wire(AsCopy(spec)); }
   void Replay(const RepeatHead& head) const {
     const CZulEventRepeatSpec stored(spec);
     CZulEventRepeatInsertCmd(stored, CZulDateTime::NoDate,
                              CZulEventRepeatLogEntry::MakeInsert(head.destination, stored, CZulDateTime::NoDate,
                                                                  CZulEventRepeatLogEntry::Logged))
+        .WithoutRecursion()
         .Send(head.destination);
   }
 };

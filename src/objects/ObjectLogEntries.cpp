@@ -185,6 +185,10 @@ CZulObjectLogEntry CZulObjectLogEntry::MakeDelete(LID destination, const CZulObj
   return Logged(HeadFor(destination, object, kLoggedMode), LoggedObjectDelete{});
 }
 
+CZulObjectLogEntry CZulObjectLogEntry::MakeDelete(LID destination, LID lid, DID did, Scope scope) {
+  return Logged(HeadFor(destination != 0 ? destination : lid, lid, did, scope, kLoggedMode), LoggedObjectDelete{});
+}
+
 CZulObjectLogEntry CZulObjectLogEntry::MakeInsert(LID destination, const CZulObject& object, int32_t value) {
   return Logged(HeadFor(destination, object, value), LoggedObjectInsert{object});
 }
@@ -361,13 +365,17 @@ void LoggedObjectReplaceKeyword::Replay(const ObjectHead& head) const {
   SendValue<CZulObjectReplaceKeywordCmd>(head, *this);
 }
 
+// By the recorded key: our copy was deleted when the delete was logged, and while a handle of it lives on, a handle
+// made from the key is that one, which names no object.
 template <>
 void LoggedObjectDelete::Replay(const ObjectHead& head) const {
-  CZulObjectDeleteCmd(head.Object()).Send(head.destination);
+  CZulObjectDeleteCmd(head.lid, head.did, head.scope).Send(head.destination);
 }
 
+// Our copy was made when the insert was logged, and has what followed it.
 void LoggedObjectInsert::Replay(const ObjectHead& head) const {
   CZulObjectInsertCmd(object, static_cast<Locality>(head.mode), object.GetLastModified(/*fetch=*/false))
+      .WithoutRecursion()
       .Send(head.destination);
 }
 

@@ -141,13 +141,14 @@ using LoggedObjectRemoveKeywords = LoggedObjectValue<ObjectOp::RemoveKeywords, C
 using LoggedObjectReplaceKeyword = LoggedObjectValue<ObjectOp::ReplaceKeyword, CZulKeyword>;
 using LoggedObjectDelete = LoggedObjectBare<ObjectOp::Delete>;
 
-/// The object in its full form, so that the insert can be repeated from nothing.
+/// The object in its full form, so that the insert can be repeated from nothing. It is read as a detached copy: the
+/// object here has had the changes that were logged after it, and reading the log must not undo them.
 struct LoggedObjectInsert {
   static constexpr ObjectOp kOp = ObjectOp::Insert;
 
   CZulObject object;
 
-  void Fields(auto& wire) { wire(object); }
+  void Fields(auto& wire) { wire(AsCopy(object)); }
   void Replay(const ObjectHead& head) const;
 };
 
@@ -262,6 +263,8 @@ class CZulObjectLogEntry : public CZulLogEntry {
   static CZulObjectLogEntry MakeReplaceKeyword(zul::LID destination, const CZulObject& object,
                                                const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
   static CZulObjectLogEntry MakeDelete(zul::LID destination, const CZulObject& object);
+  /// By its key: a handle of an object that was deleted here names none any longer.
+  static CZulObjectLogEntry MakeDelete(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
   /// `value` is that of the insert command.
   static CZulObjectLogEntry MakeInsert(zul::LID destination, const CZulObject& object, int32_t value);
 

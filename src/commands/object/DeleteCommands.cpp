@@ -106,7 +106,7 @@ bool CZulObjectDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
 
 // Made before the command knows where it goes, which is the object's server.
 CZulLogEntry CZulObjectDeleteCmdRep::MakeLogEntry() const {
-  return CZulObjectLogEntry::MakeDelete(m_LID, ObjectOf(m_LID, m_DID, m_Scope));
+  return CZulObjectLogEntry::MakeDelete(m_LID, m_LID, m_DID, m_Scope);
 }
 
 CZulObjectDeleteLocalCmdRep::CZulObjectDeleteLocalCmdRep(const CZulOID& object)

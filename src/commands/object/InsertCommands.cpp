@@ -311,7 +311,9 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     return false;
   }
   if (!direct) {
-    if (!firstHop) return true;
+    // A replayed insert leaves our copy as it is: it holds the changes that were logged after the insert, and the next
+    // synchronisation brings the owner's stamp.
+    if (!firstHop || !Recurses()) return true;
     // The object is stored on its server: the reply names it, and our copy follows.
     m_Object.SetDataID(m_DID);
     {
@@ -322,7 +324,7 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     m_Object.SetLastModified(m_Timestamp);
     const CZulSystemUserScope systemUser;
     CZulObjectInsertCmd(m_Object, Locality::RemoteCopy, m_Timestamp).SendLocal();
-    if (Recurses()) UndeleteBlobValues();
+    UndeleteBlobValues();
     return true;
   }
   {
