@@ -42,7 +42,7 @@ ObjectExistence AskWhetherObjectExists(LID lid, DID did) {
     return ObjectExistence{verify->Exists(), verify->LastModified()};
   };
   try {
-    const ObjectExistence answer = ask(target);
+    ObjectExistence answer = ask(target);
     // An object made here while its server was away is not there before the log has reached it.
     if (answer.exists || target == CZulServer::GetLocalLID() || !HoldsLoggedChanges(lid)) return answer;
     return ask(CZulServer::GetLocalLID());
