@@ -356,7 +356,7 @@ class Life {
     if (step.work == Work::Series) m_Ledger.series.push_back(step);
     if (step.work == Work::Blob) m_Ledger.blobs.push_back(step);
     if (step.work == Work::Contact || step.work == Work::Event) {
-      m_Ledger.objects.push_back(Kept::Made(step));
+      m_Ledger.Add(Kept::Made(step));
     }
     Kept* kept = m_Ledger.Find(step.lid, step.did);
     if (!kept) return;
@@ -401,10 +401,14 @@ Kept Kept::Made(const Noted& step) {
   return kept;
 }
 
+void Ledger::Add(Kept kept) {
+  m_Positions.emplace(std::pair{kept.lid, kept.did}, objects.size());
+  objects.push_back(std::move(kept));
+}
+
 Kept* Ledger::Find(LID lid, DID did) {
-  const auto found =
-      std::ranges::find_if(objects, [&](const Kept& kept) { return kept.lid == lid && kept.did == did; });
-  return found == objects.end() ? nullptr : &*found;
+  const auto found = m_Positions.find({lid, did});
+  return found == m_Positions.end() ? nullptr : &objects[found->second];
 }
 
 Ledger ReadLedger(const std::string& path) {
@@ -437,7 +441,7 @@ Ledger ReadLedger(const std::string& path) {
     ++ledger.acknowledged;
     switch (noted.work) {
       case Work::Contact:
-      case Work::Event: ledger.objects.push_back(Kept::Made(noted)); break;
+      case Work::Event: ledger.Add(Kept::Made(noted)); break;
       case Work::Book: ledger.bookings.push_back(noted); break;
       case Work::Series: ledger.series.push_back(noted); break;
       case Work::Blob: ledger.blobs.push_back(noted); break;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <zul/values/CZulOID.h>
@@ -71,7 +73,12 @@ struct Ledger {
   int acknowledged = 0;
   int nextSeq = 1;
 
+  void Add(Kept kept);
   Kept* Find(LID lid, DID did);
+
+ private:
+  /// Where each object is in `objects`: a long run's notes hold thousands, and each life reads them all.
+  std::map<std::pair<LID, DID>, size_t> m_Positions;
 };
 
 /// Reads the whole lines of a client's file; a line that a kill has cut is no line.
