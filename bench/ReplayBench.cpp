@@ -26,9 +26,7 @@ CZulStringKeyword Company(LID lid, const std::string& name) {
 /// Introduces B, whose types A then knows while B is down.
 LID IntroduceB(uint16_t port) {
   const LID lid = Introduce(port);
-  const CZulSystemUserScope systemUser;
-  Server(lid).SetSyncEverything(true, /*updateNow=*/false);
-  Server(lid).CacheRemoteObjects();
+  CopyEverything(lid);
   return lid;
 }
 
@@ -44,7 +42,7 @@ double LogChanges(LID b) {
       .count();
 }
 
-double GoOnLine(LID b) {
+double SecondsToGoOnLine(LID b) {
   return TimeOfOne([&] { EXPECT_TRUE(Server(b).AttemptToGoOnline()); }).count();
 }
 
@@ -62,7 +60,7 @@ TEST_F(Replay, DrainsALogFasterThanClientsFillIt) {
   const std::string log = m_A.InClient([](LID lid) { return Journal::PathFor(JournalKind::Log, lid); }, b);
 
   m_B.Start();
-  const Seconds replay(m_A.InClient(GoOnLine, b));
+  const Seconds replay(m_A.InClient(SecondsToGoOnLine, b));
   const Floor logged{"logged", [&] { return logging / kEntries; }};
   Report("a logged change replayed, against 8 clients logging", 1 * logged, replay / kEntries);
   Report("a logged change replayed", 8 * kSync, replay / kEntries);

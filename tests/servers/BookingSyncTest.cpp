@@ -27,18 +27,6 @@ namespace {
 /// The server program holds its first replay that has something to send while this file exists.
 constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
 
-/// Copies everything of B's, which brings its types too.
-void Synchronise(LID lid) {
-  const CZulSystemUserScope systemUser;
-  Server(lid).SetSyncEverything(true, /*updateNow=*/false);
-  Server(lid).CacheRemoteObjects();
-}
-
-bool GoOnLine(LID lid) {
-  const CZulSystemUserScope systemUser;
-  return Server(lid).AttemptToGoOnline();
-}
-
 /// On A: a contact of A's own.
 DID OwnContact() {
   const CZulSystemUserScope systemUser;
@@ -117,7 +105,7 @@ class BookingSync : public PeerServerTest {
     setenv(kHoldVariable, m_Hold.c_str(), /*replace=*/1);
     m_B.Start();
     m_LID = m_A.InClient(Introduce, m_B.Port());
-    m_A.InClient(Synchronise, m_LID);
+    m_A.InClient(CopyEverything, m_LID);
   }
 
   void TearDown() override { unsetenv(kHoldVariable); }
@@ -163,7 +151,7 @@ TEST_F(BookingSync, AnEventMadeHereWhileItsServerWasAwayKeepsItsTimeForABookingW
 TEST_F(BookingSync, ASeriesMadeHereWhileItsServerWasAwayKeepsItsLaterChangesWhenTheReplayIsPutOff) {
   const LID b = m_LID;
   const DID meeting = m_B.InClient(OwnMeeting);
-  m_A.InClient(Synchronise, b);
+  m_A.InClient(CopyEverything, b);
   m_B.Stop();
   const DID series = m_A.InClient(SeriesWhileAway, b, meeting);
   ASSERT_EQ(m_A.InClient(DescriptionOf, b, series), "Weekly");

@@ -16,18 +16,6 @@
 namespace zul::test {
 namespace {
 
-/// Copies everything of B's, which brings its types too.
-void Synchronise(LID lid) {
-  const CZulSystemUserScope systemUser;
-  Server(lid).SetSyncEverything(true, /*updateNow=*/false);
-  Server(lid).CacheRemoteObjects();
-}
-
-bool GoOnLine(LID lid) {
-  const CZulSystemUserScope systemUser;
-  return Server(lid).AttemptToGoOnline();
-}
-
 /// A contact of B's, made by the calling client's server: on A while B is away, A makes it on its copy and logs it.
 DID ContactOf(LID lid) {
   const CZulSystemUserScope systemUser;
@@ -63,7 +51,7 @@ class DeleteReplay : public PeerServerTest, public testing::WithParamInterface<C
   void SetUp() override {
     m_B.Start();
     m_LID = m_A.InClient(Introduce, m_B.Port());
-    m_A.InClient(Synchronise, m_LID);
+    m_A.InClient(CopyEverything, m_LID);
   }
 
   LID m_LID = 0;
@@ -78,7 +66,7 @@ TEST_P(DeleteReplay, ADeleteMadeOnTheCopyWhileItsServerIsAwayDeletesItOnThatServ
     contact = m_A.InClient(ContactOf, b);
   } else {
     contact = m_B.InClient(ContactOf, b);
-    m_A.InClient(Synchronise, b);
+    m_A.InClient(CopyEverything, b);
     m_B.Stop();
   }
   const std::string hold = ScratchPath("hold");

@@ -38,9 +38,7 @@ CZulStringKeyword Company(LID lid, const std::string& name) {
 
 LID IntroduceB(uint16_t port) {
   const LID lid = Introduce(port);
-  const CZulSystemUserScope systemUser;
-  Server(lid).SetSyncEverything(true, /*updateNow=*/false);
-  Server(lid).CacheRemoteObjects();
+  CopyEverything(lid);
   return lid;
 }
 
@@ -61,8 +59,6 @@ DID LogRenames(LID b) {
   }
   return object.GetDataID();
 }
-
-void GoOnLine(LID b) { Server(b).AttemptToGoOnline(); }
 
 /// A change that joins the log behind the others, which then go first.
 void RenameOnceMore(LID b, DID did) {

@@ -79,4 +79,15 @@ LID Introduce(uint16_t port) {
   return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
+void CopyEverything(LID peer) {
+  const CZulSystemUserScope systemUser;
+  Server(peer).SetSyncEverything(true, /*updateNow=*/false);
+  Server(peer).CacheRemoteObjects();
+}
+
+bool GoOnLine(LID peer) {
+  const CZulSystemUserScope systemUser;
+  return Server(peer).AttemptToGoOnline();
+}
+
 }  // namespace zul::test

@@ -39,6 +39,12 @@ class PeerServer : public TestServer {
 /// its LID.
 LID Introduce(uint16_t port);
 
+/// As the system user on the calling client's server: copies everything of the peer's, which brings its types too.
+void CopyEverything(LID peer);
+
+/// As the system user on the calling client's server: tries to bring the peer on line, which replays its log.
+bool GoOnLine(LID peer);
+
 /// A port on loopback that nothing listens on now, and that no other test of the machine is given while this process
 /// lives.
 uint16_t SparePort();
