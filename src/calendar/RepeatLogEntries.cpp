@@ -154,16 +154,18 @@ struct LoggedDelete {
 };
 
 /// The specification in full, with its data, read as a detached copy: ours has had the changes that were logged after
-/// it, which reading the log must not undo, and the replayed insert leaves it as it is.
+/// it, which reading the log must not undo, and the replayed insert leaves it as it is. Its server stores it under
+/// our copy's time stamp, against which each change logged after it is checked as it follows.
 struct LoggedInsert {
   static constexpr RepeatOp kOp = RepeatOp::Insert;
   CZulOID spec;
   void Fields(auto& wire) { wire(AsCopy(spec)); }
   void Replay(const RepeatHead& head) const {
     const CZulEventRepeatSpec stored(spec);
-    CZulEventRepeatInsertCmd(stored, CZulDateTime::NoDate,
-                             CZulEventRepeatLogEntry::MakeInsert(head.destination, stored, CZulDateTime::NoDate,
-                                                                 CZulEventRepeatLogEntry::Logged))
+    const CZulDateTime stamp = head.Spec().GetLastModified(/*fetch=*/false);
+    CZulEventRepeatInsertCmd(
+        stored, stamp,
+        CZulEventRepeatLogEntry::MakeInsert(head.destination, stored, stamp, CZulEventRepeatLogEntry::Logged))
         .WithoutRecursion()
         .Send(head.destination);
   }
@@ -208,13 +210,15 @@ struct LoggedSetInterval {
   }
 };
 
-/// The specification in full, with its data.
+/// The specification in full, with its data, read as a detached copy, as the insert's is. The change is checked
+/// against our copy's time stamp, which the entries sent before it have brought in line with its server's.
 struct LoggedUpdate {
   static constexpr RepeatOp kOp = RepeatOp::Update;
   CZulOID spec;
-  void Fields(auto& wire) { wire(spec); }
+  void Fields(auto& wire) { wire(AsCopy(spec)); }
   void Replay(const RepeatHead& head) const {
     const CZulSimpleEventRepeatSpec simple{CZulEventRepeatSpec(spec)};
+    simple.SetLastModified(head.Spec().GetLastModified(/*fetch=*/false));
     CZulSimpleEventRepeatUpdateCmd(
         simple, CZulDateTime::NoDate,
         CZulSimpleEventRepeatLogEntry::MakeUpdate(head.destination, simple, CZulDateTime::NoDate, CZulDateTime::NoDate,

@@ -1,7 +1,9 @@
 // Bookings of another server's events that are made here while that server is away or its log is still being sent.
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventRepeatSpec.h>
@@ -159,6 +161,9 @@ TEST_F(BookingSync, ASeriesMadeHereWhileItsServerWasAwayKeepsItsLaterChangesWhen
   PutOffTheReplay();
   EXPECT_EQ(m_A.InClient(DescriptionOf, b, series), "Weekly");
 
+  // The changes after the insert were stamped up to two seconds ahead; B takes the insert in a later second, so each
+  // logged change must be checked against the stamp that our copy passes on, not against the clock's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   m_B.Start();
   EXPECT_TRUE(m_A.InClient(GoOnLine, b));
   EXPECT_EQ(m_B.InClient(DescriptionOf, b, series), "Weekly");
