@@ -124,6 +124,22 @@ TEST_F(SyncEdges, AnIdleRunChangesNoRowAndNoFile) {
   EXPECT_EQ(Everything(m_A), before);
 }
 
+// A stamp ahead of the owner's clock, as rows written by hand or a clock set back leave, is the copy's too: were it
+// sent a second earlier, as one of the answer's own second is, every later run would send the object again.
+TEST_F(SyncEdges, ACopyOfAnObjectStampedAheadOfTheClockTakesItsOwnersStamp) {
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  const std::string stamp = "2099-01-05 10:00:00.000";
+  const std::string row = "select xTimestamp from ZULObjects where OID_DID = " + std::to_string(contact);
+  m_B.Stop();
+  m_B.Query("update ZULObjects set xTimestamp = '" + stamp + "' where OID_DID = " + std::to_string(contact));
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query(row), Rows{stamp});
+}
+
 void HoldQueuedChanges() {
   const CZulSystemUserScope systemUser;
   CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, 0);

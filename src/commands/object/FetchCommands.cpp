@@ -131,8 +131,9 @@ void CZulObjectFetchCmdRep::PrepareReply() {
   data->m_Attributes = attributes;
   // Time stamps count whole seconds: a copy taken in the second of its stamp would share it with a further change in
   // that second, and no run would bring that change. Such a copy is stamped a second earlier, so that the next run
-  // takes the object again.
-  if (!(m_LastModified < CZulDateTime())) {
+  // takes the object again. A stamp ahead of our clock stays: no change can share it yet, and an earlier one would make
+  // every run send the object again.
+  if (m_LastModified == CZulDateTime()) {
     m_LastModified -= CZulDateTimeSpan(0, 0, 0, 0, 0, 0, 1);
     copy.SetLastModified(m_LastModified);
   }

@@ -489,12 +489,15 @@ void CZulRemoteQueryCmdRep::Execute() {
 
 // As a fetch does, so that the next run brings them again. Series and blobs keep their stamps: a change made through a
 // copy of a series names the copy's stamp as the state that it was made against, and an earlier one would refuse it.
+// A stamp that lies ahead of our clock stays as it is: no change can share it yet, and an earlier one would make every
+// later run send the object again.
 void CZulRemoteQueryCmdRep::StampObjectsOfThisSecondEarlier() const {
   const CZulDateTimeSpan second(0, 0, 0, 0, 0, 0, 1);
+  const CZulDateTime now;
   for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
     for (const CZulObject& copy : *list) {
       const CZulDateTime stamp = copy.GetLastModified(/*fetch=*/false);
-      if (!(stamp < m_Answering)) copy.SetLastModified(stamp - second);
+      if (!(stamp < m_Answering) && !(now < stamp)) copy.SetLastModified(stamp - second);
     }
   }
 }
