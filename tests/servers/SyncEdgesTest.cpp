@@ -128,8 +128,9 @@ TEST_F(SyncEdges, AnIdleRunChangesNoRowAndNoFile) {
 // sent a second earlier, as one of the answer's own second is, every later run would send the object again.
 TEST_F(SyncEdges, ACopyOfAnObjectStampedAheadOfTheClockTakesItsOwnersStamp) {
   const DID contact = m_B.InClient(ContactTagged, std::string("red"));
-  const std::string stamp = "2099-01-05 10:00:00.000";
-  const std::string row = "select xTimestamp from ZULObjects where OID_DID = " + std::to_string(contact);
+  const std::string stamp = "2099-01-05 10:00:00";
+  const std::string row =
+      "select substr(cast(xTimestamp as text), 1, 19) from ZULObjects where OID_DID = " + std::to_string(contact);
   m_B.Stop();
   m_B.Query("update ZULObjects set xTimestamp = '" + stamp + "' where OID_DID = " + std::to_string(contact));
   m_B.Start();
