@@ -19,10 +19,6 @@ using Replay = PeerServerTest;
 constexpr int kClients = 8;
 constexpr int kChangesPerClient = 60;
 
-CZulStringKeyword Company(LID lid, const std::string& name) {
-  return CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString(name.c_str()), Server(lid));
-}
-
 /// Introduces B, whose types A then knows while B is down.
 LID IntroduceB(uint16_t port) {
   const LID lid = Introduce(port);

@@ -31,10 +31,6 @@ LID Introduce(uint16_t port) {
   return peer.GetServerLID();
 }
 
-CZulStringKeyword Company(LID lid, const std::string& name) {
-  return CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString(name.c_str()), Server(lid));
-}
-
 DID MakeContact(LID lid) {
   const CZulSystemUserScope systemUser;
   const CZulContact contact(Server(lid), CZulACL::NoACL);

@@ -32,10 +32,6 @@ constexpr int kSentBeforeTheCrash = 78;
 /// conflict. So the renames that lead up to the crash are a second apart.
 constexpr int kRenamesApart = 3;
 
-CZulStringKeyword Company(LID lid, const std::string& name) {
-  return CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString(name.c_str()), Server(lid));
-}
-
 LID IntroduceB(uint16_t port) {
   const LID lid = Introduce(port);
   CopyEverything(lid);

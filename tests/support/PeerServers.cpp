@@ -79,6 +79,10 @@ LID Introduce(uint16_t port) {
   return CZulTCPIPServer("B", kLoopback, port).GetServerLID();
 }
 
+CZulStringKeyword Company(LID peer, const std::string& name) {
+  return CZulStringKeyword(CZulKeyword::Predefined::Company, CZulString(name.c_str()), Server(peer));
+}
+
 void CopyEverything(LID peer) {
   const CZulSystemUserScope systemUser;
   Server(peer).SetSyncEverything(true, /*updateNow=*/false);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <zul/servers/CZulServer.h>
+#include <zul/types/Keywords.h>
 #include <zul/values/Scope.h>
 
 #include "support/Test.h"
@@ -38,6 +39,9 @@ class PeerServer : public TestServer {
 /// Introduces B, which listens on loopback at `port`, to the calling client's server, as the system user, and returns
 /// its LID.
 LID Introduce(uint16_t port);
+
+/// The company name `name`, of the peer's own company type.
+CZulStringKeyword Company(LID peer, const std::string& name);
 
 /// As the system user on the calling client's server: copies everything of the peer's, which brings its types too.
 void CopyEverything(LID peer);
