@@ -92,11 +92,15 @@ QueueWriter::Number QueueWriter::OldestOf(const Journal& journal) {
 void QueueWriter::WaitFor(Number last) {
   if (m_Retired >= last) return;
   std::unique_lock lock(m_Mutex);
+  ++m_Waiting;
+  const struct Leave {
+    int& waiting;
+    ~Leave() { --waiting; }
+  } leave{m_Waiting};
   const uint64_t attemptsBefore = m_Attempts;
   while (m_Retired < last) {
     if (m_Attempts != attemptsBefore && m_FailuresInARow >= kFailuresWhenStuck) std::rethrow_exception(m_Failure);
     if (m_Running) {
-      m_Hurry = true;
       m_Work.notify_one();
       m_Progress.wait(lock);
     } else {
@@ -110,9 +114,9 @@ void QueueWriter::Run() {
   std::unique_lock lock(m_Mutex);
   for (;;) {
     m_Work.wait(lock, [this] { return !m_Running || !m_Pending.empty(); });
-    m_Work.wait_for(lock, Pause(), [this] { return !m_Running || m_Hurry; });
+    m_Work.wait_for(lock, Pause(), [this] { return !m_Running || m_Waiting > 0; });
     if (!m_Running) return;
-    if (std::exchange(m_Hurry, false) || CZulRegistry::Get(CZulRegistry::ReplayQueuedCommands)) Attempt(lock, m_Newest);
+    if (m_Waiting > 0 || CZulRegistry::Get(CZulRegistry::ReplayQueuedCommands)) Attempt(lock, m_Newest);
   }
 }
 

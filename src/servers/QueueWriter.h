@@ -78,8 +78,9 @@ class QueueWriter {
 
   std::thread m_Thread;
   bool m_Running = false;
-  /// Somebody waits, so the writer is not to pause.
-  bool m_Hurry = false;
+  /// Callers inside WaitFor: while there are any, the writer does not pause. A count, so that one who has gone
+  /// leaves no hurry behind.
+  int m_Waiting = 0;
   uint64_t m_Attempts = 0;
   int m_FailuresInARow = 0;
   std::exception_ptr m_Failure;

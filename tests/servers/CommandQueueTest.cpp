@@ -1,4 +1,5 @@
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <zul/foundation/CZulConflictFreeZone.h>
@@ -33,6 +34,10 @@ constexpr size_t kEmptyLogSize = 21;
 
 std::atomic<int32_t> failingNote = -1;
 std::atomic<Error> failure;
+/// The writer stays in the record of this note while `held` is set, and says so in `holding`.
+std::atomic<int32_t> holdingNote = -1;
+std::atomic<bool> held = false;
+std::atomic<bool> holding = false;
 std::vector<int32_t> delivered;
 DID replayingUser = 0;
 
@@ -57,6 +62,8 @@ struct QueuedAdd {
   void Fields(auto& /*wire*/) {}
   void Write(const NoteHead& head, CZulODBCConnection& database) const {
     database.Run(Format("insert into Notes select %d, count(*) from Notes", head.note));
+    holding = head.note == holdingNote;
+    while (holding && held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (head.note == failingNote) throw CZulException(failure);
   }
 };
@@ -174,6 +181,29 @@ TEST_F(Queueing, AStuckWriterKeepsItsEntriesAndTheirFilesAndTellsWhoWaits) {
   WaitUntil([] { return !ErrorOf(CommandQueue::WaitUntilWritten); });
   EXPECT_THAT(Notes(), ElementsAre("1", "2", "3"));
   EXPECT_FALSE(PathExists(path));
+}
+
+// While the queue is held only a caller who waits has it written; one who waited while the writer was busy
+// anyway hurries nothing after it has gone.
+TEST_F(Queueing, AHeldQueueIsWrittenOnlyForThoseWhoWait) {
+  using namespace std::chrono_literals;
+  holdingNote = 1;
+  held = true;
+  CommandQueue::StartWriter();
+  Queue(1);
+  WaitUntil([] { return holding.load(); });
+  CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false);
+  std::jthread waiter([] { CommandQueue::WaitUntilWritten(); });
+  std::this_thread::sleep_for(100ms);
+  held = false;
+  waiter.join();
+
+  Queue(2);
+  std::this_thread::sleep_for(500ms);
+  EXPECT_THAT(Notes(), ElementsAre("1"));
+  CommandQueue::WaitUntilWritten();
+  EXPECT_THAT(Notes(), ElementsAre("1", "2"));
+  CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, true);
 }
 
 TEST_F(Queueing, RecoveryRepeatsTheFileAndSkipsWhatIsThere) {
