@@ -163,11 +163,15 @@ void Journal::DropFront(size_t count, Drop drop) {
   const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(count);
   const std::vector<CZulLogEntry> dropped(m_Entries.begin(), firstKept);
   const bool namesFile = std::ranges::any_of(dropped, [](const CZulLogEntry& entry) { return NamesFile(entry); });
-  RaisingAs(Error::OperatingSystem, [&] { Leave(count, drop == Drop::Synced || namesFile); });
+  // A copy forgets the entries, so their files go between the front's news and the copy: a death in between leaves
+  // the entries for the next start to remove their files again.
+  const bool filesFirst = namesFile && m_Front.IsOpen();
+  RaisingAs(Error::OperatingSystem, [&] { filesFirst ? Count(count, true) : Leave(count, drop == Drop::Synced); });
   m_Entries.erase(m_Entries.begin(), firstKept);
   lock.unlock();
 
   for (const CZulLogEntry& entry : dropped) RemoveFileOf(entry);
+  if (filesFirst) CompactIfDue();
 }
 
 /// A copy costs no more in all than the entries that left before it.
@@ -176,9 +180,25 @@ void Journal::Leave(size_t count, bool synced) {
   if (!m_Front.IsOpen() || m_Gone + count >= kept) {
     if (Compact(count)) return;
   }
+  Count(count, synced);
+}
+
+void Journal::Count(size_t count, bool synced) {
   m_Gone += count;
   synced = synced || ++m_UnsyncedDrops >= kMostUnsyncedDrops;
   OrEndProcess([&] { WriteFront(synced); });
+}
+
+/// The entries have gone already, so a failure only leaves the copy to a later drop.
+void Journal::CompactIfDue() noexcept {
+  std::unique_lock lock(m_Mutex);
+  m_SyncEnded.wait(lock, [this] { return !m_Syncing; });
+  if (m_Gone < m_Entries.size()) return;
+  try {
+    Compact(0);
+  } catch (const std::system_error& error) {
+    CZulManagerClientDump() << error.what() << endl;
+  }
 }
 
 void Journal::SyncFront() {

@@ -59,6 +59,9 @@ class Journal {
 
   void SyncForAll(std::unique_lock<std::mutex>& lock);
   void Leave(size_t count, bool synced);
+  /// Through the front alone.
+  void Count(size_t count, bool synced);
+  void CompactIfDue() noexcept;
   bool Compact(size_t count);
   void Load();
   size_t GoneFrom(uint64_t identity) const;

@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include <zul/foundation/CZulConflictFreeZone.h>
@@ -14,6 +15,7 @@
 #include "servers/CZulCommandLog.h"
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/CommandQueue.h"
+#include "servers/Journal.h"
 #include "support/CapturedLog.h"
 #include "support/ServerTest.h"
 #include "support/Streams.h"
@@ -68,12 +70,20 @@ struct QueuedAdd {
   }
 };
 
+/// Set in a child, which then dies when the file of a dropped entry is about to go: the journal asks first whether
+/// the entry names one, and then for the file.
+bool dieAtRemoval = false;
+
 struct QueuedAddFromFile : QueuedAdd {
   static constexpr NoteOp kOp = NoteOp::AddFromFile;
   CZulString path;
 
   void Fields(auto& wire) { wire(path); }
-  std::string FileToRemove() const { return path.ToUtf8(); }
+  std::string FileToRemove() const {
+    static int asked = 0;
+    if (dieAtRemoval && ++asked == 2) raise(SIGKILL);
+    return path.ToUtf8();
+  }
 };
 
 struct LoggedAdd {
@@ -204,6 +214,23 @@ TEST_F(Queueing, AHeldQueueIsWrittenOnlyForThoseWhoWait) {
   CommandQueue::WaitUntilWritten();
   EXPECT_THAT(Notes(), ElementsAre("1", "2"));
   CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, true);
+}
+
+void QueueAndDropAnEntryOfAFile(const std::string& journalPath, const std::string& filePath) {
+  Journal queue(JournalKind::Cache, journalPath);
+  queue.Append(NoteLogEntryRep::Queued(HeadOf(1), QueuedAddFromFile{{}, CZulString(filePath.c_str())}));
+  dieAtRemoval = true;
+  queue.DropFront(1);
+}
+
+// Whenever the process dies, an entry that is gone from the journal has no file left, and one that stays has its file.
+TEST(Journal, ADeathAsAnEntryGoesLeavesNoFileThatNothingNames) {
+  const std::string journal = ScratchPath("1_cache.log");
+  const std::string file = ScratchPath("contents");
+  ReplaceFile(file, "");
+  ASSERT_EQ(Spawn(QueueAndDropAnEntryOfAFile, journal, file).Join(), -SIGKILL);
+  EXPECT_EQ(Journal(JournalKind::Cache, journal).Size(), 0U);
+  EXPECT_FALSE(PathExists(file));
 }
 
 TEST_F(Queueing, RecoveryRepeatsTheFileAndSkipsWhatIsThere) {
