@@ -414,20 +414,22 @@ class CrashHarness : public PeerServerTest {
     const Stored& owner = Owner(kept.lid);
     const std::string name = who + kept.createdAs + ", " + zul::test::NameOf(key) + ",";
     if (kept.mayBeDeleted) return;
+    const std::vector<std::string> labels =
+        owner.labels.contains(key) ? owner.labels.at(key) : std::vector<std::string>{};
+    std::string found;
+    for (const std::string& label : labels) found += " " + label;
     if (kept.deleted) {
-      if (owner.objects.contains(key) && !Excused(key, "Delete")) faults.push_back(name + " stays deleted no longer");
+      if (owner.objects.contains(key) && !Excused(key, "Delete")) {
+        faults.push_back(name + " stays deleted no longer, labelled so:" + found);
+      }
       return;
     }
     if (!owner.objects.contains(key)) {
       if (!Excused(key, "Insert")) faults.push_back(name + " is lost");
       return;
     }
-    const std::vector<std::string> labels =
-        owner.labels.contains(key) ? owner.labels.at(key) : std::vector<std::string>{};
     const bool expected = labels.size() == 1 && (labels[0] == kept.label || std::ranges::count(kept.maybe, labels[0]));
     if (!expected && !Excused(key, "ReplaceKeyword")) {
-      std::string found;
-      for (const std::string& label : labels) found += " " + label;
       faults.push_back(name + " should be labelled " + kept.label + ", but is so:" + found);
     }
   }

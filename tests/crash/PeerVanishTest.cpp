@@ -37,7 +37,7 @@ class PeerVanish : public RelayedPeerTest {
 // B has stored the object when its reply breaks off: A keeps it off line, under the DID that it took before it sent
 // it, and sends it again, which B knows for the same object. The object is free for the next change at once.
 TEST_F(PeerVanish, AnInsertWhoseReplyBreaksOffEndsAsOneObjectThatTheNextChangeReaches) {
-  m_Middleman.Spoil(Middleman::Reply::Cut);
+  m_Middleman.Spoil(Middleman::Reply::Cut, "Cut");
   const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Cut"));
   ASSERT_TRUE(m_Middleman.HasSpoilt());
   m_A.InClient(Rename, m_B.Lid(), did, std::string("Renamed"));
@@ -50,7 +50,7 @@ TEST_F(PeerVanish, AnInsertWhoseReplyBreaksOffEndsAsOneObjectThatTheNextChangeRe
 
 TEST_F(PeerVanish, AChangeWhoseReplyBreaksOffArrivesOnceAndLeavesTheObjectFree) {
   const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Plain"));
-  m_Middleman.Spoil(Middleman::Reply::Cut);
+  m_Middleman.Spoil(Middleman::Reply::Cut, "Cut");
   m_A.InClient(Rename, m_B.Lid(), did, std::string("Cut"));
   ASSERT_TRUE(m_Middleman.HasSpoilt());
   m_A.InClient(Rename, m_B.Lid(), did, std::string("Then"));

@@ -44,7 +44,7 @@ class PeerFaults : public RelayedPeerTest {
 // B stores the object, and its reply is lost on the way: A stores it off line and sends it again later, under the DID
 // that it took before it first sent it, so B knows it for the same object.
 TEST_F(PeerFaults, AnInsertWhoseReplyIsLostEndsAsOneObjectOnItsServer) {
-  m_Middleman.Spoil(Middleman::Reply::Lose);
+  m_Middleman.Spoil(Middleman::Reply::Lose, "Once");
   const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Once"));
   ASSERT_TRUE(m_Middleman.HasSpoilt());
   // A took B off line and logged the insert; its next round may already have sent it again.
@@ -62,7 +62,7 @@ TEST_F(PeerFaults, AnInsertWhoseReplyIsLostEndsAsOneObjectOnItsServer) {
 // A waits for a reply that has begun to arrive no longer than the limit, takes B off line and stores the object in
 // its copy, and nothing that it held for the insert stays held.
 TEST_F(PeerFaults, AReplyThatStallsHalfwayBreaksTheConnectionWithinTheLimit) {
-  m_Middleman.Spoil(Middleman::Reply::Stall);
+  m_Middleman.Spoil(Middleman::Reply::Stall, "Stalled");
   const auto start = std::chrono::steady_clock::now();
   const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Stalled"));
   const auto waited = std::chrono::steady_clock::now() - start;

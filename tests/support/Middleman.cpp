@@ -14,6 +14,9 @@ struct Middleman::Link {
   /// What has come from the server so far.
   size_t fromServer = 0;
   std::atomic<bool> stalled = false;
+  /// The last bytes towards the server, and whether they held the marker.
+  std::string recent;
+  std::atomic<bool> marked = false;
 
   void ShutDown() const {
     caller.ShutDown();
@@ -33,9 +36,33 @@ Middleman::~Middleman() {
   m_Threads.clear();
 }
 
-void Middleman::Spoil(Reply how) {
+void Middleman::Spoil(Reply how, const std::string& marker) {
+  {
+    const std::lock_guard lock(m_Mutex);
+    m_Markers.clear();
+    if (!marker.empty()) {
+      std::string wide;
+      for (const char letter : marker) wide += {letter, '\0'};
+      m_Markers = {marker, wide};
+    }
+    for (const auto& link : m_Links) link->marked = false;
+    m_Targeted = !marker.empty();
+  }
   m_Spoilt = false;
   m_Next = how;
+}
+
+bool Middleman::Concerns(const Link& link) const { return !m_Targeted || link.marked; }
+
+void Middleman::Note(Link& link, std::string_view bytes) {
+  constexpr size_t kKept = 1024;
+  const std::lock_guard lock(m_Mutex);
+  if (m_Markers.empty()) return;
+  link.recent.append(bytes);
+  for (const std::string& marker : m_Markers) {
+    if (link.recent.find(marker) != std::string::npos) link.marked = true;
+  }
+  if (link.recent.size() > kKept) link.recent.erase(0, link.recent.size() - kKept);
 }
 
 void Middleman::Serve() {
@@ -65,10 +92,11 @@ void Middleman::Pass(const std::shared_ptr<Link>& link, bool upstream) {
   try {
     while (const size_t received = from.Receive(buffer.data(), buffer.size())) {
       if (upstream || link->stalled) {
+        if (upstream) Note(*link, {buffer.data(), received});
         if (!link->stalled) to.SendAll(buffer.data(), received);
         continue;
       }
-      if (link->fromServer >= headerSize && m_Next != Reply::Pass) {
+      if (link->fromServer >= headerSize && m_Next != Reply::Pass && Concerns(*link)) {
         const Reply how = m_Next.exchange(Reply::Pass);
         if (how == Reply::Cut) to.SendAll(buffer.data(), std::max<size_t>(received / 2, 1));
         if (how == Reply::Stall) {

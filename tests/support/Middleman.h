@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,8 +33,10 @@ class Middleman {
   ~Middleman();
 
   uint16_t Port() const { return m_Listener.Port(); }
-  /// For the next reply on a connection whose stream headers have been exchanged.
-  void Spoil(Reply how);
+  /// For the next reply on a connection whose stream headers have been exchanged; with a marker, only for the reply
+  /// to a request that holds it, in either form that strings travel in, so that the servers' own traffic meanwhile
+  /// passes.
+  void Spoil(Reply how, const std::string& marker = {});
   /// Whether that reply has come and been spoilt.
   bool HasSpoilt() const { return m_Spoilt; }
 
@@ -41,12 +45,18 @@ class Middleman {
 
   void Serve();
   void Pass(const std::shared_ptr<Link>& link, bool upstream);
+  /// On the link's way to the server.
+  void Note(Link& link, std::string_view bytes);
+  bool Concerns(const Link& link) const;
 
   uint16_t m_Target;
   SocketListener m_Listener;
   std::atomic<Reply> m_Next = Reply::Pass;
   std::atomic<bool> m_Spoilt = false;
+  std::atomic<bool> m_Targeted = false;
   std::mutex m_Mutex;
+  /// The marker as it travels in 8 and in 16 bits.
+  std::vector<std::string> m_Markers;
   std::vector<std::shared_ptr<Link>> m_Links;
   std::vector<std::jthread> m_Threads;
   std::jthread m_Acceptor;
