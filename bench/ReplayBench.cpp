@@ -1,10 +1,8 @@
 #include <string>
 #include <vector>
 
-#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
-#include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/types/Keywords.h>
 
 #include "Figure.h"
@@ -19,19 +17,10 @@ using Replay = PeerServerTest;
 constexpr int kClients = 8;
 constexpr int kChangesPerClient = 60;
 
-/// Introduces B, whose types A then knows while B is down.
-LID IntroduceB(uint16_t port) {
-  const LID lid = Introduce(port);
-  CopyEverything(lid);
-  return lid;
-}
-
 /// On A while B is down: an object of B's, renamed again and again. Each change is an entry of A's log for B.
 double LogChanges(LID b) {
   const CZulSystemUserScope systemUser;
-  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(b), CZulACL::NoACL);
-  draft.AddKeywordP(Company(b, "0"));
-  const CZulObject object(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+  const CZulObject object = StoreWithCompany(b, "0");
   return TimeOfOne([&] {
            for (int i = 1; i < kChangesPerClient; ++i) object.ReplaceKeyword(Company(b, std::to_string(i)));
          })
@@ -44,7 +33,7 @@ double SecondsToGoOnLine(LID b) {
 
 TEST_F(Replay, DrainsALogFasterThanClientsFillIt) {
   m_B.Start();
-  const LID b = m_A.InClient(IntroduceB, m_B.Port());
+  const LID b = m_A.InClient(IntroduceCopyingEverything, m_B.Port());
   m_B.Stop();
 
   std::vector<decltype(m_A.SpawnClient(LogChanges, b))> clients;

@@ -3,11 +3,9 @@
 #include <filesystem>
 #include <string>
 
-#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulObjectListT.h>
-#include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/types/Keywords.h>
 
@@ -32,18 +30,10 @@ constexpr int kSentBeforeTheCrash = 78;
 /// conflict. So the renames that lead up to the crash are a second apart.
 constexpr int kRenamesApart = 3;
 
-LID IntroduceB(uint16_t port) {
-  const LID lid = Introduce(port);
-  CopyEverything(lid);
-  return lid;
-}
-
 /// On A while B is down: an object of B's, renamed again and again. Gives its DID.
 DID LogRenames(LID b) {
   const CZulSystemUserScope systemUser;
-  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(b), CZulACL::NoACL);
-  draft.AddKeywordP(Company(b, "0"));
-  const CZulObject object(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+  const CZulObject object = StoreWithCompany(b, "0");
   EXPECT_TRUE(Server(b).OffLine());
   for (int i = 1; i <= kRenames; ++i) {
     // Entry 1 is the insert, so the entry under way at the crash is rename kSentBeforeTheCrash - 1.
@@ -73,7 +63,7 @@ std::string StateOn(LID lid, DID did) {
 
 TEST_F(ReplayCrash, AServerKilledInMidReplaySendsTheRestOnceAndNoConflict) {
   m_B.Start();
-  const LID b = m_A.InClient(IntroduceB, m_B.Port());
+  const LID b = m_A.InClient(IntroduceCopyingEverything, m_B.Port());
   m_B.Stop();
   const DID did = m_A.InClient(LogRenames, b);
   const std::string log = m_A.InClient([](LID lid) { return Journal::PathFor(JournalKind::Log, lid); }, b);

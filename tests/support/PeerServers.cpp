@@ -9,8 +9,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
 #include "platform/Descriptor.h"
@@ -87,6 +90,18 @@ void CopyEverything(LID peer) {
   const CZulSystemUserScope systemUser;
   Server(peer).SetSyncEverything(true, /*updateNow=*/false);
   Server(peer).CacheRemoteObjects();
+}
+
+LID IntroduceCopyingEverything(uint16_t port) {
+  const LID lid = Introduce(port);
+  CopyEverything(lid);
+  return lid;
+}
+
+CZulObject StoreWithCompany(LID peer, const std::string& name) {
+  CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(peer), CZulACL::NoACL);
+  draft.AddKeywordP(Company(peer, name));
+  return CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
 }
 
 bool GoOnLine(LID peer) {

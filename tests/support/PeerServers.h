@@ -46,6 +46,12 @@ CZulStringKeyword Company(LID peer, const std::string& name);
 /// As the system user on the calling client's server: copies everything of the peer's, which brings its types too.
 void CopyEverything(LID peer);
 
+/// Introduce, and then CopyEverything, so that the peer's types are known here also while it is down.
+LID IntroduceCopyingEverything(uint16_t port);
+
+/// Stores, as the caller, an object of the peer's whose company is `name`.
+CZulObject StoreWithCompany(LID peer, const std::string& name);
+
 /// As the system user on the calling client's server: tries to bring the peer on line, which replays its log.
 bool GoOnLine(LID peer);
 
