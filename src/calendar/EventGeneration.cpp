@@ -23,6 +23,7 @@
 #include <zul/values/CZulDateTimeSpan.h>
 
 #include "calendar/EventRepeatSpecRep.h"
+#include "foundation/HandedFailure.h"
 #include "servers/CZulSessionLinkRep.h"
 #include "servers/SessionStore.h"
 
@@ -85,7 +86,7 @@ class Handshake {
   void Await() {
     std::unique_lock lock(m_Mutex);
     m_Settled.wait(lock, [&] { return m_Done; });
-    if (m_Failure) std::rethrow_exception(m_Failure);
+    if (m_Failure) ThrowCopyOf(m_Failure);
   }
 
  private:
@@ -259,7 +260,7 @@ class CZulEventGenerationThread final : public CZulThread {
       const JoinedSession session(m_Caller);
       Generate();
     } catch (...) {
-      handshake->Failed(std::current_exception());
+      handshake->Failed(CopyOfCurrentFailure());
       throw;
     }
   }

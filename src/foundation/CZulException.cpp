@@ -2,6 +2,7 @@
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulString.h>
 
+#include "foundation/HandedFailure.h"
 #include "foundation/Messages.h"
 #include "foundation/StringTable.h"
 #include "foundation/Text.h"
@@ -63,4 +64,22 @@ void CZulException::SendTo(CZulStream& stream) const {
 void CZulException::ReceiveFrom(CZulStream& stream) {
   CZulStreamable::ReceiveFrom(stream);
   WireReader{stream}(m_Type, m_File, m_Line);
+}
+
+void zul::ThrowCopyOf(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const CZulException& caught) {
+    caught.ThrowException();
+  }
+}
+
+std::exception_ptr zul::CopyOfCurrentFailure() {
+  std::exception_ptr caught = std::current_exception();
+  try {
+    ThrowCopyOf(caught);
+  } catch (...) {
+    return std::current_exception();
+  }
+  return caught;
 }

@@ -8,6 +8,7 @@
 #include <zul/foundation/CZulRegistry.h>
 
 #include "database/CZulODBCConnection.h"
+#include "foundation/HandedFailure.h"
 #include "foundation/LockTable.h"
 #include "foundation/Messages.h"
 #include "servers/EntryFailure.h"
@@ -99,7 +100,7 @@ void QueueWriter::WaitFor(Number last) {
   } leave{m_Waiting};
   const uint64_t attemptsBefore = m_Attempts;
   while (m_Retired < last) {
-    if (m_Attempts != attemptsBefore && m_FailuresInARow >= kFailuresWhenStuck) std::rethrow_exception(m_Failure);
+    if (m_Attempts != attemptsBefore && m_FailuresInARow >= kFailuresWhenStuck) ThrowCopyOf(m_Failure);
     if (m_Running) {
       m_Work.notify_one();
       m_Progress.wait(lock);

@@ -1,4 +1,5 @@
 #include <memory>
+#include <stdexcept>
 #include <typeinfo>
 
 #include <zul/foundation/CZulDTFException.h>
@@ -9,6 +10,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulString.h>
 
+#include "foundation/HandedFailure.h"
 #include "foundation/Messages.h"
 #include "support/Streams.h"
 #include "support/StringDump.h"
@@ -94,6 +96,40 @@ TEST(Exception, CreateCopiesOnlyTheFieldsThatExist) {
   EXPECT_THAT(Dumped(*Owned(CZulException::Create(full))), EndsWith("    OS Error: 28\n"));
   const CZulDTFException other(Error::OperatingSystem, 5, "other");
   EXPECT_THAT(Dumped(*Owned(CZulException::Create(other))), EndsWith("    OS Error: 0\n"));
+}
+
+// A failure handed to another thread is a copy with the class and fields of the one caught, and each thread that
+// throws it throws a copy again; any other kind is handed on as it is.
+TEST(Exception, AFailureHandedToAnotherThreadIsACopyOfItsOwnClass) {
+  const auto handed = [](const auto& thrown) {
+    try {
+      throw thrown;
+    } catch (...) {
+      return std::make_pair(CopyOfCurrentFailure(), std::current_exception());
+    }
+  };
+  const auto held = [](const std::exception_ptr& failure) -> const void* {
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& caught) {
+      return &caught;
+    }
+  };
+  const auto [copy, original] = handed(CZulODBCException(Error::ODBC, "40001", "gone", 3));
+  EXPECT_NE(held(copy), held(original));
+  try {
+    ThrowCopyOf(copy);
+    ADD_FAILURE() << "nothing thrown";
+  } catch (const CZulODBCException& odbc) {
+    EXPECT_NE(&odbc, held(copy));
+    EXPECT_EQ(odbc.GetSQLState(), "40001");
+    EXPECT_EQ(odbc.GetSQLError(), "gone");
+    EXPECT_EQ(odbc.GetNativeError(), 3);
+  }
+
+  const auto [other, itself] = handed(std::runtime_error("other"));
+  EXPECT_EQ(other, itself);
+  EXPECT_THROW(ThrowCopyOf(other), std::runtime_error);
 }
 
 TEST(Exception, EachKindTravelsWithItsFields) {
