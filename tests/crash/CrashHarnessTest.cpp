@@ -85,9 +85,20 @@ void Introduce(std::string name, uint16_t port) {
 
 std::string LogPath(LID peer) { return Journal::PathFor(JournalKind::Log, peer); }
 
+/// A run is refused when an object of its answer comes into conflict meanwhile, as the changes that a log replays
+/// then make them; the next run leaves that object out.
 void Synchronise(LID peer) {
   const CZulSystemUserScope systemUser;
-  if (Server(peer).AttemptToGoOnline()) Server(peer).CacheRemoteObjects();
+  if (!Server(peer).AttemptToGoOnline()) return;
+  Within(kStepBound, "a synchronisation with " + std::to_string(peer) + " that no new conflict refuses", [&] {
+    try {
+      Server(peer).CacheRemoteObjects();
+      return true;
+    } catch (const CZulException& refusal) {
+      if (refusal.GetType() != Error::Conflict) throw;
+      return false;
+    }
+  });
 }
 
 struct Settings {
