@@ -60,12 +60,18 @@ std::string ShortName(std::string_view className) {
   return std::string(className.substr(kPrefix.size(), className.size() - kPrefix.size() - kSuffix.size()));
 }
 
-/// Lets a test hold the first change for another server that is made on our copy, after the connection is chosen:
-/// while the file that ZUL_HOLD_DISPATCH names exists, the change creates "<file>.held" and then waits for the file's
-/// lock. The file goes then, so no later change waits.
-void HoldForTests() {
+/// Where a test may hold a change.
+enum class Hold { BeforeTheConnection, OnTheCopy };
+
+/// Lets a test hold the first change for another server that is made here: while the file that ZUL_HOLD_DISPATCH
+/// names exists, the change creates "<file>.held" and then waits for the file's lock. An empty file holds a change
+/// that is made on our copy, once its connection is chosen; one that says "before", a change before its connection is
+/// chosen. The file goes then, so no later change waits.
+void HoldForTests(Hold where) {
   static const std::optional<std::string> path = EnvironmentVariable("ZUL_HOLD_DISPATCH");
-  if (!path || !PathExists(*path)) return;
+  if (!path) return;
+  const std::optional<std::string> wanted = ReadFile(*path);
+  if (!wanted || (*wanted == "before") != (where == Hold::BeforeTheConnection)) return;
   File hold(*path, File::Mode::Update);
   ReplaceFile(*path + ".held", "");
   hold.Lock(File::LockKind::Exclusive);
@@ -135,6 +141,7 @@ bool Dispatch::ShouldRetry(const CZulException& failure) const {
 void Dispatch::Attempt() {
   std::optional<CZulCommandLog::StandIn> behindLog;
   if (MustFollowLog()) behindLog.emplace(m_LID);
+  if (IsChangeForAnotherServer()) HoldForTests(Hold::BeforeTheConnection);
   const CZulConnection straight = CZulConnection::GetStraightConnection(m_LID);
   m_Direct = straight.IsFinalConnection();
   // A change that is replayed from a log, or that a peer sends on through us, is for its own server; on the local
@@ -143,9 +150,7 @@ void Dispatch::Attempt() {
     throw CZulException(Error::ServerUnreachable);
   }
   if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();
-  if (m_Direct && m_FirstHop && !IsForThisServer() && !m_Command.IsNull() && m_Command.Rep().RequiresLogging()) {
-    HoldForTests();
-  }
+  if (m_Direct && IsChangeForAnotherServer()) HoldForTests(Hold::OnTheCopy);
 
   if (!m_Command.IsNull()) {
     RunPhases(straight);
@@ -156,12 +161,17 @@ void Dispatch::Attempt() {
   }
 }
 
-/// A change for a server that is on line goes behind what its log still holds, or it would overtake it.
-bool Dispatch::MustFollowLog() {
+/// A change that this first hop makes for another server, which is logged here when made on our copy.
+bool Dispatch::IsChangeForAnotherServer() {
   if (!m_FirstHop || m_Transport.Rep().m_FromPeer || IsForThisServer() || m_Destination.IsNull()) return false;
-  if (m_Destination.OffLine() || CZulCommandLog::IsReplaying(m_LID)) return false;
   if (m_Command.IsNull()) m_Command = m_Transport.GetCommand();
-  return !m_Command.IsNull() && m_Command.Rep().RequiresLogging() && CZulCommandLog::HoldsEntries(m_LID);
+  return !m_Command.IsNull() && m_Command.Rep().RequiresLogging();
+}
+
+/// A change goes behind what its server's log still holds, or it would overtake it. Also while that server is off
+/// line: another thread may bring it back before the change chooses its connection.
+bool Dispatch::MustFollowLog() {
+  return !CZulCommandLog::IsReplaying(m_LID) && IsChangeForAnotherServer() && CZulCommandLog::HoldsEntries(m_LID);
 }
 
 void Dispatch::RunPhases(const CZulConnection& straight) {

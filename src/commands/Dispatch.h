@@ -28,6 +28,7 @@ class Dispatch {
   void Attempt();
   bool IsForThisServer() const { return m_LID == CZulServer::GetLocalLID(); }
   bool ShouldRetry(const CZulException& failure) const;
+  bool IsChangeForAnotherServer();
   bool MustFollowLog();
 
   void RunPhases(const CZulConnection& straight);

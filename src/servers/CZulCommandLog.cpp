@@ -13,6 +13,7 @@
 
 #include "platform/File.h"
 #include "platform/Process.h"
+#include "servers/CZulServerOIDRep.h"
 #include "servers/EntryFailure.h"
 #include "servers/PerServer.h"
 
@@ -137,7 +138,8 @@ void CZulCommandLog::AddEntry(const CZulLogEntry& entry) {
   }
   if (!unattended) return;
   const CZulServer server = CZulServer::FindServer(m_LID);
-  if (!server.IsNull() && (IsStandingIn(m_LID) || !server.OffLine())) server.CacheRemoteObjectsService();
+  // A change that stands in for the log while its server is off line waits, with the log, for the server's return.
+  if (!server.IsNull() && !IsMarkedOffLine(server)) server.CacheRemoteObjectsService();
 }
 
 void CZulCommandLog::MakeRoom() { m_Journal.MakeRoom(kRoomPerChange); }

@@ -42,6 +42,8 @@ bool zul::HoldsLoggedChanges(LID lid) {
   return !server.IsNull() && server.Rep().LogHoldsEntries();
 }
 
+bool zul::IsMarkedOffLine(const CZulServer& server) { return Numbers(server)->m_OffLine; }
+
 CZulServer::CZulServer(CZulServerOIDRep* rep) : CZulOID(rep) {}
 
 CZulServerOIDRep& CZulServer::Rep() const {

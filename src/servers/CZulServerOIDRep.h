@@ -105,4 +105,7 @@ namespace zul {
 /// things that those changes make, and so the local copy answers for what the server calls missing meanwhile.
 bool HoldsLoggedChanges(LID lid);
 
+/// Whether the server is marked off line, whatever a change that stands in for its log makes of it on this thread.
+bool IsMarkedOffLine(const CZulServer& server);
+
 }  // namespace zul

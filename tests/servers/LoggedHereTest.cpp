@@ -89,6 +89,36 @@ TEST_F(LoggedHere, AChangeMadeOnTheCopyIsLoggedWhenItsServerComesBackMeanwhile) 
   EXPECT_EQ(m_B.InClient(CompanyOf, b, contact), "Renamed");
 }
 
+bool Exists(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return !CZulObject::FindObject(lid, did, /*mustExist=*/false).IsNull();
+}
+
+// A made B's contact while B was away, and deletes it while B comes back: the delete must go behind the insert that
+// A's log holds. Straight to B it would find nothing there, count as done, and the replay would then make the contact.
+TEST_F(LoggedHere, AChangeThatStartsWhileItsServerIsAwayFollowsTheLogWhenTheServerComesBackMeanwhile) {
+  const std::string hold = ScratchPath("hold");
+  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(MarkOffLine, b, true);
+  const DID contact = m_A.InClient(MakeContact, b);
+
+  ReplaceFile(hold, "before");
+  File holder(hold, File::Mode::Update);
+  holder.Lock(File::LockKind::Exclusive);
+  auto deleting = m_A.SpawnClient(Delete, b, contact);
+  WaitUntil([&] { return PathExists(hold + ".held"); });
+  m_A.InClient(MarkOffLine, b, false);
+  holder.Unlock();
+  deleting.Wait();
+  unsetenv(kHoldVariable);
+
+  m_A.InClient(Replay, b);
+  EXPECT_FALSE(m_B.InClient(Exists, b, contact));
+  EXPECT_FALSE(m_A.InClient(Exists, b, contact));
+}
+
 // B has deleted its contact meanwhile. The refusal names the change and its object, so that a reader can tell which
 // acknowledged change it undid.
 TEST_F(LoggedHere, AReplayedChangeThatIsRefusedIsReportedWithItsObject) {
