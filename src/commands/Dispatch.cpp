@@ -72,10 +72,7 @@ void HoldForTests(Hold where) {
   if (!path) return;
   const std::optional<std::string> wanted = ReadFile(*path);
   if (!wanted || (*wanted == "before") != (where == Hold::BeforeTheConnection)) return;
-  File hold(*path, File::Mode::Update);
-  ReplaceFile(*path + ".held", "");
-  hold.Lock(File::LockKind::Exclusive);
-  RemoveFile(*path);
+  AwaitTestHold(*path);
 }
 
 }  // namespace

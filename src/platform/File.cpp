@@ -203,6 +203,13 @@ bool RemoveFile(const std::string& path) {
 
 bool PathExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
+void AwaitTestHold(const std::string& path) {
+  File hold(path, File::Mode::Update);
+  ReplaceFile(path + ".held", "");
+  hold.Lock(File::LockKind::Exclusive);
+  RemoveFile(path);
+}
+
 std::optional<uint64_t> FreeSpaceAt(const std::string& path) {
   struct statvfs status {};
   if (statvfs(path.c_str(), &status) != 0) return std::nullopt;

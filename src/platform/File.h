@@ -96,6 +96,9 @@ void SyncDirectory(const std::string& path);
 /// Creates a private directory with a new name that starts with `prefix`, in the system's place for temporary files.
 std::string MakeTemporaryDirectory(const std::string& prefix);
 void RemoveTree(const std::string& path);
+/// Where a test holds the process: creates "<path>.held", waits for the lock on the file at `path`, which the test
+/// holds until the process may go on, and then removes that file, so that no later hold waits.
+void AwaitTestHold(const std::string& path);
 
 /// `name` itself when it is absolute, and `directory` itself when `name` is empty.
 std::string JoinPath(const std::string& directory, const std::string& name);

@@ -77,10 +77,7 @@ void HoldForTests(size_t sent) {
   if (!path) return;
   const std::optional<std::string> count = ReadFile(*path);
   if (!count || (count->empty() ? sent != 0 : std::to_string(sent) != *count)) return;
-  File hold(*path, File::Mode::Update);
-  ReplaceFile(*path + ".held", "");
-  hold.Lock(File::LockKind::Exclusive);
-  RemoveFile(*path);
+  AwaitTestHold(*path);
 }
 
 enum class Outcome { Done, Conflict, Postponed };
