@@ -19,8 +19,6 @@
 namespace zul::test {
 namespace {
 
-using LoggedHere = PeerServerTest;
-
 /// The server program holds its first change for another server that it makes on its copy while this file exists.
 constexpr const char* kHoldVariable = "ZUL_HOLD_DISPATCH";
 
@@ -66,53 +64,60 @@ std::string CompanyOf(LID lid, DID did) {
       .ToUtf8();
 }
 
-// B comes back on line while A's change of B's contact, made on A's copy, is still under way: it must be logged all
-// the same, or B would never have it.
-TEST_F(LoggedHere, AChangeMadeOnTheCopyIsLoggedWhenItsServerComesBackMeanwhile) {
-  const std::string hold = ScratchPath("hold");
-  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
-  m_B.Start();
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  const DID contact = m_A.InClient(MakeContact, b);
-  m_A.InClient(MarkOffLine, b, true);
-
-  File holder(hold, File::Mode::Update, Access::Default);
-  holder.Lock(File::LockKind::Exclusive);
-  auto renaming = m_A.SpawnClient(Rename, b, contact, std::string("Renamed"));
-  WaitUntil([&] { return PathExists(hold + ".held"); });
-  m_A.InClient(MarkOffLine, b, false);
-  holder.Unlock();
-  renaming.Wait();
-  unsetenv(kHoldVariable);
-
-  m_A.InClient(Replay, b);
-  EXPECT_EQ(m_B.InClient(CompanyOf, b, contact), "Renamed");
-}
-
 bool Exists(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   return !CZulObject::FindObject(lid, did, /*mustExist=*/false).IsNull();
 }
 
+/// Holds the first change for another server that A's server program makes, at the point that a test names, while
+/// the test brings B back on line.
+class LoggedHere : public PeerServerTest {
+ protected:
+  void SetUp() override {
+    setenv(kHoldVariable, m_Hold.c_str(), /*replace=*/1);
+    m_B.Start();
+    m_BLID = m_A.InClient(Introduce, m_B.Port());
+  }
+
+  void TearDown() override { unsetenv(kHoldVariable); }
+
+  /// `where` is "" for a change made on A's copy, once its connection is chosen, and "before" for a change before it
+  /// chooses one.
+  template <class Start>
+  void BringBBackWhileHeld(const std::string& where, Start change) {
+    ReplaceFile(m_Hold, where);
+    File holder(m_Hold, File::Mode::Update);
+    holder.Lock(File::LockKind::Exclusive);
+    auto held = change();
+    WaitUntil([&] { return PathExists(m_Hold + ".held"); });
+    m_A.InClient(MarkOffLine, m_BLID, false);
+    holder.Unlock();
+    held.Wait();
+  }
+
+  const std::string m_Hold = ScratchPath("hold");
+  LID m_BLID = 0;
+};
+
+// B comes back on line while A's change of B's contact, made on A's copy, is still under way: it must be logged all
+// the same, or B would never have it.
+TEST_F(LoggedHere, AChangeMadeOnTheCopyIsLoggedWhenItsServerComesBackMeanwhile) {
+  const LID b = m_BLID;
+  const DID contact = m_A.InClient(MakeContact, b);
+  m_A.InClient(MarkOffLine, b, true);
+  BringBBackWhileHeld("", [&] { return m_A.SpawnClient(Rename, b, contact, std::string("Renamed")); });
+
+  m_A.InClient(Replay, b);
+  EXPECT_EQ(m_B.InClient(CompanyOf, b, contact), "Renamed");
+}
+
 // A made B's contact while B was away, and deletes it while B comes back: the delete must go behind the insert that
 // A's log holds. Straight to B it would find nothing there, count as done, and the replay would then make the contact.
 TEST_F(LoggedHere, AChangeThatStartsWhileItsServerIsAwayFollowsTheLogWhenTheServerComesBackMeanwhile) {
-  const std::string hold = ScratchPath("hold");
-  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
-  m_B.Start();
-  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const LID b = m_BLID;
   m_A.InClient(MarkOffLine, b, true);
   const DID contact = m_A.InClient(MakeContact, b);
-
-  ReplaceFile(hold, "before");
-  File holder(hold, File::Mode::Update);
-  holder.Lock(File::LockKind::Exclusive);
-  auto deleting = m_A.SpawnClient(Delete, b, contact);
-  WaitUntil([&] { return PathExists(hold + ".held"); });
-  m_A.InClient(MarkOffLine, b, false);
-  holder.Unlock();
-  deleting.Wait();
-  unsetenv(kHoldVariable);
+  BringBBackWhileHeld("before", [&] { return m_A.SpawnClient(Delete, b, contact); });
 
   m_A.InClient(Replay, b);
   EXPECT_FALSE(m_B.InClient(Exists, b, contact));
@@ -122,8 +127,7 @@ TEST_F(LoggedHere, AChangeThatStartsWhileItsServerIsAwayFollowsTheLogWhenTheServ
 // B has deleted its contact meanwhile. The refusal names the change and its object, so that a reader can tell which
 // acknowledged change it undid.
 TEST_F(LoggedHere, AReplayedChangeThatIsRefusedIsReportedWithItsObject) {
-  m_B.Start();
-  const LID b = m_A.InClient(Introduce, m_B.Port());
+  const LID b = m_BLID;
   const DID contact = m_A.InClient(MakeContact, b);
   m_A.InClient(MarkOffLine, b, true);
   m_A.InClient(Rename, b, contact, std::string("On A's copy"));
