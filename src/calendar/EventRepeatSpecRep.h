@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventList.h>
@@ -167,9 +168,10 @@ template <class DataRep, Locking kLocking>
 class RepeatAccessor : public OIDAccessor<CZulEventRepeatSpecRep, kLocking> {
  public:
   using OIDAccessor<CZulEventRepeatSpecRep, kLocking>::OIDAccessor;
+  using Access = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
 
-  DataRep* operator->() const { return &**this; }
-  DataRep& operator*() const;
+  Access* operator->() const { return &**this; }
+  Access& operator*() const;
 };
 
 [[noreturn]] void ThrowWrongKind();
@@ -178,9 +180,9 @@ class RepeatAccessor : public OIDAccessor<CZulEventRepeatSpecRep, kLocking> {
 CZulDateTime StartOfEvent(const CZulEvent& event);
 
 template <class DataRep, Locking kLocking>
-DataRep& RepeatAccessor<DataRep, kLocking>::operator*() const {
-  CZulEventRepeatSpecRep& data = OIDAccessor<CZulEventRepeatSpecRep, kLocking>::operator*();
-  auto* kind = dynamic_cast<DataRep*>(&data);
+auto RepeatAccessor<DataRep, kLocking>::operator*() const -> Access& {
+  auto& data = OIDAccessor<CZulEventRepeatSpecRep, kLocking>::operator*();
+  auto* kind = dynamic_cast<Access*>(&data);
   if (!kind) ThrowWrongKind();
   return *kind;
 }

@@ -28,6 +28,10 @@ T& CheckedCast(CZulRep& rep) {
   if (!result) ThrowInvalidObject();
   return *result;
 }
+template <class T>
+const T& CheckedCast(const CZulRep& rep) {
+  return CheckedCast<T>(const_cast<CZulRep&>(rep));
+}
 
 }  // namespace zul
 

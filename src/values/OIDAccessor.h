@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "values/CZulOIDRep.h"
 
 namespace zul {
@@ -51,10 +53,14 @@ class OIDAccessor : public AccessorBase {
   explicit OIDAccessor(CZulOIDRep* rep, bool fetch = true) : AccessorBase(*rep, kLocking) { Load(fetch); }
   explicit OIDAccessor(const CZulOID& oid, bool fetch = true) : OIDAccessor(&oid.GetOIDRep(), fetch) {}
 
+  /// What the lock allows: under a read lock the data is const, since even a reading use of a list that is not const
+  /// would give the data a copy of its own, a change that other readers see.
+  using Access = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
+
   /// Null while the data is not loaded; the two operators then raise InvalidObject.
-  DataRep* GetDataRep() const { return Data() ? &**this : nullptr; }
-  DataRep* operator->() const { return &**this; }
-  DataRep& operator*() const {
+  Access* GetDataRep() const { return Data() ? &**this : nullptr; }
+  Access* operator->() const { return &**this; }
+  Access& operator*() const {
     if (!Data()) ThrowInvalidObject();
     return CheckedCast<DataRep>(*Data());
   }

@@ -1,3 +1,5 @@
+#include <utility>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSecurityException.h>
@@ -11,6 +13,7 @@
 #include <zul/types/Keywords.h>
 
 #include "database/FirstRows.h"
+#include "objects/CZulObjectRep.h"
 #include "servers/SessionStore.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
@@ -138,6 +141,40 @@ TEST_F(ObjectReaders, ThePrimaryCategoryOfAnObjectWithoutOneIsUnfiled) {
     const CZulAttribute clients(LocalType("Clients", Scope::AttributeType));
     object.AddAttribute(clients);
     EXPECT_TRUE(object.GetPrimaryAttribute() == clients);
+  });
+}
+
+// Readers share the read lock, so a reader must take the object's lists as they are, also where another handle shares
+// one: a copy of its own would replace the list under the other readers, who may be walking it.
+TEST_F(ObjectReaders, ReadTheListsOfTheObjectWithoutCopyingThem) {
+  InClient([] {
+    LogIn(Administrator());
+    const Temporary object(Scope::Object, local, CZulACL::NoACL);
+    const CZulStringKeyword nickname(LocalType("Pet name", Scope::StringType), "Bo");
+    const CZulAttribute clients(LocalType("Clients", Scope::AttributeType));
+    object.AddKeyword(nickname);
+    object.AddAttribute(clients);
+    const auto storage = [&] {
+      const CZulObjectOIDRepReadAccessor data(object);
+      return std::pair(&std::as_const(data->m_Keywords)[0], &std::as_const(data->m_Attributes)[0]);
+    };
+    const auto [keywords, attributes] = [&] {
+      const CZulObjectOIDRepReadAccessor data(object);
+      return std::pair(data->m_Keywords, data->m_Attributes);
+    }();
+    const auto before = storage();
+
+    EXPECT_FALSE(object.GetKeyword(nickname).IsNull());
+    EXPECT_TRUE(object.FindKeyword(nickname));
+    EXPECT_FALSE(object.GetFirstKeyword(nickname).IsNull());
+    EXPECT_EQ(object.GetKeywords(nickname).size(), 1);
+    EXPECT_EQ(object.GetKeywords(Scope::StringType).size(), 1);
+    EXPECT_FALSE(object.GetKeywords(/*excludePrivate=*/false).empty());
+    EXPECT_FALSE(object.GetAttribute(clients).IsNull());
+    EXPECT_FALSE(object.GetAttributes(/*excludePrivate=*/false).empty());
+    EXPECT_EQ(storage(), before);
+    EXPECT_TRUE(keywords.contains(nickname));
+    EXPECT_TRUE(attributes.contains(clients));
   });
 }
 
