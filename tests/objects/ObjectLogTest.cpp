@@ -106,6 +106,8 @@ TEST_F(ObjectLog, QueuedRecordsOfAnObjectThatIsNotKnownAreRefused) {
   });
 }
 
+// Each record carries the time of its change, as a logged change does: sent again, the change finds that time as the
+// object's conflict time and is made once, also when the clock has passed into the next second meanwhile.
 TEST_F(ObjectLog, ChangesSentAgainFromTheirRecordsAreMadeOnce) {
   InClient([] {
     const AsAdministrator administrator;
@@ -118,13 +120,13 @@ TEST_F(ObjectLog, ChangesSentAgainFromTheirRecordsAreMadeOnce) {
       entry.Replay();
       entry.Replay();
     };
-    twice(CZulObjectLogEntry::MakeAddKeyword(0, card, urgent, CZulDateTime::NoDate, 1));
-    twice(CZulObjectLogEntry::MakeAddAttribute(0, card, clients, CZulDateTime::NoDate, 1));
-    twice(CZulObjectLogEntry::MakeReplaceKeyword(0, card, bolt, CZulDateTime::NoDate, 1));
+    twice(CZulObjectLogEntry::MakeAddKeyword(0, card, urgent, CZulDateTime(), 1));
+    twice(CZulObjectLogEntry::MakeAddAttribute(0, card, clients, CZulDateTime(), 1));
+    twice(CZulObjectLogEntry::MakeReplaceKeyword(0, card, bolt, CZulDateTime(), 1));
     EXPECT_EQ(card.GetKeywords(urgent).size(), 1U);
     EXPECT_EQ(card.GetAttributes(/*excludePrivate=*/false).size(), 1U);
     EXPECT_EQ(card.GetStringKeywordValue(Predefined::Company), "Bolt");
-    twice(CZulObjectLogEntry::MakeRemoveKeyword(0, card, card.GetKeyword(urgent), CZulDateTime::NoDate, 1));
+    twice(CZulObjectLogEntry::MakeRemoveKeyword(0, card, card.GetKeyword(urgent), CZulDateTime(), 1));
     EXPECT_TRUE(card.GetKeywords(urgent).empty());
   });
 }
