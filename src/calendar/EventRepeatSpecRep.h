@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulEventList.h>
@@ -168,7 +167,7 @@ template <class DataRep, Locking kLocking>
 class RepeatAccessor : public OIDAccessor<CZulEventRepeatSpecRep, kLocking> {
  public:
   using OIDAccessor<CZulEventRepeatSpecRep, kLocking>::OIDAccessor;
-  using Access = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
+  using Access = AccessUnder<DataRep, kLocking>;
 
   Access* operator->() const { return &**this; }
   Access& operator*() const;

@@ -47,15 +47,18 @@ class AccessorBase {
 ///
 /// Without a lock, read only what never changes or is atomic. An empty identifier, and data of another class than
 /// `DataRep`, raise InvalidObject.
+/// What a lock allows: under a read lock the data is const, since even a reading use of a list that is not const
+/// would give the data a copy of its own, a change that other readers see.
+template <class DataRep, Locking kLocking>
+using AccessUnder = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
+
 template <class DataRep, Locking kLocking>
 class OIDAccessor : public AccessorBase {
  public:
   explicit OIDAccessor(CZulOIDRep* rep, bool fetch = true) : AccessorBase(*rep, kLocking) { Load(fetch); }
   explicit OIDAccessor(const CZulOID& oid, bool fetch = true) : OIDAccessor(&oid.GetOIDRep(), fetch) {}
 
-  /// What the lock allows: under a read lock the data is const, since even a reading use of a list that is not const
-  /// would give the data a copy of its own, a change that other readers see.
-  using Access = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
+  using Access = AccessUnder<DataRep, kLocking>;
 
   /// Null while the data is not loaded; the two operators then raise InvalidObject.
   Access* GetDataRep() const { return Data() ? &**this : nullptr; }
