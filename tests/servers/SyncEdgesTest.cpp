@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/server/SettingCommands.h"
 #include "servers/CZulSlotConnection.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
@@ -245,6 +247,63 @@ TEST_F(SyncEdges, AReplyDropsNothingThatTheRequestDidNotList) {
   EXPECT_EQ(m_A.InClient(RunKnowing, b, plain, tagged), "0 whole copied");
   relay.StopForging();
   EXPECT_EQ(m_A.InClient(RunKnowing, b, plain, tagged), "0 whole gone");
+}
+
+/// On A: a contact of B's, made through A, so that A's copy holds it although nothing that A asks for names it.
+DID ContactMadeThrough(LID lid) {
+  const CZulSystemUserScope systemUser;
+  Server(lid).LoadRemoteTables(/*force=*/true);
+  const CZulContact contact(Server(lid), CZulACL::NoACL);
+  contact.ReplaceKeyword(Company(lid, "Made"));
+  return contact.GetDataID();
+}
+
+/// As a broken connection marks it, without sending anything.
+void MarkOffLine(LID lid) {
+  const CZulSystemUserScope systemUser;
+  CZulServerSetOffLineCmd(Server(lid), /*offLine=*/true).Send(Server(lid).GetLocationID());
+}
+
+void Rename(LID lid, DID did, std::string name) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Company(lid, name));
+}
+
+/// Or the code of the failure to read it.
+std::string CompanyOf(LID lid, DID did) {
+  std::string company;
+  const std::optional<Error> error = ErrorOf([&] {
+    const CZulSystemUserScope systemUser;
+    company = CZulObject::FindObject(lid, did, /*mustExist=*/true)
+                  .GetStringKeywordValue(CZulKeyword::Predefined::Company)
+                  .ToUtf8();
+  });
+  return error ? "failure " + std::to_string(static_cast<int>(*error)) : company;
+}
+
+// A run lists A's copy of the contact, which nothing names, so B answers that the copy may go. Before the answer
+// arrives, B is found off line and a change of the contact is made on A's copy and logged: the copy must stay until the
+// log has reached B, or the acknowledged change could be neither read nor changed again meanwhile.
+TEST_F(SyncEdges, AnAnswerThatArrivesAfterAChangeWasLoggedDropsNoCopy) {
+  m_B.Start();
+  ForgingRelay relay(m_B.Port());
+  const LID b = m_A.InClient(Introduce, relay.Port());
+  const DID contact = m_A.InClient(ContactMadeThrough, b);
+  ASSERT_TRUE(m_A.InClient(IsCopied, b, contact));
+
+  relay.HoldNext("CZulRemoteQueryCmdRep");
+  auto run = m_A.SpawnClient(Synchronise, b);
+  WaitUntil([&] { return relay.IsHolding(); });
+  m_A.InClient(MarkOffLine, b);
+  m_A.InClient(Rename, b, contact, std::string("Renamed"));
+  relay.Release();
+  run.Wait();
+  EXPECT_EQ(m_A.InClient(CompanyOf, b, contact), "Renamed");
+
+  // Once the log has reached B, the next run drops the copy as before.
+  ASSERT_TRUE(m_A.InClient(GoOnLine, b));
+  EXPECT_EQ(m_B.InClient(CompanyOf, b, contact), "Renamed");
+  EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
 }
 
 /// On B.

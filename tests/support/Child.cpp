@@ -6,6 +6,8 @@
 #include <optional>
 #include <stdexcept>
 
+#include <zul/foundation/CZulException.h>
+
 #include "platform/File.h"
 #include "support/Crash.h"
 #include "support/Scratch.h"
@@ -102,6 +104,12 @@ int ChildProcess::Main(const std::string& name) {
     call.Take<Entry>()(call, result);
     Append(ResultPath(name), result.Contents());
     return EXIT_SUCCESS;
+  } catch (const CZulException& exception) {
+    [&] {
+      FAIL() << "Uncaught exception: " << exception.what() << " (raised at " << exception.GetFile() << ":"
+             << exception.GetLine() << ")";
+    }();
+    return EXIT_FAILURE;
   } catch (const std::exception& exception) {
     [&] { FAIL() << "Uncaught exception: " << exception.what(); }();
     return EXIT_FAILURE;

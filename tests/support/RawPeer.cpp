@@ -105,6 +105,8 @@ ForgingRelay::ForgingRelay(uint16_t target)
     : m_Target(target), m_Listener("127.0.0.1", 0), m_Acceptor([this] { Serve(); }) {}
 
 ForgingRelay::~ForgingRelay() {
+  m_HeldClass = 0;
+  Release();
   m_Listener.ShutDown();
   m_Acceptor.join();
   {
@@ -128,6 +130,21 @@ void ForgingRelay::Forge(std::string_view commandClass, std::string from, std::s
 }
 
 void ForgingRelay::StopForging() { m_Class = 0; }
+
+void ForgingRelay::HoldNext(std::string_view commandClass) { m_HeldClass = Crc32(commandClass); }
+
+bool ForgingRelay::IsHolding() const {
+  const std::lock_guard lock(m_Mutex);
+  return m_Holding;
+}
+
+void ForgingRelay::Release() {
+  {
+    const std::lock_guard lock(m_Mutex);
+    m_Holding = false;
+  }
+  m_Released.notify_all();
+}
 
 void ForgingRelay::Serve() {
   for (;;) {
@@ -161,7 +178,7 @@ void ForgingRelay::Pass(const Socket& from, const Socket& to) const {
   to.ShutDown();
 }
 
-void ForgingRelay::PassReplies(const Socket& from, const Socket& to) const {
+void ForgingRelay::PassReplies(const Socket& from, const Socket& to) {
   const auto take = [&](size_t count) {
     std::string bytes(count, '\0');
     for (size_t done = 0; done < count;) {
@@ -177,6 +194,11 @@ void ForgingRelay::PassReplies(const Socket& from, const Socket& to) const {
       // As RawPeer::Answer reads them.
       std::string reply = take(20);
       std::string block = take(NumberAt(reply, 16));
+      if (uint32_t held = NumberAt(block, kHeaderSize); held != 0 && m_HeldClass.compare_exchange_strong(held, 0)) {
+        std::unique_lock lock(m_Mutex);
+        m_Holding = true;
+        m_Released.wait(lock, [this] { return !m_Holding; });
+      }
       if (m_Class != 0 && NumberAt(block, kHeaderSize) == m_Class) {
         const std::lock_guard lock(m_Mutex);
         for (size_t at = block.find(m_From, kHeaderSize + 4); at != std::string::npos;

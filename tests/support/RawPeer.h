@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -71,7 +72,7 @@ class RawPeer {
 /// Stands on loopback between a server and the peer that it knows at `Port()`, which is in truth the one at
 /// `target`. Requests and replies pass unchanged, except that while it forges, each reply of one class names the LID
 /// `other` wherever the answering peer named its own, or has the bytes `to` wherever it had `from`, which may differ in
-/// length.
+/// length. It can also keep a reply of one class back until the test lets it go.
 class ForgingRelay {
  public:
   explicit ForgingRelay(uint16_t target);
@@ -83,17 +84,25 @@ class ForgingRelay {
   void Forge(std::string_view commandClass, uint32_t own, uint32_t other);
   void Forge(std::string_view commandClass, std::string from, std::string to);
   void StopForging();
+  /// The next reply of that class waits, whole, until Release.
+  void HoldNext(std::string_view commandClass);
+  /// Whether that reply has come and waits.
+  bool IsHolding() const;
+  void Release();
 
  private:
   void Serve();
   void Pass(const Socket& from, const Socket& to) const;
-  void PassReplies(const Socket& from, const Socket& to) const;
+  void PassReplies(const Socket& from, const Socket& to);
 
   uint16_t m_Target;
   SocketListener m_Listener;
   std::atomic<uint32_t> m_Class = 0;
-  /// Guards the two forms, and the sockets.
+  std::atomic<uint32_t> m_HeldClass = 0;
+  /// Guards the two forms, the held reply and the sockets.
   mutable std::mutex m_Mutex;
+  bool m_Holding = false;
+  std::condition_variable m_Released;
   std::string m_From;
   std::string m_To;
   /// Duplicates of every socket, through which the end shuts them down.

@@ -41,6 +41,7 @@
 #include "objects/MemoryBlobRep.h"
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
+#include "servers/CZulCommandLog.h"
 #include "servers/CZulServerOIDRep.h"
 #include "types/CZulTypeTable.h"
 
@@ -231,12 +232,19 @@ void Store(const CZulObject& object, const LocalValues& local) {
   }
 }
 
+/// Whether a change that was made on our copy while the server was away may still be on its way there. Its copy must
+/// then stay, or the change could neither be read nor changed again until the log had reached the server; the run after
+/// the replay decides. Asked under the copy's lock, which a change holds until it is logged, since the answer may
+/// arrive after the server has been found off line.
+bool AwaitsTheLog(const CZulServer& server) { return CZulCommandLog::HoldsEntries(server.GetServerLID()); }
+
 void Drop(const CZulServer& server, const CZulOID& copy) {
   if (copy.IsNull()) return;
   const CZulObject object(copy);
   if (InConflict(object)) return;
   {
     const CZulWriteLock lock(object);
+    if (AwaitsTheLog(server)) return;
     CZulObjectDeleteLocalCmd(object).SendLocal();
     // Without its data the copy's scope may be only that of any object, which files it nowhere.
     server.RemoveObject(object.GetDataID());
@@ -411,6 +419,7 @@ void DropBlob(const CZulServer& server, DID did) {
   if (blob.IsNull()) return;
   {
     const CZulWriteLock lock(blob);
+    if (AwaitsTheLog(server)) return;
     CZulBlobDeleteCmd(blob.GetLocationID(), did, blob.GetScope(), /*checkRights=*/false).SendLocal();
     server.RemoveBlob(did);
   }
@@ -423,6 +432,7 @@ void DropRepeatSpec(const CZulServer& server, DID did) {
   if (spec == CZulEventRepeatSpec::NonRepeating) return;
   {
     const CZulWriteLock lock(spec);
+    if (AwaitsTheLog(server)) return;
     CZulEventRepeatDeleteLocalCmd(spec).SendLocal();
     server.RemoveEventRepeatSpec(did);
   }
