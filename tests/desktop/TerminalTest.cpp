@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <fstream>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -203,6 +205,15 @@ TEST_F(TerminalLogin, StoppingTheLibraryCancelsAnOpenPromptAndGivesTheEchoBack) 
   EXPECT_TRUE(terminal.Echoes());
 }
 
+/// Whether the process has stopped, as a shell learns it from its wait.
+bool IsStopped(pid_t process) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("State:")) return line.find("T (stopped)") != std::string::npos;
+  }
+  return false;
+}
+
 TEST(TerminalSecret, StoppedMeanwhileItEchoesUntilItGoesOn) {
   PseudoTerminal terminal;
   auto child = Spawn(
@@ -228,7 +239,10 @@ TEST(TerminalSecret, StoppedMeanwhileItEchoesUntilItGoesOn) {
   terminal.Await("Secret: ");
   EXPECT_FALSE(terminal.Echoes());
   terminal.Type("\x1a");
-  WaitUntil([&] { return terminal.Echoes(); });
+  // As a shell does, it is let go on only once it has stopped: the echo is back just before, and a continue then would
+  // come before the stop, which would then last.
+  WaitUntil([&] { return IsStopped(terminal.ForegroundGroup()); });
+  EXPECT_TRUE(terminal.Echoes());
   EXPECT_EQ(kill(-terminal.ForegroundGroup(), SIGCONT), 0);
   WaitUntil([&] { return !terminal.Echoes(); });
   terminal.Type("plum\n");
