@@ -40,6 +40,11 @@ class AccessorBase {
   bool m_Locked = false;
 };
 
+/// What a lock allows: under a read lock the data is const, since even a reading use of a list that is not const
+/// would give the data a copy of its own, a change that other readers see.
+template <class DataRep, Locking kLocking>
+using AccessUnder = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
+
 /// The way to the cached data of a persistent thing, for the span of one operation: it holds the thing's lock, loads
 /// the data on first use, and keeps it alive. The identifier must outlive the accessor.
 ///
@@ -47,11 +52,6 @@ class AccessorBase {
 ///
 /// Without a lock, read only what never changes or is atomic. An empty identifier, and data of another class than
 /// `DataRep`, raise InvalidObject.
-/// What a lock allows: under a read lock the data is const, since even a reading use of a list that is not const
-/// would give the data a copy of its own, a change that other readers see.
-template <class DataRep, Locking kLocking>
-using AccessUnder = std::conditional_t<kLocking == Locking::Read, const DataRep, DataRep>;
-
 template <class DataRep, Locking kLocking>
 class OIDAccessor : public AccessorBase {
  public:
