@@ -10,7 +10,6 @@
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
-#include "commands/server/SettingCommands.h"
 #include "platform/File.h"
 #include "support/PeerServers.h"
 #include "support/Scratch.h"
@@ -36,32 +35,14 @@ DID MakeContact(LID lid) {
   return contact.GetDataID();
 }
 
-void Rename(LID lid, DID did, std::string name) {
-  const CZulSystemUserScope systemUser;
-  CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Company(lid, name));
-}
-
 void Delete(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   CZulObject::FindObject(lid, did, /*mustExist=*/true).Delete();
 }
 
-/// As a broken connection, and then a reached server, mark it; neither sends anything.
-void MarkOffLine(LID lid, bool offLine) {
-  const CZulSystemUserScope systemUser;
-  CZulServerSetOffLineCmd(Server(lid), offLine).Send(Server(lid).GetLocationID());
-}
-
 void Replay(LID lid) {
   const CZulSystemUserScope systemUser;
   Server(lid).Replay();
-}
-
-std::string CompanyOf(LID lid, DID did) {
-  const CZulSystemUserScope systemUser;
-  return CZulObject::FindObject(lid, did, /*mustExist=*/true)
-      .GetStringKeywordValue(CZulKeyword::Predefined::Company)
-      .ToUtf8();
 }
 
 bool Exists(LID lid, DID did) {

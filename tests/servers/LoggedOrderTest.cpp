@@ -8,7 +8,6 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
-#include "commands/server/SettingCommands.h"
 #include "support/PeerServers.h"
 
 namespace zul::test {
@@ -26,12 +25,6 @@ void Introduce(uint16_t port) {
 DID MakeContact(LID lid) {
   const CZulSystemUserScope systemUser;
   return CZulContact(Server(lid), CZulACL::NoACL).GetDataID();
-}
-
-/// As a broken connection, and then a reached server, mark it; neither sends anything.
-void MarkOffLine(LID lid, bool offLine) {
-  const CZulSystemUserScope systemUser;
-  CZulServerSetOffLineCmd(Server(lid), offLine).Send(Server(lid).GetLocationID());
 }
 
 // The delete must not meet B before the insert that A logged: B would know no such object, and A would take the

@@ -12,7 +12,6 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
-#include "commands/server/SettingCommands.h"
 #include "servers/CZulSlotConnection.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
@@ -258,29 +257,6 @@ DID ContactMadeThrough(LID lid) {
   return contact.GetDataID();
 }
 
-/// As a broken connection marks it, without sending anything.
-void MarkOffLine(LID lid) {
-  const CZulSystemUserScope systemUser;
-  CZulServerSetOffLineCmd(Server(lid), /*offLine=*/true).Send(Server(lid).GetLocationID());
-}
-
-void Rename(LID lid, DID did, std::string name) {
-  const CZulSystemUserScope systemUser;
-  CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Company(lid, name));
-}
-
-/// Or the code of the failure to read it.
-std::string CompanyOf(LID lid, DID did) {
-  std::string company;
-  const std::optional<Error> error = ErrorOf([&] {
-    const CZulSystemUserScope systemUser;
-    company = CZulObject::FindObject(lid, did, /*mustExist=*/true)
-                  .GetStringKeywordValue(CZulKeyword::Predefined::Company)
-                  .ToUtf8();
-  });
-  return error ? "failure " + std::to_string(static_cast<int>(*error)) : company;
-}
-
 // A run lists A's copy of the contact, which nothing names, so B answers that the copy may go. Before the answer
 // arrives, B is found off line and a change of the contact is made on A's copy and logged: the copy must stay until the
 // log has reached B, or the acknowledged change could be neither read nor changed again meanwhile.
@@ -294,7 +270,7 @@ TEST_F(SyncEdges, AnAnswerThatArrivesAfterAChangeWasLoggedDropsNoCopy) {
   relay.HoldNext("CZulRemoteQueryCmdRep");
   auto run = m_A.SpawnClient(Synchronise, b);
   WaitUntil([&] { return relay.IsHolding(); });
-  m_A.InClient(MarkOffLine, b);
+  m_A.InClient(MarkOffLine, b, true);
   m_A.InClient(Rename, b, contact, std::string("Renamed"));
   relay.Release();
   run.Wait();

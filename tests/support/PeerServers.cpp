@@ -16,6 +16,7 @@
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
+#include "commands/server/SettingCommands.h"
 #include "platform/Descriptor.h"
 #include "platform/Socket.h"
 
@@ -107,6 +108,23 @@ CZulObject StoreWithCompany(LID peer, const std::string& name) {
 bool GoOnLine(LID peer) {
   const CZulSystemUserScope systemUser;
   return Server(peer).AttemptToGoOnline();
+}
+
+void MarkOffLine(LID peer, bool offLine) {
+  const CZulSystemUserScope systemUser;
+  CZulServerSetOffLineCmd(Server(peer), offLine).Send(Server(peer).GetLocationID());
+}
+
+void Rename(LID peer, DID did, std::string name) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(peer, did, /*mustExist=*/true).ReplaceKeyword(Company(peer, name));
+}
+
+std::string CompanyOf(LID peer, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulObject::FindObject(peer, did, /*mustExist=*/true)
+      .GetStringKeywordValue(CZulKeyword::Predefined::Company)
+      .ToUtf8();
 }
 
 }  // namespace zul::test

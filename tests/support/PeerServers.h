@@ -55,6 +55,16 @@ CZulObject StoreWithCompany(LID peer, const std::string& name);
 /// As the system user on the calling client's server: tries to bring the peer on line, which replays its log.
 bool GoOnLine(LID peer);
 
+/// As the system user: marks the peer off line, or on line again, as a broken connection and then a reached server do;
+/// neither sends anything to it.
+void MarkOffLine(LID peer, bool offLine);
+
+/// As the system user: gives the object of the peer's the company `name`.
+void Rename(LID peer, DID did, std::string name);
+
+/// As the system user: the company of the object of the peer's.
+std::string CompanyOf(LID peer, DID did);
+
 /// A port on loopback that nothing listens on now, and that no other test of the machine is given while this process
 /// lives.
 uint16_t SparePort();
