@@ -194,12 +194,13 @@ void ForgingRelay::PassReplies(const Socket& from, const Socket& to) {
       // As RawPeer::Answer reads them.
       std::string reply = take(20);
       std::string block = take(NumberAt(reply, 16));
-      if (uint32_t held = NumberAt(block, kHeaderSize); held != 0 && m_HeldClass.compare_exchange_strong(held, 0)) {
+      const uint32_t commandClass = NumberAt(block, kHeaderSize);
+      if (uint32_t held = commandClass; held != 0 && m_HeldClass.compare_exchange_strong(held, 0)) {
         std::unique_lock lock(m_Mutex);
         m_Holding = true;
         m_Released.wait(lock, [this] { return !m_Holding; });
       }
-      if (m_Class != 0 && NumberAt(block, kHeaderSize) == m_Class) {
+      if (m_Class != 0 && commandClass == m_Class) {
         const std::lock_guard lock(m_Mutex);
         for (size_t at = block.find(m_From, kHeaderSize + 4); at != std::string::npos;
              at = block.find(m_From, at + m_To.size())) {
