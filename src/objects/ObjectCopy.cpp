@@ -178,14 +178,8 @@ void SortKeyword(const CopyRoute& route, const CZulKeyword& keyword, CopyValues&
   if (!route.Maps(type.GetLocationID())) return;
   const CZulType mapped = route.Map(type);
   if (mapped.IsNull()) return;
-  const CZulKeyword copy = MapKeyword(route, keyword, mapped);
-  if (copy.IsNull()) return;
-  // Each blob is a copy of its own.
-  if (mapped.GetScope() == Scope::MemoryBlobType || mapped.GetScope() == Scope::FileBlobType) {
-    values.keywords.push_back(copy);
-  } else {
-    AddOnce(values.keywords, copy);
-  }
+  // Every value travels, in its order; keywords are equal by type alone, so none may be taken for another.
+  if (const CZulKeyword copy = MapKeyword(route, keyword, mapped); !copy.IsNull()) values.keywords.push_back(copy);
 }
 
 /// The blob of a value of a blob kind, or NoOID.

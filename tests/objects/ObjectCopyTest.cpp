@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
@@ -25,6 +26,7 @@
 #include "servers/SessionStore.h"
 #include "support/PeerServers.h"
 #include "support/ServerTest.h"
+#include "support/Wait.h"
 #include "types/Types.h"
 
 namespace zul::test {
@@ -244,6 +246,72 @@ TEST_F(ServerCopies, OfATemporaryAreTemporaryWithoutAnIdentifier) {
       },
       m_B.Lid());
   EXPECT_EQ(m_B.Query("select count(*) from ZULBlobs"), Rows{"0"});
+}
+
+/// The texts of the object's values of that type, in their order.
+std::vector<std::string> TextsOf(const CZulObject& object, const CZulType& type) {
+  std::vector<std::string> texts;
+  for (const CZulKeyword& value : object.GetKeywords(CZulStringKeyword(type, CZulString()))) {
+    texts.push_back(CZulStringKeyword(value).GetValue().ToUtf8());
+  }
+  return texts;
+}
+
+std::vector<DID> DIDsOf(const CZulObjectListT<CZulObject>& objects) {
+  std::vector<DID> dids;
+  for (const CZulObject& object : objects) dids.push_back(object.GetDataID());
+  return dids;
+}
+
+/// The texts of the blobs of the object's values of that type, in their order.
+std::vector<std::string> BlobTextsOf(const CZulObject& object, const CZulType& type) {
+  std::vector<std::string> texts;
+  for (const CZulKeyword& value : object.GetKeywords(CZulMemoryBlobKeyword(type, CZulOID::NoOID))) {
+    texts.push_back(TextOf(CZulMemoryBlob(CZulMemoryBlobKeyword(value).GetValue()).GetData()));
+  }
+  return texts;
+}
+
+TEST_F(ServerCopies, TakeEveryValueOfATypeInItsOrder) {
+  m_B.InClient(MakeBergen);
+  ASSERT_EQ(m_A.InClient(Introduce, m_B.Port()), m_B.Lid());
+  const DID stored = m_A.InClient(
+      [](LID bergen) {
+        LogIn(bergen);
+        const CZulObject object(CZulServer::LocalServer, CZulACL::NoACL);
+        const CZulType tag = LocalType("Tag", Scope::StringType);
+        const CZulType photo = LocalType("Photo", Scope::MemoryBlobType);
+        for (const char* colour : {"red", "blue", "green"}) object.AddKeyword(CZulStringKeyword(tag, colour));
+        for (const char* side : {"front", "back"}) object.AddKeyword(CZulMemoryBlobKeyword(photo, BlobHolding(side)));
+        const CZulObject first(CZulServer::LocalServer, CZulACL::NoACL);
+        const CZulObject second(CZulServer::LocalServer, CZulACL::NoACL);
+        object.AddRelatedObject(first);
+        object.AddRelatedObject(second);
+        const std::vector<DID> related{first.GetDataID(), second.GetDataID()};
+
+        const CZulTempObjectTemplate<CZulObject> draft(object, /*force=*/true);
+        DID storedCopy = 0;
+        for (const CZulObject& source : {object, CZulObject(draft)}) {
+          SCOPED_TRACE(source.IsTemporary() ? "a temporary" : "a stored object");
+          const CZulObject copy = source.CopyToServer(Server(bergen));
+          EXPECT_EQ(TextsOf(copy, CZulType::FindType("_Tag", Server(bergen))),
+                    (std::vector<std::string>{"red", "blue", "green"}));
+          EXPECT_EQ(BlobTextsOf(copy, CZulType::FindType("_Photo", Server(bergen))),
+                    (std::vector<std::string>{"front", "back"}));
+          EXPECT_EQ(DIDsOf(copy.GetRelatedObjects()), related);
+          if (!copy.IsTemporary()) storedCopy = copy.GetDataID();
+        }
+        return storedCopy;
+      },
+      m_B.Lid());
+  const std::string values =
+      "from ZULValues where Record_LID = " + std::to_string(m_B.Lid()) + " and Record_DID = " + std::to_string(stored);
+  WaitUntil([&] {
+    return m_B.Query("select StringValue " + values + " and StringValue is not null order by SequenceNumber") ==
+           Rows{"red", "blue", "green"};
+  });
+  EXPECT_EQ(m_B.Query("select count(distinct IDValue_DID) " + values + " and IDValue_Type = 18"), Rows{"2"});
+  EXPECT_EQ(m_B.Query("select count(*) " + values + " and IDValue_Type = 1"), Rows{"2"});
 }
 
 TEST_F(ServerCopies, NeedSomebodyLoggedInWhoMayCreate) {
