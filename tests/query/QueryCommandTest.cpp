@@ -6,6 +6,7 @@
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulQueryParseException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -100,6 +101,35 @@ TEST_F(QueryCommand, LeavesOutWhatTheUserMayNotReadAndKeepsTheOrder) {
     LogIn(ben);
     EXPECT_EQ(DIDsOf(RunQuery(sql)), (std::vector{third.GetDataID(), first.GetDataID()}));
   });
+}
+
+TEST_F(QueryCommand, KeepsWhatEveryoneMayReadWhoeverTheOwnerIs) {
+  const auto made = InClient([] {
+    LogIn(Administrator());
+    const CZulUser ben = CZulUser::MakeUser(local, "Ben", /*orExisting=*/false);
+    CZulACL open;
+    open.SetOwner(CZulUser::Nobody);
+    open.PermitRead(CZulGroup::Everyone(local));
+    CZulACL closed;
+    closed.SetOwner(CZulUser::Nobody);
+    // Nobody owns what the system makes.
+    const CZulSystemUserScope systemUser;
+    const CZulEvent unowned = EventTitled("Q1", open);
+    const CZulEvent hidden = EventTitled("Q2", closed);
+    const CZulEvent orphaned = EventTitled("Q3", open);
+    // A query waits until the rows are written.
+    RunQuery(Select("where _Title like 'q%'"));
+    return std::vector{unowned.GetDataID(), hidden.GetDataID(), orphaned.GetDataID(), ben.GetDataID()};
+  });
+  EXPECT_EQ(Query("select Owner_DID from ZULObjects where OID_DID = " + std::to_string(made[0])), Rows{"0"});
+  // The owner of this one was never a user here.
+  Query("update ZULObjects set Owner_DID = 4242 where OID_DID = " + std::to_string(made[2]));
+  InClient(
+      [](const std::vector<DID>& dids) {
+        LogIn(CZulUser::FindUser(local.GetServerLID(), dids[3]));
+        EXPECT_EQ(DIDsOf(RunQuery(Select("where _Title like 'q%' order by _Title"))), (std::vector{dids[0], dids[2]}));
+      },
+      made);
 }
 
 TEST_F(QueryCommand, FindsAnEventSavedJustBeforeIt) {

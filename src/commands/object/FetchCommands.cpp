@@ -75,10 +75,14 @@ void zul::UnfileObjectData(const CZulObject& object, const CZulObjectRep& data) 
   for (const CZulKeyword& value : ValuesOf(data)) UnfileValue(object, value, /*lastOfType=*/true);
 }
 
+CZulACL zul::AccessListOf(const CZulODBCObjectRecord& row) {
+  return CZulACL::MakeACL(UserOf(row.oid.lid, row.ownerDID), row.acl, /*intern=*/true);
+}
+
 CZulObjectRep* zul::ReadObjectRows(CZulODBCConnection& database, const CZulObject& object,
                                    const CZulODBCObjectRecord& row) {
   // What may raise comes first, so that nothing is left half made.
-  const CZulACL acl = CZulACL::MakeACL(UserOf(row.oid.lid, row.ownerDID), row.acl, /*intern=*/true);
+  const CZulACL acl = AccessListOf(row);
   const CZulUser lastModifier = UserOf(row.lastModifier.lid, row.lastModifier.did);
   std::unique_ptr<CZulObjectRep> data(object.GetObjectOIDRep().NewData());
   data->m_ACL.Rebind(acl);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <zul/directory/CZulACL.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/types/CZulAttributeList.h>
 #include <zul/types/CZulKeywordList.h>
@@ -125,6 +126,9 @@ using CZulObjectVerifyCmd = CZulCmdT<CZulObjectVerifyCmdRep>;
 
 namespace zul {
 
+/// The access list of an object's row. Its owner is the user that the row names, also one that is not known here, or
+/// Nobody.
+CZulACL AccessListOf(const CZulODBCObjectRecord& row);
 /// The object's cached data made anew from its row and its value rows. The caller holds the object's write lock.
 CZulObjectRep* ReadObjectRows(CZulODBCConnection& database, const CZulObject& object, const CZulODBCObjectRecord& row);
 /// Files the object under every value of the data, native or not, or takes it off them all. The caller holds the

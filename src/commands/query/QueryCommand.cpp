@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include <zul/directory/CZulACL.h>
-#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulServer.h>
@@ -12,7 +11,6 @@
 #include "database/CZulODBCConnection.h"
 #include "database/Dialect.h"
 #include "database/statements/QueryStatements.h"
-#include "directory/EntityTable.h"
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
 
@@ -103,10 +101,10 @@ void CZulQueryCmdRep::Execute(CZulODBCConnection& database) {
   const CZulServer server = m_CacheForServer ? CZulServer::FindServer(m_ServerLID) : CZulServer();
   CZulObjectListT<CZulObject> results;
   database.Borrow<CZulODBCQueryStatement>().ForEachRow(sql, [&](const CZulODBCObjectRecord& row) {
-    const CZulUser owner = CZulUserTable::FindByOID(row.oid.lid, row.ownerDID);
-    const CZulObject object = owner.IsNull() ? CZulObject() : ObjectOf(row);
+    const CZulObject object = ObjectOf(row);
     if (object.IsNull()) return;
-    const CZulACL acl = CZulACL::MakeACL(owner, row.acl, /*intern=*/true);
+    // Only the read check leaves a row out: a list without a known owner may let everyone read.
+    const CZulACL acl = AccessListOf(row);
     if (m_CacheForServer) {
       if (row.oid.lid == m_ServerLID && !server.IsNull()) server.AddObject(object);
     } else if (!CanReadObject(row.oid.lid, acl)) {
