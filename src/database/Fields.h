@@ -25,6 +25,8 @@ namespace zul {
 /// A text column. What exceeds `kWidth` characters is cut off when it is stored.
 template <uint32_t kWidth, class String = CZulString>
 struct Text : String {
+  static constexpr uint32_t kCharacters = kWidth;
+
   Text() = default;
   Text(const std::convertible_to<String> auto& text) : String(text) {}
 };

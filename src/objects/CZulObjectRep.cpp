@@ -5,6 +5,10 @@
 #include <zul/foundation/CZulException.h>
 #include <zul/types/CZulType.h>
 
+#include "database/Records.h"
+#include "foundation/Text.h"
+#include "types/KeywordKinds.h"
+
 using namespace zul;
 
 namespace zul {
@@ -18,6 +22,12 @@ std::optional<NativeSlot> NativeSlotOf(const CZulType& type) {
 }  // namespace zul
 
 namespace {
+
+/// The characters that the object's row keeps of a text of the slot.
+size_t TextWidth(NativeSlot slot) {
+  const bool zip = slot == NativeSlot::HomeZip || slot == NativeSlot::WorkZip;
+  return zip ? ZipText::kCharacters : NativeText::kCharacters;
+}
 
 /// A list of its own, so that a change to either copy costs no clone later.
 template <class List>
@@ -107,14 +117,30 @@ CZulKeyword CZulObjectRep::GetNative(NativeSlot slot) const {
   return place == kNoValue ? CZulKeyword::NoKeyword : m_NativeValues[place];
 }
 
+CZulKeyword CZulObjectRep::AsStored(const CZulKeyword& value) {
+  if (value.IsNull()) return value;
+  const std::optional<NativeSlot> slot = NativeSlotOf(value.GetType());
+  const CZulKeywordRep& rep = value.Rep();
+  if (!slot || FamilyOf(rep.GetKind()) != Scope::StringType) return value;
+  const std::u16string_view text = ValueOf<Scope::StringType>(rep).View();
+  const std::u16string_view kept = CutToCharacters(text, TextWidth(*slot));
+  if (kept.size() == text.size()) return value;
+  return MakeKeyword(rep.GetKind(), rep.GetIndex(), CZulString(kept), rep.GetSequence());
+}
+
+bool CZulObjectRep::HoldsNative(NativeSlot slot, const CZulKeyword& value) const {
+  return GetNative(slot).IsValueEqual(AsStored(value));
+}
+
 void CZulObjectRep::SetNative(NativeSlot slot, const CZulKeyword& value) {
+  const CZulKeyword stored = AsStored(value);
   uint8_t& place = m_NativeIndex[Slot(slot)];
   if (place != kNoValue) {
-    m_NativeValues[place].Rebind(value);
+    m_NativeValues[place].Rebind(stored);
     return;
   }
   place = static_cast<uint8_t>(m_NativeValues.size());
-  m_NativeValues.push_back(value);
+  m_NativeValues.push_back(stored);
 }
 
 bool CZulObjectRep::ClearNative(NativeSlot slot) {

@@ -43,7 +43,12 @@ class CZulObjectRep : public CZulRepT<CZulObjectRep, CZulDataRep> {
   /// NoKeyword when the slot has no value.
   CZulKeyword GetNative(zul::NativeSlot slot) const;
   bool HasNative(zul::NativeSlot slot) const { return m_NativeIndex[Slot(slot)] != kNoValue; }
-  /// Replaces the slot's value, or gives it one.
+  /// A value of a native type as the object's row keeps it: a text cut to the width of its column, never inside a
+  /// character. Any other value as it is.
+  static CZulKeyword AsStored(const CZulKeyword& value);
+  /// Whether the slot has that value, as the row keeps it.
+  bool HoldsNative(zul::NativeSlot slot, const CZulKeyword& value) const;
+  /// Replaces the slot's value, or gives it one, as the row keeps it.
   void SetNative(zul::NativeSlot slot, const CZulKeyword& value);
   /// The places of the other values move down. False when the slot had no value.
   bool ClearNative(zul::NativeSlot slot);

@@ -160,7 +160,7 @@ void CZulFileBlob::TakeFile(const CZulString& file, const CZulString& name, cons
   const FileTimes times = timesOf ? FileTimes{timesOf->GetAttributes(), timesOf->GetCreateTime(),
                                               timesOf->GetLastModifiedTime(), timesOf->GetLastAccessTime()}
                                   : TimesOf(status);
-  const CZulString kept = name.SubString(0, CZulFileBlobRep::kMaxFileName);
+  const CZulString kept = CZulFileBlobRep::KeptName(name);
 
   if (IsTemporary()) {
     CZulFileBlobOIDRep& rep = GetFileBlobOIDRep();

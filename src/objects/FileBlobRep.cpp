@@ -7,6 +7,7 @@
 #include <zul/foundation/CZulOSException.h>
 
 #include "commands/file/FileTransferCommands.h"
+#include "foundation/Text.h"
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
 
@@ -44,6 +45,10 @@ CZulFileBlobRep::CZulFileBlobRep(const CZulFileBlobRep& other)
       m_LastAccessTime(other.m_LastAccessTime) {}
 
 CZulFileBlobRep::~CZulFileBlobRep() = default;
+
+CZulString CZulFileBlobRep::KeptName(const CZulString& name) {
+  return CZulString(CutToCharacters(name.View(), kMaxFileName));
+}
 
 int CZulFileBlobRep::get_size() const { return CZulBlobRep::get_size() + m_FileName.get_size(); }
 

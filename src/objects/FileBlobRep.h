@@ -19,6 +19,8 @@ class CZulFileBlobRep final : public CZulRepT<CZulFileBlobRep, CZulBlobRep> {
   static constexpr uint32_t kNoAttributes = 0x80000000;
   /// The most characters of a name that are kept.
   static constexpr int kMaxFileName = 254;
+  /// The name as it is kept: cut to kMaxFileName characters, never inside one.
+  static CZulString KeptName(const CZulString& name);
 
   CZulFileBlobRep();
   CZulFileBlobRep(const CZulFileBlobRep& other);

@@ -199,7 +199,7 @@ void CZulObject::RemoveKeywords(const CZulKeyword& keyword) const {
 void CZulObject::ReplaceKeyword(const CZulKeyword& keyword) const {
   const CZulKeywordList current = GetKeywords(keyword);
   if (current.empty() && IsEmptyString(keyword)) return;
-  if (current.size() == 1 && current[0].IsValueEqual(keyword)) return;
+  if (current.size() == 1 && current[0].IsValueEqual(CZulObjectRep::AsStored(keyword))) return;
   if (IsTemporary()) {
     // Under one lock, so that no reader finds the type without a value, and a refused type changes nothing.
     ChangeTemporary(*this, [&](CZulObjectRep& data) {

@@ -54,7 +54,7 @@ void AddKeywordLocally(const CZulObject& object, CZulObjectRep& data, const CZul
 
 bool RemoveKeywordLocally(CZulObjectRep& data, const CZulKeyword& keyword) {
   if (const std::optional<NativeSlot> slot = SlotOf(keyword)) {
-    return data.GetNative(*slot).IsValueEqual(keyword) && data.ClearNative(*slot);
+    return data.HoldsNative(*slot, keyword) && data.ClearNative(*slot);
   }
   const auto found = data.m_Keywords.find(keyword);
   if (found == data.m_Keywords.end()) return false;

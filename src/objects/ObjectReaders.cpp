@@ -140,8 +140,7 @@ CZulKeyword CZulObject::GetKeyword(const CZulKeyword& keyword) const {
   const CZulType type = keyword.GetType();
   if (!CanReadValue(*this, *data, type)) return CZulKeyword::NoKeyword;
   if (const std::optional<NativeSlot> slot = NativeSlotOf(type)) {
-    const CZulKeyword value = data->GetNative(*slot);
-    return value.IsValueEqual(keyword) ? value : CZulKeyword::NoKeyword;
+    return data->HoldsNative(*slot, keyword) ? data->GetNative(*slot) : CZulKeyword::NoKeyword;
   }
   const auto found = data->m_Keywords.find(keyword);
   return found == data->m_Keywords.end() ? CZulKeyword::NoKeyword : *found;

@@ -2,9 +2,16 @@
 
 #include <zul/foundation/CZulRegistry.h>
 
+#include "database/Records.h"
+#include "foundation/Text.h"
+
 using namespace zul;
 
-CZulServerRep::CZulServerRep(const CZulString& name) : m_Name(name) {}
+CZulServerRep::CZulServerRep(const CZulString& name) : m_Name(AsStored(name)) {}
+
+CZulString CZulServerRep::AsStored(const CZulString& text) {
+  return CZulString(CutToCharacters(text.View(), ServerText::kCharacters));
+}
 
 void CZulServerRep::SendTo(CZulStream& stream) const {
   CZulDataRep::SendTo(stream);
@@ -27,6 +34,6 @@ uint16_t CZulTCPIPServerRep::PortOrDefault(uint16_t port) {
 }
 
 CZulTCPIPServerRep::CZulTCPIPServerRep(const CZulString& name, const CZulString& address, uint16_t port)
-    : CZulRepT(name), m_Address(address), m_Port(PortOrDefault(port)) {}
+    : CZulRepT(name), m_Address(AsStored(address)), m_Port(PortOrDefault(port)) {}
 
 CZulTCPIPServerRep::~CZulTCPIPServerRep() = default;

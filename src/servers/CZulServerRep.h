@@ -19,7 +19,11 @@ class CZulServerRep : public CZulDataRep {
   static constexpr uint32_t kDefaultDIDAllotment = 1000;
   static constexpr uint32_t kDefaultMaxBlobSize = 10 * 1024 * 1024;
 
+  /// Cuts `name`, as every text of the record, to what its row keeps.
   explicit CZulServerRep(const CZulString& name = {});
+
+  /// A text of the record as its row keeps it: cut to the width of its column, never inside a character.
+  static CZulString AsStored(const CZulString& text);
 
   void SendTo(CZulStream& stream) const override;
   void ReceiveFrom(CZulStream& stream) override;

@@ -1,4 +1,5 @@
 #include <mutex>
+#include <string>
 
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulConnectionException.h>
@@ -122,6 +123,41 @@ TEST_F(ServerRecords, OnlyARealChangeStampsTheRecord) {
     EXPECT_GE(local.GetLastModified(), before);
   });
   EXPECT_EQ(Query("select ServerName from ZULServers"), Rows{std::string(64, 'x')});
+}
+
+/// 65 characters, the last two beyond the first plane, and the 64 that a record's row keeps of them.
+const std::string kLongText = std::string(63, 'x') + "𝄞𝄢";
+const std::string kKeptText = std::string(63, 'x') + "𝄞";
+
+void ExpectKeptTexts() {
+  EXPECT_EQ(local.GetName().ToUtf8(), kKeptText);
+  EXPECT_EQ(Annex().GetName().ToUtf8(), kKeptText);
+  EXPECT_EQ(Annex().GetAddress().ToUtf8(), kKeptText);
+}
+
+TEST_F(ServerRecords, TextsTooLongForTheirColumnAreCachedAsTheRowKeepsThem) {
+  InClient([] {
+    const CZulSystemUserScope systemUser;
+    local.SetName(kLongText);
+    const CZulDateTime stamped = local.GetLastModified();
+    local.SetName(kLongText);
+    EXPECT_EQ(local.GetLastModified(), stamped) << "the same text again changes nothing";
+    {
+      const CZulTCPIPServer annex(kLongText, kLongText, 40000);
+      CZulServerSetOffLineCmd(annex, true).SendLocal();
+      annex.SetServerLID(kAnnexLID);
+    }
+    ExpectKeptTexts();
+    Annex().SetName("Barn");
+    Annex().SetName(kLongText);
+    Annex().SetAddress("barn.example");
+    Annex().SetAddress(kLongText);
+  });
+  InClient(ExpectKeptTexts);
+  EXPECT_EQ(Query("select ServerName, ServerAddress from ZULServers order by OID_DID"),
+            (Rows{kKeptText + "|NULL", kKeptText + "|" + kKeptText}));
+  RestartServer();
+  InClient(ExpectKeptTexts);
 }
 
 TEST_F(ServerRecords, AChangeThatTheDatabaseRefusesIsNotCachedAndLeavesNoLock) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -104,6 +105,51 @@ TEST_F(Contacts, EveryTextPropertyIsStoredAndReadBackAfterARestart) {
         Query("select " + std::string(property.column) + " from ZULObjects where OID_DID = " + std::to_string(made)),
         testing::ElementsAre(TextFor(property)))
         << property.name << " lives in the contact's row";
+  }
+}
+
+/// One character more than the contact's row keeps of the property, the last two beyond the first plane; and what the
+/// row keeps of it.
+std::pair<std::string, std::string> TooLongFor(const TextProperty& property) {
+  const bool zip = std::string_view(property.name).ends_with("zip");
+  const std::string start = zip ? "123456789" : std::string(98, 'x');
+  return {start + "𝄞𝄢", start + "𝄞"};
+}
+
+void ExpectCutInTheRowsWidth(const CZulContact& contact) {
+  for (const TextProperty& property : kTextProperties) {
+    if (!property.column) continue;
+    EXPECT_EQ((contact.*property.get)().ToUtf8(), TooLongFor(property).second) << property.name;
+  }
+}
+
+TEST_F(Contacts, TextsTooLongForTheirColumnAreKeptAsTheRowKeepsThem) {
+  const DID made = InClient([] {
+    const CZulContact contact = StoredContact();
+    for (const TextProperty& property : kTextProperties) {
+      if (property.column) (contact.*property.set)(CZulString(TooLongFor(property).first));
+    }
+    ExpectCutInTheRowsWidth(contact);
+    return contact.GetDataID();
+  });
+  const auto expectCut = [](DID did) {
+    LogInAsAdministrator();
+    const CZulContact contact(CZulObject::FindObject(local.GetServerLID(), did, /*mustExist=*/true));
+    ExpectCutInTheRowsWidth(contact);
+    // Removing the value that was given finds the one that is kept.
+    contact.RemoveKeyword(CZulStringKeyword(TypeOf(Predefined::Work_Zip), "123456789𝄞𝄢"));
+    EXPECT_EQ(contact.GetWorkZip(), "");
+    contact.SetWorkZip("123456789𝄞𝄢");
+  };
+  InClient(expectCut, made);
+  RestartServer();
+  InClient(expectCut, made);
+  for (const TextProperty& property : kTextProperties) {
+    if (!property.column) continue;
+    EXPECT_THAT(
+        Query("select " + std::string(property.column) + " from ZULObjects where OID_DID = " + std::to_string(made)),
+        testing::ElementsAre(TooLongFor(property).second))
+        << property.name;
   }
 }
 

@@ -183,6 +183,25 @@ TEST_F(FileBlobs, AResourceForkSavedAfterTheDataComesBackThroughItsCommands) {
       made);
 }
 
+std::string StoredName(DID did) {
+  LogInAsAdministrator();
+  return Found(did).GetFileName().ToUtf8();
+}
+
+TEST_F(FileBlobs, KeepTheirNameAsTheRowKeepsIt) {
+  const std::string kept = std::string(253, 'n') + "𝄞";
+  const DID made = InClient([] {
+    LogInAsAdministrator();
+    const CZulFileBlob blob(local, CZulACL::NoACL);
+    blob.GetDataFromFile(CZulString(SourceFile("data", "short")), CZulString(std::string(253, 'n') + "𝄞𝄢"));
+    return blob.GetDataID();
+  });
+  EXPECT_EQ(InClient(StoredName, made), kept);
+  RestartServer();
+  EXPECT_EQ(InClient(StoredName, made), kept);
+  EXPECT_EQ(Query("select FileName from ZULBlobs where Blob_DID = " + std::to_string(made)), Rows{kept});
+}
+
 TEST_F(FileBlobs, ATemporaryBlobKeepsItsContentsHereAndRemovesThemAtItsEnd) {
   InClient([] {
     LogInAsAdministrator();

@@ -253,7 +253,7 @@ bool CZulFileBlobSaveCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
   const BlobDescription description{.local = LocalityOf(f.lid),
                                     .timestamp = f.save.timestamp,
                                     .modifier = f.save.modifier,
-                                    .fileName = f.fileName.SubString(0, CZulFileBlobRep::kMaxFileName),
+                                    .fileName = CZulFileBlobRep::KeptName(f.fileName),
                                     .crc = f.crc,
                                     .size = f.size,
                                     .crc2 = f.crc2,

@@ -56,7 +56,7 @@ void LeaveSeries(const CZulObject& object, const CZulObjectRep& data, const CZul
 
 bool zul::HoldsValue(const CZulObjectRep& data, const CZulKeyword& value) {
   if (const std::optional<NativeSlot> slot = NativeSlotOf(value.GetType())) {
-    return data.GetNative(*slot).IsValueEqual(value);
+    return data.HoldsNative(*slot, value);
   }
   return data.m_Keywords.find(value) != data.m_Keywords.end();
 }

@@ -7,8 +7,7 @@
 #include "commands/server/CZulServerCmdRep.h"
 #include "database/CZulODBCConnection.h"
 #include "foundation/Atomic.h"
-
-class CZulServerRep;
+#include "servers/CZulServerRep.h"
 
 /// Changes part of a server record: the row first, then the cached data. A change to what is there already does
 /// nothing.
@@ -60,6 +59,12 @@ class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, Base> {
   void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
 
  protected:
+  /// A text is taken as the row keeps it, so that the cached data holds the same.
+  bool Prepare(const CZulServer& server) override {
+    if constexpr (std::is_same_v<Value, CZulString>) m_Value = CZulServerRep::AsStored(m_Value);
+    return Base::Prepare(server);
+  }
+
   virtual std::conditional_t<std::is_arithmetic_v<Value>, zul::Atomic<Value>, Value>& Cached(
       CZulServerRep& data) const = 0;
 
