@@ -77,5 +77,32 @@ TEST_F(RemoteMemoryBlobs, ContentsLetGoAreReadAgainFromTheirServerAndFromTheCopy
             "error " + std::to_string(static_cast<int32_t>(Error::NotWhileOffLine)) + ", 5 bytes, CRC A1DE215E");
 }
 
+/// One of B's own blobs, on B.
+DID MakeOwn(std::string contents) {
+  const CZulSystemUserScope systemUser;
+  const CZulMemoryBlob blob(CZulServer::LocalServer, CZulACL::NoACL);
+  blob.SetData(contents.data(), static_cast<uint32_t>(contents.size()));
+  return blob.GetDataID();
+}
+
+void Change(LID lid, DID did, std::string contents) {
+  const CZulSystemUserScope systemUser;
+  Found(lid, did).SetData(contents.data(), static_cast<uint32_t>(contents.size()));
+}
+
+TEST_F(RemoteMemoryBlobs, ContentsSavedOnTheCopyWhileTheOwnerIsAwayStayThereOnceTheLogHasReachedIt) {
+  const DID did = m_B.InClient(MakeOwn, std::string("first"));
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(IntroduceCopyingEverything, m_B.Port()), lid);
+  m_A.InClient(MarkOffLine, lid, true);
+  EXPECT_EQ(m_A.InClient(ReadAfresh, lid, did), "first, 5 bytes, CRC 0AD64FBE");
+  m_A.InClient(Change, lid, did, std::string("second"));
+  ASSERT_TRUE(m_A.InClient(GoOnLine, lid));
+  EXPECT_EQ(m_B.InClient(ReadAfresh, lid, did), "second, 6 bytes, CRC E30F41B9");
+
+  m_A.InClient(MarkOffLine, lid, true);
+  EXPECT_EQ(m_A.InClient(ReadAfresh, lid, did), "second, 6 bytes, CRC E30F41B9");
+}
+
 }  // namespace
 }  // namespace zul::test
