@@ -1,6 +1,7 @@
 #include "objects/BlobRequests.h"
 
 #include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/objects/CZulBlob.h>
 #include <zul/objects/CZulMemoryBlob.h>
@@ -58,8 +59,17 @@ void SendMemoryBlobSave(const CZulMemoryBlob& blob, const CZulMemoryBlock& conte
   CZulMemoryBlobDataSaveCmd(blob.GetLocationID(), blob.GetDataID(), contents, save).Send(blob.GetLocationID());
 }
 
+// The local copy answers while the server is off line, since the command is then made on our own database; and it
+// does for a blob that the server lacks while changes for it wait in the log here.
 void SendMemoryBlobFetch(const CZulMemoryBlob& blob) {
-  CZulMemoryBlobDataFetchCmd(blob).Send(CZulServer::GetLocalLID());
+  const LID lid = blob.GetLocationID();
+  try {
+    CZulMemoryBlobDataFetchCmd(blob).Send(lid);
+  } catch (const CZulException&) {
+    const CZulServer server = CZulServer::FindServer(lid);
+    if (lid == CZulServer::GetLocalLID() || server.IsNull() || server.OffLine() || !HoldsLoggedChanges(lid)) throw;
+    CZulMemoryBlobDataFetchCmd(blob).Send(CZulServer::GetLocalLID());
+  }
 }
 
 }  // namespace zul

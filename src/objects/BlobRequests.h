@@ -33,7 +33,8 @@ void SendCacheBlobs(const CZulServer& server);
 /// NoACL keeps the blob's list.
 void SendMemoryBlobSave(const CZulMemoryBlob& blob, const CZulMemoryBlock& contents, const CZulACL& acl,
                         bool checkRights);
-/// Loads the contents into the shared copy.
+/// Loads the contents into the shared copy, from the blob's server, and from the local copy only while that server is
+/// off line or lacks the blob while changes for it wait in the log here.
 void SendMemoryBlobFetch(const CZulMemoryBlob& blob);
 
 }  // namespace zul

@@ -26,6 +26,8 @@ class DetachedCopies {
   void Check() const;
   /// The representations of the copies. A thing that came without its data has none of them.
   std::unordered_set<const CZulOIDRep*> Reps() const;
+  /// Leaves the copy that `thing` leads to out of the install: the shared identifier keeps what it has.
+  void Leave(const CZulOID& thing);
 
  private:
   SharedVector<CZulOID> m_Copies;

@@ -126,6 +126,10 @@ std::unordered_set<const CZulOIDRep*> DetachedCopies::Reps() const {
   return reps;
 }
 
+void DetachedCopies::Leave(const CZulOID& thing) {
+  std::erase_if(m_Copies, [&](const CZulOID& copy) { return &copy.GetOIDRep() == &thing.GetOIDRep(); });
+}
+
 void DetachedCopies::Install() {
   SharedVector<CZulOID> shared;
   for (const CZulOID& copy : m_Copies) {

@@ -16,6 +16,7 @@
 #include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "servers/Journal.h"
+#include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/Wait.h"
 
@@ -199,6 +200,93 @@ TEST_F(RemoteRepeats, WhileTheOwnerIsDownChangesAreLoggedAndSurviveARestart) {
   EXPECT_EQ(m_A.InClient(DescriptionOf, lid, did), "While B is down");
   EXPECT_EQ(m_A.InClient(DescriptionOf, lid, added), "Planned");
   EXPECT_EQ(std::filesystem::file_size(log), logged);
+}
+
+/// A weekly series of this server's, from a meeting on a Tuesday.
+DID StoreWeeklyHere() {
+  const CZulSystemUserScope systemUser;
+  const CZulEvent first(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+  first.SetDateTime(Between("2031-03-04 09:00", "2031-03-04 10:00"));
+  const CZulSimpleEventRepeatSpec weekly(first, 3);
+  weekly.RepeatWeekly();
+  return weekly.GetDataID();
+}
+
+/// Applies the monthly preset, or the daily one, to the series as this server holds it.
+void Preset(LID lid, DID did, bool monthly) {
+  const CZulSystemUserScope systemUser;
+  const CZulSimpleEventRepeatSpec spec{CZulEventRepeatSpec(lid, did)};
+  if (monthly) {
+    spec.RepeatMonthly();
+  } else {
+    spec.RepeatDaily();
+  }
+}
+
+/// The description and the preset of the series as this server holds it.
+std::string SettingOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulSimpleEventRepeatSpec spec{CZulEventRepeatSpec(lid, did)};
+  return spec.GetDescription().ToUtf8() + " " + std::to_string(spec.GetSimpleRepeatType());
+}
+
+/// The description and the preset that the row of the series holds on A, once the queues have written it there and
+/// on B under one stamp.
+Rows StoredOnBoth(const PeerServer& a, const PeerServer& b, DID did) {
+  const std::string where = " from ZULEventRepeats where RepeatDID = " + std::to_string(did);
+  const std::string stamped = "select Description, SimpleType, xTimestamp" + where;
+  WaitUntil([&] { return a.Query(stamped) == b.Query(stamped); });
+  return a.Query("select Description, SimpleType" + where);
+}
+
+/// Lets go of the series here and loads it again from its server.
+std::string ReadAfresh(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulEventRepeatSpec(lid, did).Collapse();
+  return SettingOf(lid, did);
+}
+
+TEST_F(RemoteRepeats, APresetLoggedOnACopyReachesTheOwnerAndStaysOnTheCopyUnlessTheOwnerChangedTheSeriesMeanwhile) {
+  const DID kept = m_B.InClient(StoreWeeklyHere);
+  const DID contested = m_B.InClient(StoreWeeklyHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(IntroduceCopyingEverything, m_B.Port()), lid);
+  ASSERT_EQ(m_A.InClient(SettingOf, lid, kept), "Weekly 5");
+  ASSERT_EQ(m_A.InClient(SettingOf, lid, contested), "Weekly 5");
+
+  m_A.InClient(MarkOffLine, lid, true);
+  m_A.InClient(Preset, lid, kept, /*monthly=*/true);
+  m_A.InClient(Preset, lid, contested, /*monthly=*/true);
+  EXPECT_EQ(m_A.InClient(SettingOf, lid, kept), "Monthly 8");
+  EXPECT_EQ(m_A.InClient(SettingOf, lid, contested), "Monthly 8");
+  m_B.InClient(Preset, lid, contested, /*monthly=*/false);
+  ASSERT_TRUE(m_A.InClient(GoOnLine, lid));
+
+  EXPECT_EQ(m_B.InClient(SettingOf, lid, kept), "Monthly 8");
+  EXPECT_EQ(m_A.InClient(SettingOf, lid, kept), "Monthly 8");
+  EXPECT_EQ(m_B.InClient(SettingOf, lid, contested), "Daily 1") << "the change through the older copy is refused";
+  EXPECT_EQ(m_A.InClient(SettingOf, lid, contested), "Daily 1");
+  EXPECT_NE(m_A.Log().find("The object has already been changed by someone else."), std::string::npos);
+  for (const DID did : {kept, contested}) EXPECT_EQ(m_A.InClient(Stamp, lid, did), m_B.InClient(Stamp, lid, did));
+  EXPECT_EQ(StoredOnBoth(m_A, m_B, kept), Rows{"Monthly|8"});
+  EXPECT_EQ(StoredOnBoth(m_A, m_B, contested), Rows{"Daily|1"});
+}
+
+TEST_F(RemoteRepeats, AReplayedPresetRefreshesTheCopyWithWhatItCarries) {
+  const DID did = m_B.InClient(StoreWeeklyHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(IntroduceCopyingEverything, m_B.Port()), lid);
+  m_A.InClient(MarkOffLine, lid, true);
+  m_A.InClient(Preset, lid, did, /*monthly=*/true);
+  // Back, with the log still to replay: reads go to B meanwhile.
+  m_A.InClient(MarkOffLine, lid, false);
+  EXPECT_EQ(m_A.InClient(ReadAfresh, lid, did), "Weekly 5");
+
+  m_A.InClient([](LID server) { Server(server).Replay(); }, lid);
+  EXPECT_EQ(m_B.InClient(SettingOf, lid, did), "Monthly 8");
+  EXPECT_EQ(m_A.InClient(SettingOf, lid, did), "Monthly 8");
+  EXPECT_EQ(m_A.InClient(Stamp, lid, did), m_B.InClient(Stamp, lid, did));
+  EXPECT_EQ(StoredOnBoth(m_A, m_B, did), Rows{"Monthly|8"});
 }
 
 }  // namespace

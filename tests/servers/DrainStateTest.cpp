@@ -8,9 +8,11 @@
 #include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulMemoryBlock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulBlob.h>
 #include <zul/objects/CZulFileBlob.h>
+#include <zul/objects/CZulMemoryBlob.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
 #include <zul/types/Keywords.h>
@@ -32,6 +34,7 @@ struct Made {
   DID object = 0;
   DID blob = 0;
   DID series = 0;
+  DID memoryBlob = 0;
 };
 
 /// A's clients, which cannot see A's log, must learn from the server's data that changes for B still wait in it.
@@ -40,7 +43,8 @@ class DrainState : public PeerServerTest {
   void SetUp() override { setenv(kHoldVariable, m_Hold.c_str(), /*replace=*/1); }
   void TearDown() override { unsetenv(kHoldVariable); }
 
-  /// B is introduced to A, and then down while a client of A makes an object, a file blob and a series of B's.
+  /// B is introduced to A, and then down while a client of A makes an object, a file blob, a series and a memory blob
+  /// of B's.
   Made MakeWhileBIsDown() {
     m_B.Start();
     m_LID = m_A.InClient(IntroduceAndCopy, m_B.Port());
@@ -92,15 +96,17 @@ class DrainState : public PeerServerTest {
     weekly.RepeatWeekly();
     first.SetRepeat(weekly, /*async=*/false);
     weekly.SetDescription("Weekly");
+    const CZulMemoryBlob note(Server(b), CZulACL::NoACL);
+    note.SetData("note", 4);
     EXPECT_TRUE(Server(b).OffLine());
-    return {object.GetDataID(), blob.GetDataID(), weekly.GetDataID()};
+    return {object.GetDataID(), blob.GetDataID(), weekly.GetDataID(), note.GetDataID()};
   }
 
   static bool GoOnLine(LID b) { return Server(b).AttemptToGoOnline(); }
 };
 
-/// What a client finds of them, as the system user: whether B is on line, and for each of the three its verdict and
-/// what it holds.
+/// What a client finds of them, as the system user: whether B is on line, and for each of the four its verdict and
+/// what it holds, the memory blob's contents read anew.
 std::string Found(LID b, Made made) {
   const CZulSystemUserScope systemUser;
   const auto verdict = [](bool exists) { return exists ? ", verified: " : ", missing: "; };
@@ -113,7 +119,10 @@ std::string Found(LID b, Made made) {
   blob.SaveDataToFile(CZulString(copy));
   found += verdict(CZulBlob::Verify(b, made.blob)) + std::to_string(std::filesystem::file_size(copy)) + " bytes";
   const CZulEventRepeatSpec series = CZulEventRepeatSpec::FindEventRepeatSpec(b, made.series, /*mustExist=*/true);
-  return found + verdict(CZulEventRepeatSpec::Verify(b, made.series)) + series.GetDescription().ToUtf8();
+  found += verdict(CZulEventRepeatSpec::Verify(b, made.series)) + series.GetDescription().ToUtf8();
+  const CZulMemoryBlob note(CZulOID::FindOID(b, made.memoryBlob, Scope::MemoryBlob, /*mustExist=*/true));
+  note.Collapse();
+  return found + verdict(CZulBlob::Verify(b, made.memoryBlob)) + std::string(note.GetData().View());
 }
 
 /// The error of giving the blob contents; 0 for none.
@@ -152,7 +161,8 @@ TEST_F(DrainState, WhileTheLogIsHeldTheLocalCopyAnswersForWhatTheOwnerLacks) {
   const Made made = MakeWhileBIsDown();
   auto comingBack = HoldTheReplay();
 
-  EXPECT_EQ(m_A.InClient(Found, m_LID, made), "on line, verified: Made, verified: 0 bytes, verified: Weekly");
+  EXPECT_EQ(m_A.InClient(Found, m_LID, made),
+            "on line, verified: Made, verified: 0 bytes, verified: Weekly, verified: note");
   EXPECT_EQ(m_A.InClient(SaveContents, m_LID, made.blob), static_cast<int>(Error::NotWhileOffLine))
       << "the save would be made on the local copy, which takes no transfer";
 
@@ -174,7 +184,8 @@ TEST_F(DrainState, ALogLeftFromBeforeARestartIsSeenAtOnce) {
   m_A.Kill();
   RemoveFile(m_Hold + ".held");
   m_A.Start();
-  EXPECT_EQ(m_A.InClient(Found, m_LID, made), "on line, verified: Made, verified: 0 bytes, verified: Weekly");
+  EXPECT_EQ(m_A.InClient(Found, m_LID, made),
+            "on line, verified: Made, verified: 0 bytes, verified: Weekly, verified: note");
 
   m_Holder->Unlock();
   m_A.InClient([](LID b) { Server(b).Replay(); }, m_LID);

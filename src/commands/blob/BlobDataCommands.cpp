@@ -72,6 +72,10 @@ void Refresh(LID destination, LID lid, DID did, Scope scope, const BlobDescripti
 void CZulMemoryBlobDataFetchCmdRep::Execute(CZulODBCConnection& database) {
   const StoredKey key{m_Blob.GetLocationID(), m_Blob.GetDataID()};
   if (!database.Borrow<CZulODBCBlobDataFetchStatement>().ReadLong(key, m_Data)) ThrowODBC("The blob has no row");
+  if (m_Blob.GetLocationID() == CZulServer::GetLocalLID()) return;
+  // A copy that only a description reached: its owner has the contents, and the description stays as it is.
+  const auto row = database.Borrow<CZulODBCBlobFetchStatement>().Fetch(key);
+  if (row && m_Data.GetSize() < row->size) throw CZulException(Error::NotWhileOffLine);
 }
 
 bool CZulMemoryBlobDataFetchCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {

@@ -21,7 +21,8 @@
 // server, and never change its list: that takes SetACL or SetOwner. A missing row, and stored contents shorter than
 // the description says, raise ODBCError.
 
-/// Loads a memory blob's contents into the shared cache.
+/// Loads a memory blob's contents into the shared cache. The local copy of another server's blob that only its
+/// description has reached raises NotWhileOffLine, and the cache keeps that description.
 class CZulMemoryBlobDataFetchCmdRep final : public CZulCmdRepT<CZulMemoryBlobDataFetchCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulMemoryBlobDataFetchCmdRep", .fromPeers = true};

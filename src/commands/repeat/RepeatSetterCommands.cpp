@@ -63,7 +63,9 @@ CZulOID CZulEventRepeatChangeCmdRep::Spec() const { return CZulOID::MakeOID(m_LI
 CZulLogEntry CZulEventRepeatChangeCmdRep::MakeLogEntry() const { return m_Entry; }
 
 // Where the change ends, the specification stays write-locked from the check until its copy has changed, so that two
-// changes of one version cannot both pass.
+// changes of one version cannot both pass. A change made through our copy of another server's specification keeps the
+// copy's stamp, which names the owner's version that it was made on: its logged record is checked against that
+// version when it is replayed, so that it meets a change that the owner made meanwhile as a conflict.
 bool CZulEventRepeatChangeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (m_DID == 0) throw CZulException(Error::InvalidObject);
@@ -72,7 +74,7 @@ bool CZulEventRepeatChangeCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) 
   SetLock(new CZulWriteLock(m_Held));
   Check(*CZulEventRepeatOIDRepWriteAccessor(m_Held));
   if (m_Held.GetLastModified(/*fetch=*/true) != m_LastModified) throw CZulException(Error::Conflict);
-  if (m_Timestamp == CZulDateTime::NoDate) m_Timestamp = StampAfter(m_LastModified);
+  if (m_Timestamp == CZulDateTime::NoDate) m_Timestamp = IsLocal(m_LID) ? StampAfter(m_LastModified) : m_LastModified;
   return true;
 }
 
@@ -327,7 +329,11 @@ bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct
   m_LID = m_Spec.GetLocationID();
   m_DID = m_Spec.GetDataID();
   if (!CZulEventRepeatChangeCmdRep::BeforeExecute(firstHop, direct)) return false;
-  if (direct) m_Before = Spec().GetOIDRep().GetData();
+  if (!direct) return true;
+  const CZulOID held = Spec();
+  m_Before = held.GetOIDRep().GetData();
+  // Data that did not come over the wire, as a logged record's, takes the place of ours here as the wire's does.
+  if (&m_Spec.GetOIDRep() != &held.GetOIDRep()) held.GetOIDRep().SetData(m_Spec.GetOIDRep().GetData().GetRep());
   return true;
 }
 
@@ -373,7 +379,8 @@ void CZulSimpleEventRepeatUpdateCmdRep::Apply(CZulEventRepeatSpecRep& data) cons
   data.m_Events.m_List = events;
 }
 
+// The data that the server took, which may not be what our copy holds: a replayed record carries its own.
 void CZulSimpleEventRepeatUpdateCmdRep::Refresh(const CZulDateTime& lastModified) const {
-  CZulSimpleEventRepeatUpdateCmd(CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())), lastModified, m_Timestamp)
+  CZulSimpleEventRepeatUpdateCmd(CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(m_Spec)), lastModified, m_Timestamp)
       .SendLocal();
 }

@@ -636,6 +636,7 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
   RequireAnswerable(m_BlobDIDs, m_ModifiedBlobs.size(), m_DeletedBlobDIDs);
   const IndexedScopes scopes = ScopesOf(server, m_ObjectDIDs);
   RequireOwnedBy(server, scopes);
+  if (m_KeepMissing) SpareHeldCopies();
   // Before anything here changes: a thing that is known here as another kind refuses the whole reply.
   m_Arrived.Check();
   // Taking it in would replace our version; the next run leaves it out.
@@ -684,6 +685,15 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
     for (const CZulBlob& blob : *list) StoreBlob(blob, streams.Of(blob.GetDataID()));
   }
   return true;
+}
+
+// Before a replay the series and blobs that the copy holds stay as they are, as its objects do: the log may still hold
+// changes that were made on them, and a series' change is replayed against the stamp of the version it was made on.
+void CZulRemoteQueryCmdRep::SpareHeldCopies() {
+  for (const CZulEventRepeatSpec& spec : m_ModifiedRepeatSpecs) m_Arrived.Leave(spec);
+  for (const CZulBlob& blob : m_ModifiedBlobs) m_Arrived.Leave(blob);
+  m_ModifiedRepeatSpecs.remove_all();
+  m_ModifiedBlobs.remove_all();
 }
 
 void CZulRemoteQueryCmdRep::RequireOwnedBy(const CZulServer& server, const IndexedScopes& scopes) const {

@@ -43,8 +43,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
 
   CZulRemoteQueryCmdRep() = default;
   /// From the server's index of what the local copy holds. `included` are synchronised whatever their types,
-  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy and no object that it holds is
-  /// replaced: only what it lacks is taken.
+  /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy and no object, series or blob that it
+  /// holds is replaced: only what it lacks is taken.
   CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
                         const CZulList<zul::DID>& excluded, bool keepMissing);
 
@@ -85,6 +85,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   void FindObjects(CZulDIDMap& chosen, const Stamps& stamps);
   void FindBlobs();
   void RequireOwnedBy(const CZulServer& server, const IndexedScopes& scopes) const;
+  /// Takes the changed series and blobs out of the answer, which then brings only what the copy lacks.
+  void SpareHeldCopies();
 
   CZulList<zul::DID> m_ObjectDIDs;
   CZulList<zul::DID> m_QueryTypeDIDs;
