@@ -260,16 +260,16 @@ int CZulKeywordRep::get_size() const {
   return size > 0 ? size : static_cast<int>(sizeof(*this));
 }
 
-void CZulKeywordRep::Dump(CZulDump& dump) const { DumpType(dump, "CZulKeyword: "); }
+void CZulKeywordRep::Dump(CZulDump& dump) const {
+  const BriefScope scope(dump, "CZulKeyword: ");
+  DumpType(dump);
+}
 
 CZulType CZulKeywordRep::TypeOf(TypeIndex index) { return CZulTypeTable::FindByIndex(index); }
 
 TypeIndex CZulKeywordRep::ReserveIndex(const CZulType& type) { return CZulTypeTable::ReserveIndex(type); }
 
-void CZulKeywordRep::DumpType(CZulDump& dump, const char* label) const {
-  const BriefScope scope(dump, label);
-  dump << CZulOIDReferenceT<CZulType>(TypeOf(m_Index));
-}
+void CZulKeywordRep::DumpType(CZulDump& dump) const { dump << CZulOIDReferenceT<CZulType>(TypeOf(m_Index)); }
 
 CZulKeyword CZulMultivaluedKeywordRep::SetSequence(int sequence) {
   if (sequence == m_Sequence) return CZulKeyword(this);
@@ -279,13 +279,17 @@ CZulKeyword CZulMultivaluedKeywordRep::SetSequence(int sequence) {
 }
 
 void CZulMultivaluedKeywordRep::Dump(CZulDump& dump) const {
-  DumpType(dump, "CZulMultivaluedKeywordRep: ");
+  const BriefScope scope(dump, "CZulMultivaluedKeywordRep: ");
+  DumpType(dump);
   dump << " " << m_Sequence;
 }
 
 CZulKeyword CZulAttributeRep::SetType(const CZulType& type) { return CZulAttribute(type); }
 
-void CZulAttributeRep::Dump(CZulDump& dump) const { DumpType(dump, "CZulAttribute: "); }
+void CZulAttributeRep::Dump(CZulDump& dump) const {
+  const BriefScope scope(dump, "CZulAttribute: ");
+  DumpType(dump);
+}
 
 // The kinds.
 
@@ -344,7 +348,8 @@ int CZulKindKeywordRep<kKind>::get_size() const {
 
 template <Scope kKind>
 void CZulKindKeywordRep<kKind>::Dump(CZulDump& dump) const {
-  this->DumpType(dump, DescribeKind(kKind).label);
+  const BriefScope scope(dump, DescribeKind(kKind).label);
+  this->DumpType(dump);
   dump << " = ";
   DumpValue(dump, this->m_Value);
   if constexpr (kKind == Scope::FileBlobType) dump << zul::endl;

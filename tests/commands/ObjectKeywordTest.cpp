@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <zul/directory/CZulUser.h>
@@ -210,6 +212,9 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
                       /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
       mine = CZulType("Mine", Scope::AttributeType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
                       /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
+      LetUseValues(note, reader);
+      LetUseValues(mine, reader);
+      LetUseValues(Tag("").GetType(), reader);
     }
     const CZulStringKeyword red = Tag("red");
     SessionStore::Open({{reader, reader}});
@@ -226,6 +231,74 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
     EXPECT_TRUE(object.GetAttribute(unfiled).IsNull());
     object.RemoveAttribute(CZulAttribute(mine));
     EXPECT_FALSE(object.GetAttribute(unfiled).IsNull());
+  });
+}
+
+/// The reader may read and modify every object here, so the types' lists alone decide, for the server as for the
+/// predicates that tell the reader in advance.
+TEST_F(ObjectKeywords, ATypesListDecidesWhetherItsValuesComeAndGoBeforeAnythingChanges) {
+  InClient([] {
+    const CZulUser reader = [] {
+      const AsAdministrator administrator;
+      return CZulUser(CZulServer::LocalServer, "Reader", CZulEntity::kAllRights, CZulContact(), CZulServer::NoServer,
+                      CZulACL::NoACL);
+    }();
+    // Made before the reader logs in, as making a keyword logs the administrator in.
+    const CZulStringKeyword red = Tag("red");
+    const CZulStringKeyword blue = Tag("blue");
+    const CZulAttribute circle(LocalType("Circle", Scope::AttributeType));
+    constexpr uint8_t kRead = CZulACE::Read;
+    constexpr uint8_t kCreate = CZulACE::Create;
+    constexpr uint8_t kDelete = CZulACE::Delete;
+    const struct {
+      const char* what;
+      uint8_t grants;
+      std::function<void(const CZulObject&)> change;
+      std::optional<Error> error;
+    } cases[] = {
+        {"adding", kRead, [&](auto& object) { object.AddKeyword(blue); }, Error::NoCreateAccess},
+        {"filing", kRead, [&](auto& object) { object.AddAttribute(circle); }, Error::NoCreateAccess},
+        {"removing", kRead | kCreate, [&](auto& object) { object.RemoveKeyword(red); }, Error::NoDeleteAccess},
+        {"removing all", kRead | kCreate, [&](auto& object) { object.RemoveKeywords(red); }, Error::NoDeleteAccess},
+        {"replacing without deleting", kRead | kCreate, [&](auto& object) { object.ReplaceKeyword(blue); },
+         Error::NoDeleteAccess},
+        {"replacing without creating", kRead | kDelete, [&](auto& object) { object.ReplaceKeyword(blue); },
+         Error::NoCreateAccess},
+        {"replacing what the reader cannot see", kCreate | kDelete, [&](auto& object) { object.ReplaceKeyword(blue); },
+         Error::NoReadAccess},
+        {"a list that adds", kRead | kDelete,
+         [&](auto& object) {
+           object.SetKeywords({red, blue});
+         },
+         Error::NoCreateAccess},
+        {"a list that removes", kRead | kCreate, [&](auto& object) { object.SetKeywords({}); }, Error::NoDeleteAccess},
+        {"categories that add", kRead | kDelete, [&](auto& object) { object.SetAttributes({circle}); },
+         Error::NoCreateAccess},
+        {"replacing with every leave", kRead | kCreate | kDelete, [&](auto& object) { object.ReplaceKeyword(blue); },
+         std::nullopt},
+    };
+    for (const auto& [what, grants, change, error] : cases) {
+      const CZulObject object = NewObject();
+      {
+        const AsAdministrator administrator;
+        CZulACL access = object.GetACL();
+        access.SetAccess(reader, /*permit=*/true, CZulACE::Read | CZulACE::Modify);
+        object.SetACL(access);
+        for (const CZulType& type : {red.GetType(), circle.GetType()}) {
+          CZulACL values = type.GetACL();
+          values.ClearAccess(reader, /*permit=*/true, kRead | kCreate | kDelete);
+          values.SetAccess(reader, /*permit=*/true, grants);
+          type.SetACL(values);
+        }
+        object.AddKeyword(red);
+      }
+      SessionStore::Open({{reader, reader}});
+      EXPECT_EQ(object.CanAddKeyword(red), (grants & kCreate) != 0) << what;
+      EXPECT_EQ(object.CanRemoveKeyword(red), (grants & kDelete) != 0) << what;
+      EXPECT_EQ(ErrorOf([&] { change(object); }), error) << what;
+      EXPECT_EQ(Values(object, red), error ? "red 0 " : "blue 0 ") << what;
+      EXPECT_TRUE(object.GetAttribute(circle).IsNull()) << what;
+    }
   });
 }
 

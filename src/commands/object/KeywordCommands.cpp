@@ -94,10 +94,6 @@ CZulObject CZulObjectChangeCmdRep::CheckedObject() const {
   return Object();
 }
 
-void CZulObjectChangeCmdRep::RequireModifyRight(const CZulObject& object) const {
-  if (!object.CanModify()) throw CZulSecurityException(Error::NoModifyAccess);
-}
-
 void CZulObjectChangeCmdRep::FollowConflict() {
   // Only this server repeats on its copy what the owner has taken; what another server sends is a change of its user's.
   if (IsFromPeer() && m_LocalFlag == LocalFlag::Copy) m_LocalFlag = LocalFlag::Normal;
@@ -180,12 +176,11 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
     throw CZulOIDException(Error::InvalidType, type);
   }
   if (!direct) return true;
-  if (Kind().needsType && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
+  if (Kind().adds && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
 
   const CZulObject object = CheckedObject();
   HoldObject(object);
-  // The user's own categories and fields, and those of our server, need no right on the object.
-  if (typeLID == m_LID && !type.IsPrivate()) RequireModifyRight(object);
+  RequireRights(object);
   FollowConflict();
   const Presence presence = Find(*CZulObjectOIDRepAccessor(object));
   if (presence == Presence::Nothing) {
@@ -199,6 +194,15 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
   CheckStale(object);
   if (presence != Presence::Goes) ReleaseObject();
   return presence == Presence::Goes;
+}
+
+// Before anything changes, as CanAddKeyword and CanRemoveKeyword answer.
+void CZulObjectValueChangeCmdRep::RequireRights(const CZulObject& object) const {
+  const CZulType type = m_Value.GetType();
+  const Form form = Kind();
+  if (form.adds) RequireMayChangeValues(object, type, TypeRight::Create);
+  if (form.removes && type.IsValid()) RequireMayChangeValues(object, type, TypeRight::Delete);
+  if (form.adds && form.removes && !CanReadType(type)) throw CZulSecurityException(Error::NoReadAccess);
 }
 
 bool CZulObjectValueChangeCmdRep::QueueRequest() {

@@ -1,5 +1,6 @@
 #include "commands/type/TypeCommands.h"
 
+#include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
@@ -400,6 +401,8 @@ bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*dire
   return true;
 }
 
+void CZulTypeTableLoadCmdRep::DumpFields(CZulDump& dump) const { dump << "TypeList: " << m_Types << endl; }
+
 void CZulTypeTableLoadCmdRep::EnterLoaded() const {
   for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
 }
@@ -484,3 +487,5 @@ bool CZulTypeTableDeleteAllCmdRep::AfterExecute(bool done, bool firstHop, bool d
   if (firstHop || direct) CZulTypeTable::RemoveServerTypes(m_LID);
   return true;
 }
+
+void CZulTypeTableDeleteAllCmdRep::DumpFields(CZulDump& dump) const { dump << "LID: " << m_LID << endl; }

@@ -302,6 +302,7 @@ class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  void DumpFields(CZulDump& dump) const override;
   /// Puts the loaded types into the table of types; the server calls it when it loads them straight from the database.
   void EnterLoaded() const;
 
@@ -346,6 +347,7 @@ class CZulTypeTableDeleteAllCmdRep final : public CZulCmdRepT<CZulTypeTableDelet
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  void DumpFields(CZulDump& dump) const override;
 
  private:
   zul::LID m_LID = 0;
