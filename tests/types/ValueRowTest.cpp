@@ -37,7 +37,8 @@ std::vector<CZulKeyword> WrittenAndRead(CZulODBCConnection& database, const std:
 
 TEST_F(ValueRows, HoldEveryKindAsItWas) {
   using enum Scope;
-  const CZulDateTime time(2026, 12, 28, 9, 30, 15, /*local=*/false);
+  // In local time, as a time is read: a time in GMT is another value.
+  const CZulDateTime time = CZulDateTime(2026, 12, 28, 9, 30, 15, /*local=*/false).GetLocalTime();
   const CZulDateTimeRange range(time, CZulDateTime(2026, 12, 28, 11, 0, 0, false));
   const std::vector<CZulKeyword> keywords = {
       CZulAttribute(TypeOf(AttributeType)),
