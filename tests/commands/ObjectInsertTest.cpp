@@ -168,14 +168,15 @@ TEST_F(ObjectInsert, AnInsertThatIsWrittenAgainIsHarmless) {
 }
 
 TEST_F(ObjectInsert, AnAmountReadsBackAsTheTextThatWasStoredAndTheDatabaseHasItsNumber) {
-  // An amount too large for its column is kept as text alone; a text too long to be kept is read back as its amount.
+  // An amount too large for its column is kept as text alone; a long text is kept whole, as texts are.
   const std::string huge = "1" + std::string(30, '0');
-  const std::vector<std::pair<std::string, std::string>> amounts = {{"1234567.125000", "1234567.125000"},
-                                                                    {"$1,234.50", "$1,234.50"},
-                                                                    {"-0.25 EUR", "-0.25 EUR"},
-                                                                    {"free", "free"},
-                                                                    {huge, huge},
-                                                                    {"12.50 " + std::string(300, 'x'), "12.5"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"1234567.125000", "1234567.125000"},
+      {"$1,234.50", "$1,234.50"},
+      {"-0.25 EUR", "-0.25 EUR"},
+      {"free", "free"},
+      {huge, huge},
+      {"12.50 " + std::string(300, 'x'), "12.50 " + std::string(300, 'x')}};
   const auto [lid, did] = InClient(
       [](const std::vector<std::pair<std::string, std::string>>& table) {
         const AsAdministrator administrator;

@@ -18,6 +18,7 @@
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
 #include "objects/ObjectLogEntries.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -228,6 +229,9 @@ List CZulObjectListChangeCmdRep<List>::Result(const CZulObject& object, const Li
 
 template <class List>
 bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool /*firstHop*/, bool direct) {
+  for (const List* added : {&m_LocalAdds, &m_OwnAdds, &m_NewList}) {
+    for (const auto& value : *added) RequireStorable(value);
+  }
   if (!direct) return HasChanges() || m_AgainstOwner;
   const CZulObject object = CheckedObject();
   HoldObject(object);
