@@ -45,18 +45,18 @@ CZulDateTimeRange RangeOf(const CZulODBCValueRecord& row) {
 }
 
 /// Raises InvalidDateTime for a date that an engine would store as another one. A time of day alone has no year.
-void RequireStorable(const CZulDateTime& time) {
+void RequireStoredYears(const CZulDateTime& time) {
   if (time.IsNull() || time.Value().IsTimeOnly()) return;
   const int year = time.GetGMT().GetYear();
   if (year < kFirstYear || year > kLastYear) throw CZulException(Error::InvalidDateTime);
 }
-void RequireStorable(const CZulDateTimeRange& range) {
+void RequireStoredYears(const CZulDateTimeRange& range) {
   if (range.IsNull()) return;
-  RequireStorable(range.GetStart());
-  RequireStorable(range.GetEnd());
+  RequireStoredYears(range.GetStart());
+  RequireStoredYears(range.GetEnd());
 }
-void RequireStorable(const TimeBlock& block) { RequireStorable(block.range); }
-void RequireStorable(const auto& /*value*/) {}
+void RequireStoredYears(const TimeBlock& block) { RequireStoredYears(block.range); }
+void RequireStoredYears(const auto& /*value*/) {}
 
 /// A time of day alone is stored on 0001-01-01 in GMT. Only a value of the time kind on that day is read as one: a
 /// date-time or a date may lie on that day too.
@@ -199,7 +199,7 @@ void RequireStorable(const CZulKeyword& keyword, Scope kind) {
 
 void RequireStorable(const CZulKeyword& keyword) {
   if (keyword.IsNull()) return;
-  VisitValue(keyword.Rep(), [](Scope /*kind*/, const auto& value) { RequireStorable(value); });
+  VisitValue(keyword.Rep(), [](Scope /*kind*/, const auto& value) { RequireStoredYears(value); });
 }
 
 std::optional<CZulString> LongText(const CZulKeyword& keyword) {
