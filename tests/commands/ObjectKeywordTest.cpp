@@ -45,6 +45,8 @@ std::string Values(const CZulObject& object, const CZulKeyword& of) {
   return texts;
 }
 
+CZulDateTimeSpan Hours(int hours) { return CZulDateTimeSpan(0, 0, 0, 0, hours, 0, 0); }
+
 std::string WhereObject(DID did) {
   return " from ZULValues where Record_LID = " + std::to_string(CZulServer::GetLocalLID()) +
          " and Record_DID = " + std::to_string(did);
@@ -310,6 +312,59 @@ TEST_F(ObjectKeywords, AValueOfAThirdServersTypeIsRefusedBeforeItIsSent) {
     EXPECT_EQ(ErrorOf([&] { object.AddKeyword(CZulStringKeyword(elsewhere, "red")); }), Error::InvalidType);
     EXPECT_EQ(Values(object, Tag("")), "");
   });
+}
+
+TEST_F(ObjectKeywords, ADateOutsideTheYearsOneToFiveThousandIsRefusedAndNothingIsWritten) {
+  const DID did = InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    const CZulType met = LocalType("Met", Scope::DateTimeType);
+    const CZulType born = LocalType("Born", Scope::DateType);
+    const CZulType away = LocalType("Away", Scope::DateTimeRangeType);
+    const CZulDateTime first(1, 1, 1, 0, 0, 0, /*local=*/false);
+    const CZulDateTime last(5000, 12, 31, 23, 59, 59, /*local=*/false);
+    const struct {
+      const char* what;
+      std::function<void()> change;
+    } refused[] = {
+        {"year 10000", [&] { object.AddKeyword(CZulDateTimeKeyword(met, CZulDateTime(10000, 1, 1, 0, 0, 0))); }},
+        {"year -100", [&] { object.AddKeyword(CZulDateTimeKeyword(met, CZulDateTime(-100, 6, 1, 0, 0, 0))); }},
+        {"year 0", [&] { object.ReplaceKeyword(CZulDateKeyword(born, CZulDateTime(0, 12, 31, 0, 0, 0, false))); }},
+        {"the end of a range",
+         [&] {
+           object.SetKeywords(CZulKeywordList{CZulDateTimeRangeKeyword(away, {last, last + Hours(1)})});
+         }},
+        {"a native date",
+         [&] {
+           object.ReplaceKeyword(
+               CZulDateTimeKeyword(Predefined::Due_Date, CZulDateTime(5001, 1, 1, 0, 0, 0), CZulServer::LocalServer));
+         }},
+    };
+    for (const auto& [what, change] : refused) EXPECT_EQ(ErrorOf(change), Error::InvalidDateTime) << what;
+    EXPECT_TRUE(object.GetKeywords(/*excludePrivate=*/false).empty());
+    // The first and the last day are dates like any other, and the first is no time of day.
+    object.AddKeyword(CZulDateTimeKeyword(met, first + Hours(9)));
+    object.AddKeyword(CZulDateTimeRangeKeyword(away, {last - Hours(1), last}));
+    return object.GetDataID();
+  });
+  KillServer();
+  InClient(
+      [](DID object) {
+        const AsAdministrator administrator;
+        const CZulObject stored = CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true);
+        const CZulKeyword met =
+            stored.GetFirstKeyword(CZulDateTimeKeyword(LocalType("Met", Scope::DateTimeType), CZulDateTime::NoDate));
+        EXPECT_EQ(CZulDateTimeKeyword(met).GetValue().GetGMT().GetDateTimeSortString(), "00010101090000");
+        const CZulKeyword away = stored.GetFirstKeyword(
+            CZulDateTimeRangeKeyword(LocalType("Away", Scope::DateTimeRangeType), CZulDateTimeRange::NoRange));
+        EXPECT_EQ(CZulDateTimeRangeKeyword(away).GetValue().GetEnd().GetGMT().GetDateTimeSortString(),
+                  "50001231235959");
+      },
+      did);
+  EXPECT_EQ(Query("select Column_Type" + WhereObject(did) + " and Column_Type <> 2 order by Column_Type"),
+            (Rows{"5", "8"}));
+  EXPECT_EQ(Query("select count(*) from ZULObjects where _Due_Date is null and OID_DID = " + std::to_string(did)),
+            Rows{"1"});
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
 #include "objects/ObjectLogEntries.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -169,6 +170,7 @@ LID CZulObjectValueChangeCmdRep::TypeLID() const { return m_Value.GetType().GetL
 Locality CZulObjectValueChangeCmdRep::Row() const { return RowLocality(m_LocalFlag, TypeLID()); }
 
 bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  if (Kind().adds) RequireStorable(m_Value);
   const CZulType type = m_Value.GetType();
   const LID typeLID = TypeLID();
   // Also where the change ends: a peer's request has passed no first hop of ours.

@@ -18,6 +18,7 @@
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
 #include "objects/ObjectLogEntries.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -238,6 +239,9 @@ void CZulObjectListChangeCmdRep<List>::RequireRights(const CZulObject& object, c
 
 template <class List>
 bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool firstHop, bool direct) {
+  for (const List* added : {&m_LocalAdds, &m_OwnAdds, &m_NewList}) {
+    for (const auto& value : *added) RequireStorable(value);
+  }
   if (!direct) {
     // The values of our own types stay with our copy, so their rights are ours to check, before the owner acts.
     if (firstHop && (!m_LocalAdds.empty() || !m_LocalRemoves.empty())) {
