@@ -44,17 +44,20 @@ bool ChangedSince(const CZulDateTime& time, const CZulDateTime& mark) {
   return static_cast<std::chrono::sys_seconds>(time) >= static_cast<std::chrono::sys_seconds>(mark);
 }
 
-/// What the owner has of one kind, compared with the copy's DIDs.
+/// What the owner has of one kind, compared with the copy's DIDs. What the copy lacks comes whole, whatever its stamp:
+/// one that comes back from its deletion keeps the stamp that it had.
 template <class Item>
 void Compare(const CZulOIDListT<Item>& own, const CZulDateTime& mark, const CZulList<DID>& copied,
              CZulOIDListT<Item>& changed, CZulList<DID>& deleted, CZulList<DID>& added) {
+  const DIDSet held = SetOf(copied);
   CZulList<DID> all;
   for (const Item& item : own) {
-    all.push_back(item.GetDataID());
-    if (ChangedSince(item.GetLastModified(/*fetch=*/true), mark)) changed.push_back(item);
+    const DID did = item.GetDataID();
+    all.push_back(did);
+    if (!held.contains(did) || ChangedSince(item.GetLastModified(/*fetch=*/true), mark)) changed.push_back(item);
   }
   deleted = Minus(copied, SetOf(all));
-  added = Minus(all, SetOf(copied));
+  added = Minus(all, held);
 }
 
 /// Runs one item's commands. A failure ends that item only, and is remembered.
