@@ -1,7 +1,6 @@
 // Types that a server makes for another while that one is away, and the values of them that follow.
 
 #include <string>
-#include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
