@@ -287,6 +287,9 @@ bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
     if (m_Reserved) CZulTypeTable::DropName(m_Type, m_Type.GetInternalName());
     return false;
   }
+  // A logged insert that is replayed finds the type here already, with the changes that were logged after it, and
+  // leaves it so.
+  if (!direct && firstHop && IsInOurCopy()) return true;
   m_Type.SetDataID(m_DID);
   m_Type.SetLastModified(m_Timestamp);
   if (direct) {
@@ -300,6 +303,10 @@ bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
     CZulTypeInsertCmd(m_Type, m_Timestamp).SendLocal();
   }
   return true;
+}
+
+bool CZulTypeInsertCmdRep::IsInOurCopy() const {
+  return !CZulTypeTable::FindByOID(m_Type.GetLocationID(), m_DID).IsNull();
 }
 
 CZulTypeDeleteCmdRep::CZulTypeDeleteCmdRep(const CZulType& type)
@@ -427,6 +434,12 @@ CZulLogEntry CZulTypeSetParentCmdRep::MakeLogEntry() const {
 
 CZulLogEntry CZulTypeInsertCmdRep::MakeLogEntry() const {
   return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeInsert{m_Type});
+}
+
+void CZulTypeInsertCmdRep::Log() {
+  const LID lid = m_Type.GetLocationID();
+  if (!RequiresLogging() || lid == CZulServer::GetLocalLID()) return;
+  CZulServer::FindServer(lid).AddEntry(MakeLogEntry());
 }
 
 CZulLogEntry CZulTypeDeleteCmdRep::MakeLogEntry() const {

@@ -208,8 +208,13 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   CZulLogEntry MakeLogEntry() const override;
+  /// The record is made once the type has its DID, so that its server stores it under the DID that the changes logged
+  /// after it name.
+  void Log() override;
 
  private:
+  bool IsInOurCopy() const;
+
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
