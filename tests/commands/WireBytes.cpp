@@ -9,6 +9,7 @@
 #include <zul/types/Keywords.h>
 
 #include "commands/object/InsertCommands.h"
+#include "database/FirstRows.h"
 #include "objects/CZulObjectRep.h"
 #include "support/ServerTest.h"
 #include "support/Sessions.h"

@@ -52,14 +52,33 @@ inline constexpr const char* kReplyHeader = "02000000 02000000 00000000";
 inline constexpr LID kLocal = 1;
 /// The administrator of the local server, by reference.
 inline constexpr const char* kAdministrator = "01000000 25000000 09000000";
-/// A contact of the local server, stored by the administrator at kStamp, whose company is "Acme".
+/// An object of the local server, which the administrator stored at kStamp with the data kCardData.
 inline constexpr DID kCardDID = 0xC0DE01;
 /// The card by reference.
-inline constexpr const char* kCard = "01000000 01DEC000 0F000000";
+inline constexpr const char* kCard = "01000000 01DEC000 01000000 ";
+
 /// 2027-01-02 03:04:05 GMT, and its bytes: "CZulDateTimeRep", the year, the month, the seconds since it began and
 /// whether it is local.
 const CZulDateTime& Stamp();
-inline constexpr const char* kStamp = "B7E22C48 EB07 01 A57C0100 00";
+inline constexpr const char* kStamp = "B7E22C48 EB07 01 A57C0100 00 ";
+/// The card's data, as its server has it.
+inline constexpr const char* kCardData =
+    "8FCFA4D5"                             // "CZulObjectRep"
+    " E8A40E79 01000000 25000000 00000000"  // the access list: "CZulACLRep", the owner, no entries
+    " B7E22C48 EB07 01 A57C0100 00"         // the conflict time, kStamp
+    " 01000000 25000000 09000000"           // the last modifier, by reference
+    " 6858364B 00000000"                     // "CZulListRep_CZulAttribute", no categories
+    " 0984B3E2 00000000"                    // "CZulListRep_CZulKeyword", no values but the native ones
+    " FFFFFFFFFF 00 FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"  // the place of each native value: the company is the first
+    " 01000000"                                      // one native value
+    " A0B4F274 01000000 0D000000 03000000"  // "CZulStringKeywordRepBuffer", the type _Company by reference
+    " FFFFFFFF"                             // no sequence
+    " 7947317F 04000000 4100 6300 6D00 6500 0000 ";  // "Acme"
+
+/// The card in its full form: LID, DID, original DID and scope, then "CZulObjectOIDRep", its time and its data.
+inline std::string CardInFull() {
+  return std::string("01000000 01DEC000 01DEC000 01000000 CC7A06E9 ") + kStamp + kCardData;
+}
 
 /// The card, as this process knows it.
 CZulObject Card();
