@@ -68,7 +68,7 @@ namespace {
 
 void StoreCard() {
   const AsAdministrator administrator;
-  const CZulObject card = NewObjectOf(kLocal, 0, Scope::Contact);
+  const CZulObject card = NewObjectOf(kLocal, 0, Scope::Object);
   card.SetDataID(kCardDID);
   CZulObjectOIDRepWriteAccessor(card, /*fetch=*/false)
       ->SetNative(NativeSlot::Company, CZulStringKeyword(CZulKeyword::Company, "Acme", CZulServer::LocalServer));

@@ -63,16 +63,17 @@ const CZulDateTime& Stamp();
 inline constexpr const char* kStamp = "B7E22C48 EB07 01 A57C0100 00 ";
 /// The card's data, as its server has it.
 inline constexpr const char* kCardData =
-    "8FCFA4D5"                             // "CZulObjectRep"
-    " E8A40E79 01000000 25000000 00000000"  // the access list: "CZulACLRep", the owner, no entries
-    " B7E22C48 EB07 01 A57C0100 00"         // the conflict time, kStamp
-    " 01000000 25000000 09000000"           // the last modifier, by reference
-    " 6858364B 00000000"                     // "CZulListRep_CZulAttribute", no categories
-    " 0984B3E2 00000000"                    // "CZulListRep_CZulKeyword", no values but the native ones
+    "8FCFA4D5"                                       // "CZulObjectRep"
+    " E8A40E79 01000000 25000000 00000000"           // the access list: "CZulACLRep", the owner, no entries
+    " B7E22C48 EB07 01 A57C0100 00"                  // the conflict time, kStamp
+    " 01000000 25000000 09000000"                    // the last modifier, by reference
+    " 6858364B 01000000"                             // "CZulListRep_CZulAttribute", one category:
+    " 1D32B10C 01000000 21010000 02000000"           // "CZulAttributeRep", the type _Unfiled by reference
+    " 0984B3E2 00000000"                             // "CZulListRep_CZulKeyword", no values but the native ones
     " FFFFFFFFFF 00 FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"  // the place of each native value: the company is the first
     " 01000000"                                      // one native value
-    " A0B4F274 01000000 0D000000 03000000"  // "CZulStringKeywordRepBuffer", the type _Company by reference
-    " FFFFFFFF"                             // no sequence
+    " A0B4F274 01000000 06000000 03000000"           // "CZulStringKeywordRepBuffer", the type _Company by reference
+    " FFFFFFFF"                                      // no sequence
     " 7947317F 04000000 4100 6300 6D00 6500 0000 ";  // "Acme"
 
 /// The card in its full form: LID, DID, original DID and scope, then "CZulObjectOIDRep", its time and its data.
