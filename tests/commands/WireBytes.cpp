@@ -56,6 +56,20 @@ std::string Written(const CZulCmd& command, bool request) {
   });
 }
 
+void StoreCard() {
+  const AsAdministrator administrator;
+  const CZulObject card = NewObjectOf(kLocal, 0, Scope::Object);
+  card.SetDataID(kCardDID);
+  CZulObjectOIDRepWriteAccessor(card, /*fetch=*/false)
+      ->SetNative(NativeSlot::Company, CZulStringKeyword(CZulKeyword::Company, "Acme", CZulServer::LocalServer));
+  CZulObjectInsertCmd(card, Locality::Local, Stamp()).Send(kLocal);
+}
+
+std::string Whole(const std::string& command, const char* header, const std::string& payload) {
+  const uint32_t token = CZulClassInfo::FindClassInfo(command)->GetClassNameToken();
+  return Hex(&token, sizeof token) + " " + header + " " + payload;
+}
+
 void Read(CZulCmd& command, const std::string& hex, bool request) {
   CZulMemoryBlockStream stream = StreamOf(hex);
   stream.SetOutgoing(request);
@@ -66,26 +80,11 @@ void Read(CZulCmd& command, const std::string& hex, bool request) {
 
 namespace {
 
-void StoreCard() {
-  const AsAdministrator administrator;
-  const CZulObject card = NewObjectOf(kLocal, 0, Scope::Object);
-  card.SetDataID(kCardDID);
-  CZulObjectOIDRepWriteAccessor(card, /*fetch=*/false)
-      ->SetNative(NativeSlot::Company, CZulStringKeyword(CZulKeyword::Company, "Acme", CZulServer::LocalServer));
-  CZulObjectInsertCmd(card, Locality::Local, Stamp()).Send(kLocal);
-}
-
 const WireRow& RowOf(const std::string& command) {
   const auto& table = WireTable();
   const auto found = std::ranges::find(table, command, &WireRow::command);
   if (found == table.end()) throw std::logic_error("no row for " + command);
   return *found;
-}
-
-/// The token of the class, then the header, then the payload.
-std::string Whole(const std::string& command, const char* header, const std::string& payload) {
-  const uint32_t token = CZulClassInfo::FindClassInfo(command)->GetClassNameToken();
-  return Hex(&token, sizeof token) + " " + header + " " + payload;
 }
 
 void RunRow(const std::string& name) {

@@ -109,6 +109,10 @@ CZulCmdRep* Built(const std::string& name);
 void Read(CZulCmd& command, const std::string& hex, bool request);
 /// What the command writes, in hexadecimal.
 std::string Written(const CZulCmd& command, bool request);
+/// The token of the class, then the header, then the payload, in hexadecimal: a request or a reply whole.
+std::string Whole(const std::string& command, const char* header, const std::string& payload);
+/// Stores the card, which the runner does before each row.
+void StoreCard();
 
 /// The command that a check is given, as its own class.
 template <class Command>
