@@ -11,6 +11,9 @@ namespace {
 
 /// _Description "Hi": "CZulStringKeywordRepBuffer", the type by reference, no sequence, the text.
 constexpr const char* kDescription = "A0B4F274 01000000 09000000 03000000 FFFFFFFF 7947317F 02000000 4800 6900 0000 ";
+/// A second after kStamp, and its bytes.
+CZulDateTime Later() { return {2027, 1, 2, 3, 4, 6, /*local=*/false}; }
+constexpr const char* kLater = "B7E22C48 EB07 01 A67C0100 00 ";
 /// "_Unfiled": "CZulAttributeRep", the type by reference.
 constexpr const char* kUnfiled = "1D32B10C 01000000 21010000 02000000 ";
 
@@ -47,18 +50,19 @@ const WireRows kObjectInsert({
            return CZulCmd(new CZulObjectInsertCmdRep(Card(), Of<CZulKeywordList>(Description()),
                                                      Of<CZulKeywordList>(Description()),
                                                      Of<CZulAttributeList>(Unfiled()), Of<CZulAttributeList>(Unfiled()),
-                                                     Locality::ConflictCopy, Stamp(), Stamp(), kAdministratorDID));
+                                                     Locality::ConflictCopy, Later(), Stamp(), kAdministratorDID));
          },
      .request = CardWithoutValues() +                 // the object
                 "0984B3E2 01000000" + kDescription +  // the values of the object's server's types
                 "6858364B 01000000" + kUnfiled +      // the categories of the object's server's types
                 "02000000 " +                         // the locality: a conflict copy
-                kStamp,                               // the time
+                kLater,                               // the time
      .requestHolds =
          [](const CZulCmdRep& read) {
            const auto& command = As<CZulObjectInsertCmdRep>(read);
            EXPECT_EQ(command.Object().GetDataID(), kCardDID);
-           EXPECT_EQ(command.Timestamp(), Stamp());
+           EXPECT_EQ(command.Timestamp(), Later());
+           EXPECT_EQ(command.ConflictTime(), Stamp()) << "as the object has it";
          },
      .reply = "01DEC000"                                 // the DID
               " 03DEC000"                                // the DID that the object had first

@@ -56,6 +56,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
 
   const CZulObject& Object() const { return m_Object; }
   const CZulDateTime& Timestamp() const { return m_Timestamp; }
+  /// A request takes it from the object's data.
+  const CZulDateTime& ConflictTime() const { return m_ConflictTime; }
   /// What the reply brings besides the time: the DIDs that the object has and had first, and its access list.
   zul::DID StoredDID() const { return m_DID; }
   zul::DID StoredOriginalDID() const { return m_OriginalDID; }
