@@ -44,7 +44,7 @@ std::string CardWithoutValues() {
 
 const WireRows kObjectInsert({
     {.command = "CZulObjectInsertCmdRep",
-     // Values of the local server's types go with the command to the object's server, which keeps none of them.
+     // The values of the local server's types stay here: the request carries only those of the object's server's.
      .made =
          [] {
            return CZulCmd(new CZulObjectInsertCmdRep(Card(), Of<CZulKeywordList>(Description()),
