@@ -147,6 +147,10 @@ void CZulObjectFetchCmdRep::PrepareReply() {
 }
 
 void CZulObjectFetchCmdRep::SendData(CZulStream& stream) const {
+  if (Replied().IsNull()) {
+    stream << static_cast<const CZulStreamable*>(nullptr) << m_LastModified;
+    return;
+  }
   const CZulObjectOIDRepReadAccessor data(Replied(), /*fetch=*/false);
   stream << static_cast<const CZulStreamable*>(data.GetDataRep()) << m_LastModified;
 }
