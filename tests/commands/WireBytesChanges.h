@@ -10,13 +10,24 @@
 #include <zul/values/CZulDateTime.h>
 
 #include "commands/WireBytes.h"
+#include "database/Records.h"
 
 // What the rows of the commands that change objects, blobs and time blocks name.
 
 namespace zul::test {
 
-/// The card by reference, a contact.
-inline constexpr const char* kContact = "01000000 01DEC000 0F000000 ";
+/// A contact of the local server, by reference, which the administrator stored at kStamp with no values: the
+/// blockable that the rows change, made by `StoreContact` as their set-up.
+inline constexpr DID kContactDID = 0xC0DE0F;
+inline constexpr const char* kContact = "01000000 0FDEC000 0F000000 ";
+void StoreContact();
+CZulObject Contact();
+
+/// The LID and DID of a row's key.
+inline void ExpectKey(const StoredKey& key, LID lid, DID did) {
+  EXPECT_EQ(key.lid, lid);
+  EXPECT_EQ(key.did, did);
+}
 
 /// An hour and two hours after kStamp.
 inline const CZulDateTime& HourLater() {

@@ -7,7 +7,7 @@
 #include "commands/object/KeywordCommands.h"
 #include "types/CZulKeywordRep.h"
 
-// A change of one value names the card, a contact, the three times that its issuer knew of it (last modified kStamp,
+// A change of one value names the contact, the three times that its issuer knew of it (last modified kStamp,
 // the change at kHourLater, conflict time kTwoHoursLater), the value and the local flag.
 
 namespace zul::test {
@@ -23,7 +23,7 @@ CZulIntKeyword Priority() { return {CZulKeyword::Priority, -3, CZulServer::Local
 
 template <class Command>
 CZulCmd Made(const CZulKeyword& value, LocalFlag flag) {
-  return CZulCmd(new Command(Card(), value, flag, HourLater(), Stamp(), TwoHoursLater()));
+  return CZulCmd(new Command(Contact(), value, flag, HourLater(), Stamp(), TwoHoursLater()));
 }
 
 /// The card, the times, then the value and the flag.
@@ -34,7 +34,7 @@ std::string Change(const char* value, const char* flag) {
 void HoldsChange(const CZulCmdRep& read, const CZulKeyword& value, LocalFlag flag) {
   const auto& command = As<CZulObjectValueChangeCmdRep>(read);
   EXPECT_EQ(command.GetLID(), kLocal);
-  EXPECT_EQ(command.GetDID(), kCardDID);
+  EXPECT_EQ(command.GetDID(), kContactDID);
   EXPECT_EQ(command.GetScope(), Scope::Contact);
   EXPECT_EQ(command.GetLastModified(), Stamp());
   EXPECT_EQ(command.GetTime(), HourLater());
@@ -55,6 +55,7 @@ void HoldsAnswer(const CZulCmdRep& read, bool conflict, bool stale) {
 
 const WireRows kObjectKeywords({
     {.command = "CZulObjectAddAttributeCmdRep",
+     .setUp = StoreContact,
      .made = [] { return Made<CZulObjectAddAttributeCmdRep>(QuickContact(), LocalFlag::Normal); },
      .request = Change(kQuickContact, "01000000"),
      .requestHolds = [](const CZulCmdRep& read) { HoldsChange(read, QuickContact(), LocalFlag::Normal); },
@@ -62,12 +63,14 @@ const WireRows kObjectKeywords({
               "01",                          // stale
      .replyHolds = [](const CZulCmdRep& read) { HoldsAnswer(read, /*conflict=*/false, /*stale=*/true); }},
     {.command = "CZulObjectRemoveAttributeCmdRep",
+     .setUp = StoreContact,
      .made = [] { return Made<CZulObjectRemoveAttributeCmdRep>(QuickContact(), LocalFlag::Conflict); },
      .request = Change(kQuickContact, "02000000"),
      .requestHolds = [](const CZulCmdRep& read) { HoldsChange(read, QuickContact(), LocalFlag::Conflict); },
      .reply = std::string(kTwoHoursLater) + "00",
      .replyHolds = [](const CZulCmdRep& read) { HoldsAnswer(read, /*conflict=*/false, /*stale=*/false); }},
     {.command = "CZulObjectAddKeywordCmdRep",
+     .setUp = StoreContact,
      .made = [] { return Made<CZulObjectAddKeywordCmdRep>(Priority(), LocalFlag::Normal); },
      .request = Change(kPriority, "01000000"),
      .requestHolds = [](const CZulCmdRep& read) { HoldsChange(read, Priority(), LocalFlag::Normal); },
@@ -79,12 +82,14 @@ const WireRows kObjectKeywords({
            HoldsAnswer(read, /*conflict=*/false, /*stale=*/true);
          }},
     {.command = "CZulObjectRemoveKeywordCmdRep",
+     .setUp = StoreContact,
      .made = [] { return Made<CZulObjectRemoveKeywordCmdRep>(Priority(), LocalFlag::Copy); },
      .request = Change(kPriority, "00000000"),
      .requestHolds = [](const CZulCmdRep& read) { HoldsChange(read, Priority(), LocalFlag::Copy); },
      .reply = std::string(kTwoHoursLater) + "01",
      .replyHolds = [](const CZulCmdRep& read) { HoldsAnswer(read, /*conflict=*/false, /*stale=*/true); }},
     {.command = "CZulObjectRemoveKeywordsCmdRep",
+     .setUp = StoreContact,
      .made = [] { return Made<CZulObjectRemoveKeywordsCmdRep>(Priority(), LocalFlag::Normal); },
      .request = Change(kPriority, "01000000"),
      .requestHolds = [](const CZulCmdRep& read) { HoldsChange(read, Priority(), LocalFlag::Normal); },
@@ -93,6 +98,7 @@ const WireRows kObjectKeywords({
               " 00",                         // not stale
      .replyHolds = [](const CZulCmdRep& read) { HoldsAnswer(read, /*conflict=*/true, /*stale=*/false); }},
     {.command = "CZulObjectReplaceKeywordCmdRep",
+     .setUp = StoreContact,
      .made = [] { return Made<CZulObjectReplaceKeywordCmdRep>(Priority(), LocalFlag::Normal); },
      .request = Change(kPriority, "01000000"),
      .requestHolds = [](const CZulCmdRep& read) { HoldsChange(read, Priority(), LocalFlag::Normal); },
