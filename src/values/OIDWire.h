@@ -66,4 +66,17 @@ class ListById {
   List& m_List;
 };
 
+/// The full form, of which the reader takes only the identifier, as from a reference: for a field whose thing its
+/// own commands keep, so that what a sender says of it changes nothing here.
+class FullById {
+ public:
+  explicit FullById(CZulOID& oid) : m_OID(oid) {}
+
+  void Fields(WireWriter& wire) const { m_OID.CZulOID::SendTo(wire.stream); }
+  void Fields(WireReader& wire) const { m_OID.ReceiveFullAsReference(wire.stream); }
+
+ private:
+  CZulOID& m_OID;
+};
+
 }  // namespace zul
