@@ -26,6 +26,8 @@ class VerifyCmdRep : public CZulCmdRep {
   bool BeforeExecute(bool firstHop, bool direct) override;
 
   bool Exists() const { return m_Exists; }
+  Scope GetScope() const { return m_Scope; }
+  const CZulDateTime& LastModified() const { return m_LastModified; }
 
  protected:
   virtual bool IsOfKind(Scope scope) const = 0;
