@@ -47,6 +47,7 @@ class CZulServerGetLIDInternalCmdRep final : public CZulCmdRepT<CZulServerGetLID
   explicit CZulServerGetLIDInternalCmdRep(uint32_t requestedDIDAllotment = 0)
       : m_RequestedDIDAllotment(requestedDIDAllotment) {}
 
+  uint32_t RequestedDIDAllotment() const { return m_RequestedDIDAllotment; }
   const zul::ServerIntroduction& Introduction() const { return m_Introduction; }
 
   void Request(auto& wire) { wire(m_RequestedDIDAllotment); }
