@@ -132,10 +132,10 @@ const WireRows kServerRecords({
     SettingRow<CZulServerSetPortCmdRep>("CZulServerSetPortCmdRep", uint16_t{50000}, "50C3 "),
     SettingRow<CZulServerSetSyncIntervalCmdRep>("CZulServerSetSyncIntervalCmdRep", int32_t{60}, "3C000000 "),
     SettingRow<CZulServerSetSyncEverythingCmdRep>("CZulServerSetSyncEverythingCmdRep", true, "01 "),
-    // It only passes within a server, which hands the command itself over, so it writes no fields.
     {.command = "CZulServerSetOffLineCmdRep",
      .setUp = KnowAnnex,
-     .made = [] { return CZulCmd(new CZulServerSetOffLineCmdRep(Annex(), true)); }},
+     .made = [] { return CZulCmd(new CZulServerSetOffLineCmdRep(Annex(), true)); },
+     .bare = true},
     {.command = "CZulServerGetInfoCmdRep",
      .setUp = KnowAnnex,
      .made = [] { return CZulCmd(new CZulServerGetInfoCmdRep(Annex())); },
@@ -147,10 +147,10 @@ const WireRows kServerRecords({
 });
 
 const WireRows kServerIdentities({
-    // It only passes within a server, as the one above.
     {.command = "CZulServerGetLIDCmdRep",
      .setUp = KnowAnnex,
-     .made = [] { return CZulCmd(new CZulServerGetLIDCmdRep(Annex())); }},
+     .made = [] { return CZulCmd(new CZulServerGetLIDCmdRep(Annex())); },
+     .bare = true},
     {.command = "CZulServerGetLIDInternalCmdRep",
      .made = [] { return CZulCmd(new CZulServerGetLIDInternalCmdRep(30)); },
      .request = "1E000000",  // the allotment asked for

@@ -13,7 +13,10 @@ class CZulServerGetLIDCmdRep final : public CZulCmdRepT<CZulServerGetLIDCmdRep, 
 
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Request(auto& /*wire*/) {}
+  /// Nothing at all, not even its class: it passes only to the server that holds the record, which is handed the
+  /// command itself.
+  void SendTo(CZulStream& /*stream*/) const override {}
+  void ReceiveFrom(CZulStream& /*stream*/) override {}
 
   void Execute() override;
 
