@@ -1,3 +1,4 @@
+#include <string>
 #include <vector>
 
 #include <zul/directory/CZulGroup.h>
@@ -6,8 +7,11 @@
 #include "commands/WireBytes.h"
 #include "commands/entity/EntityCommands.h"
 #include "commands/entity/GroupCommands.h"
+#include "commands/repeat/RepeatCommands.h"
 #include "database/FirstRows.h"
 #include "directory/CZulGroupRep.h"
+#include "support/Bytes.h"
+#include "support/ServerTest.h"
 
 // The commands of users and groups: the changes that they have in common, and those of groups.
 
@@ -197,6 +201,32 @@ const WireRows kGroups({
            ExpectAdministrator(As<CZulGroupRemoveUserCmdRep>(read).Member());
          }},
 });
+
+using WireBytesVerify = ServerTest;
+
+TEST_F(WireBytesVerify, AReplyThatNothingExistsIsThatAlone) {
+  InClient([] {
+    const struct {
+      const char* name;
+      const char* token;
+      bool (*exists)(const CZulCmdRep& read);
+    } kVerifies[] = {
+        {"CZulEntityVerifyCmdRep", "1D2D9706",
+         [](const CZulCmdRep& read) { return As<CZulEntityVerifyCmdRep>(read).Exists(); }},
+        {"CZulEventRepeatVerifyCmdRep", "863BDBB3",
+         [](const CZulCmdRep& read) { return As<CZulEventRepeatVerifyCmdRep>(read).Exists(); }},
+    };
+    for (const auto& [name, token, exists] : kVerifies) {
+      SCOPED_TRACE(name);
+      const std::string reply = std::string(token) + " " + kReplyHeader + " 00";  // it does not exist
+      CZulCmdRep* rep = Built(name);
+      CZulCmd command(rep);
+      Read(command, reply, /*request=*/false);
+      EXPECT_FALSE(exists(*rep));
+      EXPECT_EQ(Written(command, /*request=*/false), Hex(Bytes(reply)));
+    }
+  });
+}
 
 }  // namespace
 }  // namespace zul::test
