@@ -87,11 +87,31 @@ const WireRow& RowOf(const std::string& command) {
   return *found;
 }
 
+void RunBareRow(const WireRow& row) {
+  CZulCmdRep* rep = Built(row.command);
+  CZulCmd command(rep);
+  EXPECT_FALSE(rep->Traits().fromPeers) << "a peer would send a command that it cannot write";
+  for (const bool request : {true, false}) {
+    SCOPED_TRACE(request ? "the request" : "the reply");
+    if (row.made) {
+      EXPECT_EQ(Written(row.made(), request), "") << "as it is made";
+    }
+    CZulMemoryBlockStream nothing = StreamOf("");
+    nothing.SetOutgoing(request);
+    rep->ReceiveFrom(nothing);
+    EXPECT_EQ(Written(command, request), "");
+  }
+}
+
 void RunRow(const std::string& name) {
   StoreCard();
   const WireRow& row = RowOf(name);
   if (row.setUp) row.setUp();
   const AsAdministrator administrator;
+  if (row.bare) {
+    RunBareRow(row);
+    return;
+  }
   const std::string request = Hex(Bytes(Whole(name, kRequestHeader, row.request)));
   const std::string reply = Hex(Bytes(Whole(name, kReplyHeader, row.reply)));
 

@@ -30,6 +30,10 @@
 //      `requestHolds` checks what it read; it writes the same bytes again;
 //   4. the same command reads the reply, as its caller does; `replyHolds` checks it; it writes the reply again.
 //
+// A `bare` row is a class that writes and reads nothing at all, not even its token or the header: it passes only
+// where the command itself is handed over, and no peer may send it. Its command as made writes nothing either way, and
+// one built by name reads nothing.
+//
 // Each of `setUp`, `made`, `requestHolds` and `replyHolds` may be left out. Reading and writing alone would pass
 // fields that both sides take in the same wrong order, so a row checks each field of its payloads in one of them.
 //
@@ -94,6 +98,7 @@ struct WireRow {
   std::function<void(const CZulCmdRep& read)> requestHolds = {};
   std::string reply = {};
   std::function<void(const CZulCmdRep& read)> replyHolds = {};
+  bool bare = false;
 };
 
 /// Adds its rows to the table, as the program starts.
