@@ -26,6 +26,7 @@ class VerifyCmdRep : public CZulCmdRep {
   bool BeforeExecute(bool firstHop, bool direct) override;
 
   bool Exists() const { return m_Exists; }
+  OIDKey Key() const { return {m_LID, m_DID}; }
 
  protected:
   virtual bool IsOfKind(Scope scope) const = 0;

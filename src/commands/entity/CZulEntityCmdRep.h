@@ -32,6 +32,8 @@ class CZulEntityCmdRep : public CZulCmdRep {
   /// With NoDate for `timestamp`, the entity's new time of modification, the executing server reads its own clock.
   explicit CZulEntityCmdRep(const CZulEntity& entity, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
+  const zul::RecordedOID& Target() const { return m_Target; }
+
   void Reply(auto& wire) { wire(m_Timestamp); }
 
   bool BeforeExecute(bool firstHop, bool direct) final;
