@@ -66,8 +66,16 @@ class ListById {
   List& m_List;
 };
 
-/// LID and DID alone, of a thing whose kind the reader knows: `wire(ByNumbers(m_User, Scope::User))`. An empty handle
-/// travels as zeros.
+/// The shared identifier of these numbers, which must be of this scope: what is known here as another kind of thing
+/// raises StreamRead.
+inline CZulOID SharedOfScope(LID lid, DID did, Scope scope) {
+  CZulOID shared = CZulOID::MakeOID(lid, did, scope);
+  if (!shared.IsNull() && shared.GetScope() != scope) throw CZulException(Error::StreamRead);
+  return shared;
+}
+
+/// LID and DID alone, of a thing whose scope the reader knows: `wire(ByNumbers(m_User, Scope::User))`. An empty
+/// handle travels as zeros.
 class ByNumbers {
  public:
   ByNumbers(CZulOID& oid, Scope scope) : m_OID(oid), m_Scope(scope) {}
@@ -77,7 +85,7 @@ class ByNumbers {
     LID lid = 0;
     DID did = 0;
     wire(lid, did);
-    m_OID.Rebind(CZulOID::MakeOID(lid, did, m_Scope));
+    m_OID.Rebind(SharedOfScope(lid, did, m_Scope));
   }
 
  private:
@@ -97,7 +105,7 @@ class InFullAsReference {
     Handle copy;
     copy.ReceiveCopy(wire.stream);
     if (copy.IsNull()) return m_Handle.Rebind(Handle());
-    m_Handle.Rebind(CZulOID::MakeOID(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
+    m_Handle.Rebind(SharedOfScope(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
   }
 
  private:

@@ -1,10 +1,13 @@
 #include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulClassInfo.h>
 
 #include "commands/WireBytesTables.h"
 #include "commands/entity/UserCommands.h"
 #include "commands/login/UserLoginCommands.h"
+#include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
 #include "directory/CZulUserRep.h"
+#include "support/ServerTest.h"
 
 namespace zul::test {
 namespace {
@@ -160,6 +163,32 @@ const WireRows kLoginSettings({
      .reply = "03000000",  // the count
      .replyHolds = [](const CZulCmdRep& read) { EXPECT_EQ(As<CZulUserCountLocalUsersCmdRep>(read).Count(), 3U); }},
 });
+
+using WireBytesUsers = ServerTest;
+
+TEST_F(WireBytesUsers, AUserWhoseNumbersAreAnotherKindOfThingHereIsRefused) {
+  InClient([] {
+    constexpr DID kEventDID = 0xE7E201;
+    const CZulOID event = CZulOID::MakeOID(kLocal, kEventDID, Scope::Event);
+    const struct {
+      const char* command;
+      std::string payload;
+    } requests[] = {
+        {"CZulUserFetchCmdRep", "01000000 01E2E700"},  // the user's LID and DID
+        {"CZulTypeSetOwnerCmdRep", std::string("01000000 01B0B000") + kLater + AnnInFull(kEventDID)},  // the owner
+    };
+    for (const auto& request : requests) {
+      SCOPED_TRACE(request.command);
+      const uint32_t token = CZulClassInfo::FindClassInfo(request.command)->GetClassNameToken();
+      CZulCmd command(Built(request.command));
+      EXPECT_EQ(ErrorOf([&] {
+                  Read(command, Hex(&token, sizeof token) + " " + kRequestHeader + " " + request.payload,
+                       /*request=*/true);
+                }),
+                Error::StreamRead);
+    }
+  });
+}
 
 }  // namespace
 }  // namespace zul::test
