@@ -202,5 +202,17 @@ TEST_F(WireBytesTypes, TheOwnerThatASetOwnerBringsChangesNothingThatTheReaderKno
   });
 }
 
+TEST_F(WireBytesTypes, AVerifyOfNoSuchTypeAnswersWithItsFlagAlone) {
+  InClient([] {
+    const uint32_t token = CZulClassInfo::FindClassInfo("CZulTypeVerifyCmdRep")->GetClassNameToken();
+    const std::string reply = Hex(&token, sizeof token) + " " + kReplyHeader + " 00";  // it does not exist
+    CZulCmdRep* rep = Built("CZulTypeVerifyCmdRep");
+    CZulCmd command(rep);
+    Read(command, reply, /*request=*/false);
+    EXPECT_FALSE(As<CZulTypeVerifyCmdRep>(*rep).Exists());
+    EXPECT_EQ(Written(command, /*request=*/false), Hex(Bytes(reply)));
+  });
+}
+
 }  // namespace
 }  // namespace zul::test
