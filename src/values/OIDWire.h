@@ -79,4 +79,50 @@ class FullById {
   CZulOID& m_OID;
 };
 
+/// The shared identifier of these numbers, which must be of this scope: what is known here as another kind of thing
+/// raises StreamRead.
+inline CZulOID SharedOfScope(LID lid, DID did, Scope scope) {
+  CZulOID shared = CZulOID::MakeOID(lid, did, scope);
+  if (!shared.IsNull() && shared.GetScope() != scope) throw CZulException(Error::StreamRead);
+  return shared;
+}
+
+/// LID and DID alone, of a thing whose scope the reader knows: `wire(ByNumbers(m_User, Scope::User))`. An empty
+/// handle travels as zeros.
+class ByNumbers {
+ public:
+  ByNumbers(CZulOID& oid, Scope scope) : m_OID(oid), m_Scope(scope) {}
+
+  void Fields(WireWriter& wire) const { wire(m_OID.IsNull() ? LID{0} : m_OID.GetLocationID(), m_OID.GetDataID()); }
+  void Fields(WireReader& wire) const {
+    LID lid = 0;
+    DID did = 0;
+    wire(lid, did);
+    m_OID.Rebind(SharedOfScope(lid, did, m_Scope));
+  }
+
+ private:
+  CZulOID& m_OID;
+  Scope m_Scope;
+};
+
+/// The full form, of which a reader keeps what a reference would say. The time and the data that come with it are the
+/// sender's copy, which replaces nothing here.
+template <class Handle>
+class InFullAsReference {
+ public:
+  explicit InFullAsReference(Handle& handle) : m_Handle(handle) {}
+
+  void Fields(WireWriter& wire) const { m_Handle.CZulOID::SendTo(wire.stream); }
+  void Fields(WireReader& wire) const {
+    Handle copy;
+    copy.ReceiveCopy(wire.stream);
+    if (copy.IsNull()) return m_Handle.Rebind(Handle());
+    m_Handle.Rebind(SharedOfScope(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
+  }
+
+ private:
+  Handle& m_Handle;
+};
+
 }  // namespace zul
