@@ -54,7 +54,8 @@ std::string Request(std::string_view envelopeClass, std::string_view block, std:
          std::string(block);
 }
 
-RawPeer::RawPeer(uint16_t port, std::string_view header) : m_Socket(Socket::Connect("127.0.0.1", port)) {
+RawPeer::RawPeer(uint16_t port, std::string_view header, const std::string& from)
+    : m_Socket(Socket::Connect("127.0.0.1", port, from)) {
   Send(header);
   m_TheirHeader = Take(kHeaderSize).value_or("");
 }

@@ -51,7 +51,8 @@ struct RawReply {
 /// The peer's end of a connection to a server on loopback, after the exchange of stream headers.
 class RawPeer {
  public:
-  explicit RawPeer(uint16_t port, std::string_view header = StreamHeader());
+  /// From the loopback address `from`, or from 127.0.0.1.
+  explicit RawPeer(uint16_t port, std::string_view header = StreamHeader(), const std::string& from = {});
 
   const std::string& TheirHeader() const { return m_TheirHeader; }
   void Send(std::string_view bytes) const;
