@@ -1,18 +1,27 @@
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulRegistry.h>
+#include <zul/objects/CZulMemoryBlob.h>
+#include <zul/servers/CZulSession.h>
 
 #include "foundation/Crc32.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
 #include "support/Wait.h"
+#include "types/Types.h"
 
 namespace zul::test {
 namespace {
 
 using PeerSettings = PeerServerTest;
+using PeerLoad = PeerServerTest;
 using std::chrono::seconds;
 
 constexpr std::string_view kIntroduction = "CZulServerGetLIDInternalCmdRep";
@@ -23,6 +32,68 @@ void ExpectServing(const PeerServer& server) {
   const std::optional<RawReply> reply = peer.Answer();
   ASSERT_TRUE(reply) << "the server has closed the socket";
   EXPECT_EQ(reply->failure, 0u);
+}
+
+constexpr const char* kPassword = "Seven Silent Herons";
+constexpr uint64_t kMegabyte = 1024 * 1024;
+/// The largest blob and a megabyte, the most that one request of a peer may hold.
+constexpr uint32_t kLargestRequest = 11 * kMegabyte;
+/// The default of "TCPIP Peer Request Megabytes".
+constexpr uint64_t kPeerShare = 32 * kMegabyte;
+
+/// A field of /proc/<id>/status, in its own unit.
+uint64_t StatusField(uint32_t process, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(process) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with(name + ":")) return std::stoull(line.substr(name.size() + 1));
+  }
+  ADD_FAILURE() << name << " is not in the status of process " << process;
+  return 0;
+}
+
+uint64_t PrivateBytes(const TestServer& server) { return StatusField(server.Id(), "RssAnon") * 1024; }
+
+bool StoreBlobAsAda(uint32_t size) {
+  if (CZulSession::Login("Ada", kPassword).IsNull()) return false;
+  const std::string bytes(size, 'z');
+  const CZulMemoryBlob blob(CZulServer::LocalServer, CZulACL::NoACL);
+  blob.SetData(bytes.data(), size);
+  return blob.GetSize() == size;
+}
+
+// As many peers as hold a quarter of a gigabyte, each with a request of the largest size that lacks its last kilobyte:
+// those that find room hold it in the server's own memory, the others are turned away, and the heap stays free.
+TEST_F(PeerLoad, ApplicationsKeepWorkingWhilePeersHoldUnfinishedRequests) {
+  constexpr int kPeers = 25;
+  m_B.InClient([] { MakeTrustedUser("Ada", kPassword); });
+  const uint64_t before = PrivateBytes(m_B);
+  const std::string block(kLargestRequest - 1024, '\0');
+  const std::string envelope = Request(kIntroduction, "", kLargestRequest);
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  for (int i = 0; i < kPeers; ++i) peers.push_back(std::make_unique<RawPeer>(m_B.Port()));
+  std::atomic<int> sent = 0;
+  std::atomic<int> ended = 0;
+  {
+    std::vector<std::jthread> senders;
+    for (const auto& peer : peers) {
+      senders.emplace_back([&, &peer = *peer] {
+        try {
+          peer.Send(envelope);
+          peer.Send(block);
+          ++sent;
+        } catch (const SocketFailure&) {
+          // The server has closed the socket.
+        }
+        ++ended;
+      });
+    }
+    WaitUntil([&] { return ended == kPeers; });
+  }
+  ASSERT_GE(sent, 1);
+  ASSERT_LT(sent, kPeers);
+  WaitUntil([&] { return PrivateBytes(m_B) > before + uint64_t(sent) * (kLargestRequest - 2 * kMegabyte); });
+  EXPECT_TRUE(m_B.InClient(StoreBlobAsAda, uint32_t{4 * kMegabyte}));
+  EXPECT_LT(PrivateBytes(m_B), before + kPeerShare + 16 * kMegabyte);
 }
 
 // Read an element at a time, a list of this length took minutes at the start, and a second for each connection.
