@@ -1,0 +1,132 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulRegistry.h>
+#include <zul/objects/CZulFileBlob.h>
+
+#include "platform/File.h"
+#include "support/PeerServers.h"
+#include "support/RawPeer.h"
+#include "support/Scratch.h"
+#include "support/Wait.h"
+#include "types/Types.h"
+
+namespace zul::test {
+namespace {
+
+using TransferFiles = PeerServerTest;
+
+constexpr uint32_t kLargestBlob = 10 * 1024 * 1024;
+constexpr uint32_t kBlobTooLarge = 93;
+
+/// A string as a stream that may carry UTF-16 has it, for text in ASCII.
+std::string StringField(const std::string& text) {
+  std::string field = Token("CZulStringRepBuffer") + Little(static_cast<uint32_t>(text.size()));
+  for (const char c : text) field += std::string(1, c) + '\0';
+  return field + std::string(2, '\0');
+}
+
+std::string TextOf(const std::string& field) {
+  std::string text;
+  for (size_t at = 8; at + 1 < field.size() && field[at] != '\0'; at += 2) text += field[at];
+  return text;
+}
+
+std::string BlockField(const std::string& bytes) {
+  return Token("CZulMemoryBlockRep") + Little(static_cast<uint32_t>(bytes.size())) + bytes;
+}
+
+uint32_t Write(const RawPeer& peer, const std::string& path, uint32_t offset, const std::string& bytes) {
+  peer.Send(Command("CZulWriteFileBlockCmdRep", StringField(path) + Little(offset) + BlockField(bytes)));
+  const std::optional<RawReply> reply = peer.Answer();
+  return reply ? reply->failure : 0xFFFFFFFF;
+}
+
+/// Both the time of the last change and that of the last read.
+void MakeOlder(const std::string& path, std::chrono::seconds age) {
+  const auto then = std::chrono::system_clock::now() - age;
+  const timespec time{.tv_sec = std::chrono::system_clock::to_time_t(then), .tv_nsec = 0};
+  const timespec times[] = {time, time};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+std::string Pattern(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i % 251);
+  return bytes;
+}
+
+TEST_F(TransferFiles, APeersWriteEndsAtTheLargestBlob) {
+  m_B.Start();
+  const RawPeer peer(m_B.Port());
+  peer.Send(Command("CZulCreateFileCmdRep", ""));
+  const std::optional<RawReply> created = peer.Answer();
+  ASSERT_TRUE(created);
+  ASSERT_EQ(created->failure, 0u);
+  const std::string path = TextOf(created->fields);
+  ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+
+  EXPECT_EQ(Write(peer, path, 0xFFFF0000, "far"), kBlobTooLarge);
+  EXPECT_EQ(Write(peer, path, kLargestBlob - 3, "four"), kBlobTooLarge);
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  EXPECT_EQ(Write(peer, path, kLargestBlob - 4, "four"), 0u);
+  EXPECT_EQ(std::filesystem::file_size(path), kLargestBlob);
+}
+
+/// A file blob whose save waits in the queue, whose entry names its transfer file.
+DID SaveWithTheQueueHeld(std::string contents) {
+  CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false);
+  const AsAdministrator administrator;
+  const CZulFileBlob blob(CZulServer::LocalServer, CZulACL::NoACL);
+  const std::string source = ScratchPath("source");
+  ReplaceFile(source, contents);
+  blob.GetDataFromFile(CZulString(source), "Report");
+  return blob.GetDataID();
+}
+
+std::string ContentsOf(DID did) {
+  const AsAdministrator administrator;
+  const CZulFileBlob blob(CZulOID::FindOID(CZulServer::GetLocalLID(), did, Scope::FileBlob, /*mustExist=*/true));
+  const std::string target = ScratchPath("read");
+  blob.SaveDataToFile(CZulString(target));
+  return ReadFile(target).value_or("");
+}
+
+TEST_F(TransferFiles, AStartRemovesThoseThatNoEntryNames) {
+  const DID did = m_B.InClient(SaveWithTheQueueHeld, Pattern(70000));
+  m_B.Kill();
+  // Only its entry keeps the queued save's file.
+  for (const auto& file : std::filesystem::directory_iterator(m_B.PathOf("Transfer"))) {
+    MakeOlder(file.path(), std::chrono::seconds(60));
+  }
+  const std::string stray = m_B.PathOf("Transfer/tmp0123456789abcdef0123456789abcdef");
+  ReplaceFile(stray, "left by a peer");
+  MakeOlder(stray, std::chrono::seconds(60));
+  m_B.Start();
+  EXPECT_FALSE(std::filesystem::exists(stray));
+  EXPECT_THAT(m_B.Log(), testing::HasSubstr("Removed transfer files that nothing names: 1."));
+  EXPECT_TRUE(m_B.InClient(ContentsOf, did) == Pattern(70000)) << "the queued save still had its file";
+}
+
+TEST_F(TransferFiles, ARunningServerRemovesThoseUnusedForADay) {
+  setenv("ZUL_TRANSFER_SWEEP_SECONDS", "1", /*replace=*/1);
+  m_B.Start();
+  const std::string young = m_B.PathOf("Transfer/tmp00000000000000000000000000000001");
+  const std::string old = m_B.PathOf("Transfer/tmp00000000000000000000000000000002");
+  ReplaceFile(young, "written an hour ago");
+  MakeOlder(young, std::chrono::hours(1));
+  ReplaceFile(old, "written two days ago");
+  MakeOlder(old, std::chrono::hours(48));
+  WaitUntil([&] { return m_B.Log().find("Removed transfer files unused for a day: 1.") != std::string::npos; });
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_TRUE(std::filesystem::exists(young));
+}
+
+}  // namespace
+}  // namespace zul::test
