@@ -71,6 +71,8 @@ void Instance::RemoveSharedObjects(const std::string& directory) {
 
 bool Instance::IsSharedWithGroup() { return (TheHome().status.st_mode & S_IWGRP) != 0; }
 
+bool Instance::IsOwnedByThisUser() { return TheHome().status.st_uid == geteuid(); }
+
 void Instance::ApplyPermissions(int descriptor) {
   struct stat status {};
   if (fstat(descriptor, &status) != 0) ThrowSystemError("examine a new file");

@@ -26,6 +26,8 @@ class Instance {
 
   /// True when the instance directory is group-writable.
   static bool IsSharedWithGroup();
+  /// True when this process's user owns the instance directory.
+  static bool IsOwnedByThisUser();
   /// Gives a file, directory or shared-memory object that was just created to its owner alone, or to the group too.
   static void ApplyPermissions(int descriptor);
 };
