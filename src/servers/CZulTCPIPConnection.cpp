@@ -138,13 +138,13 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
   void ReceiveRequest() {
     EndRequest();
     std::array<char, kHeadSize> head{};
-    ReceiveRaw(head.data(), head.size());
+    ReceiveRaw(head.data(), head.size(), /*first=*/true);
     if (NumberAt(head.data()) != Crc32("CZulCmdTransportRep")) throw CZulException(Error::StreamRead);
     const uint32_t blockClass = NumberAt(head.data() + kEnvelopeSize);
     std::array<char, 4> length{};
     if (blockClass != kNoBlock) {
       if (blockClass != Crc32("CZulMemoryBlockRep")) throw CZulException(Error::StreamRead);
-      ReceiveRaw(length.data(), length.size());
+      ReceiveRaw(length.data(), length.size(), /*first=*/false);
     }
     const uint64_t blockSize = NumberAt(length.data());
     if (blockSize > uint64_t{CZulServer::LocalServer.GetMaxBlobSize()} + CZulTCPIPConnection::kRequestOverhead) {
@@ -159,7 +159,7 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
     m_RequestNext = 0;
     std::memcpy(m_Request.get(), head.data(), head.size());
     std::memcpy(m_Request.get() + head.size(), length.data(), size - head.size() - blockSize);
-    ReceiveRaw(m_Request.get() + (size - blockSize), blockSize);
+    ReceiveRaw(m_Request.get() + (size - blockSize), blockSize, /*first=*/false);
   }
 
   /// What was received has all become the transport, in the heap.
@@ -180,8 +180,9 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
     return moved;
   }
 
-  /// Exactly `count` bytes from the socket, the first of them after as long a silence as the peer likes.
-  virtual void ReceiveRaw(char* buffer, size_t count) = 0;
+  /// Exactly `count` bytes from the socket. Only when they are the `first` of a request may the peer be silent for
+  /// longer than the stall limit before it sends them: once a request has begun, a peer that stops is cut off.
+  virtual void ReceiveRaw(char* buffer, size_t count, bool first) = 0;
   [[noreturn]] virtual void BreakOff(int error) = 0;
 
   /// It carries no further request. A reply may still go out.
@@ -267,9 +268,9 @@ class TCPIPRep final : public RemoteServerRep {
     return Take(buffer, count);
   }
 
-  void ReceiveRaw(char* buffer, size_t count) override {
+  void ReceiveRaw(char* buffer, size_t count, bool first) override {
     for (size_t done = 0; done < count;) {
-      if (m_Next == m_End) Fill(/*limited=*/done != 0);
+      if (m_Next == m_End) Fill(/*limited=*/!first || done != 0);
       done += Take(buffer + done, count - done);
     }
   }

@@ -96,6 +96,26 @@ TEST_F(PeerLoad, ApplicationsKeepWorkingWhilePeersHoldUnfinishedRequests) {
   EXPECT_LT(PrivateBytes(m_B), before + kPeerShare + 16 * kMegabyte);
 }
 
+// Stopped where the block was to begin, or before its length, a request waited for the peer for good, holding its
+// share of what peers may hold; stopped anywhere else, it was cut off.
+TEST_F(PeerLoad, APeerThatStopsInARequestIsCutOffAtTheStallLimit) {
+  constexpr int32_t kStallSeconds = 1;
+  InChild(
+      m_B.GetEnvironment(), [](int32_t limit) { CZulRegistry::Set(CZulRegistry::TCPIPStallTimeout, limit, false); },
+      kStallSeconds);
+  m_B.Start();
+  const std::string envelope = Request(kIntroduction, "", kLargestRequest);
+  const size_t beforeLength = envelope.size() - 4;
+  for (const std::string& sent :
+       {envelope.substr(0, 1), envelope.substr(0, beforeLength), envelope, envelope + std::string(1000, '\0')}) {
+    SCOPED_TRACE(sent.size());
+    const RawPeer peer(m_B.Port());
+    peer.Send(sent);
+    EXPECT_TRUE(peer.IsClosedByServer());
+  }
+  ExpectServing(m_B);
+}
+
 // Read an element at a time, a list of this length took minutes at the start, and a second for each connection.
 TEST_F(PeerSettings, ALongAdmissionListCostsLittleAtTheStartAndNothingPerConnection) {
   constexpr int kEntries = 100'000;
