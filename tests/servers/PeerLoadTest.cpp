@@ -1,7 +1,9 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include <zul/servers/CZulSession.h>
 
 #include "foundation/Crc32.h"
+#include "platform/File.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
 #include "support/Wait.h"
@@ -53,6 +56,26 @@ uint64_t StatusField(uint32_t process, const std::string& name) {
 
 uint64_t PrivateBytes(const TestServer& server) { return StatusField(server.Id(), "RssAnon") * 1024; }
 
+/// Whether the connections of `port` on this machine have no bytes waiting to be sent or read, by their queues in
+/// /proc/net: then the server there has read all that its peers sent.
+bool HasReadAllSentTo(uint16_t port) {
+  const auto portOf = [](const std::string& address) {
+    return std::stoul(address.substr(address.find(':') + 1), nullptr, 16);
+  };
+  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    std::ifstream lines(table);
+    std::string line;
+    std::getline(lines, line);  // the headings
+    while (std::getline(lines, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state, queues;
+      fields >> slot >> local >> remote >> state >> queues;
+      if ((portOf(local) == port || portOf(remote) == port) && queues != "00000000:00000000") return false;
+    }
+  }
+  return true;
+}
+
 bool StoreBlobAsAda(uint32_t size) {
   if (CZulSession::Login("Ada", kPassword).IsNull()) return false;
   const std::string bytes(size, 'z');
@@ -61,37 +84,45 @@ bool StoreBlobAsAda(uint32_t size) {
   return blob.GetSize() == size;
 }
 
-// As many peers as hold a quarter of a gigabyte, each with a request of the largest size that lacks its last kilobyte:
-// those that find room hold it in the server's own memory, the others are turned away, and the heap stays free.
+/// Peers that have each sent a request with a block of `size` bytes but its last kilobyte, and so hold it.
+struct UnfinishedRequests {
+  std::vector<std::unique_ptr<RawPeer>> peers;
+  /// Of the peers, those that the server did not turn away while they sent.
+  int sent = 0;
+};
+
+/// One after the other, each once the server has read the one before, so that each finds what the others left.
+UnfinishedRequests SendUnfinished(uint16_t port, int count, uint32_t size) {
+  const std::string envelope = Request(kIntroduction, "", size);
+  const std::string block(size - 1024, '\0');
+  UnfinishedRequests requests;
+  for (int i = 0; i < count; ++i) {
+    const RawPeer& peer = *requests.peers.emplace_back(std::make_unique<RawPeer>(port));
+    try {
+      peer.Send(envelope);
+      peer.Send(block);
+      ++requests.sent;
+    } catch (const SocketFailure&) {
+      // The server has closed the socket.
+    }
+    WaitUntil([&] { return HasReadAllSentTo(port); });
+  }
+  return requests;
+}
+
+// A quarter of a gigabyte in requests of the largest size, and small ones for whatever room is left, filled the heap.
+// Now those that find room beside the others wait in the server's own memory, and the others are turned away.
 TEST_F(PeerLoad, ApplicationsKeepWorkingWhilePeersHoldUnfinishedRequests) {
-  constexpr int kPeers = 25;
+  constexpr int kLargeOnes = 25;
+  constexpr int kSmallOnes = 40;
   m_B.InClient([] { MakeTrustedUser("Ada", kPassword); });
   const uint64_t before = PrivateBytes(m_B);
-  const std::string block(kLargestRequest - 1024, '\0');
-  const std::string envelope = Request(kIntroduction, "", kLargestRequest);
-  std::vector<std::unique_ptr<RawPeer>> peers;
-  for (int i = 0; i < kPeers; ++i) peers.push_back(std::make_unique<RawPeer>(m_B.Port()));
-  std::atomic<int> sent = 0;
-  std::atomic<int> ended = 0;
-  {
-    std::vector<std::jthread> senders;
-    for (const auto& peer : peers) {
-      senders.emplace_back([&, &peer = *peer] {
-        try {
-          peer.Send(envelope);
-          peer.Send(block);
-          ++sent;
-        } catch (const SocketFailure&) {
-          // The server has closed the socket.
-        }
-        ++ended;
-      });
-    }
-    WaitUntil([&] { return ended == kPeers; });
-  }
-  ASSERT_GE(sent, 1);
-  ASSERT_LT(sent, kPeers);
-  WaitUntil([&] { return PrivateBytes(m_B) > before + uint64_t(sent) * (kLargestRequest - 2 * kMegabyte); });
+  const UnfinishedRequests large = SendUnfinished(m_B.Port(), kLargeOnes, kLargestRequest);
+  const UnfinishedRequests small = SendUnfinished(m_B.Port(), kSmallOnes, kMegabyte);
+  ASSERT_GE(large.sent, 1);
+  EXPECT_LT(large.sent, kLargeOnes);
+  EXPECT_GT(PrivateBytes(m_B), before + uint64_t(large.sent) * (kLargestRequest - 2 * kMegabyte))
+      << "the server holds them in its own memory";
   EXPECT_TRUE(m_B.InClient(StoreBlobAsAda, uint32_t{4 * kMegabyte}));
   EXPECT_LT(PrivateBytes(m_B), before + kPeerShare + 16 * kMegabyte);
 }
