@@ -62,14 +62,27 @@ std::string Pattern(size_t size) {
   return bytes;
 }
 
+/// The path of a new transfer file, made by a peer that names nobody; empty when the server refuses.
+std::string Create(const RawPeer& peer) {
+  peer.Send(Command("CZulCreateFileCmdRep", ""));
+  const std::optional<RawReply> created = peer.Answer();
+  if (!created || created->failure != 0) return "";
+  return TextOf(created->fields);
+}
+
+/// A transfer file that a peer made and wrote, and then left.
+std::string LeftByAPeer(const PeerServer& server, const std::string& contents) {
+  const RawPeer peer(server.Port());
+  const std::string path = Create(peer);
+  EXPECT_EQ(Write(peer, path, 0, contents), 0u) << path;
+  EXPECT_EQ(ReadFile(path), contents) << path;
+  return path;
+}
+
 TEST_F(TransferFiles, APeersWriteEndsAtTheLargestBlob) {
   m_B.Start();
   const RawPeer peer(m_B.Port());
-  peer.Send(Command("CZulCreateFileCmdRep", ""));
-  const std::optional<RawReply> created = peer.Answer();
-  ASSERT_TRUE(created);
-  ASSERT_EQ(created->failure, 0u);
-  const std::string path = TextOf(created->fields);
+  const std::string path = Create(peer);
   ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
 
   EXPECT_EQ(Write(peer, path, 0xFFFF0000, "far"), kBlobTooLarge);
@@ -100,14 +113,12 @@ std::string ContentsOf(DID did) {
 
 TEST_F(TransferFiles, AStartRemovesThoseThatNoEntryNames) {
   const DID did = m_B.InClient(SaveWithTheQueueHeld, Pattern(70000));
+  const std::string stray = LeftByAPeer(m_B, "left by a peer");
   m_B.Kill();
   // Only its entry keeps the queued save's file.
   for (const auto& file : std::filesystem::directory_iterator(m_B.PathOf("Transfer"))) {
     MakeOlder(file.path(), std::chrono::seconds(60));
   }
-  const std::string stray = m_B.PathOf("Transfer/tmp0123456789abcdef0123456789abcdef");
-  ReplaceFile(stray, "left by a peer");
-  MakeOlder(stray, std::chrono::seconds(60));
   m_B.Start();
   EXPECT_FALSE(std::filesystem::exists(stray));
   EXPECT_THAT(m_B.Log(), testing::HasSubstr("Removed transfer files that nothing names: 1."));
@@ -117,11 +128,9 @@ TEST_F(TransferFiles, AStartRemovesThoseThatNoEntryNames) {
 TEST_F(TransferFiles, ARunningServerRemovesThoseUnusedForADay) {
   setenv("ZUL_TRANSFER_SWEEP_SECONDS", "1", /*replace=*/1);
   m_B.Start();
-  const std::string young = m_B.PathOf("Transfer/tmp00000000000000000000000000000001");
-  const std::string old = m_B.PathOf("Transfer/tmp00000000000000000000000000000002");
-  ReplaceFile(young, "written an hour ago");
+  const std::string young = LeftByAPeer(m_B, "written an hour ago");
+  const std::string old = LeftByAPeer(m_B, "written two days ago");
   MakeOlder(young, std::chrono::hours(1));
-  ReplaceFile(old, "written two days ago");
   MakeOlder(old, std::chrono::hours(48));
   WaitUntil([&] { return m_B.Log().find("Removed transfer files unused for a day: 1.") != std::string::npos; });
   EXPECT_FALSE(std::filesystem::exists(old));
