@@ -25,23 +25,6 @@ using TransferFiles = PeerServerTest;
 constexpr uint32_t kLargestBlob = 10 * 1024 * 1024;
 constexpr uint32_t kBlobTooLarge = 93;
 
-/// A string as a stream that may carry UTF-16 has it, for text in ASCII.
-std::string StringField(const std::string& text) {
-  std::string field = Token("CZulStringRepBuffer") + Little(static_cast<uint32_t>(text.size()));
-  for (const char c : text) field += std::string(1, c) + '\0';
-  return field + std::string(2, '\0');
-}
-
-std::string TextOf(const std::string& field) {
-  std::string text;
-  for (size_t at = 8; at + 1 < field.size() && field[at] != '\0'; at += 2) text += field[at];
-  return text;
-}
-
-std::string BlockField(const std::string& bytes) {
-  return Token("CZulMemoryBlockRep") + Little(static_cast<uint32_t>(bytes.size())) + bytes;
-}
-
 uint32_t Write(const RawPeer& peer, const std::string& path, uint32_t offset, const std::string& bytes) {
   peer.Send(Command("CZulWriteFileBlockCmdRep", StringField(path) + Little(offset) + BlockField(bytes)));
   const std::optional<RawReply> reply = peer.Answer();
