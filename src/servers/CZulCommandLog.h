@@ -41,6 +41,7 @@ class CZulCommandLog {
   explicit CZulCommandLog(zul::LID lid);
 
   bool IsEmpty() const;
+  std::vector<std::string> NamedFiles() const { return m_Journal.NamedFiles(); }
   /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended. When no replay is under way
   /// for a server that is on line, the server program is asked for a round, which sends it.
   void AddEntry(const CZulLogEntry& entry);

@@ -105,6 +105,15 @@ CZulLogEntry Journal::At(size_t index) const {
   return m_Entries.at(index);
 }
 
+std::vector<std::string> Journal::NamedFiles() const {
+  const std::lock_guard lock(m_Mutex);
+  std::vector<std::string> files;
+  for (const CZulLogEntry& entry : m_Entries) {
+    if (NamesFile(entry)) files.push_back(entry.FileToRemove());
+  }
+  return files;
+}
+
 /// Until the count is written the new bytes mean nothing, so a failure or a death in between does no harm.
 void Journal::Append(const CZulLogEntry& entry) {
   const std::string bytes = EncodeEntry(entry);

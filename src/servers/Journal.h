@@ -8,6 +8,7 @@
 #include <deque>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <zul/values/Scope.h>
 
@@ -32,6 +33,8 @@ class Journal {
 
   size_t Size() const;
   CZulLogEntry At(size_t index) const;
+  /// The files that its entries name, which must stay while they do.
+  std::vector<std::string> NamedFiles() const;
 
   /// The entry then survives the death of this process, and after Sync a power cut.
   void Append(const CZulLogEntry& entry);
