@@ -1,12 +1,18 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
 #include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulInvitation.h>
 #include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
@@ -16,6 +22,8 @@
 #include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "servers/Journal.h"
+#include "servers/SessionStore.h"
+#include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/Wait.h"
 
@@ -201,5 +209,73 @@ TEST_F(RemoteRepeats, WhileTheOwnerIsDownChangesAreLoggedAndSurviveARestart) {
   EXPECT_EQ(std::filesystem::file_size(log), logged);
 }
 
+/// A weekly series of three events of this server; returns the specification's DID and the middle event's.
+std::pair<DID, DID> ThreeTuesdaysHere() {
+  const CZulSystemUserScope systemUser;
+  std::vector<CZulEvent> events;
+  for (const char* day : {"2031-03-04", "2031-03-11", "2031-03-18"}) {
+    const CZulEvent event(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+    event.SetDateTime(Between(std::string(day) + " 09:00", std::string(day) + " 10:00"));
+    events.push_back(event);
+  }
+  const CZulSimpleEventRepeatSpec spec(events[0], 3);
+  spec.RepeatWeekly();
+  CZulEventList members;
+  for (const CZulEvent& event : events) members.push_back(event);
+  spec.AddEvents(members);
+  return {spec.GetDataID(), events[1].GetDataID()};
+}
+
+int EventCountOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulEventRepeatSpec(lid, did).GetEventCount();
+}
+
+/// Cleo, a user of this server, booked to every event of the series of the server `lid`; the DID of her contact.
+DID BookCleoToTheSeries(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator = CZulUser::Administrator(CZulServer::LocalServer);
+  SessionStore::Open({{administrator, administrator}});
+  const CZulContact cleo = CZulUser::MakeUser(CZulServer::LocalServer, "Cleo Park", /*orExisting=*/false).GetContact();
+  for (const CZulEvent& event : CZulEventRepeatSpec(lid, did).GetEvents()) {
+    event.Book(cleo, /*required=*/true, CZulInvitation::Invite, /*repeat=*/true);
+  }
+  return cleo.GetDataID();
+}
+
+/// The types of the contact's invitations, in order.
+std::string InvitationTypesOf(DID contact) {
+  const CZulSystemUserScope systemUser;
+  std::string types;
+  const CZulContact invitee(CZulObject::FindObject(CZulServer::GetLocalLID(), contact, /*mustExist=*/true));
+  for (const CZulObject& invitation : invitee.GetInvitations()) {
+    types += std::to_string(static_cast<int>(CZulInvitation(invitation).GetType())) + " ";
+  }
+  return types;
+}
+
+TEST_F(RemoteRepeats, ASeriesOfAServerBackOnLineKeepsItsEventsAndOneOfThreeGoesWithoutACancel) {
+  m_B.Start();
+  const auto [spec, middle] = m_B.InClient(ThreeTuesdaysHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(IntroduceCopyingEverything, m_B.Port()), lid);
+  const DID cleo = m_A.InClient(BookCleoToTheSeries, lid, spec);
+  ASSERT_EQ(m_A.InClient(InvitationTypesOf, cleo), "1 1 1 ");
+  m_A.Stop();
+  m_A.Start();
+  m_B.Stop();
+  m_A.InClient([](LID b) { MarkOffLine(b, /*offLine=*/true); }, lid);
+  m_B.Start();
+  ASSERT_TRUE(m_A.InClient(GoOnLine, lid));
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 3);
+  m_A.InClient(
+      [](LID b, DID event) {
+        const CZulSystemUserScope systemUser;
+        CZulEvent(CZulObject::FindObject(b, event, /*mustExist=*/true)).Delete();
+      },
+      lid, middle);
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 2);
+  EXPECT_EQ(m_A.InClient(InvitationTypesOf, cleo), "1 1 1 ") << "the series goes on: its invitees are not told";
+}
 }  // namespace
 }  // namespace zul::test
