@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -231,16 +232,26 @@ int EventCountOf(LID lid, DID did) {
   return CZulEventRepeatSpec(lid, did).GetEventCount();
 }
 
-/// Cleo, a user of this server, booked to every event of the series of the server `lid`; the DID of her contact.
-DID BookCleoToTheSeries(LID lid, DID did) {
+/// Cleo, a user of this server, booked to every event of the series of the server `lid` when `booked`; the DID of
+/// her contact.
+DID MakeCleo(LID lid, DID did, bool booked) {
   const CZulSystemUserScope systemUser;
   const CZulUser administrator = CZulUser::Administrator(CZulServer::LocalServer);
   SessionStore::Open({{administrator, administrator}});
   const CZulContact cleo = CZulUser::MakeUser(CZulServer::LocalServer, "Cleo Park", /*orExisting=*/false).GetContact();
+  if (!booked) return cleo.GetDataID();
   for (const CZulEvent& event : CZulEventRepeatSpec(lid, did).GetEvents()) {
     event.Book(cleo, /*required=*/true, CZulInvitation::Invite, /*repeat=*/true);
   }
   return cleo.GetDataID();
+}
+
+/// Deletes the event of the server `lid` as this server's Administrator, who is the one to send invitations.
+void DeleteAsTheAdministrator(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator = CZulUser::Administrator(CZulServer::LocalServer);
+  SessionStore::Open({{administrator, administrator}});
+  CZulEvent(CZulObject::FindObject(lid, did, /*mustExist=*/true)).Delete();
 }
 
 /// The types of the contact's invitations, in order.
@@ -254,28 +265,56 @@ std::string InvitationTypesOf(DID contact) {
   return types;
 }
 
-TEST_F(RemoteRepeats, ASeriesOfAServerBackOnLineKeepsItsEventsAndOneOfThreeGoesWithoutACancel) {
+/// How A comes to hold what it holds of a series of B's. Copies of B's events name the series in A's database, and A
+/// holds copies of those that its user is booked to, or of all when it copies everything; B alone knows the series.
+struct Holding {
+  const char* name;
+  /// Introduces B to the calling client's server and returns its LID.
+  LID (*introduce)(uint16_t port);
+  /// Whether Cleo of A is booked to every event.
+  bool booked;
+  /// Whether A starts again while B is away, and so reads the series from its own database.
+  bool restarted;
+  /// How many events A's view of the series has while B is away.
+  int whileAway;
+};
+
+class RemoteSeries : public PeerServerTest, public testing::WithParamInterface<Holding> {};
+
+TEST_P(RemoteSeries, HaveTheirEventsOnceTheirServerIsBackAndOneOfThreeGoesWithoutACancel) {
+  const Holding& holding = GetParam();
   m_B.Start();
   const auto [spec, middle] = m_B.InClient(ThreeTuesdaysHere);
   const LID lid = m_B.Lid();
-  ASSERT_EQ(m_A.InClient(IntroduceCopyingEverything, m_B.Port()), lid);
-  const DID cleo = m_A.InClient(BookCleoToTheSeries, lid, spec);
-  ASSERT_EQ(m_A.InClient(InvitationTypesOf, cleo), "1 1 1 ");
-  m_A.Stop();
-  m_A.Start();
+  ASSERT_EQ(m_A.InClient(holding.introduce, m_B.Port()), lid);
+  // B keeps an invitee of A's only while it knows A.
+  m_B.InClient([](uint16_t port) { Introduce(port); }, m_A.Port());
+  ASSERT_EQ(m_A.InClient(EventCountOf, lid, spec), 3);
+  const DID cleo = m_A.InClient(MakeCleo, lid, spec, holding.booked);
+  const std::string invited = holding.booked ? "1 1 1 " : "";
+  ASSERT_EQ(m_A.InClient(InvitationTypesOf, cleo), invited);
   m_B.Stop();
+  if (holding.restarted) {
+    m_A.Stop();
+    m_A.Start();
+  }
   m_A.InClient([](LID b) { MarkOffLine(b, /*offLine=*/true); }, lid);
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), holding.whileAway);
   m_B.Start();
   ASSERT_TRUE(m_A.InClient(GoOnLine, lid));
-  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 3);
-  m_A.InClient(
-      [](LID b, DID event) {
-        const CZulSystemUserScope systemUser;
-        CZulEvent(CZulObject::FindObject(b, event, /*mustExist=*/true)).Delete();
-      },
-      lid, middle);
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 3) << "as B has it";
+  m_A.InClient(DeleteAsTheAdministrator, lid, middle);
   EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 2);
-  EXPECT_EQ(m_A.InClient(InvitationTypesOf, cleo), "1 1 1 ") << "the series goes on: its invitees are not told";
+  EXPECT_EQ(m_A.InClient(InvitationTypesOf, cleo), invited) << "the series goes on: its invitees are not told";
 }
+
+INSTANTIATE_TEST_SUITE_P(, RemoteSeries,
+                         testing::Values(Holding{"CopyingEverything", IntroduceCopyingEverything, true, true, 3},
+                                         Holding{"CopyingWhatItsUserIsBookedTo", Introduce, true, true, 3},
+                                         Holding{"CopyingWhatItsUserIsBookedToWithoutARestart", Introduce, true, false,
+                                                 3},
+                                         Holding{"HoldingNoneOfItsEvents", Introduce, false, true, 0}),
+                         [](const testing::TestParamInfo<Holding>& named) { return std::string(named.param.name); });
+
 }  // namespace
 }  // namespace zul::test

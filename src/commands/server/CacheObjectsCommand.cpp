@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <zul/calendar/CZulEvent.h>
@@ -106,12 +107,14 @@ class CacheFill {
     m_Positions.emplace(row.oid.did, m_Objects.size() - 1);
   }
 
-  /// A kind that this build does not know leaves the DID registered, without data.
+  /// A kind that this build does not know leaves the DID registered, without data. Our copies of another server's
+  /// events may be some of a series only.
   void ReadRepeat(const CZulODBCRepeatRecord& row) {
     m_Server.AddEventRepeatSpec(row.key.did);
     const CZulEventRepeatSpec spec(CZulOID::MakeOID(m_LID, row.key.did, Scope::EventRepeat));
-    m_Repeats.push_back(RepeatRows{
-        .spec = spec, .data = std::unique_ptr<CZulEventRepeatSpecRep>(RepeatDataOf(row)), .timestamp = row.timestamp});
+    auto data = std::unique_ptr<CZulEventRepeatSpecRep>(RepeatDataOf(row));
+    data->m_EventsOfCopies = m_LID != CZulServer::GetLocalLID();
+    m_Repeats.push_back(RepeatRows{.spec = spec, .data = std::move(data), .timestamp = row.timestamp});
     m_RepeatPositions.emplace(row.key.did, m_Repeats.size() - 1);
   }
 
