@@ -28,12 +28,13 @@ DID StoreSeriesBlobAndContact() {
   return CZulContact(CZulServer::LocalServer, CZulACL::NoACL).GetDataID();
 }
 
-/// On A: Ann, whose home contact is that contact of B's, and whose default remote server is B.
+/// On A: Ann, whose default remote server is B, and whose home contact is that contact of B's. She has no user on B,
+/// so the default alone would take her home back.
 void AnnLivesOn(LID b, DID contact) {
   const AsAdministrator administrator;
   const CZulUser ann = CZulUser::MakeUser(CZulServer::LocalServer, "Ann Lee", /*orExisting=*/false);
-  ann.SetHomeContact(CZulContact(CZulObject::FindObject(b, contact, /*mustExist=*/true)));
   ann.SetDefaultRemoteServer(Server(b));
+  ann.SetHomeContact(CZulContact(CZulObject::FindObject(b, contact, /*mustExist=*/true)));
   ASSERT_EQ(ann.GetHomeContact().GetLocationID(), b);
 }
 
