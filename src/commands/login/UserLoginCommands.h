@@ -126,6 +126,13 @@ using CZulUserSetRemoteLoginAllowedCmd = CZulCmdT<CZulUserSetRemoteLoginAllowedC
 
 /// The remote server that the user works with by default, named by its own LID; 0 for none. Setting what is set
 /// already does nothing.
+///
+/// Where a client asked for it, the user's blocked time follows, as the system user: the server logs in as the user,
+/// and each user of that login on any server takes as home contact the contact of the login's user on the new default
+/// server, or, when that contact is one of this server's, gives it its blocked time and keeps none; without a default
+/// server, or without a user there, the blocked time comes back to the login's own contact. Such a login is no proxy,
+/// so each of these contacts is one of the user's own users'. What fails here is passed over, and the default server
+/// stays changed.
 class CZulUserSetDefaultRemoteServerCmdRep final
     : public CZulUserSettingCmdRepT<CZulUserSetDefaultRemoteServerCmdRep, zul::LID> {
  public:
@@ -139,6 +146,10 @@ class CZulUserSetDefaultRemoteServerCmdRep final
   void Check() const override { RequireSelfOrAdministrator(zul::Error::CannotChangeDefaultServer); }
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
+
+ private:
+  CZulServer DefaultServer() const;
 };
 using CZulUserSetDefaultRemoteServerCmd = CZulCmdT<CZulUserSetDefaultRemoteServerCmdRep>;
 

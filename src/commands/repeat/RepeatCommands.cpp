@@ -159,6 +159,7 @@ void CZulEventRepeatFetchCmdRep::Execute(CZulODBCConnection& database) {
   const std::optional<CZulODBCRepeatRecord> row = database.Borrow<CZulODBCEventRepeatFetchStatement>().Fetch(key);
   if (!row) throw CZulODBCException(Error::InvalidObject);
   std::unique_ptr<CZulEventRepeatSpecRep> data(RepeatDataOf(*row));
+  data->m_EventsOfCopies = key.lid != CZulServer::GetLocalLID();
   if (const std::optional<StoredKey> column = RepeatColumnOf(key.lid)) {
     database.Borrow<CZulODBCEventRepeatFetchEventListStatement>().ForEachRow(*column, key, [&](const StoredKey& event) {
       data->m_Events.m_List.push_back(CZulEvent(CZulOID::MakeOID(event.lid, event.did, Scope::Event)));

@@ -6,7 +6,8 @@
 
 /// One synchronisation run of a remote server's objects, on the local server. It refreshes the server's tables and
 /// asks the server for what has changed, adding the objects that the local server's types or the last effective
-/// user's time blocks point to and leaving out those in conflict here. Nothing happens while the server is off line.
+/// user's time blocks point to and leaving out those in conflict here. The user-contact attribute becomes one of the
+/// server's query types, since the contacts of users are always copied. Nothing happens while the server is off line.
 ///
 /// The listeners hear one ServerSynced for the run in place of the news of each thing. The command only ever runs where
 /// it is made, on the local server, so `keepMissing` has no stream form.
@@ -26,6 +27,7 @@ class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCm
   void Execute() override;
 
  private:
+  void KeepUserContacts() const;
   /// The server's objects that are copied whatever their types.
   CZulList<zul::DID> IncludedDIDs(zul::LID lid) const;
 
