@@ -274,15 +274,15 @@ TEST_F(QueryParser, SelectsOnceAndOrdersEachColumnOnceWithItsDirection) {
                    "order by (finish(_period) desc, _topic asc, finish(_time_range) descending, _period desc)]"));
     CZulQueryParseError error;
     ASSERT_TRUE(tree.Parse(error)) << error.GetMessage();
-    EXPECT_EQ(tree.GetSelectTexts(), (std::vector<std::string>{"max(_Count" + lid + ".NumberValue)"}));
+    EXPECT_EQ(tree.GetPlan().GetSelectTexts(), (std::vector<std::string>{"max(_Count" + lid + ".NumberValue)"}));
     EXPECT_EQ(tree.GetSelectTypes().size(), 1);
-    const std::vector<std::string> order = tree.GetOrderByTexts();
+    const std::vector<std::string> order = tree.GetPlan().GetOrderByTexts();
     ASSERT_TRUE(tree.Parse(error));
-    EXPECT_EQ(tree.GetSelectTexts().size(), 1u);
-    EXPECT_EQ(tree.GetOrderByTexts(), order) << "a second parse starts afresh";
+    EXPECT_EQ(tree.GetPlan().GetSelectTexts().size(), 1u);
+    EXPECT_EQ(tree.GetPlan().GetOrderByTexts(), order) << "a second parse starts afresh";
     const std::string period = "_Period" + lid;
     EXPECT_EQ(
-        tree.GetOrderByTexts(),
+        tree.GetPlan().GetOrderByTexts(),
         (std::vector<std::string>{
             "max(_Count" + lid + ".NumberValue) desc", "max(" + period + ".DateStartValue)",
             "max(" + period + ".DateFinishValue) desc", "max(_Topic" + lid + ".StringValue)", "_Time_Range_Finish desc",
