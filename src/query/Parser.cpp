@@ -124,8 +124,11 @@ constexpr NameErrors kRequiredNameErrors{{Priority::Keyword, true, "Unrecognized
                                          {Priority::OperandOrName, true, "Unrecognized type name."},
                                          "Unrecognized type name"};
 
-/// The form of START, FINISH, LOCATIONID and DATAID.
+/// START, FINISH, LOCATIONID and DATAID: a word, and between parentheses the name of a type of one scope, of
+/// whose values the clause stands for one column.
 struct ColumnClause {
+  Matcher word;
+  Enclosure parentheses;
   Scope scope;
   ParseCode wrongKindCode;
   const char* wrongKind;
@@ -135,28 +138,36 @@ struct ColumnClause {
   uint32_t kind;
 };
 
-constexpr ColumnClause kStart{Scope::DateTimeRangeType,
+constexpr ColumnClause kStart{&CZulQueryLexer::MatchStart,
+                              {"Expecting \"(\" after START", "Expecting \")\" after DateTimeRange Keyword"},
+                              Scope::DateTimeRangeType,
                               ParseCode::NotARangeType,
                               "Expecting DateTimeRange Keyword within START clause",
                               "Unrecognized type name in START clause",
                               "_Start",
                               ".DateStartValue",
                               Node::Start_Expr};
-constexpr ColumnClause kFinish{Scope::DateTimeRangeType,
+constexpr ColumnClause kFinish{&CZulQueryLexer::MatchFinish,
+                               {"Expecting \"(\" after FINISH", "Expecting \")\" after DateTimeRange Keyword"},
+                               Scope::DateTimeRangeType,
                                ParseCode::NotARangeType,
                                "Expecting DateTimeRange Keyword within FINISH clause",
                                "Unrecognized type name in FINISH clause",
                                "_Finish",
                                ".DateFinishValue",
                                Node::Finish_Expr};
-constexpr ColumnClause kLocationID{Scope::OIDType,
+constexpr ColumnClause kLocationID{&CZulQueryLexer::MatchLocationID,
+                                   {"Expecting \"(\" after LOCATIONID", "Expecting \")\" after OID Keyword"},
+                                   Scope::OIDType,
                                    ParseCode::NotAnIdentifierType,
                                    "Expecting OID Keyword within LOCATIONID clause",
                                    "Unrecognized type name in LOCATIONID clause",
                                    "_LID",
                                    ".IDValue_LID",
                                    Node::LocationID_Expr};
-constexpr ColumnClause kDataID{Scope::OIDType,
+constexpr ColumnClause kDataID{&CZulQueryLexer::MatchDataID,
+                               {"Expecting \"(\" after DATAID", "Expecting \")\" after OID Keyword"},
+                               Scope::OIDType,
                                ParseCode::NotAnIdentifierType,
                                "Expecting OID Keyword within DataID(...)",
                                "Unrecognized type name in DATAID clause",
@@ -383,6 +394,9 @@ class Parser {
   /// "(", what `inside` reads, and ")".
   template <class Inside>
   bool ReadEnclosed(Attempt& attempt, const Enclosure& form, Inside inside);
+  /// The parenthesised list of SELECT or ORDER BY, whose elements register in the plan: the clause's node keeps
+  /// no data.
+  bool ReadClause(Attempt& attempt, Node& node, uint32_t kind, const Enclosure& form, Production list);
   /// A sum or a product, however long, link by link in a loop.
   template <class Data>
   bool ReadChain(Node& node, const ChainForm<Data>& form);
@@ -392,8 +406,8 @@ class Parser {
                     std::unique_ptr<CZulQueryNodeList> list, Production name, Priority first);
   /// ANY ATTRIBUTES, ALL KEYWORDS and their kin: an optional "not", a quantifier, a word and a list of names.
   bool ReadNames(Node& node, const Quantifier& quantifier, const NamesWord& word, uint32_t kind, uint32_t negatedKind);
-  /// START, FINISH, LOCATIONID and DATAID: a word, and a name between parentheses.
-  bool ReadNamedColumn(Node& node, Matcher word, Production name, const Enclosure& form);
+  /// START, FINISH, LOCATIONID or DATAID, and its name.
+  bool ReadNamedColumn(Node& node, const ColumnClause& clause);
 
   // The names.
 
@@ -407,7 +421,7 @@ class Parser {
   bool ReadValueName(bool optional, Node& node);
   /// A kind without a value to compare: why it cannot be one.
   void RecordNoValue(Scope scope, int32_t entry);
-  /// START, FINISH, LOCATIONID or DATAID of a name: one column of a range or an identifier.
+  /// The name in START, FINISH, LOCATIONID or DATAID: one column of a range or an identifier.
   bool ReadClauseName(const ColumnClause& clause, Node& node);
   /// A name of an ATTRIBUTES or KEYWORDS list: the test that the object has a value of the type. A type of the
   /// object's own row is tested by its column, any other by the row of its join.
@@ -458,10 +472,6 @@ class Parser {
   bool ParseKeywordName(Node& node);
   bool ParseOptionalKeywordName(Node& node);
   bool ParseRequiredKeywordName(Node& node);
-  bool ParseStartName(Node& node);
-  bool ParseFinishName(Node& node);
-  bool ParseLocationIDName(Node& node);
-  bool ParseDataIDName(Node& node);
   bool ParseAnyName(Node& node);
   bool ParseNotAllName(Node& node);
   bool ParseAllName(Node& node);
@@ -529,6 +539,13 @@ bool Parser::ReadEnclosed(Attempt& attempt, const Enclosure& form, Inside inside
   return true;
 }
 
+bool Parser::ReadClause(Attempt& attempt, Node& node, uint32_t kind, const Enclosure& form, Production list) {
+  if (!ReadEnclosed(attempt, form, [&] { return (this->*list)(node); })) return false;
+  node.SetKind(kind);
+  node.ClearData();
+  return true;
+}
+
 template <class Data>
 bool Parser::ReadChain(Node& node, const ChainForm<Data>& form) {
   // «a - b - c» leans right: the sum of a and of the simple expression «b - c», built link by link.
@@ -563,10 +580,10 @@ bool Parser::ReadNames(Node& node, const Quantifier& quantifier, const NamesWord
   return ReadEnclosed(attempt, word.list, [&] { return (this->*list)(node); });
 }
 
-bool Parser::ReadNamedColumn(Node& node, Matcher word, Production name, const Enclosure& form) {
+bool Parser::ReadNamedColumn(Node& node, const ColumnClause& clause) {
   Attempt attempt(*this);
-  if (!Read(word)) return attempt.Fail();
-  return ReadEnclosed(attempt, form, [&] { return (this->*name)(node); });
+  if (!Read(clause.word)) return attempt.Fail();
+  return ReadEnclosed(attempt, clause.parentheses, [&] { return ReadClauseName(clause, node); });
 }
 
 bool Parser::ParseQuery() {
@@ -624,10 +641,7 @@ bool Parser::ParseSelectClause(Node& node) {
       Complaint{ParseCode::MissingSelectList, Priority::ListAfterParenthesis, "Expecting list of SELECT elements"}};
   Attempt attempt(*this);
   if (!Read(&CZulQueryLexer::MatchSelect)) return attempt.Fail();
-  if (!ReadEnclosed(attempt, kSelect, [&] { return ParseSelectList(node); })) return false;
-  node.SetKind(Node::Select_Node);
-  node.ClearData();
-  return true;
+  return ReadClause(attempt, node, Node::Select_Node, kSelect, &Parser::ParseSelectList);
 }
 
 bool Parser::ParseSelectList(Node&) {
@@ -655,10 +669,7 @@ bool Parser::ParseOrderByClause(Node& node) {
   if (!Read(&CZulQueryLexer::MatchOrder)) return attempt.Fail();
   if (!Read(&CZulQueryLexer::MatchBy))
     return attempt.Missing(ParseCode::MissingBy, Priority::Keyword, "Expecting BY after ORDER");
-  if (!ReadEnclosed(attempt, kOrderBy, [&] { return ParseOrderByList(node); })) return false;
-  node.SetKind(Node::Order_By_Node);
-  node.ClearData();
-  return true;
+  return ReadClause(attempt, node, Node::Order_By_Node, kOrderBy, &Parser::ParseOrderByList);
 }
 
 bool Parser::ParseOrderByList(Node&) {
@@ -942,29 +953,13 @@ bool Parser::ParsePrimary(Node& node) {
          ParseDataID(node) || ParseKeywordName(node) || ParseLiteral(node);
 }
 
-bool Parser::ParseStart(Node& node) {
-  static constexpr Enclosure kName{.open = "Expecting \"(\" after START",
-                                   .close = "Expecting \")\" after DateTimeRange Keyword"};
-  return ReadNamedColumn(node, &CZulQueryLexer::MatchStart, &Parser::ParseStartName, kName);
-}
+bool Parser::ParseStart(Node& node) { return ReadNamedColumn(node, kStart); }
 
-bool Parser::ParseFinish(Node& node) {
-  static constexpr Enclosure kName{.open = "Expecting \"(\" after FINISH",
-                                   .close = "Expecting \")\" after DateTimeRange Keyword"};
-  return ReadNamedColumn(node, &CZulQueryLexer::MatchFinish, &Parser::ParseFinishName, kName);
-}
+bool Parser::ParseFinish(Node& node) { return ReadNamedColumn(node, kFinish); }
 
-bool Parser::ParseDataID(Node& node) {
-  static constexpr Enclosure kName{.open = "Expecting \"(\" after DATAID",
-                                   .close = "Expecting \")\" after OID Keyword"};
-  return ReadNamedColumn(node, &CZulQueryLexer::MatchDataID, &Parser::ParseDataIDName, kName);
-}
+bool Parser::ParseDataID(Node& node) { return ReadNamedColumn(node, kDataID); }
 
-bool Parser::ParseLocationID(Node& node) {
-  static constexpr Enclosure kName{.open = "Expecting \"(\" after LOCATIONID",
-                                   .close = "Expecting \")\" after OID Keyword"};
-  return ReadNamedColumn(node, &CZulQueryLexer::MatchLocationID, &Parser::ParseLocationIDName, kName);
-}
+bool Parser::ParseLocationID(Node& node) { return ReadNamedColumn(node, kLocationID); }
 
 bool Parser::ParseParenthesized(Node& node) {
   Attempt attempt(*this);
@@ -1113,14 +1108,6 @@ bool Parser::ParseKeywordName(Node& node) {
 bool Parser::ParseOptionalKeywordName(Node& node) { return ReadValueName(/*optional=*/true, node); }
 
 bool Parser::ParseRequiredKeywordName(Node& node) { return ReadValueName(/*optional=*/false, node); }
-
-bool Parser::ParseStartName(Node& node) { return ReadClauseName(kStart, node); }
-
-bool Parser::ParseFinishName(Node& node) { return ReadClauseName(kFinish, node); }
-
-bool Parser::ParseLocationIDName(Node& node) { return ReadClauseName(kLocationID, node); }
-
-bool Parser::ParseDataIDName(Node& node) { return ReadClauseName(kDataID, node); }
 
 bool Parser::ParseAnyName(Node& node) { return ReadPresenceTest(/*optional=*/true, kListNameErrors, node); }
 
