@@ -348,7 +348,7 @@ enum class Priority : int32_t {
   FirstItem = 25,
   /// The first name of an ALL or NOT ALL list is missing.
   FirstAllName = 30,
-  /// An operand, an element or a list of names is missing.
+  /// An operand, an element, a list of names or elements, or the ")" after arithmetic is missing.
   Operand = 35,
   /// What follows "+", "-", "*" or "/" is missing, or a plain name is not known.
   OperandOrName = 40,

@@ -2,7 +2,7 @@
 // began; the errors that it records matter only when the whole parse fails, and then the first one of the highest
 // priority is reported. Chains of any length are read in loops; only nesting recurses, and it is bounded.
 //
-// Names stand for types, which the parser learns of from the names that it is given: by a decorated name, or by a
+// Names stand for types, which the parser asks of the QueryNames that it is given, by a decorated name or by a
 // plain name. A value of the object's own row is its column; any other is joined from ZULValues under the type's
 // alias, inner where the object must have the value, left outer where it may lack it.
 
