@@ -53,7 +53,7 @@ class CZulCommandLog {
   void Save();
 
   /// Sends the entries in order, also those that arrive meanwhile, until the log is empty. A refused one is logged and
-  /// dropped. One that may succeed later ends the replay, and stays in front. True when one was refused as a conflict.
+  /// dropped. One that may succeed later ends the replay, and stays first. True when one was refused as a conflict.
   bool Replay();
 
  private:

@@ -180,7 +180,7 @@ void QueueWriter::Retire(Journal& journal, Number last) {
   const auto count = static_cast<size_t>(std::ranges::count_if(m_Pending, leaves));
   lock.unlock();
 
-  journal.DropFront(count);
+  journal.DropOldest(count);
 
   lock.lock();
   std::erase_if(m_Pending, leaves);

@@ -220,7 +220,7 @@ void QueueAndDropAnEntryOfAFile(const std::string& journalPath, const std::strin
   Journal queue(JournalKind::Cache, journalPath);
   queue.Append(NoteLogEntryRep::Queued(HeadOf(1), QueuedAddFromFile{{}, CZulString(filePath.c_str())}));
   dieAtRemoval = true;
-  queue.DropFront(1);
+  queue.DropOldest(1);
 }
 
 // Whenever the process dies, an entry that is gone from the journal has no file left, and one that stays has its file.
