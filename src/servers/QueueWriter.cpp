@@ -110,6 +110,11 @@ void QueueWriter::WaitFor(Number last) {
   }
 }
 
+int QueueWriter::Waiting() {
+  const std::lock_guard lock(m_Mutex);
+  return m_Waiting;
+}
+
 void QueueWriter::Run() {
   const ReservedLockRecord lockRecord;
   std::unique_lock lock(m_Mutex);
@@ -118,6 +123,7 @@ void QueueWriter::Run() {
     m_Work.wait_for(lock, Pause(), [this] { return !m_Running || m_Waiting > 0; });
     if (!m_Running) return;
     if (m_Waiting > 0 || CZulRegistry::Get(CZulRegistry::ReplayQueuedCommands)) Attempt(lock, m_Newest);
+    ++m_Rounds;
   }
 }
 
