@@ -4,6 +4,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulServer.h>
 
+#include "database/FirstRows.h"
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
@@ -16,8 +17,6 @@
 using namespace zul;
 
 namespace {
-
-constexpr DID kEveryone = 173;
 
 CZulODBCEntityRecord RowOf(const CZulGroup& group, const CZulDateTime& timestamp) {
   const CZulGroupOIDRepReadAccessor data(group);
@@ -143,7 +142,7 @@ void CZulGroupFetchCmdRep::Execute(CZulODBCConnection& database) {
 void CZulGroupDeleteCmdRep::Check() const { RequireAdministrator(Error::CannotDeleteEntity); }
 
 bool CZulGroupDeleteCmdRep::Prepare() {
-  if (m_Target.did == kEveryone) throw CZulException(Error::CannotDeleteEveryone);
+  if (m_Target.did == kEveryoneDID) throw CZulException(Error::CannotDeleteEveryone);
   Group();
   return true;
 }
@@ -199,7 +198,7 @@ template <bool kAdd>
 bool CZulGroupMemberCmdRepT<kAdd>::Prepare() {
   const CZulGroup group = this->Group();
   if (CZulUserTable::FindByOID(m_User.lid, m_User.did).IsNull()) throw CZulException(Error::InvalidUser);
-  if (group.GetDataID() == kEveryone) return false;
+  if (group.GetDataID() == kEveryoneDID) return false;
   return ListedUsers(group).Contains(m_User.did) != kAdd;
 }
 
