@@ -83,7 +83,7 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
 
   void Request(auto& wire) {
     ObjectFields(wire);
-    wire(zul::FullById(m_Owner));
+    wire(zul::InFullAsReference(m_Owner));
   }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
