@@ -122,10 +122,7 @@ class Server {
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();
-    for (const CZulServer& server : CZulServer::GetServers()) {
-      server.StartService();
-      server.SetReady();
-    }
+    for (const CZulServer& server : CZulServer::GetServers()) server.StartService();
     m_Peers.Open();
   }
 
