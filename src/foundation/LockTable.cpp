@@ -116,6 +116,11 @@ bool LockTable::Acquire(const CZulMutex& mutex, LockMode mode, Patience patience
   return true;
 }
 
+void LockTable::AttainWriteLockPrevailing(const CZulMutex& mutex) {
+  if (!CZulMutex::CountOnly(mutex.m_IgnoredWrites, 1))
+    TheHeap().locks.Acquire(mutex, LockMode::Write, Patience::Prevail);
+}
+
 void LockTable::Release(const CZulMutex& mutex, LockMode mode) noexcept {
   HandToOtherProcesses();
   CZulThreadData* thread = CZulThreadData::Peek();
@@ -314,7 +319,7 @@ LockTable::Answer LockTable::Ask(const CZulMutex& mutex, LockMode mode, Patience
   const int index = FindFreeIndex();
   if (index == LockRecord::kNoIndex) {
     if (HoldsEveryIndex(record)) throw CZulDeadLockException();
-    return patience == Patience::Wait ? Answer::NoIndex : Answer::Busy;
+    return patience == Patience::Attempt ? Answer::Busy : Answer::NoIndex;
   }
   return Bind(guard, mutex, state, index) ? Decide(guard, index, mode, patience, record) : Answer::Changed;
 }
@@ -350,7 +355,8 @@ LockTable::Answer LockTable::Decide(Guard& guard, int index, LockMode mode, Pati
   if (RecordSet visited; WaitLeadsTo(record, record, index, mode, visited)) {
     // A reader that only waiting writers hold up breaks the cycle by going ahead of them.
     if (readable) return grant();
-    throw CZulDeadLockException();
+    if (patience != Patience::Prevail || !RefuseHoldersWaitingFor(guard, index, mode, record))
+      throw CZulDeadLockException();
   }
   if (patience == Patience::Attempt) return Answer::Busy;
   guard.Set(m_Records[record].request, {.turn = m_NextTurn++, .index = static_cast<int16_t>(index), .mode = mode});
@@ -361,17 +367,21 @@ LockTable::Answer LockTable::Decide(Guard& guard, int index, LockMode mode, Pati
 void LockTable::AwaitGrant(LockRecord& record) {
   for (bool ended = false;;) {
     const Condition::Ticket ticket = record.granted.Prepare();
-    if (TakeGrant(record, /*orWithdraw=*/ended)) return;
+    switch (TakeOutcome(record, /*orWithdraw=*/ended)) {
+      case LockRecord::Outcome::Granted: return;
+      case LockRecord::Outcome::Refused: throw CZulDeadLockException();
+      case LockRecord::Outcome::Pending: break;
+    }
     if (ended) throw CZulException(Error::LocalConnectionBroken);
     ended = !Sleep(record.granted, ticket);
   }
 }
 
-bool LockTable::TakeGrant(LockRecord& record, bool orWithdraw) {
+LockRecord::Outcome LockTable::TakeOutcome(LockRecord& record, bool orWithdraw) {
   Guard guard(*this);
-  const bool granted = record.request.granted;
-  if (granted || orWithdraw) Withdraw(guard, record);
-  return granted;
+  const LockRecord::Outcome outcome = record.request.outcome;
+  if (outcome != LockRecord::Outcome::Pending || orWithdraw) Withdraw(guard, record);
+  return outcome;
 }
 
 /// False when the record has no such holding.
@@ -396,9 +406,25 @@ bool LockTable::HoldsEveryIndex(int record) const {
   return std::ranges::all_of(m_Entries, [&](const Entry& entry) { return entry.byRecord[record].Any(); });
 }
 
+/// True when the cycle through `origin` is broken.
+bool LockTable::RefuseHoldersWaitingFor(Guard& guard, int index, LockMode mode, int origin) {
+  for (int holder = 0; holder < kAllRecords; ++holder) {
+    LockRecord& record = m_Records[holder];
+    const LockRecord::Request request = record.request;
+    if (holder == origin || !m_Entries[index].byRecord[holder].Any() || !request.IsWaiting()) continue;
+    if (RecordSet visited; !WaitLeadsTo(origin, holder, request.index, request.mode, visited)) continue;
+    Withdraw(guard, record);
+    guard.Set(record.request, {.outcome = LockRecord::Outcome::Refused});
+    guard.Commit();
+    guard.Wake(holder);
+  }
+  RecordSet visited;
+  return !WaitLeadsTo(origin, origin, index, mode, visited);
+}
+
 bool LockTable::IsWaiting(int record, int index, LockMode mode) const {
   const LockRecord::Request& request = m_Records[record].request;
-  return request.index == index && request.mode == mode && !request.granted;
+  return request.index == index && request.mode == mode && request.outcome == LockRecord::Outcome::Pending;
 }
 
 bool LockTable::HasWaitingWriter(int index) const {
@@ -477,7 +503,7 @@ void LockTable::Grant(Guard& guard, int record) {
   Entry& entry = m_Entries[request.index];
   SetHoldings(guard, entry, record, entry.byRecord[record] + Holdings::One(request.mode));
   guard.Set(entry.waiters, entry.waiters - 1);
-  guard.Set(request.granted, true);
+  guard.Set(request.outcome, LockRecord::Outcome::Granted);
   guard.Commit();
   guard.Wake(record);
 }
