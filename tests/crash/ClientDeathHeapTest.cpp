@@ -9,12 +9,15 @@
 #include <vector>
 
 #include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulServer.h>
 
 #include "foundation/Heap.h"
+#include "foundation/HeapLifetime.h"
 #include "platform/File.h"
+#include "platform/Process.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -44,6 +47,30 @@ void Hold(std::vector<DID> dids, bool toBeKilled) {
   WaitForever();
 }
 
+/// Parses a query of the contacts, and runs it unless it is to be killed as it is. The one killed first writes its
+/// process id to a file named after its role.
+void QueryContacts(size_t count, std::string role) {
+  const AsAdministrator administrator;
+  CZulQuery query(CZulString("contacts"), CZulServer::LocalServer);
+  ASSERT_TRUE(query.Parse(/*throwOnError=*/true));
+  if (!role.empty()) {
+    ReplaceFile(ScratchPath(role), std::to_string(CurrentProcessId()));
+    Reach(role);
+    if (role == "idle") WaitForever();
+  }
+  EXPECT_EQ(query.Execute().size(), count);
+  if (!role.empty()) WaitForever();
+}
+
+/// Holds the contact until it is told to let go, once the server waits for it.
+void LockContact(DID did) {
+  const CZulWriteLock lock(CZulObject::FindObject(CZulServer::LocalServer.GetServerLID(), did, /*mustExist=*/true));
+  Reach("locked");
+  WaitUntil([] { return TheHeap().locks.WaiterCount() == 1; });
+  Reach("the server waits");
+  Await("let go");
+}
+
 std::string CellsInUse() {
   std::ostringstream text;
   for (const auto& [size, count] : TheHeap().cells.GetCellsInUseBySize()) text << size << ":" << count << " ";
@@ -67,6 +94,37 @@ void Measure(std::vector<std::string> names) {
   }
 }
 
+/// As Measure, but each measure "after <role>" waits until the server has released the client of that role.
+void MeasureOnceReleased(std::vector<std::string> roles) {
+  for (const std::string& role : roles) {
+    Await("measure after " + role);
+    if (const std::optional<std::string> process = ReadFile(ScratchPath(role))) {
+      WaitUntil([&] { return HeapLifetime::ThreadsOf(std::stoul(*process)).empty(); });
+    }
+    ReplaceFile(ScratchPath("after " + role), CellsInUse());
+    Reach("measured after " + role);
+  }
+}
+
+/// What changed from one measure to the next, size by size.
+std::string Growth(const std::string& from, const std::string& to) {
+  std::map<int, int> change;
+  const auto count = [&](const std::string& cells, int sign) {
+    std::istringstream text(cells);
+    for (std::string entry; text >> entry;) {
+      const size_t colon = entry.find(':');
+      change[std::stoi(entry.substr(0, colon))] += sign * std::stoi(entry.substr(colon + 1));
+    }
+  };
+  count(from, -1);
+  count(to, 1);
+  std::ostringstream text;
+  for (const auto& [size, difference] : change) {
+    if (difference != 0) text << size << ":" << std::showpos << difference << std::noshowpos << " ";
+  }
+  return text.str();
+}
+
 std::string Measured(const std::string& name) {
   Reach("measure " + name);
   Await("measured " + name);
@@ -84,6 +142,29 @@ TEST_F(ClientDeath, ReleasesAllButTheHandlesThatTheClientHeld) {
   EXPECT_NE(Measured("while held"), afterAnEnd) << "the client's session and slot take cells";
   victim.Kill();
   EXPECT_EQ(Measured("after a kill"), afterAnEnd) << "cells in use by size, after a kill and after an end";
+  measurer.Wait();
+}
+
+TEST_F(ClientDeath, WhileItWaitsForAReplyLeavesOnlyTheHandlesThatItHeldOnceTheServerHasFinished) {
+  const std::vector<DID> dids = InClient(MakeContacts);
+  InClient(QueryContacts, dids.size(), std::string());
+  auto measurer = SpawnClient(MeasureOnceReleased, std::vector<std::string>{"an end", "idle", "waiting"});
+  const std::string afterAnEnd = Measured("after an end");
+
+  auto idle = SpawnClient(QueryContacts, dids.size(), std::string("idle"));
+  Await("idle");
+  idle.Kill();
+  const std::string afterAnIdleKill = Measured("after idle");
+
+  auto holder = SpawnClient(LockContact, dids.front());
+  Await("locked");
+  auto waiting = SpawnClient(QueryContacts, dids.size(), std::string("waiting"));
+  Await("the server waits");
+  waiting.Kill();
+  Reach("let go");
+  holder.Wait();
+  EXPECT_EQ(Growth(afterAnIdleKill, Measured("after waiting")), Growth(afterAnEnd, afterAnIdleKill))
+      << "cells in use by size, that each of two clients with the same handles left";
   measurer.Wait();
 }
 
