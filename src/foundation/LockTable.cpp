@@ -9,6 +9,7 @@
 #include "foundation/HeapLifetime.h"
 #include "platform/OtherProcesses.h"
 #include "platform/Process.h"
+#include "platform/Signals.h"
 
 namespace zul {
 namespace {
@@ -18,8 +19,13 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 /// Most locks are held for less time than a trip to the table takes.
 constexpr int kSpins = 50;
 
-/// False when the heap has ended, after which the notification may never come.
+/// Whether the calling thread deferred the stop signals for the lock that it asks for.
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool askingToWriteSharedData = false;
+
+/// False when the heap has ended, after which the notification may never come. A thread that asks for its first write
+/// lock on shared data takes the stop signals meanwhile, since it has changed nothing yet.
 bool Sleep(Condition& condition, Condition::Ticket ticket) {
+  const StopSignalsLetIn letIn(/*ownDeferrals=*/askingToWriteSharedData ? 1 : 0);
   return condition.WaitFor(ticket, kDeathCheckInterval) || !HeapLifetime::HasEnded();
 }
 
@@ -30,6 +36,34 @@ void Await(Condition& condition, auto&& succeed) {
     if (!Sleep(condition, ticket)) throw CZulException(Error::LocalConnectionBroken);
   }
 }
+
+bool WritesSharedData(const CZulMutex& mutex, LockMode mode) {
+  return mode == LockMode::Write && CZulSharedHeap::IsSharedPointer(&mutex);
+}
+
+/// A thread that is killed while it holds a write lock on shared data may have left it half changed, which costs every
+/// process the heap (HoldsWriteLock). So the stop signals are deferred from before such a lock is asked for to its
+/// release. Until it is granted, they come in while the thread sleeps for it, unless it holds another.
+class SharedWriteRequest {
+ public:
+  SharedWriteRequest() {
+    DeferStopSignals();
+    askingToWriteSharedData = true;
+  }
+  SharedWriteRequest(const SharedWriteRequest&) = delete;
+  SharedWriteRequest& operator=(const SharedWriteRequest&) = delete;
+
+  ~SharedWriteRequest() {
+    askingToWriteSharedData = false;
+    if (!m_Granted) ResumeStopSignals();
+  }
+
+  /// The deferral lasts until the release.
+  void Granted() { m_Granted = true; }
+
+ private:
+  bool m_Granted = false;
+};
 
 /// The listed mutexes that another process can look at.
 void ForEachListedInHeap(const LockRecord& record, auto&& visit) {
@@ -107,6 +141,14 @@ class LockTable::RecordUse {
 };
 
 bool LockTable::Acquire(const CZulMutex& mutex, LockMode mode, Patience patience) {
+  if (!WritesSharedData(mutex, mode)) return AcquireWithRecord(mutex, mode, patience);
+  SharedWriteRequest request;
+  if (!AcquireWithRecord(mutex, mode, patience)) return false;
+  request.Granted();
+  return true;
+}
+
+bool LockTable::AcquireWithRecord(const CZulMutex& mutex, LockMode mode, Patience patience) {
   RecordUse use(*this);
   if (!TryAcquireAlone(mutex, mode, use.Record()) && !AcquireInCompany(mutex, mode, patience, use.Record())) {
     return false;
@@ -122,9 +164,15 @@ void LockTable::AttainWriteLockPrevailing(const CZulMutex& mutex) {
 }
 
 void LockTable::Release(const CZulMutex& mutex, LockMode mode) noexcept {
+  if (!WritesSharedData(mutex, mode)) return (void)ReleaseHolding(mutex, mode);
+  // The last step, since the process may end in it.
+  if (ReleaseHolding(mutex, mode)) ResumeStopSignals();
+}
+
+bool LockTable::ReleaseHolding(const CZulMutex& mutex, LockMode mode) noexcept {
   HandToOtherProcesses();
   CZulThreadData* thread = CZulThreadData::Peek();
-  if (!thread || !thread->m_LockRecord) return;
+  if (!thread || !thread->m_LockRecord) return false;
   LockRecord& record = *thread->m_LockRecord;
   const int number = NumberOf(record);
 
@@ -133,9 +181,12 @@ void LockTable::Release(const CZulMutex& mutex, LockMode mode) noexcept {
     const Holdings left = state.Held() - Holdings::One(mode);
     if (!Replace(mutex, state, MutexState::HeldAlone(number, left))) continue;
     if (!left.Any()) record.Unlist(mutex);
-    return EndUse(*thread);
+    EndUse(*thread);
+    return true;
   }
-  if (state.IsBound() && ReleaseBound(mutex, state.Index(), mode, record)) EndUse(*thread);
+  if (!state.IsBound() || !ReleaseBound(mutex, state.Index(), mode, record)) return false;
+  EndUse(*thread);
+  return true;
 }
 
 Holdings LockTable::HoldingsOfAll(const CZulMutex& mutex) {

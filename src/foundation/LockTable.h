@@ -121,6 +121,7 @@ class LockTable {
   void EndUse(CZulThreadData& thread) noexcept;
   void FreeRecord(LockRecord& record) noexcept;
 
+  bool AcquireWithRecord(const CZulMutex& mutex, LockMode mode, Patience patience);
   bool TryAcquireAlone(const CZulMutex& mutex, LockMode mode, LockRecord& record);
   bool AcquireInCompany(const CZulMutex& mutex, LockMode mode, Patience patience, LockRecord& record);
   Answer Ask(const CZulMutex& mutex, LockMode mode, Patience patience, int record);
@@ -128,6 +129,8 @@ class LockTable {
   Answer Decide(Guard& guard, int index, LockMode mode, Patience patience, int record);
   void AwaitGrant(LockRecord& record);
   LockRecord::Outcome TakeOutcome(LockRecord& record, bool orWithdraw);
+  /// False when the caller has no such holding.
+  bool ReleaseHolding(const CZulMutex& mutex, LockMode mode) noexcept;
   bool ReleaseBound(const CZulMutex& mutex, int index, LockMode mode, LockRecord& record) noexcept;
 
   int FindFreeIndex() const;

@@ -1,7 +1,11 @@
 // A client that is killed costs the shared heap no more than the handles that it held: once the server has released
-// it, every cell size has as many cells in use as after a client that did the same and ended well.
+// it, every cell size has as many cells in use as after a client that did the same and ended well. One that is stopped
+// by a signal in the middle of a change costs it nothing either, since the signal waits for the change.
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -18,6 +22,7 @@
 #include "foundation/HeapLifetime.h"
 #include "platform/File.h"
 #include "platform/Process.h"
+#include "support/Listener.h"
 #include "support/ServerTest.h"
 #include "types/Types.h"
 
@@ -62,13 +67,74 @@ void QueryContacts(size_t count, std::string role) {
   if (!role.empty()) WaitForever();
 }
 
-/// Holds the contact until it is told to let go, once the server waits for it.
-void LockContact(DID did) {
-  const CZulWriteLock lock(CZulObject::FindObject(CZulServer::LocalServer.GetServerLID(), did, /*mustExist=*/true));
-  Reach("locked");
+/// Holds the contact until it is told to let go, once another thread waits for it. Its checkpoints begin with `prefix`.
+void LockContact(DID did, std::string prefix) {
+  const CZulObject contact = CZulObject::FindObject(CZulServer::LocalServer.GetServerLID(), did, /*mustExist=*/true);
+  const CZulWriteLock lock(contact);
+  Reach(prefix + "locked");
   WaitUntil([] { return TheHeap().locks.WaiterCount() == 1; });
-  Reach("the server waits");
-  Await("let go");
+  Reach(prefix + "another waits");
+  Await(prefix + "let go");
+}
+
+constexpr int kMadeWhileSignalled = 3;
+/// The exit code of a client whose own handler ends it.
+constexpr int kEndedByItsHandler = 77;
+
+void EndByItsHandler(int /*signal*/) { std::_Exit(kEndedByItsHandler); }
+
+/// Holds write locks on two contacts, one inside the other, when it is signalled; then makes contacts and lets go of
+/// one lock after the other. Beside it waits the library's thread of a listener, for what never happens here. It writes
+/// its process id to a file named after the round.
+void MakeContactsWhenSignalled(std::vector<DID> dids, std::string round, int signal, bool handled) {
+  if (handled) std::signal(signal, EndByItsHandler);
+  const AsAdministrator administrator;
+  const Listener listener(Notification::ServerDeleted, /*polled=*/false);
+  ReplaceFile(ScratchPath(round), std::to_string(CurrentProcessId()));
+  const LID local = CZulServer::LocalServer.GetServerLID();
+  const CZulObject outer = CZulObject::FindObject(local, dids[0], /*mustExist=*/true);
+  const CZulObject inner = CZulObject::FindObject(local, dids[1], /*mustExist=*/true);
+  {
+    const CZulWriteLock outerLock(outer);
+    {
+      const CZulWriteLock innerLock(inner);
+      Reach(round + " writing");
+      Await(round + " signalled");
+      for (int n = 0; n < kMadeWhileSignalled; ++n) {
+        const CZulContact made(CZulServer::LocalServer, CZulACL::NoACL);
+      }
+    }
+    Reach(round + " let go of one");
+  }
+  Reach(round + " let go of both");
+}
+
+/// Asks for a write lock on the first contact, which another client holds, holding one on the second meanwhile or
+/// none. It writes its process id to a file named after the round.
+void WriteContact(std::vector<DID> dids, std::string round, bool holdingAnother) {
+  const AsAdministrator administrator;
+  ReplaceFile(ScratchPath(round), std::to_string(CurrentProcessId()));
+  const LID local = CZulServer::LocalServer.GetServerLID();
+  const CZulObject wanted = CZulObject::FindObject(local, dids[0], /*mustExist=*/true);
+  const CZulObject other = CZulObject::FindObject(local, dids[1], /*mustExist=*/true);
+  {
+    const CZulWriteLock otherLock(holdingAnother ? other.GetMutex() : nullptr);
+    const CZulWriteLock lock(wanted);
+    Reach(round + " written");
+  }
+  WaitForever();
+}
+
+/// Is on the heap before the signal. Once the server has released the signalled client, the heap is still there and
+/// holds the contacts that it should.
+void FindContactsOnceReleased(size_t count, std::string round) {
+  const AsAdministrator administrator;
+  Reach(round + " on the heap");
+  Await(round + " gone");
+  const auto victim = static_cast<uint32_t>(std::stoul(ReadFile(ScratchPath(round)).value()));
+  WaitUntil([&] { return HeapLifetime::HasEnded() || HeapLifetime::ThreadsOf(victim).empty(); });
+  ASSERT_FALSE(HeapLifetime::HasEnded()) << "the heap was given up";
+  EXPECT_EQ(CZulQuery("contacts", CZulServer::LocalServer).Execute().size(), count);
 }
 
 std::string CellsInUse() {
@@ -156,16 +222,67 @@ TEST_F(ClientDeath, WhileItWaitsForAReplyLeavesOnlyTheHandlesThatItHeldOnceTheSe
   idle.Kill();
   const std::string afterAnIdleKill = Measured("after idle");
 
-  auto holder = SpawnClient(LockContact, dids.front());
+  auto holder = SpawnClient(LockContact, dids.front(), std::string());
   Await("locked");
   auto waiting = SpawnClient(QueryContacts, dids.size(), std::string("waiting"));
-  Await("the server waits");
+  Await("another waits");
   waiting.Kill();
   Reach("let go");
   holder.Wait();
   EXPECT_EQ(Growth(afterAnIdleKill, Measured("after waiting")), Growth(afterAnEnd, afterAnIdleKill))
       << "cells in use by size, that each of two clients with the same handles left";
   measurer.Wait();
+}
+
+// Ctrl-C, a shutdown or a closed terminal in the middle of a change would leave the shared data half changed, and so
+// cost every process its heap. The signal does what it does once the client holds no write lock.
+TEST_F(ClientDeath, ByAStopSignalComesOnceTheClientHoldsNoWriteLock) {
+  struct Round {
+    int signal;
+    bool handled;
+  };
+  const std::vector<DID> dids = InClient(MakeContacts);
+  size_t count = dids.size();
+  for (const auto [signal, handled] :
+       {Round{SIGINT, false}, Round{SIGTERM, false}, Round{SIGHUP, false}, Round{SIGINT, /*handled=*/true}}) {
+    const std::string round = std::string(strsignal(signal)) + (handled ? ", handled" : "");
+    count += kMadeWhileSignalled;
+    auto bystander = SpawnClient(FindContactsOnceReleased, count, round);
+    auto victim = SpawnClient(MakeContactsWhenSignalled, dids, round, signal, handled);
+    Await(round + " on the heap");
+    Await(round + " writing");
+    victim.Signal(signal);
+    Reach(round + " signalled");
+    EXPECT_EQ(victim.Join(), handled ? kEndedByItsHandler : -signal) << round;
+    EXPECT_TRUE(Reached(round + " let go of one")) << round;
+    EXPECT_FALSE(Reached(round + " let go of both")) << round;
+    Reach(round + " gone");
+    bystander.Wait();
+  }
+}
+
+// A client that waits for its first write lock has changed nothing yet, and ends at once; one that holds another
+// ends once it holds none.
+TEST_F(ClientDeath, ByAStopSignalWhileItWaitsForAWriteLockComesOnceItHoldsNone) {
+  const std::vector<DID> dids = InClient(MakeContacts);
+  for (const bool holdingAnother : {false, true}) {
+    const std::string round = holdingAnother ? "holding another" : "holding none";
+    const std::string prefix = round + " ";
+    auto bystander = SpawnClient(FindContactsOnceReleased, dids.size(), round);
+    auto holder = SpawnClient(LockContact, dids[0], prefix);
+    Await(round + " on the heap");
+    Await(prefix + "locked");
+    auto waiter = SpawnClient(WriteContact, dids, round, holdingAnother);
+    Await(prefix + "another waits");
+    waiter.Signal(SIGINT);
+    if (!holdingAnother) WaitUntil([&] { return !waiter.IsAlive(); });
+    Reach(prefix + "let go");
+    EXPECT_EQ(waiter.Join(), -SIGINT) << round;
+    EXPECT_EQ(Reached(round + " written"), holdingAnother) << round;
+    holder.Wait();
+    Reach(round + " gone");
+    bystander.Wait();
+  }
 }
 
 }  // namespace
