@@ -123,7 +123,8 @@ struct UndeleteCase {
   bool offLine;
 };
 
-// An undelete stores the contents again as the system user, which needs no right to modify the blob. The log that
+// An undelete stores the contents again as the system user, which needs no right to modify the blob, both the blob's
+// own and that of an object that holds it, which brings back the very blob that the client holds. The log that
 // holds it while the blob's server is away carries the same to that server, also when it is read back after a crash.
 TEST_F(RemoteBlobs, AnUndeleteLoggedForTheBlobsServerReachesItAsTheLiveOneDoes) {
   const Olafs olafs = m_B.InClient(MakeOlafs);
@@ -133,6 +134,8 @@ TEST_F(RemoteBlobs, AnUndeleteLoggedForTheBlobsServerReachesItAsTheLiveOneDoes) 
   for (const UndeleteCase& undelete : {
            UndeleteCase{"the blob, live", /*holder=*/false, /*offLine=*/false},
            UndeleteCase{"the blob, logged", /*holder=*/false, /*offLine=*/true},
+           UndeleteCase{"the holder, live", /*holder=*/true, /*offLine=*/false},
+           UndeleteCase{"the holder, logged", /*holder=*/true, /*offLine=*/true},
        }) {
     SCOPED_TRACE(undelete.name);
     m_A.InClient(OlafDeletesAndUndeletes, m_B.Lid(), olafs, undelete.holder, undelete.offLine);
