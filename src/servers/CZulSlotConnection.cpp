@@ -103,12 +103,20 @@ class ClientEnd : public SlotRep {
 
   void GetTransport(CZulCmdTransport& transport) final {
     const bool answered = AwaitAnswer(transport.Rep());
+    if (!answered) Withdraw(transport.Rep());
     m_Channel->caller = nullptr;
     m_Awaiting.reset();
     if (!answered) ThrowBroken();
   }
 
  private:
+  /// A request that the server never took is the client's again, whose handles let go of it as they end. Left in the
+  /// channel, the server would let go of it once more when this process ends.
+  void Withdraw(CZulCmdTransportRep& request) {
+    CZulCmdTransportRep* posted = &request;
+    m_Channel->request.compare_exchange_strong(posted, nullptr);
+  }
+
   /// On the registration slot the answer to a client that has died may come first.
   bool AwaitAnswer(CZulCmdTransportRep& request) {
     for (;;) {

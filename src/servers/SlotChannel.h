@@ -25,7 +25,8 @@ struct SlotChannel : InSharedHeap {
   }
 
   std::atomic<CZulCmdTransportRep*> request = nullptr;
-  /// What the client holds of `request`, set before it. The server lets go of it for a client that has died.
+  /// What the client holds of `request`, set before it. The server lets go of it for a client that has died; a client
+  /// that finds the connection closed takes back a request that the server has not taken, and lets go of it itself.
   CZulCmdTransportRep::CallersHold callersHold;
   /// Set by the client, after `request`.
   Event clientEvent;
