@@ -35,3 +35,9 @@ const CZulClassInfo* CZulClassInfo::FindClassInfo(uint32_t token) {
   const auto found = classes.find(token);
   return found == classes.end() ? nullptr : found->second;
 }
+
+std::vector<const CZulClassInfo*> CZulClassInfo::GetAllClassInfos() {
+  std::vector<const CZulClassInfo*> infos;
+  for (const auto& [token, info] : ClassesByToken()) infos.push_back(info);
+  return infos;
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 class CZulStreamable;
 
@@ -19,6 +20,8 @@ class CZulClassInfo {
   /// Null when no class has that name or token.
   static const CZulClassInfo* FindClassInfo(std::string_view name);
   static const CZulClassInfo* FindClassInfo(uint32_t token);
+  /// Every registered class, in no particular order.
+  static std::vector<const CZulClassInfo*> GetAllClassInfos();
 
   const char* GetClassName() const { return m_Name; }
   /// The CRC-32 of the name, which stands for the class on every stream.
