@@ -46,6 +46,10 @@ std::string CZulLogEntry::FileToRemove() const {
 
 std::string CZulLogEntry::Subject() const { return IsNull() ? std::string() : RepAs<CZulLogEntryRep>()->Subject(); }
 
+std::vector<zul::RecordKind> CZulLogEntry::RecordKinds() const {
+  return IsNull() ? std::vector<zul::RecordKind>() : RepAs<CZulLogEntryRep>()->RecordKinds();
+}
+
 std::optional<zul::RecordFields> CZulLogEntry::ReadFields() const {
   return IsNull() ? std::nullopt : RepAs<CZulLogEntryRep>()->ReadFields();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include <zul/foundation/CZulMemoryBlock.h>
@@ -24,10 +24,10 @@ struct RecordKind {
   std::type_index record = typeid(void);
 };
 
-/// An entry read back: which of its kind's records it holds, and the bytes of each of its fields in order, the head's
-/// first. A field is a number, a value or a handle; groups of them are taken apart.
+/// An entry read back: the record that it holds, and the bytes of each of its fields in order, the head's first. A
+/// field is a number, a value or a handle; groups of them are taken apart.
 struct RecordFields {
-  size_t record = 0;
+  RecordKind kind;
   std::vector<std::string> fields;
 };
 
@@ -43,7 +43,7 @@ class CZulLogEntryRep : public CZulRepT<CZulLogEntryRep, CZulMemoryBlockRep> {
   virtual void Replay() const;
   virtual std::string FileToRemove() const;
   virtual std::string Subject() const;
-  /// Every record that the kind reads, in the order in which it tries them. None for this class.
+  /// As CZulLogEntry::RecordKinds. None for this class.
   virtual std::vector<zul::RecordKind> RecordKinds() const;
   /// As CZulLogEntry::ReadFields.
   virtual std::optional<zul::RecordFields> ReadFields() const;
@@ -69,6 +69,8 @@ class CZulLogEntry : public CZulMemoryBlock {
   /// What the entry changes, as "<operation> of <DID>@<LID>", for the line that reports a refusal. Empty for an entry
   /// that names no single object.
   std::string Subject() const;
+  /// Every record that the entry's kind reads, in the order in which it tries them; none for a null entry.
+  std::vector<zul::RecordKind> RecordKinds() const;
   /// None for a null entry, and for one that holds no record that its kind reads.
   std::optional<zul::RecordFields> ReadFields() const;
 

@@ -181,7 +181,7 @@ class CZulLogEntryRepT : public CZulRepT<Derived, CZulLogEntryRep> {
     };
     const std::optional<size_t> record = reader.Visit(split);
     if (!record) return std::nullopt;
-    read.record = *record;
+    read.kind = RecordKinds()[*record];
     return read;
   }
 
