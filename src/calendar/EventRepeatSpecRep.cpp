@@ -243,7 +243,7 @@ void CZulEventRepeatOIDRep::Dump(CZulDump& dump) const {
     if (data.m_Patterns.empty()) {
       dump << " (none)" << endl;
     } else {
-      dump << endl << indent << data.m_Patterns << unindent;
+      dump << endl << indent << data.m_Patterns << endl << unindent;
     }
     dump << "Base event: ";
     if (data.m_BaseEvent.IsNull()) {
@@ -262,7 +262,9 @@ void CZulEventRepeatOIDRep::Dump(CZulDump& dump) const {
       dump << "Simple type: " << SimpleTypeText(simple->m_SimpleType) << endl;
     }
     if (const auto* list = dynamic_cast<const CZulListEventRepeatSpecRep*>(&data)) {
-      dump << "Occurrence periods: " << endl << indent << list->m_Occurrences << unindent;
+      dump << "Occurrence periods: " << endl << indent << list->m_Occurrences;
+      if (!list->m_Occurrences.empty()) dump << endl;
+      dump << unindent;
     }
   }
   if (wasVerbose) dump << unindent << verbose;

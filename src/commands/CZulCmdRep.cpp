@@ -72,12 +72,15 @@ void CZulCmdRep::Unlock() {
 CZulRep* CZulCmdRep::Clone() const { return new CZulCmdRep(*this); }
 
 void CZulCmdRep::Dump(CZulDump& dump) const {
-  dump << Traits().name << ' ' << endl << indent;
+  dump << Traits().dumpName << ' ' << endl << indent;
   dump << "RealUser: " << m_RealUser << " EffectiveUser: " << m_EffectiveUser << " DestinationLID: " << m_DestinationLID
        << " RequiresLogin: " << m_RequiresLogin << " RequiresLogging: " << m_RequiresLogging << " Hops: " << m_Hops
        << " MaxHops: " << m_MaxHops << " Outgoing: " << m_Outgoing << " IsSystemUser: " << m_IsSystemUser << endl
        << "IsConflictFreeZone: " << m_IsConflictFreeZone << endl;
-  DumpFields(dump);
+  {
+    const BriefScope fields(dump);
+    DumpFields(dump);
+  }
   dump << unindent;
 }
 

@@ -36,6 +36,8 @@ struct CommandTraits {
   /// brings its own RequiresLogging; RequiresLogin stays this one.
   bool rebuiltLogin = login;
   bool rebuiltLogged = logged;
+  /// The name that its dump starts with.
+  const char* dumpName = name;
 };
 
 /// Whether `lid` is this server's own.
@@ -108,7 +110,8 @@ class CZulCmdRep : public CZulSharedRep {
   void ConvertLock(CZulLock* lock);
   void Unlock();
 
-  /// The command's own part of a dump, after its class name and the common fields.
+  /// The command's own part of a dump, after its class name and the common fields: a line for each field, its label
+  /// followed by the value, which the dump shows brief.
   virtual void DumpFields(CZulDump& dump) const;
 
  private:

@@ -210,15 +210,23 @@ class GeneratedText {
     m_Text += token;
     if (m_OrderDepth >= 0 && m_Depth >= m_OrderDepth && token != ",") {
       m_ItemEnd = m_Text.size();
+      const bool direction = m_Depth == m_OrderDepth && (IsWord(token, "asc") || IsWord(token, "desc"));
       if (m_Depth == m_OrderDepth) m_ItemDescending = IsWord(token, "desc");
+      if (!direction) m_ExpressionEnd = m_Text.size();
     }
   }
 
-  /// The NULLs of the item that ends here go where SQLite puts them.
+  /// The NULLs of the item that ends here go where SQLite puts them. On SQLite, the item compares its texts without
+  /// regard to case, as the columns do: a value made of a column, such as max(StringValue), has no collation there.
   void EndItem() {
-    if (!m_PostgreSQL || m_OrderDepth < 0 || m_ItemEnd == std::string::npos) return;
-    m_Text.insert(m_ItemEnd, m_ItemDescending ? " nulls last" : " nulls first");
+    if (m_OrderDepth < 0 || m_ItemEnd == std::string::npos) return;
+    if (m_PostgreSQL) {
+      m_Text.insert(m_ItemEnd, m_ItemDescending ? " nulls last" : " nulls first");
+    } else {
+      m_Text.insert(std::min(m_ExpressionEnd, m_ItemEnd), " collate nocase");
+    }
     m_ItemEnd = std::string::npos;
+    m_ExpressionEnd = std::string::npos;
     m_ItemDescending = false;
   }
 
@@ -232,6 +240,8 @@ class GeneratedText {
   int m_OrderDepth = -1;
   /// Where the item read so far ends in the text, or npos before its first token.
   size_t m_ItemEnd = std::string::npos;
+  /// Where it ends without its direction.
+  size_t m_ExpressionEnd = std::string::npos;
   bool m_ItemDescending = false;
 };
 

@@ -78,7 +78,8 @@ void FieldCell::Put(double number) { Store(number); }
 
 void FieldCell::Get(double& number) const { number = Load<double>(); }
 
-// The engines have no year 0, so a time of day alone is stored on the first day of year 1.
+// The engines have no year 0, so a time of day alone is stored on the first day of year 1. It reads back as a time on
+// that day: only the kind of the value can tell the two apart.
 void FieldCell::Put(const CZulDateTime& time) {
   Timestamp gmt{};
   if (!time.GetSQLTm(&gmt)) return SetNull();
@@ -93,11 +94,7 @@ void FieldCell::Get(CZulDateTime& time) const {
     time = CZulDateTime::NoDate;
     return;
   }
-  auto stored = Load<TIMESTAMP_STRUCT>();
-  if (stored.year == 1 && stored.month == 1 && stored.day == 1) {
-    stored.year = 0;
-    stored.month = 0;
-  }
+  const auto stored = Load<TIMESTAMP_STRUCT>();
   time = CZulDateTime(Timestamp{stored.year, stored.month, stored.day, stored.hour, stored.minute, stored.second});
 }
 

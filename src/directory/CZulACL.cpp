@@ -294,8 +294,10 @@ CZulList<CZulACE> CZulACL::GetACEs() const {
 void CZulACL::SetACEs(const CZulList<CZulACE>& entries) {
   if (entries.size() > MaxACEs()) throw CZulException(Error::ACLFull);
   CZulACLRep& rep = Edit();
-  rep.m_Entries.assign(entries.begin(), entries.end());
-  rep.Sort();
+  rep.m_Entries.clear();
+  rep.ClearCache();
+  // As AddACE of each in turn: of two entries for one entity, the later stands in front.
+  for (const CZulACE& entry : entries) rep.Insert(entry);
   Intern();
 }
 

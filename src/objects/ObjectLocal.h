@@ -1,6 +1,10 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include <zul/directory/CZulEntity.h>
+#include <zul/foundation/Error.h>
 #include <zul/objects/CZulObject.h>
 
 #include "objects/CZulObjectRep.h"
@@ -49,5 +53,18 @@ bool CanReadValue(const CZulObject& object, const CZulObjectRep& data, const CZu
 bool CanReadType(const CZulType& type);
 /// For getters that answer one value: raises NoReadAccess where CanReadValue is false.
 void RequireReadValue(const CZulObject& object, const CZulObjectRep& data, const CZulType& type);
+
+// The one test of changing values, which CanAddKeyword and CanRemoveKeyword answer and the server that holds the object
+// enforces.
+
+/// What a type's list must let the effective user do for a value to come (Create) or go (Delete).
+enum class TypeRight : uint8_t { Create, Delete };
+/// Why the effective user may not add or remove values of `type` on `object`, or nothing when the user may:
+/// InvalidType for a type that is not valid or of a third server, NoCreateAccess or NoDeleteAccess where the type's
+/// list refuses, NoModifyAccess where the object's is needed and refuses.
+std::optional<Error> ValueChangeRefusal(const CZulObject& object, const CZulType& type, TypeRight right);
+/// Raises what ValueChangeRefusal finds: InvalidType as a CZulOIDException with the type, the others as a
+/// CZulSecurityException.
+void RequireMayChangeValues(const CZulObject& object, const CZulType& type, TypeRight right);
 
 }  // namespace zul

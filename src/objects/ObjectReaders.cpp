@@ -1,12 +1,15 @@
+#include <optional>
 #include <span>
 
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObjectListT.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/Keywords.h>
+#include <zul/values/CZulOIDException.h>
 
 #include "objects/ObjectLocal.h"
 #include "servers/ServerTables.h"
@@ -230,35 +233,47 @@ bool CZulObject::CanModifyAccess() const {
 
 namespace {
 
-enum class TypeRight : uint8_t { Create, Delete };
-
-bool TypeAllows(const CZulType& type, TypeRight right, const CZulUser& user) {
+/// Nothing when the type's list lets `user` do `right`, else the code of its refusal.
+std::optional<Error> TypeRefusal(const CZulType& type, TypeRight right, const CZulUser& user) {
   const CZulACL acl = type.GetACL();
-  return right == TypeRight::Create ? acl.CanCreate(user) : acl.CanDelete(user);
+  if (right == TypeRight::Create) return acl.CanCreate(user) ? std::nullopt : std::optional(Error::NoCreateAccess);
+  return acl.CanDelete(user) ? std::nullopt : std::optional(Error::NoDeleteAccess);
 }
 
-/// Whether the effective user may add (Create) or remove (Delete) values of `type` on `object`.
 bool MayChangeValues(const CZulObject& object, const CZulType& type, TypeRight right) {
-  if (type.IsNull() || !type.IsValid()) return false;
-  const LID typeLID = type.GetLocationID();
-  const LID objectLID = object.GetLocationID();
-  const LID localLID = CZulServer::GetLocalLID();
-  if (typeLID != objectLID && typeLID != localLID) return false;
-  if (CZulSystemUserScope::IsSystemUser()) return true;
-  if (typeLID == objectLID) {
-    const CZulUser user = EffectiveUser(objectLID);
-    if (!TypeAllows(type, right, user)) return false;
-    if (HasRight(user, CZulEntity::ModifyObject) && CZulObjectOIDRepReadAccessor(object)->m_ACL.CanModify(user))
-      return true;
-    return type.IsPrivate() && typeLID == localLID;
-  }
-  // A value of a local type on another server's object is kept here only.
-  const CZulUser user = EffectiveUser(localLID);
-  if (!TypeAllows(type, right, user)) return false;
-  return HasRight(user, CZulEntity::ModifyObject) || type.IsPrivate();
+  return !ValueChangeRefusal(object, type, right);
 }
 
 }  // namespace
+
+std::optional<Error> zul::ValueChangeRefusal(const CZulObject& object, const CZulType& type, TypeRight right) {
+  if (type.IsNull() || !type.IsValid()) return Error::InvalidType;
+  const LID typeLID = type.GetLocationID();
+  const LID objectLID = object.GetLocationID();
+  const LID localLID = CZulServer::GetLocalLID();
+  if (typeLID != objectLID && typeLID != localLID) return Error::InvalidType;
+  if (CZulSystemUserScope::IsSystemUser()) return std::nullopt;
+  if (typeLID == objectLID) {
+    const CZulUser user = EffectiveUser(objectLID);
+    if (const std::optional<Error> refusal = TypeRefusal(type, right, user)) return refusal;
+    if (HasRight(user, CZulEntity::ModifyObject) && CZulObjectOIDRepReadAccessor(object)->m_ACL.CanModify(user)) {
+      return std::nullopt;
+    }
+    return type.IsPrivate() && typeLID == localLID ? std::nullopt : std::optional(Error::NoModifyAccess);
+  }
+  // A value of a local type on another server's object is kept here only.
+  const CZulUser user = EffectiveUser(localLID);
+  if (const std::optional<Error> refusal = TypeRefusal(type, right, user)) return refusal;
+  return HasRight(user, CZulEntity::ModifyObject) || type.IsPrivate() ? std::nullopt
+                                                                      : std::optional(Error::NoModifyAccess);
+}
+
+void zul::RequireMayChangeValues(const CZulObject& object, const CZulType& type, TypeRight right) {
+  const std::optional<Error> refusal = ValueChangeRefusal(object, type, right);
+  if (!refusal) return;
+  if (*refusal == Error::InvalidType) throw CZulOIDException(Error::InvalidType, type);
+  throw CZulSecurityException(*refusal);
+}
 
 bool CZulObject::CanAddKeyword(const CZulType& type) const { return MayChangeValues(*this, type, TypeRight::Create); }
 

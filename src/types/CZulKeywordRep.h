@@ -54,8 +54,9 @@ class CZulKeywordRep : public CZulRepT<CZulKeywordRep> {
  protected:
   static CZulType TypeOf(zul::TypeIndex index);
   static zul::TypeIndex ReserveIndex(const CZulType& type);
-  /// The label and the type, in the form that every kind's dump starts with.
-  void DumpType(CZulDump& dump, const char* label) const;
+  /// The type, which every kind's dump writes after its label. A kind's dump holds a `BriefScope` over its label, the
+  /// type and its own fields, so that the values within show without labels of their own.
+  void DumpType(CZulDump& dump) const;
 
   int32_t m_Sequence = -1;
 

@@ -16,6 +16,12 @@ namespace zul {
 
 [[noreturn]] void ThrowWrongDataType(std::source_location where = std::source_location::current());
 
+constexpr bool IsBlobKind(Scope kind) { return kind == Scope::MemoryBlobType || kind == Scope::FileBlobType; }
+
+/// The equality of the blob kinds, which is the blobs' own: the same blob, or stored blobs of the same contents. A
+/// value that names no blob equals only the same identifier.
+bool SameBlob(Scope kind, const CZulOID& a, const CZulOID& b);
+
 /// An event and the time that it blocks; two are the same value when they name the same event.
 struct TimeBlock {
   CZulOID event;

@@ -7,6 +7,7 @@
 
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/objects/CZulFileBlob.h>
 #include <zul/types/CZulAttribute.h>
 
 #include "foundation/Wire.h"
@@ -18,6 +19,14 @@ using namespace zul;
 namespace zul {
 
 void ThrowWrongDataType(std::source_location where) { throw CZulException(Error::WrongDataType, where); }
+
+bool SameBlob(Scope kind, const CZulOID& a, const CZulOID& b) {
+  if (a.IsNull() || b.IsNull() || !IsBlobScope(a.GetScope()) || !IsBlobScope(b.GetScope())) return a == b;
+  if (kind == Scope::FileBlobType && a.GetScope() == Scope::FileBlob && b.GetScope() == Scope::FileBlob) {
+    return CZulFileBlob(a) == CZulFileBlob(b);
+  }
+  return CZulBlob(a) == CZulBlob(b);
+}
 
 namespace {
 
@@ -54,7 +63,15 @@ CZulString SortString(Scope /*kind*/, const CZulCurrency& /*money*/) { return {}
 
 bool Same(const CZulString& a, const CZulString& b) { return a == b; }
 bool Same(const CZulOID& a, const CZulOID& b) { return a == b; }
-bool Same(const CZulDateTime& a, const CZulDateTime& b) { return a == b; }
+/// The fields as they stand, local flag and all: a local time and the same instant in GMT are two values, as their sort
+/// strings are.
+bool Same(const CZulDateTime& a, const CZulDateTime& b) {
+  if (a.IsNull() || b.IsNull()) return a.IsNull() && b.IsNull();
+  const CivilTime mine = a.Value();
+  const CivilTime theirs = b.Value();
+  return std::tie(mine.year, mine.month, mine.seconds, mine.local) ==
+         std::tie(theirs.year, theirs.month, theirs.seconds, theirs.local);
+}
 bool Same(const CZulDateTimeRange& a, const CZulDateTimeRange& b) { return a == b; }
 bool Same(int32_t a, int32_t b) { return a == b; }
 bool Same(const TimeBlock& a, const TimeBlock& b) { return a.event == b.event; }
@@ -64,8 +81,7 @@ bool Same(const CZulCurrency& a, const CZulCurrency& b) { return CZulString::Com
 
 size_t Hash(const CZulString& text) { return std::hash<CZulString>{}(text); }
 size_t Hash(const CZulOID& oid) { return std::hash<OIDKey>{}(oid.IsNull() ? OIDKey{} : oid.GetKey()); }
-/// Equal times of GMT and of local time hash alike.
-size_t Hash(const CZulDateTime& time) { return time.IsNull() ? 0 : Hash(time.GetLocalTime().GetDateTimeSortString()); }
+size_t Hash(const CZulDateTime& time) { return time.IsNull() ? 0 : Hash(time.GetDateTimeSortString()); }
 size_t Hash(const CZulDateTimeRange& range) { return Hash(range.GetStart()); }
 size_t Hash(int32_t number) { return std::hash<int32_t>{}(number); }
 size_t Hash(const TimeBlock& block) { return Hash(block.event); }
@@ -260,16 +276,16 @@ int CZulKeywordRep::get_size() const {
   return size > 0 ? size : static_cast<int>(sizeof(*this));
 }
 
-void CZulKeywordRep::Dump(CZulDump& dump) const { DumpType(dump, "CZulKeyword: "); }
+void CZulKeywordRep::Dump(CZulDump& dump) const {
+  const BriefScope scope(dump, "CZulKeyword: ");
+  DumpType(dump);
+}
 
 CZulType CZulKeywordRep::TypeOf(TypeIndex index) { return CZulTypeTable::FindByIndex(index); }
 
 TypeIndex CZulKeywordRep::ReserveIndex(const CZulType& type) { return CZulTypeTable::ReserveIndex(type); }
 
-void CZulKeywordRep::DumpType(CZulDump& dump, const char* label) const {
-  const BriefScope scope(dump, label);
-  dump << CZulOIDReferenceT<CZulType>(TypeOf(m_Index));
-}
+void CZulKeywordRep::DumpType(CZulDump& dump) const { dump << CZulOIDReferenceT<CZulType>(TypeOf(m_Index)); }
 
 CZulKeyword CZulMultivaluedKeywordRep::SetSequence(int sequence) {
   if (sequence == m_Sequence) return CZulKeyword(this);
@@ -279,13 +295,17 @@ CZulKeyword CZulMultivaluedKeywordRep::SetSequence(int sequence) {
 }
 
 void CZulMultivaluedKeywordRep::Dump(CZulDump& dump) const {
-  DumpType(dump, "CZulMultivaluedKeywordRep: ");
+  const BriefScope scope(dump, "CZulMultivaluedKeywordRep: ");
+  DumpType(dump);
   dump << " " << m_Sequence;
 }
 
 CZulKeyword CZulAttributeRep::SetType(const CZulType& type) { return CZulAttribute(type); }
 
-void CZulAttributeRep::Dump(CZulDump& dump) const { DumpType(dump, "CZulAttribute: "); }
+void CZulAttributeRep::Dump(CZulDump& dump) const {
+  const BriefScope scope(dump, "CZulAttribute: ");
+  DumpType(dump);
+}
 
 // The kinds.
 
@@ -319,12 +339,22 @@ CZulString CZulKindKeywordRep<kKind>::GetSortString() const {
 template <Scope kKind>
 bool CZulKindKeywordRep<kKind>::IsValueEqual(const CZulKeywordRep& other) const {
   if (FamilyOf(other.GetKind()) != FamilyOf(kKind) || !IsValueKind(other.GetKind())) return false;
-  return Same(this->m_Value, static_cast<const CZulValueKeywordRep<Value>&>(other).GetValue());
+  const Value& theirs = static_cast<const CZulValueKeywordRep<Value>&>(other).GetValue();
+  if constexpr (IsBlobKind(kKind)) {
+    return SameBlob(kKind, this->m_Value, theirs);
+  } else {
+    return Same(this->m_Value, theirs);
+  }
 }
 
 template <Scope kKind>
 size_t CZulKindKeywordRep<kKind>::ValueHash() const {
-  return Hash(this->m_Value);
+  // Blobs of other identifiers are equal when their contents are, which a hash of the identifier cannot tell.
+  if constexpr (IsBlobKind(kKind)) {
+    return 0;
+  } else {
+    return Hash(this->m_Value);
+  }
 }
 
 template <Scope kKind>
@@ -344,7 +374,8 @@ int CZulKindKeywordRep<kKind>::get_size() const {
 
 template <Scope kKind>
 void CZulKindKeywordRep<kKind>::Dump(CZulDump& dump) const {
-  this->DumpType(dump, DescribeKind(kKind).label);
+  const BriefScope scope(dump, DescribeKind(kKind).label);
+  this->DumpType(dump);
   dump << " = ";
   DumpValue(dump, this->m_Value);
   if constexpr (kKind == Scope::FileBlobType) dump << zul::endl;

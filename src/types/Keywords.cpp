@@ -138,6 +138,8 @@ bool CZulKeywordT<kKind, Value, Base>::Equals(const CZulKeyword& other) const {
     return mine.event == theirs.event;
   } else if constexpr (std::is_same_v<FamilyValue<kKind>, double>) {
     return !(mine < theirs) && !(mine > theirs);
+  } else if constexpr (IsBlobKind(kKind) || kKind == Scope::DateTimeType) {
+    return this->IsValueEqual(other);
   } else {
     return mine == theirs;
   }

@@ -1,6 +1,8 @@
 #include "types/ValueRows.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <ranges>
 
 #include <zul/foundation/CZulException.h>
@@ -22,6 +24,9 @@ constexpr int kLongText = 250;
 constexpr int kValueTextWidth = 254;
 /// MoneyValue is DECIMAL(30, 6).
 constexpr int kAmountWholeDigits = 24;
+/// The years that every engine stores as they are.
+constexpr int kFirstYear = 1;
+constexpr int kLastYear = 5000;
 
 StoredOID Stored(const CZulOID& oid) {
   if (oid.IsNull()) return {};
@@ -39,6 +44,29 @@ CZulDateTimeRange RangeOf(const CZulODBCValueRecord& row) {
   return {row.start, row.finish};
 }
 
+/// Raises InvalidDateTime for a date that an engine would store as another one. A time of day alone has no year.
+void RequireStoredYears(const CZulDateTime& time) {
+  if (time.IsNull() || time.Value().IsTimeOnly()) return;
+  const int year = time.GetGMT().GetYear();
+  if (year < kFirstYear || year > kLastYear) throw CZulException(Error::InvalidDateTime);
+}
+void RequireStoredYears(const CZulDateTimeRange& range) {
+  if (range.IsNull()) return;
+  RequireStoredYears(range.GetStart());
+  RequireStoredYears(range.GetEnd());
+}
+void RequireStoredYears(const TimeBlock& block) { RequireStoredYears(block.range); }
+void RequireStoredYears(const auto& /*value*/) {}
+
+/// A time of day alone is stored on 0001-01-01 in GMT. Only a value of the time kind on that day is read as one: a
+/// date-time or a date may lie on that day too.
+CZulDateTime StoredTime(Scope kind, const CZulDateTime& stored) {
+  if (kind != Scope::TimeType || stored.IsNull()) return stored;
+  const CZulDateTime gmt = stored.GetGMT();
+  if (gmt.GetYear() != 1 || gmt.GetMonth() != 1 || gmt.GetDayOfMonth() != 1) return stored;
+  return gmt.GetTime().GetLocalTime();
+}
+
 // The columns of each family.
 void Put(CZulODBCValueRecord& row, const CZulString& text) {
   row.text = text;
@@ -52,21 +80,41 @@ void Put(CZulODBCValueRecord& row, const TimeBlock& block) {
   row.reference = Stored(block.event);
   PutRange(row, block.range);
 }
-void Put(CZulODBCValueRecord& row, double number) { row.real = number; }
+/// SQLite keeps no NaN and no negative zero in a REAL column: such a number also goes to StringValue as a text.
+void Put(CZulODBCValueRecord& row, double number) {
+  row.real = number;
+  if (!std::isnan(number) && (number != 0 || !std::signbit(number))) return;
+  char text[16];
+  const auto end = std::to_chars(text, text + sizeof text, number).ptr;
+  row.text = CZulString(std::string_view(text, end - text));
+}
+
+double RealOf(const CZulODBCValueRecord& row) {
+  double number = row.real.value_or(0.0);
+  if (row.text.empty()) return number;
+  const std::string text = row.text.ToUtf8();
+  std::from_chars(text.data(), text.data() + text.size(), number);
+  return number;
+}
 /// The amount goes to MoneyValue, which takes no currency signs or separators and is NULL for a text without digits,
-/// and which gives the number back in a form of its own. So the text as it was written goes to StringValue as well,
-/// unless it is too long for it.
+/// and which gives the number back in a form of its own. So the text as it was written is kept as the text kinds keep
+/// theirs, which is what is read back.
 void Put(CZulODBCValueRecord& row, const CZulCurrency& money) {
   const std::string amount = money.GetDecimalText().value_or("");
   // An amount with more whole digits than the column has places for stays out of it.
   const auto whole =
       std::count_if(amount.begin(), std::ranges::find(amount, '.'), [](char c) { return c >= '0' && c <= '9'; });
   if (whole <= kAmountWholeDigits) row.money.text = amount;
-  if (money.len() <= kValueTextWidth) row.text = money;
+  row.text = money;
+  if (money.len() >= kLongText) row.number = 1;
 }
 
-/// The text that was written, or else the amount.
-CZulCurrency MoneyOf(const CZulODBCValueRecord& row) {
+/// The text that was written; the amount alone in a row that has no text.
+CZulCurrency MoneyOf(CZulODBCConnection& database, const CZulODBCValueRecord& row) {
+  if (row.number.value_or(0) == 1) {
+    const ValueKey key{row.record, {row.column.lid, row.column.did}, row.sequence};
+    return CZulCurrency(CZulObjectFetchLongStringCmd(key).RunOn(database)->Text());
+  }
   return row.text.empty() ? CZulCurrency(CZulString(row.money.text)) : CZulCurrency(row.text);
 }
 
@@ -88,9 +136,10 @@ CZulODBCValueRecord RowOf(StoredKey record, StoredOID column, const CZulKeyword&
 void InsertRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, const CZulKeyword& keyword,
                Locality locality) {
   database.Borrow<CZulODBCObjectInsertValueStatement>().Execute(row, locality);
-  if (row.number != 1 || FamilyOf(row.column.scope) != Scope::StringType) return;
+  const std::optional<CZulString> text = LongText(keyword);
+  if (!text) return;
   const ValueKey key{row.record, {row.column.lid, row.column.did}, row.sequence};
-  CZulObjectSaveLongStringCmd(ValueOf<Scope::StringType>(keyword.Rep()), key).RunOn(database);
+  CZulObjectSaveLongStringCmd(*text, key).RunOn(database);
 }
 
 /// Whether only what this server holds could answer for the thing: its own server is away.
@@ -130,13 +179,13 @@ CZulKeyword KeywordOf(CZulODBCConnection& database, const CZulODBCValueRecord& r
     case Scope::OIDType:
     case Scope::MemoryBlobType:
     case Scope::FileBlobType: return MakeKeyword(kind, index, Referenced(row.reference, makeReferences));
-    case Scope::DateTimeType: return MakeKeyword(kind, index, row.date);
+    case Scope::DateTimeType: return MakeKeyword(kind, index, StoredTime(kind, row.date));
     case Scope::DateTimeRangeType: return MakeKeyword(kind, index, RangeOf(row));
     case Scope::IntegerType: return MakeKeyword(kind, index, row.number.value_or(0));
     case Scope::TimeBlockType:
       return MakeKeyword(kind, index, TimeBlock{Referenced(row.reference, /*make=*/true), RangeOf(row)});
-    case Scope::FloatType: return MakeKeyword(kind, index, row.real.value_or(0.0));
-    case Scope::CurrencyType: return MakeKeyword(kind, index, MoneyOf(row));
+    case Scope::FloatType: return MakeKeyword(kind, index, RealOf(row));
+    case Scope::CurrencyType: return MakeKeyword(kind, index, MoneyOf(database, row));
     default: return CZulKeyword::NoKeyword;
   }
 }
@@ -145,6 +194,23 @@ CZulKeyword KeywordOf(CZulODBCConnection& database, const CZulODBCValueRecord& r
 
 void RequireStorable(const CZulKeyword& keyword, Scope kind) {
   if (FamilyOf(keyword.Rep().GetKind()) != FamilyOf(kind)) ThrowWrongDataType();
+  RequireStorable(keyword);
+}
+
+void RequireStorable(const CZulKeyword& keyword) {
+  if (keyword.IsNull()) return;
+  VisitValue(keyword.Rep(), [](Scope /*kind*/, const auto& value) { RequireStoredYears(value); });
+}
+
+std::optional<CZulString> LongText(const CZulKeyword& keyword) {
+  std::optional<CZulString> text;
+  if (keyword.IsNull()) return text;
+  VisitValue(keyword.Rep(), [&]<class Value>(Scope /*kind*/, const Value& value) {
+    if constexpr (std::is_same_v<Value, CZulString> || std::is_same_v<Value, CZulCurrency>) {
+      if (value.len() >= kLongText) text = value;
+    }
+  });
+  return text;
 }
 
 void InsertValueRow(CZulODBCConnection& database, StoredKey object, StoredOID type, const CZulKeyword& keyword,

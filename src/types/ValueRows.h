@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <zul/types/CZulValue.h>
 
 #include "database/Records.h"
@@ -11,8 +13,15 @@ class CZulODBCConnection;
 
 namespace zul {
 
-/// Raises WrongDataType unless the keyword can be written as a value of that kind. A command asks before it is queued.
+/// Raises WrongDataType unless the keyword can be written as a value of that kind, and InvalidDateTime as the one below
+/// does. A command asks before it is queued.
 void RequireStorable(const CZulKeyword& keyword, Scope kind);
+/// Raises InvalidDateTime for a date, or an end of a range, whose year in GMT lies outside 1 to 5000: the engines would
+/// store another date.
+void RequireStorable(const CZulKeyword& keyword);
+
+/// The whole text that a row keeps in LongStringValue, of a text or an amount of money that is long enough for that.
+std::optional<CZulString> LongText(const CZulKeyword& keyword);
 
 /// Writes the keyword, under its sequence, as a value of `type` on `object`.
 void InsertValueRow(CZulODBCConnection& database, StoredKey object, StoredOID type, const CZulKeyword& keyword,

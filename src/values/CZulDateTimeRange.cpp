@@ -19,7 +19,7 @@ class CZulDateTimeRangeRep final : public CZulRepT<CZulDateTimeRangeRep> {
   void Fields(auto& wire) { wire(m_Start, m_End); }
 
   void Dump(CZulDump& dump) const override {
-    if (dump.IsVerbose()) dump << "CZulDateTimeRange: ";
+    const BriefScope scope(dump, "CZulDateTimeRange: ");
     dump << "from: " << m_Start << " to: " << m_End;
   }
 

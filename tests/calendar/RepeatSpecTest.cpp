@@ -433,7 +433,11 @@ TEST_F(RepeatSpecs, ADumpShowsTheRulesOfTheKind) {
     EXPECT_THAT(text, testing::HasSubstr("Period: Month\n"));
     EXPECT_THAT(text, testing::HasSubstr("Event count: 0\n"));
     EXPECT_THAT(text, testing::HasSubstr("Simple type: \n")) << "the later presets have no text";
+    EXPECT_THAT(text, testing::HasSubstr("\t\tOccurrences:\n\t\t\t-1\n\tBase event: ")) << "a line of its own";
     EXPECT_THAT(Dumped(CZulIntervalEventRepeatSpec().GetEventRepeatOIDRep()), testing::HasSubstr("(non-repeating)"));
+    const CZulListEventRepeatSpec list(Tuesday());
+    list.SetOccurrenceList({1, 2});
+    EXPECT_THAT(Dumped(list.GetEventRepeatOIDRep()), testing::EndsWith("Occurrence periods: \n\t\t1\n\t\t2\n"));
   });
 }
 

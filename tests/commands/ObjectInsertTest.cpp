@@ -23,8 +23,9 @@ namespace {
 using ObjectInsert = ServerTest;
 using Predefined = CZulKeyword::Predefined;
 
-const CZulDateTime kStart(2026, 12, 28, 9, 30, 15, /*local=*/false);
-const CZulDateTime kEnd(2026, 12, 28, 11, 0, 0, /*local=*/false);
+/// In local time, as times are read back: the same instant in GMT is another value.
+CZulDateTime Start() { return CZulDateTime(2026, 12, 28, 9, 30, 15, /*local=*/false).GetLocalTime(); }
+CZulDateTime End() { return CZulDateTime(2026, 12, 28, 11, 0, 0, /*local=*/false).GetLocalTime(); }
 
 std::string Repeated(std::string_view piece, size_t count) {
   std::string text;
@@ -48,8 +49,8 @@ CZulKeywordList EveryKind() {
   keywords.push_back(CZulEMailKeyword(Predefined::Email, "zoë@example.org", here));
   keywords.push_back(CZulPhoneKeyword(Predefined::Work_Phone, "+47 55 00 00 01", here));
   keywords.push_back(CZulPhoneKeyword(Predefined::Home_Phone, "+47 55 00 00 02", here));
-  keywords.push_back(CZulDateTimeRangeKeyword(Predefined::Time_Range, CZulDateTimeRange(kStart, kEnd), here));
-  keywords.push_back(CZulDateTimeKeyword(Predefined::Due_Date, kEnd, here));
+  keywords.push_back(CZulDateTimeRangeKeyword(Predefined::Time_Range, CZulDateTimeRange(Start(), End()), here));
+  keywords.push_back(CZulDateTimeKeyword(Predefined::Due_Date, End(), here));
   keywords.push_back(CZulIntKeyword(Predefined::Completion, 40, here));
   keywords.push_back(CZulIntKeyword(Predefined::Priority, 2, here));
   keywords.push_back(CZulIntKeyword(Predefined::Event_Type, 3, here));
@@ -60,10 +61,11 @@ CZulKeywordList EveryKind() {
   }
   keywords.push_back(CZulURLKeyword(type("Home page", Scope::URLType), "https://example.org/ø"));
   keywords.push_back(CZulOIDKeyword(type("Colleague", Scope::OIDType), CZulServer::LocalServer));
-  keywords.push_back(CZulDateTimeKeyword(type("Met", Scope::DateTimeType), kStart));
-  keywords.push_back(CZulDateKeyword(type("Born", Scope::DateType), kStart.GetDate()));
-  keywords.push_back(CZulTimeKeyword(type("Calls at", Scope::TimeType), kStart.GetTime()));
-  keywords.push_back(CZulDateTimeRangeKeyword(type("Away", Scope::DateTimeRangeType), CZulDateTimeRange(kStart, kEnd)));
+  keywords.push_back(CZulDateTimeKeyword(type("Met", Scope::DateTimeType), Start()));
+  keywords.push_back(CZulDateKeyword(type("Born", Scope::DateType), Start().GetDate()));
+  keywords.push_back(CZulTimeKeyword(type("Calls at", Scope::TimeType), Start().GetTime()));
+  keywords.push_back(
+      CZulDateTimeRangeKeyword(type("Away", Scope::DateTimeRangeType), CZulDateTimeRange(Start(), End())));
   keywords.push_back(CZulIntKeyword(type("Children", Scope::IntegerType), -3));
   keywords.push_back(CZulBooleanKeyword(type("Vegetarian", Scope::BooleanType), true));
   keywords.push_back(CZulFloatKeyword(type("Height", Scope::FloatType), 1.875));
@@ -166,14 +168,15 @@ TEST_F(ObjectInsert, AnInsertThatIsWrittenAgainIsHarmless) {
 }
 
 TEST_F(ObjectInsert, AnAmountReadsBackAsTheTextThatWasStoredAndTheDatabaseHasItsNumber) {
-  // An amount too large for its column is kept as text alone; a text too long to be kept is read back as its amount.
+  // An amount too large for its column is kept as text alone; a long text is kept whole, as texts are.
   const std::string huge = "1" + std::string(30, '0');
-  const std::vector<std::pair<std::string, std::string>> amounts = {{"1234567.125000", "1234567.125000"},
-                                                                    {"$1,234.50", "$1,234.50"},
-                                                                    {"-0.25 EUR", "-0.25 EUR"},
-                                                                    {"free", "free"},
-                                                                    {huge, huge},
-                                                                    {"12.50 " + std::string(300, 'x'), "12.5"}};
+  const std::vector<std::pair<std::string, std::string>> amounts = {
+      {"1234567.125000", "1234567.125000"},
+      {"$1,234.50", "$1,234.50"},
+      {"-0.25 EUR", "-0.25 EUR"},
+      {"free", "free"},
+      {huge, huge},
+      {"12.50 " + std::string(300, 'x'), "12.50 " + std::string(300, 'x')}};
   const auto [lid, did] = InClient(
       [](const std::vector<std::pair<std::string, std::string>>& table) {
         const AsAdministrator administrator;

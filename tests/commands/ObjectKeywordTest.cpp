@@ -1,3 +1,5 @@
+#include <functional>
+#include <optional>
 #include <string>
 
 #include <zul/directory/CZulUser.h>
@@ -42,6 +44,8 @@ std::string Values(const CZulObject& object, const CZulKeyword& of) {
   }
   return texts;
 }
+
+CZulDateTimeSpan Hours(int hours) { return CZulDateTimeSpan(0, 0, 0, 0, hours, 0, 0); }
 
 std::string WhereObject(DID did) {
   return " from ZULValues where Record_LID = " + std::to_string(CZulServer::GetLocalLID()) +
@@ -210,6 +214,9 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
                       /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
       mine = CZulType("Mine", Scope::AttributeType, CZulServer::LocalServer, CZulType::NoType, CZulACL::NoACL,
                       /*isInternal=*/false, /*isLocal=*/false, /*isPrivate=*/true);
+      LetUseValues(note, reader);
+      LetUseValues(mine, reader);
+      LetUseValues(Tag("").GetType(), reader);
     }
     const CZulStringKeyword red = Tag("red");
     SessionStore::Open({{reader, reader}});
@@ -229,6 +236,74 @@ TEST_F(ObjectKeywords, WithoutTheRightToModifyOnlyPrivateValuesChange) {
   });
 }
 
+/// The reader may read and modify every object here, so the types' lists alone decide, for the server as for the
+/// predicates that tell the reader in advance.
+TEST_F(ObjectKeywords, ATypesListDecidesWhetherItsValuesComeAndGoBeforeAnythingChanges) {
+  InClient([] {
+    const CZulUser reader = [] {
+      const AsAdministrator administrator;
+      return CZulUser(CZulServer::LocalServer, "Reader", CZulEntity::kAllRights, CZulContact(), CZulServer::NoServer,
+                      CZulACL::NoACL);
+    }();
+    // Made before the reader logs in, as making a keyword logs the administrator in.
+    const CZulStringKeyword red = Tag("red");
+    const CZulStringKeyword blue = Tag("blue");
+    const CZulAttribute circle(LocalType("Circle", Scope::AttributeType));
+    constexpr uint8_t kRead = CZulACE::Read;
+    constexpr uint8_t kCreate = CZulACE::Create;
+    constexpr uint8_t kDelete = CZulACE::Delete;
+    const struct {
+      const char* what;
+      uint8_t grants;
+      std::function<void(const CZulObject&)> change;
+      std::optional<Error> error;
+    } cases[] = {
+        {"adding", kRead, [&](auto& object) { object.AddKeyword(blue); }, Error::NoCreateAccess},
+        {"filing", kRead, [&](auto& object) { object.AddAttribute(circle); }, Error::NoCreateAccess},
+        {"removing", kRead | kCreate, [&](auto& object) { object.RemoveKeyword(red); }, Error::NoDeleteAccess},
+        {"removing all", kRead | kCreate, [&](auto& object) { object.RemoveKeywords(red); }, Error::NoDeleteAccess},
+        {"replacing without deleting", kRead | kCreate, [&](auto& object) { object.ReplaceKeyword(blue); },
+         Error::NoDeleteAccess},
+        {"replacing without creating", kRead | kDelete, [&](auto& object) { object.ReplaceKeyword(blue); },
+         Error::NoCreateAccess},
+        {"replacing what the reader cannot see", kCreate | kDelete, [&](auto& object) { object.ReplaceKeyword(blue); },
+         Error::NoReadAccess},
+        {"a list that adds", kRead | kDelete,
+         [&](auto& object) {
+           object.SetKeywords({red, blue});
+         },
+         Error::NoCreateAccess},
+        {"a list that removes", kRead | kCreate, [&](auto& object) { object.SetKeywords({}); }, Error::NoDeleteAccess},
+        {"categories that add", kRead | kDelete, [&](auto& object) { object.SetAttributes({circle}); },
+         Error::NoCreateAccess},
+        {"replacing with every leave", kRead | kCreate | kDelete, [&](auto& object) { object.ReplaceKeyword(blue); },
+         std::nullopt},
+    };
+    for (const auto& [what, grants, change, error] : cases) {
+      const CZulObject object = NewObject();
+      {
+        const AsAdministrator administrator;
+        CZulACL access = object.GetACL();
+        access.SetAccess(reader, /*permit=*/true, CZulACE::Read | CZulACE::Modify);
+        object.SetACL(access);
+        for (const CZulType& type : {red.GetType(), circle.GetType()}) {
+          CZulACL values = type.GetACL();
+          values.ClearAccess(reader, /*permit=*/true, kRead | kCreate | kDelete);
+          values.SetAccess(reader, /*permit=*/true, grants);
+          type.SetACL(values);
+        }
+        object.AddKeyword(red);
+      }
+      SessionStore::Open({{reader, reader}});
+      EXPECT_EQ(object.CanAddKeyword(red), (grants & kCreate) != 0) << what;
+      EXPECT_EQ(object.CanRemoveKeyword(red), (grants & kDelete) != 0) << what;
+      EXPECT_EQ(ErrorOf([&] { change(object); }), error) << what;
+      EXPECT_EQ(Values(object, red), error ? "red 0 " : "blue 0 ") << what;
+      EXPECT_TRUE(object.GetAttribute(circle).IsNull()) << what;
+    }
+  });
+}
+
 TEST_F(ObjectKeywords, AValueOfAThirdServersTypeIsRefusedBeforeItIsSent) {
   InClient([] {
     const CZulObject object = NewObject();
@@ -237,6 +312,59 @@ TEST_F(ObjectKeywords, AValueOfAThirdServersTypeIsRefusedBeforeItIsSent) {
     EXPECT_EQ(ErrorOf([&] { object.AddKeyword(CZulStringKeyword(elsewhere, "red")); }), Error::InvalidType);
     EXPECT_EQ(Values(object, Tag("")), "");
   });
+}
+
+TEST_F(ObjectKeywords, ADateOutsideTheYearsOneToFiveThousandIsRefusedAndNothingIsWritten) {
+  const DID did = InClient([] {
+    const CZulObject object = NewObject();
+    const AsAdministrator administrator;
+    const CZulType met = LocalType("Met", Scope::DateTimeType);
+    const CZulType born = LocalType("Born", Scope::DateType);
+    const CZulType away = LocalType("Away", Scope::DateTimeRangeType);
+    const CZulDateTime first(1, 1, 1, 0, 0, 0, /*local=*/false);
+    const CZulDateTime last(5000, 12, 31, 23, 59, 59, /*local=*/false);
+    const struct {
+      const char* what;
+      std::function<void()> change;
+    } refused[] = {
+        {"year 10000", [&] { object.AddKeyword(CZulDateTimeKeyword(met, CZulDateTime(10000, 1, 1, 0, 0, 0))); }},
+        {"year -100", [&] { object.AddKeyword(CZulDateTimeKeyword(met, CZulDateTime(-100, 6, 1, 0, 0, 0))); }},
+        {"year 0", [&] { object.ReplaceKeyword(CZulDateKeyword(born, CZulDateTime(0, 12, 31, 0, 0, 0, false))); }},
+        {"the end of a range",
+         [&] {
+           object.SetKeywords(CZulKeywordList{CZulDateTimeRangeKeyword(away, {last, last + Hours(1)})});
+         }},
+        {"a native date",
+         [&] {
+           object.ReplaceKeyword(
+               CZulDateTimeKeyword(Predefined::Due_Date, CZulDateTime(5001, 1, 1, 0, 0, 0), CZulServer::LocalServer));
+         }},
+    };
+    for (const auto& [what, change] : refused) EXPECT_EQ(ErrorOf(change), Error::InvalidDateTime) << what;
+    EXPECT_TRUE(object.GetKeywords(/*excludePrivate=*/false).empty());
+    // The first and the last day are dates like any other, and the first is no time of day.
+    object.AddKeyword(CZulDateTimeKeyword(met, first + Hours(9)));
+    object.AddKeyword(CZulDateTimeRangeKeyword(away, {last - Hours(1), last}));
+    return object.GetDataID();
+  });
+  KillServer();
+  InClient(
+      [](DID object) {
+        const AsAdministrator administrator;
+        const CZulObject stored = CZulObject::FindObject(CZulServer::GetLocalLID(), object, /*mustExist=*/true);
+        const CZulKeyword met =
+            stored.GetFirstKeyword(CZulDateTimeKeyword(LocalType("Met", Scope::DateTimeType), CZulDateTime::NoDate));
+        EXPECT_EQ(CZulDateTimeKeyword(met).GetValue().GetGMT().GetDateTimeSortString(), "00010101090000");
+        const CZulKeyword away = stored.GetFirstKeyword(
+            CZulDateTimeRangeKeyword(LocalType("Away", Scope::DateTimeRangeType), CZulDateTimeRange::NoRange));
+        EXPECT_EQ(CZulDateTimeRangeKeyword(away).GetValue().GetEnd().GetGMT().GetDateTimeSortString(),
+                  "50001231235959");
+      },
+      did);
+  EXPECT_EQ(Query("select Column_Type" + WhereObject(did) + " and Column_Type <> 2 order by Column_Type"),
+            (Rows{"5", "8"}));
+  EXPECT_EQ(Query("select count(*) from ZULObjects where _Due_Date is null and OID_DID = " + std::to_string(did)),
+            Rows{"1"});
 }
 
 }  // namespace

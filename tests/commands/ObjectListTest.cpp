@@ -78,6 +78,8 @@ TEST_F(ObjectLists, ValuesThatTheUserMayNotReadAreCarriedOver) {
                      CZulACL::NoACL);
       CZulACL shown;
       shown.PermitRead(ben);
+      shown.PermitCreate(ben);
+      shown.PermitDelete(ben);
       CZulType("Tag", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, shown);
       CZulACL hidden;
       hidden.DenyRead(ben);

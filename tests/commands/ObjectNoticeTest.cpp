@@ -39,7 +39,7 @@ CZulObject Find(LID lid, DID did) { return CZulObject::FindObject(lid, did, /*mu
 DID MakeOnB() {
   const CZulUser ingrid = MakeTrustedUser("Ingrid", kPassword);
   const AsAdministrator administrator;
-  LocalType("Clients", Scope::AttributeType);
+  LetUseValues(LocalType("Clients", Scope::AttributeType), ingrid);
   CZulACL acl;
   acl.PermitModify(CZulUser(CZulServer::GetLocalLID(), kAdministratorDID));
   acl.PermitRead(ingrid);

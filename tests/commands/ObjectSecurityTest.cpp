@@ -128,6 +128,7 @@ TEST_F(ObjectSecurity, AChangeStampsTheModifierAndAValueOfConflictInterestTheCon
     const CZulDateTime conflictTime = object.GetConflictTime();
     const CZulAttribute work(LocalType("Work", Scope::AttributeType));
     const CZulUser ben = User("Ben");
+    LetUseValues(work.GetType(), ben);
     As(ben);
     object.AddAttribute(work);
     EXPECT_EQ(object.GetConflictTime(), conflictTime) << "categories leave it";

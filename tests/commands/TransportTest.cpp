@@ -4,6 +4,10 @@
 #include <zul/foundation/CZulSystemUserScope.h>
 
 #include "commands/Probe.h"
+#include "commands/blob/BlobRecordCommands.h"
+#include "commands/entity/TableLoadCommands.h"
+#include "commands/file/FileTransferCommands.h"
+#include "commands/type/TypeCommands.h"
 #include "support/Streams.h"
 #include "support/StringDump.h"
 
@@ -135,6 +139,29 @@ TEST_F(Transport, ADumpShowsTheCommonFieldsUnderTheClassName) {
             "\tRealUser: (null) EffectiveUser: (null) DestinationLID: 0 RequiresLogin: FALSE RequiresLogging: FALSE "
             "Hops: 0 MaxHops: 0 Outgoing: FALSE IsSystemUser: TRUE\n"
             "\tIsConflictFreeZone: FALSE\n");
+}
+
+TEST_F(Transport, ACommandDumpsItsOwnFieldsBrieflyAfterTheCommonOnes) {
+  const struct {
+    CZulCmd command;
+    const char* name;
+    const char* fields;
+  } kCases[] = {
+      {CZulTypeTableLoadCmd(), "CZulTypeTableLoadCmdRep", "\tTypeList: \n"},
+      {CZulUserTableLoadCmd(), "CZulUserTableLoadCmdRep", "\tUserList: \n"},
+      {CZulTypeTableDeleteAllCmd(7), "CZulTypeTableDeleteAllCmdRep", "\tLID: 7\n"},
+      {CZulBlobInsertCmd(), "CZulBlobInsertCmdRep", "\tBlob: (null)\n"},
+      {CZulReadFileBlockCmd(CZulString("a.tmp"), 512), "CZulReadFileBlockCmdRep",
+       "\tFile name:a.tmp\n\tpostion to read from:512\n"},
+      {CZulWriteFileBlockCmd(CZulString("a.tmp"), 1024, CZulMemoryBlock()), "CZulWriteFileBlockCmdRep",
+       "\tFile name:a.tmp\n\tposition to write at:1024\n"},
+      {CZulDeleteFileCmd(CZulString("a.tmp")), "CZulDeleteFileCmd", "\tFile name:a.tmp\n"},
+  };
+  for (const auto& [command, name, fields] : kCases) {
+    const std::string text = Dumped(command);
+    EXPECT_THAT(text, testing::StartsWith(std::string(name) + " \n\tRealUser: (null) ")) << name;
+    EXPECT_THAT(text, testing::EndsWith(std::string("IsConflictFreeZone: FALSE\n") + fields)) << name;
+  }
 }
 
 TEST_F(Transport, ARelayPassesBothBlocksOnUnread) {

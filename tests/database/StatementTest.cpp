@@ -133,11 +133,13 @@ TEST_F(Statements, StoredFormsServeQueries) {
             "1");
 }
 
-TEST_F(Statements, ATimeOfDayStaysOne) {
+// Only the kind of a value tells a time of day from a time on that day.
+TEST_F(Statements, ATimeOfDayLiesOnTheFirstDayOfYearOne) {
   CZulODBCValueRecord value;
-  value.date = CZulDateTime(1998, 11, 24, 14, 5, 9).GetTime();
-  EXPECT_EQ(Stored(value).date.GetDateTimeSortString().ToUtf8(), value.date.GetDateTimeSortString().ToUtf8());
-  EXPECT_EQ(Stored(value).date.GetYear(), 0);
+  value.date = CZulDateTime(1998, 11, 24, 14, 5, 9, /*local=*/false).GetTime();
+  EXPECT_EQ(Stored(value).date.GetGMT().GetDateTimeSortString().ToUtf8(), "00010101140509");
+  value.date = CZulDateTime(1, 1, 1, 14, 5, 9, /*local=*/false);
+  EXPECT_EQ(Stored(value).date.GetGMT().GetDateTimeSortString().ToUtf8(), "00010101140509");
 }
 
 TEST_F(Statements, NumbersKeepTheirDigits) {

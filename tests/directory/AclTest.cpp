@@ -126,6 +126,13 @@ TEST(AccessList, AddsASecondEntryInFrontOfTheFirst) {
   EXPECT_EQ(acl.GetAccess(User(5), /*permit=*/true), CZulACE::Modify);
   EXPECT_TRUE(acl.RemoveACE(5));
   EXPECT_EQ(acl.GetAccess(User(5), /*permit=*/true), CZulACE::Read);
+
+  // A whole list is added one entry after the other, in its order.
+  CZulACL set;
+  set.SetACEs(
+      {CZulACE(User(5), CZulACE::Read, 0), GroupEntry(9, CZulACE::Create, 0), CZulACE(User(5), CZulACE::Modify, 0)});
+  EXPECT_EQ(set.Encode(), "03200000000009420000000005410000000005");
+  EXPECT_EQ(set.GetAccess(User(5), /*permit=*/true), CZulACE::Modify);
 }
 
 TEST(AccessList, JudgesAnEntityByItsOwnFirstEntry) {

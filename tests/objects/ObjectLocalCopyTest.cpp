@@ -21,12 +21,13 @@ using ObjectLocalCopies = PeerServerTest;
 
 constexpr const char* kPassword = "Nine Lighthouses";
 
-/// On B, Ingrid, who may do anything and log in from elsewhere, and her field "Shade", which she may read.
+/// On B, Ingrid, who may do anything and log in from elsewhere, and her field "Shade", which she may read and fill in.
 void MakeBergen() {
   const CZulUser ingrid = MakeTrustedUser("Ingrid", kPassword);
   const AsAdministrator administrator;
   CZulACL readable;
   readable.PermitRead(ingrid);
+  readable.PermitCreate(ingrid);
   const CZulType shade("Shade", Scope::StringType, CZulServer::LocalServer, CZulType::NoType, readable);
 }
 

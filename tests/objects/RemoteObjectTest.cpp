@@ -207,10 +207,10 @@ TEST_F(RemoteObjects, AccessListsAndCategoriesSetHereReachTheOwnerAndOurCopy) {
   // Olaf, who may log in from elsewhere, owns an object on B.
   const DID did = m_B.InClient([] {
     const AsAdministrator administrator;
-    LocalType("Work", Scope::AttributeType);
     const CZulUser olaf = CZulUser::MakeUser(CZulServer::LocalServer, "Olaf", /*orExisting=*/false);
     olaf.SetPassword("Olaf's");
     olaf.SetRemoteLoginAllowed(true);
+    LetUseValues(LocalType("Work", Scope::AttributeType), olaf);
     CZulACL acl;
     acl.SetOwner(olaf);
     return CZulObject(CZulServer::LocalServer, acl).GetDataID();

@@ -328,11 +328,12 @@ TEST(GeneratedStatements, AreAdaptedToTheEngineOutsideTheirLiterals) {
        "select 1 where _Title like 'it''s%' and x not LIKE '{d ''2027-01-04''}'",
        "select 1 where _Title like 'it''s%' escape '' and x not LIKE '{d ''2027-01-04''}' escape ''"},
       {"select 1 where a like b order by _Title, max(t1.StringValue) desc , x.y asc",
-       "select 1 where a like b order by _Title, max(t1.StringValue) desc , x.y asc",
+       "select 1 where a like b order by _Title collate nocase, max(t1.StringValue) collate nocase desc , x.y collate "
+       "nocase asc",
        "select 1 where a like b order by _Title nulls first, max(t1.StringValue) desc nulls last , x.y asc nulls "
        "first"},
       {"select (select 1 order by a) from t ORDER BY 'order by' DESC\n",
-       "select (select 1 order by a) from t ORDER BY 'order by' DESC\n",
+       "select (select 1 order by a collate nocase) from t ORDER BY 'order by' collate nocase DESC\n",
        "select (select 1 order by a nulls first) from t ORDER BY 'order by' DESC nulls last\n"},
   };
   const Dialect& sqlite = *Dialect::Find("SQLite");

@@ -118,8 +118,14 @@ TEST_F(Queries, SortByEachColumnInEitherDirection) {
     const CZulEvent week(CZulEvent::Meeting, local, CZulACL::NoACL);
     week.SetTitle("All week");
     week.SetDateTime(Between("2027-01-04 08:00:00", "2027-01-08 20:00:00"));
+    // The only room in small letters, which comes first when case is ignored, and last when it is not.
+    week.AddKeyword(CZulStringKeyword(f.room, "annex"));
     ExpectFinds(
         {
+            {"events [order by (_Room, _Title)]",
+             {"All week", "Budget review", "It's done", "Night handover", "Planning", "Secret", "Standup"}},
+            {"events [order by (_Room desc, _Title)]",
+             {"Planning", "Secret", "Standup", "Night handover", "It's done", "Budget review", "All week"}},
             {"events [order by (_Seats)]", {"Night handover", "Secret", "Budget review", "Standup", "Planning"}},
             // Sorting by a type leaves out what has no value of it.
             {"events [order by (_Room desc, _Seats asc)]",

@@ -282,6 +282,91 @@ TEST_F(SyncEdges, AnAnswerThatArrivesAfterAChangeWasLoggedDropsNoCopy) {
   EXPECT_FALSE(m_A.InClient(IsCopied, b, contact));
 }
 
+/// On B, as the administrator: deletes B's type Shade, and brings it back once A has taken that in.
+void DeleteShadeUntilTakenIn() {
+  const AsAdministrator administrator;
+  const CZulType shade = TypeNamed(CZulServer::GetLocalLID(), "Shade");
+  shade.Delete();
+  Reach("deleted");
+  Await("taken in");
+  shade.Undelete();
+}
+
+/// On B: the contact's shade, of B's type Shade, which this makes when it is missing.
+void GiveShade(DID did, std::string shade) {
+  const CZulType type = LocalType("Shade", Scope::StringType);
+  const AsAdministrator administrator;
+  CZulObject::FindObject(CZulServer::GetLocalLID(), did, /*mustExist=*/true)
+      .ReplaceKeyword(CZulStringKeyword(type, shade.c_str()));
+}
+
+bool KnowsShade(LID lid) { return !CZulType::FindType("_Shade", Server(lid)).IsNull(); }
+
+/// The copy's tag and shade, "-" for one that it lacks; "missing" when there is no copy.
+std::string TagAndShade(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject copy = CZulObject::FindObject(lid, did, /*mustExist=*/false);
+  if (copy.IsNull()) return "missing";
+  std::string values;
+  for (const char* name : {"Tag", "Shade"}) {
+    std::string value = "-";
+    for (const CZulStringKeyword keyword : copy.GetKeywords(Scope::StringType)) {
+      if (keyword.GetType().GetName() == CZulString(name)) value = keyword.GetValue().ToUtf8();
+    }
+    values += (values.empty() ? "" : " ") + value;
+  }
+  return values;
+}
+
+// B deletes its type, a run takes it out of A's copy, and B brings it back under the stamp that it had, older than A's
+// last table load; then a contact of B's takes a value of it.
+TEST_F(SyncEdges, ATypeThatItsServerBringsBackReachesTheCopyWithItsValues) {
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  m_B.InClient([] { LocalType("Shade", Scope::StringType); });
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  ASSERT_TRUE(m_A.InClient(KnowsShade, b));
+  NextSecond();
+  auto owner = m_B.SpawnClient(DeleteShadeUntilTakenIn);
+  Await("deleted");
+  m_A.InClient(Synchronise, b);
+  ASSERT_FALSE(m_A.InClient(KnowsShade, b));
+  Reach("taken in");
+  owner.Wait();
+
+  m_A.InClient(Synchronise, b);
+  EXPECT_TRUE(m_A.InClient(KnowsShade, b));
+  m_B.InClient(GiveShade, contact, std::string("blue"));
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
+  EXPECT_EQ(m_A.InClient(TagAndShade, b, contact), "red blue");
+  m_A.Stop();
+  m_B.Stop();
+  EXPECT_EQ(m_A.InClient(TagAndShade, b, contact), "red blue");
+}
+
+// B gives the copied contact a value of a type that it makes while the answer of A's table load is on its way, so the
+// run's answer names a type that A does not know yet. The copy stays as it was, and the next run takes both.
+TEST_F(SyncEdges, ACopyWhoseNewValueNamesATypeUnknownHereStaysWholeUntilTheTypeArrives) {
+  const DID contact = m_B.InClient(ContactTagged, std::string("red"));
+  ForgingRelay relay(m_B.Port());
+  const LID b = m_A.InClient(Introduce, relay.Port());
+  m_A.InClient(SyncEverything, b);
+  m_A.InClient(Synchronise, b);
+  relay.HoldNext("CZulServerLoadTablesCmdRep");
+  auto run = m_A.SpawnClient(SynchroniseFailure, b);
+  WaitUntil([&] { return relay.IsHolding(); });
+  m_B.InClient(GiveShade, contact, std::string("blue"));
+  relay.Release();
+  EXPECT_EQ(run.Wait(), static_cast<int>(Error::InvalidType));
+  m_A.InClient(Flush, b);
+  EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_DID = " + std::to_string(contact)), Rows{"1"});
+  EXPECT_EQ(m_A.InClient(TagAndShade, b, contact), "red -");
+
+  EXPECT_EQ(m_A.InClient(SynchroniseFailure, b), 0);
+  EXPECT_EQ(m_A.InClient(TagAndShade, b, contact), "red blue");
+}
+
 /// On B.
 DID ManyContacts(int count) {
   DID last = 0;

@@ -1,9 +1,16 @@
+#include <fstream>
+#include <string>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/objects/CZulContact.h>
+#include <zul/objects/CZulFileBlob.h>
+#include <zul/objects/CZulMemoryBlob.h>
 #include <zul/types/CZulAttribute.h>
+#include <zul/types/CZulKeywordList.h>
 #include <zul/types/CZulValue.h>
 #include <zul/types/Keywords.h>
 
+#include "support/Scratch.h"
 #include "support/ServerTest.h"
 #include "types/KeywordKinds.h"
 #include "types/Types.h"
@@ -146,6 +153,70 @@ TEST_F(KeywordKinds, CompareByTypeOrByValueAsTheLeftSideSays) {
 
     const CZulType weight = LocalType("Weight", Scope::FloatType);
     EXPECT_TRUE(CZulFloatKeyword(weight, 0.1 + 0.2) > CZulFloatKeyword(weight, 0.3));
+  });
+}
+
+CZulMemoryBlob MemoryBlobHolding(const std::string& text) {
+  const CZulMemoryBlob blob(Local(), CZulACL::NoACL);
+  blob.SetData(text.data(), static_cast<uint32_t>(text.size()));
+  return blob;
+}
+
+CZulFileBlob FileBlobHolding(const std::string& name, const std::string& text) {
+  const std::string path = ScratchPath(name);
+  std::ofstream(path, std::ios::binary) << text;
+  const CZulFileBlob blob(Local(), CZulACL::NoACL);
+  blob.GetDataFromFile(CZulString(path));
+  return blob;
+}
+
+/// `==` of the kind's own handle.
+bool KindEquals(const CZulKeyword& a, const CZulKeyword& b) {
+  switch (a.Rep().GetKind()) {
+    case Scope::MemoryBlobType: return CZulMemoryBlobKeyword(a) == b;
+    case Scope::FileBlobType: return CZulFileBlobKeyword(a) == b;
+    default: return CZulDateTimeKeyword(a) == b;
+  }
+}
+
+TEST_F(KeywordKinds, BlobsAreTheSameValueAsTheBlobsSayAndTimesOnlyInTheSameZone) {
+  InClient([] {
+    const AsAdministrator administrator;
+    const CZulType photo = LocalType("Photo", Scope::MemoryBlobType);
+    const CZulType attachment = LocalType("Attachment", Scope::FileBlobType);
+    const CZulType met = LocalType("Met", Scope::DateTimeType);
+    const CZulMemoryBlob hello = MemoryBlobHolding("hello");
+    const CZulFileBlob notes = FileBlobHolding("notes", "agenda");
+    const CZulDateTime noon(2026, 12, 28, 12, 0, 0);
+    const struct {
+      const char* what;
+      CZulKeyword a;
+      CZulKeyword b;
+      bool same;
+    } rows[] = {
+        {"one memory blob", CZulMemoryBlobKeyword(photo, hello), CZulMemoryBlobKeyword(photo, hello), true},
+        {"memory blobs of the same contents", CZulMemoryBlobKeyword(photo, hello),
+         CZulMemoryBlobKeyword(photo, MemoryBlobHolding("hello")), true},
+        {"memory blobs of other contents", CZulMemoryBlobKeyword(photo, hello),
+         CZulMemoryBlobKeyword(photo, MemoryBlobHolding("hallo")), false},
+        {"file blobs of the same contents", CZulFileBlobKeyword(attachment, notes),
+         CZulFileBlobKeyword(attachment, FileBlobHolding("copy", "agenda")), true},
+        {"file blobs of other contents", CZulFileBlobKeyword(attachment, notes),
+         CZulFileBlobKeyword(attachment, FileBlobHolding("other", "minutes")), false},
+        {"one local time", CZulDateTimeKeyword(met, noon), CZulDateTimeKeyword(met, noon.GetGMT().GetLocalTime()),
+         true},
+        {"a local time and the same instant in GMT", CZulDateTimeKeyword(met, noon),
+         CZulDateTimeKeyword(met, noon.GetGMT()), false},
+    };
+    for (const auto& [what, a, b, same] : rows) {
+      SCOPED_TRACE(what);
+      EXPECT_EQ(KindEquals(a, b), same);
+      EXPECT_EQ(a.IsValueEqual(b), same);
+      const CZulKeywordList list{a};
+      EXPECT_EQ(list.find(b) != list.end(), same);
+      EXPECT_EQ((list - CZulKeywordList{b}).size(), same ? 0 : 1);
+      EXPECT_EQ(list == CZulKeywordList{b}, same);
+    }
   });
 }
 

@@ -47,14 +47,16 @@ TEST_F(KeywordLists, AreEqualWithTheSameValuesEquallyOften) {
     const CZulAttribute unfiled(CZulKeyword::Unfiled, Local());
     EXPECT_TRUE((CZulKeywordList{unfiled, Title("a")}) == (CZulKeywordList{Title("a"), unfiled}));
 
-    // One time, once in GMT and once in local time.
+    // One instant, once in GMT and once in local time, is two values, as their sort strings are.
     setenv("TZ", "America/New_York", /*overwrite=*/1);
     CZulDateTime::SetCurrentTimezone();
     const CZulDateTime gmt(2026, 7, 1, 12, 0, 0, /*local=*/false);
     const CZulKeywordList inGMT{CZulDateTimeKeyword(CZulKeyword::Reminder, gmt, Local())};
     const CZulKeywordList inLocalTime{CZulDateTimeKeyword(CZulKeyword::Reminder, gmt.GetLocalTime(), Local())};
-    EXPECT_TRUE(inGMT == inLocalTime);
-    EXPECT_TRUE((inGMT - inLocalTime).empty());
+    EXPECT_FALSE(inGMT == inLocalTime);
+    EXPECT_EQ((inGMT - inLocalTime).size(), 1);
+    EXPECT_TRUE(inLocalTime == CZulKeywordList{CZulDateTimeKeyword(CZulKeyword::Reminder,
+                                                                   CZulDateTime(2026, 7, 1, 8, 0, 0), Local())});
   });
 }
 

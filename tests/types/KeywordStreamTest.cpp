@@ -85,6 +85,13 @@ TEST_F(KeywordStreams, DumpsShowTheTypeAndTheValue) {
     EXPECT_EQ(Dumped(CZulStringKeyword(CZulKeyword::Title, "Plan", local)), "CZulStringKeyword: _Title = \"Plan\"");
     EXPECT_EQ(Dumped(CZulFileBlobKeyword(CZulKeyword::FileData, CZulOID::NoOID, local)),
               "CZulFileBlobKeyword: _FileData = (null)\n");
+    // A value within is as brief as the type.
+    const CZulDateTime nine(2026, 12, 28, 9, 30, 0);
+    EXPECT_EQ(Dumped(CZulDateTimeKeyword(CZulKeyword::Reminder, nine, local)),
+              "CZulDateTimeKeyword: _Reminder = 12-28-2026 09:30");
+    EXPECT_EQ(Dumped(CZulDateTimeRangeKeyword(CZulKeyword::Time_Range,
+                                              CZulDateTimeRange(nine, CZulDateTime(2026, 12, 28, 11, 0, 0)), local)),
+              "CZulDateTimeRangeKeyword: _Time_Range = from: 12-28-2026 09:30 to: 12-28-2026 11:00");
     EXPECT_EQ(Dumped(CZulValue(priority, 1001)), "CZulValue:\n\t[DID]:     1001\n\t[Keyword]: _Priority = -3\n");
     EXPECT_EQ(Dumped(minimum, CZulValue(priority, 1001)), "CZulValue\n");
     EXPECT_EQ(Dumped(brief, CZulValue(priority, 1001)), "");

@@ -115,8 +115,8 @@ TEST(Range, CountsWholeUnits) {
 TEST(Range, DumpsSortsAndTravels) {
   const CZulDateTimeRange range(AtGMT("1998-11-01"), AtGMT("1998-12-01 00:01"));
   EXPECT_EQ(Dumped(brief, range), "from: 11-01-1998 00:00 to: 12-01-1998 00:01");
-  EXPECT_EQ(Dumped(range),
-            "CZulDateTimeRange: from: CZulDateTime: 11-01-1998 00:00 to: CZulDateTime: 12-01-1998 00:01");
+  EXPECT_EQ(Dumped(range), "CZulDateTimeRange: from: 11-01-1998 00:00 to: 12-01-1998 00:01")
+      << "the ends are brief, within the range's label";
   EXPECT_EQ(range.GetDateTimeRangeSortString().ToUtf8(), "1998110100000019981201000100");
 
   const CZulList<CZulDateTimeRange> ranges{range, CZulDateTimeRange::NoRange};

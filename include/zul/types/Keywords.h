@@ -55,7 +55,8 @@ class CZulKeywordT : public Base {
   operator Value() const;
 
   /// What `==` does: it compares the values, and raises WrongDataType when the types differ. The date kind ignores the
-  /// time of day, the time kind the date, and the time block its range.
+  /// time of day, the time kind the date, and the time block its range. A date-time equals only the same fields in the
+  /// same zone, local or GMT; a blob is equal as CZulBlob's `==` says, also to another blob of the same contents.
   bool Equals(const CZulKeyword& other) const;
 
   /// By value; different types and NoKeyword raise WrongDataType. Only `<` of integers and booleans never does: it goes

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulODBCException.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -199,6 +200,8 @@ void CZulBlobInsertCmdRep::Log() {
   if (lid == CZulServer::GetLocalLID()) return;
   CZulServer::FindServer(lid).AddEntry(MakeLogEntry());
 }
+
+void CZulBlobInsertCmdRep::DumpFields(CZulDump& dump) const { dump << "Blob: " << m_Blob << endl; }
 
 void CZulBlobInsertCmdRep::GiveDID() {
   if (m_Blob.GetDataID() != 0) return;

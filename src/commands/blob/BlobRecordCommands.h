@@ -77,6 +77,7 @@ class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
   CZulLogEntry MakeLogEntry() const override;
   /// The entry is made once the blob has its DID; the sender's entry names none yet.
   void Log() override;
+  void DumpFields(CZulDump& dump) const override;
 
  private:
   void GiveDID();

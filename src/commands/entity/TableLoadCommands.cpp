@@ -7,7 +7,9 @@
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulManagerClientDump.h>
+#include <zul/values/CZulOIDListT.h>
 
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EntityStatements.h"
@@ -121,6 +123,15 @@ void CZulTableLoadCmdRepT<kUsers>::Execute(CZulODBCConnection& database) {
     LoadUsers(database, m_Loaded);
   } else {
     LoadGroups(database, m_Loaded);
+  }
+}
+
+template <bool kUsers>
+void CZulTableLoadCmdRepT<kUsers>::DumpFields(CZulDump& dump) const {
+  if constexpr (kUsers) {
+    CZulOIDListT<CZulUser> users;
+    for (const RecordedOID& user : m_Loaded) users.push_back(CZulUser(user.MakeOID()));
+    dump << "UserList: " << users << endl;
   }
 }
 

@@ -26,6 +26,8 @@ class CZulTableLoadCmdRepT final : public CZulCmdRepT<CZulTableLoadCmdRepT<kUser
   }
 
   void Execute(CZulODBCConnection& database) override;
+  /// The users that were loaded; a group load shows the common fields only.
+  void DumpFields(CZulDump& dump) const override;
 
  private:
   static constexpr int32_t kMaxCount = 1 << 24;

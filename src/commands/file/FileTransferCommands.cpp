@@ -44,7 +44,7 @@ void CZulReadFileBlockCmdRep::Execute() {
 }
 
 void CZulReadFileBlockCmdRep::DumpFields(CZulDump& dump) const {
-  dump << "File name:" << m_FileName << endl << "Offset:" << m_Offset << endl;
+  dump << "File name:" << m_FileName << endl << "postion to read from:" << m_Offset << endl;
 }
 
 void CZulWriteFileBlockCmdRep::Execute() {
@@ -59,7 +59,7 @@ void CZulWriteFileBlockCmdRep::Execute() {
 }
 
 void CZulWriteFileBlockCmdRep::DumpFields(CZulDump& dump) const {
-  dump << "File name:" << m_FileName << endl << "Offset:" << m_Offset << endl;
+  dump << "File name:" << m_FileName << endl << "position to write at:" << m_Offset << endl;
 }
 
 void CZulDeleteFileCmdRep::Execute() {

@@ -88,7 +88,8 @@ using CZulWriteFileBlockCmd = CZulCmdT<CZulWriteFileBlockCmdRep>;
 /// Removes a transfer file.
 class CZulDeleteFileCmdRep final : public CZulCmdRepT<CZulDeleteFileCmdRep> {
  public:
-  static constexpr zul::CommandTraits kTraits{.name = "CZulDeleteFileCmdRep", .fromPeers = true, .inProcess = true};
+  static constexpr zul::CommandTraits kTraits{
+      .name = "CZulDeleteFileCmdRep", .fromPeers = true, .inProcess = true, .dumpName = "CZulDeleteFileCmd"};
 
   CZulDeleteFileCmdRep() = default;
   explicit CZulDeleteFileCmdRep(const CZulString& fileName) : m_FileName(fileName) {}

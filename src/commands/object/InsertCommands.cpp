@@ -20,6 +20,7 @@
 #include "database/statements/ObjectStatements.h"
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLogEntries.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -53,6 +54,16 @@ void RequireKnownTypes(const List& values) {
       throw CZulOIDException(Error::InvalidType, type);
     }
   }
+}
+
+/// Every value can be stored as it is, or InvalidDateTime.
+void RequireStorableValues(const CZulObject& object, const CZulKeywordList& own, const CZulKeywordList& local) {
+  for (const CZulKeywordList& values : {own, local}) {
+    for (const CZulKeyword& value : values) RequireStorable(value);
+  }
+  const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
+  if (data.GetDataRep() == nullptr) return;
+  for (const CZulKeyword& value : data.GetDataRep()->m_NativeValues) RequireStorable(value);
 }
 
 /// An object without a DID takes its original one, so that DID counts too.
@@ -169,6 +180,7 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
   RequireKnownTypes(m_LocalKeywords);
   RequireKnownTypes(m_OwnAttributes);
   RequireKnownTypes(m_LocalAttributes);
+  RequireStorableValues(m_Object, m_OwnKeywords, m_LocalKeywords);
   if (!direct) {
     // Taken here, before the owner acts: when its reply is lost, the repetition that follows names the same object.
     if (firstHop) GiveDID();

@@ -21,6 +21,7 @@
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
 #include "objects/ObjectLogEntries.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -92,10 +93,6 @@ CZulObject CZulObjectChangeCmdRep::Object() const { return CZulObject::FindObjec
 CZulObject CZulObjectChangeCmdRep::CheckedObject() const {
   if (IsFromPeer() && !IsLocal(m_LID)) throw CZulException(Error::InvalidObject);
   return Object();
-}
-
-void CZulObjectChangeCmdRep::RequireModifyRight(const CZulObject& object) const {
-  if (!object.CanModify()) throw CZulSecurityException(Error::NoModifyAccess);
 }
 
 void CZulObjectChangeCmdRep::FollowConflict() {
@@ -173,6 +170,7 @@ LID CZulObjectValueChangeCmdRep::TypeLID() const { return m_Value.GetType().GetL
 Locality CZulObjectValueChangeCmdRep::Row() const { return RowLocality(m_LocalFlag, TypeLID()); }
 
 bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
+  if (Kind().adds) RequireStorable(m_Value);
   const CZulType type = m_Value.GetType();
   const LID typeLID = TypeLID();
   // Also where the change ends: a peer's request has passed no first hop of ours.
@@ -180,12 +178,11 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
     throw CZulOIDException(Error::InvalidType, type);
   }
   if (!direct) return true;
-  if (Kind().needsType && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
+  if (Kind().adds && !type.IsValid()) throw CZulOIDException(Error::InvalidType, type);
 
   const CZulObject object = CheckedObject();
   HoldObject(object);
-  // The user's own categories and fields, and those of our server, need no right on the object.
-  if (typeLID == m_LID && !type.IsPrivate()) RequireModifyRight(object);
+  RequireRights(object);
   FollowConflict();
   const Presence presence = Find(*CZulObjectOIDRepAccessor(object));
   if (presence == Presence::Nothing) {
@@ -199,6 +196,15 @@ bool CZulObjectValueChangeCmdRep::BeforeExecute(bool firstHop, bool direct) {
   CheckStale(object);
   if (presence != Presence::Goes) ReleaseObject();
   return presence == Presence::Goes;
+}
+
+// Before anything changes, as CanAddKeyword and CanRemoveKeyword answer.
+void CZulObjectValueChangeCmdRep::RequireRights(const CZulObject& object) const {
+  const CZulType type = m_Value.GetType();
+  const Form form = Kind();
+  if (form.adds) RequireMayChangeValues(object, type, TypeRight::Create);
+  if (form.removes && type.IsValid()) RequireMayChangeValues(object, type, TypeRight::Delete);
+  if (form.adds && form.removes && !CanReadType(type)) throw CZulSecurityException(Error::NoReadAccess);
 }
 
 bool CZulObjectValueChangeCmdRep::QueueRequest() {

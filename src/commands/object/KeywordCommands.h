@@ -62,8 +62,6 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   /// The object where the change ends, for a check. Another server may change only the objects that this one serves:
   /// our copies of other servers' objects change by what our own clients do and by what their owners answer.
   CZulObject CheckedObject() const;
-  /// Raises NoModifyAccess unless the effective user may modify the object.
-  void RequireModifyRight(const CZulObject& object) const;
   /// Turns a normal change into one of the conflict copy while the object is in conflict here. Another server's change
   /// is a normal one whatever it says, so that its value is numbered here.
   void FollowConflict();
@@ -115,7 +113,10 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
 /// values, the local server for the user's private ones. The owner queues the rows and updates its copy and indexes at
 /// once; the first server on the way repeats the change on its own copy.
 ///
-/// Values of the local server's types and of private types need no right to modify the object.
+/// Adding a value takes the type's leave to create values, removing one its leave to delete them, and replacing the
+/// values of a type, which removes those that the user cannot see, also its leave to read them (NoCreateAccess,
+/// NoDeleteAccess, NoReadAccess). Values of the local server's types and of private types need no right to modify the
+/// object; others need it (NoModifyAccess). A value of a type that is gone may always go.
 class CZulObjectValueChangeCmdRep : public CZulObjectChangeCmdRep {
  public:
   CZulObjectValueChangeCmdRep() = default;
@@ -152,8 +153,10 @@ class CZulObjectValueChangeCmdRep : public CZulObjectChangeCmdRep {
 
   struct Form {
     bool isKeyword;
-    /// The type must be valid.
-    bool needsType;
+    /// It adds a value: the type must be valid, and its list must let the user create values.
+    bool adds;
+    /// It takes values away: the type's list must let the user delete values.
+    bool removes;
   };
   virtual Form Kind() const = 0;
   virtual Presence Find(const CZulObjectRep& data) const = 0;
@@ -176,6 +179,7 @@ class CZulObjectValueChangeCmdRep : public CZulObjectChangeCmdRep {
   CZulKeyword m_Value;
 
  private:
+  void RequireRights(const CZulObject& object) const;
   void Stamp(const CZulObject& object) const;
   void FileUnderUnfiled(const CZulObject& object) const;
 };
@@ -195,7 +199,7 @@ class CZulObjectAddAttributeCmdRep final
   void Reply(auto& wire) { wire(m_Time, m_bStale); }
 
  private:
-  Form Kind() const override { return {.isKeyword = false, .needsType = true}; }
+  Form Kind() const override { return {.isKeyword = false, .adds = true, .removes = false}; }
   Presence Find(const CZulObjectRep& data) const override;
   CZulLogEntry Queued() const override;
   CZulLogEntry Logged() const override;
@@ -216,7 +220,7 @@ class CZulObjectRemoveAttributeCmdRep final
   void Reply(auto& wire) { wire(m_Time, m_bStale); }
 
  private:
-  Form Kind() const override { return {.isKeyword = false, .needsType = false}; }
+  Form Kind() const override { return {.isKeyword = false, .adds = false, .removes = true}; }
   Presence Find(const CZulObjectRep& data) const override;
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
   CZulLogEntry Queued() const override;
@@ -239,7 +243,7 @@ class CZulObjectAddKeywordCmdRep final : public CZulCmdRepT<CZulObjectAddKeyword
   void Reply(auto& wire) { wire(m_Value, m_Time, m_bStale); }
 
  private:
-  Form Kind() const override { return {.isKeyword = true, .needsType = true}; }
+  Form Kind() const override { return {.isKeyword = true, .adds = true, .removes = false}; }
   Presence Find(const CZulObjectRep& data) const override;
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
   CZulLogEntry Queued() const override;
@@ -262,7 +266,7 @@ class CZulObjectRemoveKeywordCmdRep final
   void Reply(auto& wire) { wire(m_Time, m_bStale); }
 
  private:
-  Form Kind() const override { return {.isKeyword = true, .needsType = false}; }
+  Form Kind() const override { return {.isKeyword = true, .adds = false, .removes = true}; }
   Presence Find(const CZulObjectRep& data) const override;
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
   CZulLogEntry Queued() const override;
@@ -286,7 +290,7 @@ class CZulObjectRemoveKeywordsCmdRep final
   void Reply(auto& wire) { wire(m_Time, m_bConflict, m_bStale); }
 
  private:
-  Form Kind() const override { return {.isKeyword = true, .needsType = false}; }
+  Form Kind() const override { return {.isKeyword = true, .adds = false, .removes = true}; }
   Presence Find(const CZulObjectRep& data) const override;
   CZulLogEntry Queued() const override;
   CZulLogEntry Logged() const override;
@@ -308,7 +312,7 @@ class CZulObjectReplaceKeywordCmdRep final
   void Reply(auto& wire);
 
  private:
-  Form Kind() const override { return {.isKeyword = true, .needsType = true}; }
+  Form Kind() const override { return {.isKeyword = true, .adds = true, .removes = true}; }
   Presence Find(const CZulObjectRep& /*data*/) const override { return Presence::Goes; }
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
   CZulLogEntry Queued() const override;

@@ -18,6 +18,7 @@
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
 #include "objects/ObjectLogEntries.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -226,9 +227,28 @@ List CZulObjectListChangeCmdRep<List>::Result(const CZulObject& object, const Li
   return result;
 }
 
+// Each value that comes or goes is checked as CanAddKeyword and CanRemoveKeyword answer, before anything changes.
 template <class List>
-bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool /*firstHop*/, bool direct) {
-  if (!direct) return HasChanges() || m_AgainstOwner;
+void CZulObjectListChangeCmdRep<List>::RequireRights(const CZulObject& object, const List& adds,
+                                                     const List& removes) const {
+  for (const Element& value : adds) RequireMayChangeValues(object, value.GetType(), TypeRight::Create);
+  for (const Element& value : removes) {
+    if (value.GetType().IsValid()) RequireMayChangeValues(object, value.GetType(), TypeRight::Delete);
+  }
+}
+
+template <class List>
+bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool firstHop, bool direct) {
+  for (const List* added : {&m_LocalAdds, &m_OwnAdds, &m_NewList}) {
+    for (const auto& value : *added) RequireStorable(value);
+  }
+  if (!direct) {
+    // The values of our own types stay with our copy, so their rights are ours to check, before the owner acts.
+    if (firstHop && (!m_LocalAdds.empty() || !m_LocalRemoves.empty())) {
+      RequireRights(Object(), m_LocalAdds, m_LocalRemoves);
+    }
+    return HasChanges() || m_AgainstOwner;
+  }
   const CZulObject object = CheckedObject();
   HoldObject(object);
   // A list sent whole is checked as the differences that it makes.
@@ -241,10 +261,10 @@ bool CZulObjectListChangeCmdRep<List>::BeforeExecute(bool /*firstHop*/, bool dir
   }
   const bool offline = !IsLocal(m_LID) && CZulServer::FindServer(m_LID).OffLine();
   const bool ownApply = IsLocal(m_LID) || offline;
-  const bool ownChanges = !m_OwnAdds.empty() || !m_OwnRemoves.empty();
+  if (ownApply) RequireRights(object, m_OwnAdds, m_OwnRemoves);
+  RequireRights(object, m_LocalAdds, m_LocalRemoves);
   FollowConflict();
   CheckConflictTime(object);
-  if (ownApply && ownChanges) RequireModifyRight(object);
   StampNow();
   return true;
 }

@@ -10,7 +10,8 @@
 /// types stay on the local server. A value of a third server's type raises InvalidServer as the command is built.
 ///
 /// Where the command ends, every row of the object's values is written anew from its whole list, with the values that
-/// the user may not read carried over as they were.
+/// the user may not read carried over as they were. Each value that comes needs its type's leave to create values, each
+/// that goes its leave to delete them, as for a single value.
 template <class List>
 class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
  public:
@@ -53,6 +54,8 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
   /// InvalidServer.
   void FillDifferenceLists(const CZulObject& object, const List& from, const List& to);
   bool HasChanges() const;
+  /// Raises what RequireMayChangeValues finds for a value that comes or goes.
+  void RequireRights(const CZulObject& object, const List& adds, const List& removes) const;
   /// What `current` becomes, its values of each type numbered from 0.
   List Result(const CZulObject& object, const List& current) const;
   void ValidateReceived();

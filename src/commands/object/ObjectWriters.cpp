@@ -21,9 +21,6 @@
 namespace zul {
 namespace {
 
-/// From this length on, a text is kept whole in LongStringValue.
-constexpr int kLongText = 250;
-
 using enum NativeSlot;
 
 /// The column of a native text, as the text that it is.
@@ -124,11 +121,6 @@ CZulKeyword KeywordAt(const CZulODBCObjectRecord& constRow, NativeSlot slot, Typ
   return MakeKeyword(kind, index, range, 0);
 }
 
-bool IsLongText(const CZulKeyword& keyword) {
-  if (FamilyOf(keyword.Rep().GetKind()) != Scope::StringType) return false;
-  return ValueOf<Scope::StringType>(keyword.Rep()).len() >= kLongText;
-}
-
 /// The event-type index of the object's server, which finds events by their `_Event_Type`.
 void FileEventType(const CZulOID& object, const CZulKeyword& keyword, bool add) {
   if (object.GetScope() != Scope::Event) return;
@@ -190,9 +182,10 @@ void InsertObjectValue(CZulODBCConnection& database, StoredKey object, StoredOID
     InsertValueRow(database, object, type, keyword, locality);
   } catch (const CZulODBCException& failure) {
     if (Classify(failure) != Failure::DuplicateKey) throw;
-    if (!IsLongText(keyword)) return;
+    const std::optional<CZulString> text = LongText(keyword);
+    if (!text) return;
     const ValueKey key{object, {type.lid, type.did}, static_cast<int16_t>(keyword.GetSequence())};
-    CZulObjectSaveLongStringCmd(ValueOf<Scope::StringType>(keyword.Rep()), key).RunOn(database);
+    CZulObjectSaveLongStringCmd(*text, key).RunOn(database);
   }
 }
 

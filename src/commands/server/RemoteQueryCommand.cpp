@@ -23,6 +23,7 @@
 #include <zul/types/Predefined.h>
 #include <zul/values/CZulDIDMap.h>
 #include <zul/values/CZulDateTimeSpan.h>
+#include <zul/values/CZulOIDException.h>
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "commands/blob/BlobDataCommands.h"
@@ -167,6 +168,21 @@ CZulOID HeldCopy(const CZulServer& server, DID did, const IndexedScopes& scopes)
   if (!held.IsNull()) return held.IsObject() && !held.IsDeleted() ? held : CZulOID::NoOID;
   const auto indexed = scopes.find(did);
   return indexed == scopes.end() ? CZulOID::NoOID : server.MakeOID(did, indexed->second);
+}
+
+/// A copy is replaced whole or not at all: each of its values must name a type that our table holds, or its insert
+/// would refuse it once the old copy had gone, or store a value that no type here can read.
+void RequireKnownTypes(const CZulObject& object) {
+  const auto require = [](const CZulKeyword& value) {
+    const CZulType type = value.GetType();
+    if (type.IsNull() || CZulTypeTable::FindByOID(type.GetLocationID(), type.GetDataID()).IsNull()) {
+      throw CZulOIDException(Error::InvalidType, type);
+    }
+  };
+  const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
+  if (!data.GetDataRep()) return;
+  for (const CZulKeyword& keyword : data->m_Keywords) require(keyword);
+  for (const CZulAttribute& attribute : data->m_Attributes) require(attribute);
 }
 
 /// A copy that is about to be replaced has its data read from our database first, so that the values that our own
@@ -644,6 +660,10 @@ bool CZulRemoteQueryCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
     for (const CZulObject& object : *list) {
       if (InConflict(object)) throw CZulException(Error::Conflict);
     }
+  }
+  // The refusal loads the server's tables again, so that the next run takes the copy.
+  for (const auto* list : {&m_NewObjects, &m_ModifiedObjects}) {
+    for (const CZulObject& object : *list) RequireKnownTypes(object);
   }
   const CZulSystemUserScope systemUser;
   // The streams of file blobs are fetched first: a copy that cannot have them is not taken.

@@ -16,6 +16,7 @@
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
+#include "servers/CZulCommandLog.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -43,17 +44,20 @@ bool ChangedSince(const CZulDateTime& time, const CZulDateTime& mark) {
   return static_cast<std::chrono::sys_seconds>(time) >= static_cast<std::chrono::sys_seconds>(mark);
 }
 
-/// What the owner has of one kind, compared with the copy's DIDs.
+/// What the owner has of one kind, compared with the copy's DIDs. What the copy lacks comes whole, whatever its stamp:
+/// one that comes back from its deletion keeps the stamp that it had.
 template <class Item>
 void Compare(const CZulOIDListT<Item>& own, const CZulDateTime& mark, const CZulList<DID>& copied,
              CZulOIDListT<Item>& changed, CZulList<DID>& deleted, CZulList<DID>& added) {
+  const DIDSet held = SetOf(copied);
   CZulList<DID> all;
   for (const Item& item : own) {
-    all.push_back(item.GetDataID());
-    if (ChangedSince(item.GetLastModified(/*fetch=*/true), mark)) changed.push_back(item);
+    const DID did = item.GetDataID();
+    all.push_back(did);
+    if (!held.contains(did) || ChangedSince(item.GetLastModified(/*fetch=*/true), mark)) changed.push_back(item);
   }
   deleted = Minus(copied, SetOf(all));
-  added = Minus(all, SetOf(copied));
+  added = Minus(all, held);
 }
 
 /// Runs one item's commands. A failure ends that item only, and is remembered.
@@ -66,12 +70,13 @@ void Attempt(bool& allApplied, Step step) {
   }
 }
 
-/// Takes one table of the answer from the server `lid`: deletes the rows that are gone, then inserts the new ones and
-/// replaces the others. Only the answering server's own things are taken; anything else it sends is ignored.
+/// Takes one table of the answer from the server `lid`: deletes the rows that are gone, unless `keepMissing`, then
+/// inserts the new ones and replaces the others. Only the answering server's own things are taken; anything else it
+/// sends is ignored.
 template <class Table, class DeleteCmd, class InsertCmd, class ReplaceCmd, class Item>
 void ApplyTable(LID lid, const CZulList<DID>& deleted, const CZulList<DID>& added, const CZulOIDListT<Item>& items,
-                bool& allApplied) {
-  for (const DID did : deleted) {
+                bool keepMissing, bool& allApplied) {
+  for (const DID did : keepMissing ? CZulList<DID>() : deleted) {
     const Item item = Table::FindByOID(lid, did);
     if (!item.IsNull()) Attempt(allApplied, [&] { DeleteCmd(item).SendLocal(); });
   }
@@ -176,13 +181,16 @@ bool CZulServerLoadTablesCmdRep::IsEmpty() const {
 bool CZulServerLoadTablesCmdRep::Apply() const {
   const CZulSystemUserScope systemUser;
   bool allApplied = true;
+  // A type that the server lacks may be one that was made here while it was away, whose insert the log still holds:
+  // it stays until the log has reached the server, or our copies would lose their values of it. The answer after the
+  // replay decides.
   ApplyTable<CZulTypeTable, CZulTypeDeleteLocalCmd, CZulTypeInsertCmd, CZulTypeReplaceCmd>(
-      m_ServerLID, m_DeletedTypeDIDs, m_NewTypeDIDs, m_Types, allApplied);
+      m_ServerLID, m_DeletedTypeDIDs, m_NewTypeDIDs, m_Types, CZulCommandLog::HoldsEntries(m_ServerLID), allApplied);
   // A user's row goes with its memberships and proxies.
   ApplyTable<CZulUserTable, CZulUserDeleteCmd, CZulUserInsertCmd, CZulUserReplaceCmd>(
-      m_ServerLID, m_DeletedUserDIDs, m_NewUserDIDs, m_Users, allApplied);
+      m_ServerLID, m_DeletedUserDIDs, m_NewUserDIDs, m_Users, /*keepMissing=*/false, allApplied);
   ApplyTable<CZulGroupTable, CZulGroupDeleteCmd, CZulGroupInsertCmd, CZulGroupReplaceCmd>(
-      m_ServerLID, m_DeletedGroupDIDs, m_NewGroupDIDs, m_Groups, allApplied);
+      m_ServerLID, m_DeletedGroupDIDs, m_NewGroupDIDs, m_Groups, /*keepMissing=*/false, allApplied);
   Attempt(allApplied, [&] { FollowMembers(m_ServerLID, m_Groups, m_DeletedGroupDIDs); });
   return allApplied;
 }

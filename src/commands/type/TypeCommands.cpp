@@ -1,5 +1,6 @@
 #include "commands/type/TypeCommands.h"
 
+#include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
@@ -286,6 +287,9 @@ bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
     if (m_Reserved) CZulTypeTable::DropName(m_Type, m_Type.GetInternalName());
     return false;
   }
+  // A logged insert that is replayed finds the type here already, with the changes that were logged after it, and
+  // leaves it so.
+  if (!direct && firstHop && IsInOurCopy()) return true;
   m_Type.SetDataID(m_DID);
   m_Type.SetLastModified(m_Timestamp);
   if (direct) {
@@ -299,6 +303,10 @@ bool CZulTypeInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
     CZulTypeInsertCmd(m_Type, m_Timestamp).SendLocal();
   }
   return true;
+}
+
+bool CZulTypeInsertCmdRep::IsInOurCopy() const {
+  return !CZulTypeTable::FindByOID(m_Type.GetLocationID(), m_DID).IsNull();
 }
 
 CZulTypeDeleteCmdRep::CZulTypeDeleteCmdRep(const CZulType& type)
@@ -400,6 +408,8 @@ bool CZulTypeTableLoadCmdRep::AfterExecute(bool done, bool firstHop, bool /*dire
   return true;
 }
 
+void CZulTypeTableLoadCmdRep::DumpFields(CZulDump& dump) const { dump << "TypeList: " << m_Types << endl; }
+
 void CZulTypeTableLoadCmdRep::EnterLoaded() const {
   for (const CZulType& type : m_Types) CZulTypeTable::AddType(type);
 }
@@ -424,6 +434,12 @@ CZulLogEntry CZulTypeSetParentCmdRep::MakeLogEntry() const {
 
 CZulLogEntry CZulTypeInsertCmdRep::MakeLogEntry() const {
   return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeInsert{m_Type});
+}
+
+void CZulTypeInsertCmdRep::Log() {
+  const LID lid = m_Type.GetLocationID();
+  if (!RequiresLogging() || lid == CZulServer::GetLocalLID()) return;
+  CZulServer::FindServer(lid).AddEntry(MakeLogEntry());
 }
 
 CZulLogEntry CZulTypeDeleteCmdRep::MakeLogEntry() const {
@@ -484,3 +500,5 @@ bool CZulTypeTableDeleteAllCmdRep::AfterExecute(bool done, bool firstHop, bool d
   if (firstHop || direct) CZulTypeTable::RemoveServerTypes(m_LID);
   return true;
 }
+
+void CZulTypeTableDeleteAllCmdRep::DumpFields(CZulDump& dump) const { dump << "LID: " << m_LID << endl; }

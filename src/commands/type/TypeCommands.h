@@ -208,8 +208,13 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   CZulLogEntry MakeLogEntry() const override;
+  /// The record is made once the type has its DID, so that its server stores it under the DID that the changes logged
+  /// after it name.
+  void Log() override;
 
  private:
+  bool IsInOurCopy() const;
+
   CZulType m_Type;
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
@@ -302,6 +307,7 @@ class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  void DumpFields(CZulDump& dump) const override;
   /// Puts the loaded types into the table of types; the server calls it when it loads them straight from the database.
   void EnterLoaded() const;
 
@@ -346,6 +352,7 @@ class CZulTypeTableDeleteAllCmdRep final : public CZulCmdRepT<CZulTypeTableDelet
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  void DumpFields(CZulDump& dump) const override;
 
  private:
   zul::LID m_LID = 0;
