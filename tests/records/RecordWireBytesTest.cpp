@@ -87,7 +87,6 @@ const std::string kToHere = "01000000";
 const std::string kToThere = "02000000";
 const std::string kLogged = "00000000";
 const std::string kQueued = "01000000";
-const std::string kAdministratorRef = "01000000 25000000 09000000";
 
 /// What every entry begins with: the destination, then the administrator as the effective and the real user on the
 /// thing's server, inside a system user's scope and outside any conflict-free zone.
