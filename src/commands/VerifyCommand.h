@@ -26,6 +26,10 @@ class VerifyCmdRep : public CZulCmdRep {
   bool BeforeExecute(bool firstHop, bool direct) override;
 
   bool Exists() const { return m_Exists; }
+  LID GetLID() const { return m_LID; }
+  DID GetDID() const { return m_DID; }
+  Scope GetScope() const { return m_Scope; }
+  const CZulDateTime& LastModified() const { return m_LastModified; }
 
  protected:
   virtual bool IsOfKind(Scope scope) const = 0;

@@ -13,6 +13,7 @@
 #include "foundation/Wire.h"
 #include "types/CZulTypeTable.h"
 #include "types/KeywordKinds.h"
+#include "values/OIDWire.h"
 
 using namespace zul;
 
@@ -103,7 +104,8 @@ void DumpValue(CZulDump& dump, const TimeBlock& block) { dump << block.event; }
 void DumpValue(CZulDump& dump, double number) { dump << number; }
 void DumpValue(CZulDump& dump, const CZulCurrency& money) { dump << money.View(); }
 
-// Stream payloads. Identifiers of values travel as references, so that receiving one changes nothing shared.
+// Stream payloads. Identifiers and events travel as references, blobs whole; a reader takes only the identifier of a
+// blob too, so that receiving a value changes nothing shared.
 
 /// Seventeen significant digits, which give every double back exactly.
 constexpr int kFloatDigits = 16;
@@ -132,8 +134,14 @@ void ReadValue(WireReader& wire, Scope /*kind*/, double& number) {
   if (std::from_chars(view.data(), view.data() + view.size(), number).ec != std::errc{}) number = 0;
 }
 
-void WriteValue(WireWriter& wire, Scope /*kind*/, const CZulOID& oid) { wire(CZulOIDReferenceT<CZulOID>(oid)); }
-void ReadValue(WireReader& wire, Scope /*kind*/, CZulOID& oid) {
+bool TravelsWhole(Scope kind) { return kind == Scope::MemoryBlobType || kind == Scope::FileBlobType; }
+
+void WriteValue(WireWriter& wire, Scope kind, const CZulOID& oid) {
+  if (TravelsWhole(kind)) return wire(FullById(const_cast<CZulOID&>(oid)));
+  wire(CZulOIDReferenceT<CZulOID>(oid));
+}
+void ReadValue(WireReader& wire, Scope kind, CZulOID& oid) {
+  if (TravelsWhole(kind)) return wire(FullById(oid));
   CZulOIDReferenceT<CZulOID> reference;
   wire(reference);
   oid.Rebind(reference);

@@ -76,6 +76,17 @@ void CZulOID::ReceiveCopy(CZulStream& stream) {
 
 // The state is read into a copy first, so that a broken stream leaves the shared identifier as it was, and no lock is
 // held while bytes are awaited.
+void CZulOID::ReceiveFullAsReference(CZulStream& stream) {
+  CZulOID copy;
+  copy.ReceiveCopy(stream);
+  if (copy.IsNull()) return Rebind(NoOID);
+  RequireFit(copy.GetScope());
+  if (copy.GetDataID() == 0) {
+    return Rebind(MakeOID(copy.GetLocationID(), 0, copy.GetScope(), copy.GetOriginalDataID()));
+  }
+  Rebind(SharedCounterpart(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
+}
+
 void CZulOID::ReceiveFrom(CZulStream& stream) {
   CZulOID copy;
   copy.ReceiveCopy(stream);

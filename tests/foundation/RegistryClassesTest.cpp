@@ -34,7 +34,8 @@ struct Expected {
   /// Handles, the proxy set, the end marker and the string buffer, which lives only while the reading process reads
   /// a string. The rest is built in the shared heap, for every process to use.
   bool processHeap = false;
-  /// A handle writes only its representation, and a proxy set only its users, so neither is built from a stream.
+  /// A handle writes only its representation, a proxy set only its users and a bare command nothing, so none of them
+  /// is built from a stream.
   bool inPlace = false;
   /// RequiresLogin and RequiresLogging, of a command.
   std::optional<Flags> flags;
@@ -49,6 +50,8 @@ constexpr Expected kEndMarker{Expected::NotARepresentation, /*processHeap=*/true
 constexpr Expected kStringBuffer{Expected::Never, /*processHeap=*/true, false, std::nullopt};
 constexpr Expected kInPlace{Expected::NotARepresentation, /*processHeap=*/true, /*inPlace=*/true, std::nullopt};
 constexpr Expected kCommand(bool login, bool logging) { return {Expected::Equal, false, false, Flags{login, logging}}; }
+/// A bare command passes only where the command itself is handed over.
+constexpr Expected kBareCommand{Expected::Equal, false, /*inPlace=*/true, Flags{false, false}};
 
 struct Group {
   Expected expected;
@@ -184,7 +187,6 @@ const Group kRegistered[] = {
       "CZulServerDeleteAllUsersCmdRep",
       "CZulServerFetchCmdRep",
       "CZulServerGetInfoCmdRep",
-      "CZulServerGetLIDCmdRep",
       "CZulServerGetLIDInternalCmdRep",
       "CZulServerGetMoreDIDsCmdRep",
       "CZulServerGetQueryTypesCmdRep",
@@ -196,7 +198,6 @@ const Group kRegistered[] = {
       "CZulServerSetDIDsCmdRep",
       "CZulServerSetGroupChangedCmdRep",
       "CZulServerSetLIDCmdRep",
-      "CZulServerSetOffLineCmdRep",
       "CZulServerSetReservesCmdRep",
       "CZulServerSetTablesSyncedCmdRep",
       "CZulServerSetTypeChangedCmdRep",
@@ -327,6 +328,7 @@ const Group kRegistered[] = {
       "CZulTimeBlockTypeOIDRep",
       "CZulTimeTypeOIDRep",
       "CZulURLTypeOIDRep"}},
+    {kBareCommand, {"CZulServerGetLIDCmdRep", "CZulServerSetOffLineCmdRep"}},
     {kNamingNewThings,
      {"CZulBlockableOIDRep", "CZulDistributionListOIDRep", "CZulEventOIDRep", "CZulEventRepeatOIDRep",
       "CZulFileBlobOIDRep", "CZulMemoryBlobOIDRep", "CZulObjectOIDRep"}},

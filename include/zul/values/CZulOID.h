@@ -94,6 +94,9 @@ class CZulOID : public CZulHandle {
   /// The short form: LID, DID and scope.
   void SendReference(CZulStream& stream) const;
   void ReceiveReference(CZulStream& stream);
+  /// Reads the full form as if it were the short one: the handle names the shared thing, and what the sender says of
+  /// its time and data changes nothing here. A new or deleted thing keeps its numbers and no data.
+  void ReceiveFullAsReference(CZulStream& stream);
 
   /// Null for an empty identifier.
   const CZulMutex* GetMutex() const;

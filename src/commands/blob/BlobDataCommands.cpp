@@ -78,9 +78,10 @@ void CZulMemoryBlobDataFetchCmdRep::Execute(CZulODBCConnection& database) {
   if (row && m_Data.GetSize() < row->size) throw CZulException(Error::NotWhileOffLine);
 }
 
-bool CZulMemoryBlobDataFetchCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+bool CZulMemoryBlobDataFetchCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool direct) {
   if (!done) return false;
-  if (!firstHop && !direct) return true;
+  // On the way back the reply's blob has brought the contents.
+  if (!direct) return true;
   const CZulMemoryBlobOIDRepWriteAccessor data(m_Blob);
   // What the row holds is what the copy says of itself, whatever the description said.
   data->m_Contents = m_Data;

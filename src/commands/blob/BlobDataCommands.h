@@ -21,8 +21,10 @@
 // server, and never change its list: that takes SetACL or SetOwner. A missing row, and stored contents shorter than
 // the description says, raise ODBCError.
 
-/// Loads a memory blob's contents into the shared cache. The local copy of another server's blob that only its
-/// description has reached raises NotWhileOffLine, and the cache keeps that description.
+/// Loads a memory blob's contents into the shared cache. The blob travels whole both ways; its server goes by its own
+/// description, and the reply brings the blob back with the contents, which the cache on the way takes. The local copy
+/// of another server's blob that only its description has reached raises NotWhileOffLine, and the cache keeps that
+/// description.
 class CZulMemoryBlobDataFetchCmdRep final : public CZulCmdRepT<CZulMemoryBlobDataFetchCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulMemoryBlobDataFetchCmdRep", .fromPeers = true};
@@ -30,31 +32,34 @@ class CZulMemoryBlobDataFetchCmdRep final : public CZulCmdRepT<CZulMemoryBlobDat
   CZulMemoryBlobDataFetchCmdRep() = default;
   explicit CZulMemoryBlobDataFetchCmdRep(const CZulMemoryBlob& blob) { m_Blob.Rebind(blob); }
 
-  const CZulMemoryBlock& GetData() const { return m_Data; }
+  const CZulMemoryBlob& Blob() const { return m_Blob; }
 
-  void Request(auto& wire) { wire(zul::ById(m_Blob)); }
-  void Reply(auto& wire) { wire(m_Data); }
+  void Request(auto& wire) { wire(zul::FullById(m_Blob)); }
+  void Reply(auto& wire) { wire(m_Blob); }
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
  private:
   CZulMemoryBlob m_Blob;
+  /// What the row holds, where the command ends.
   CZulMemoryBlock m_Data;
 };
 using CZulMemoryBlobDataFetchCmd = CZulCmdT<CZulMemoryBlobDataFetchCmdRep>;
 
 /// Copies one stream of a file blob into a new transfer file of the executing server, whose name the reply brings;
 /// the caller takes the file over. While the blob's server is off line the local copy answers, which holds the
-/// contents when a synchronisation has brought them; the name is empty when it has not.
+/// contents when a synchronisation has brought them; the name is empty when it has not. The request carries the blob
+/// whole, and the server goes by its own description.
 class CZulFileBlobFetchCmdRep : public CZulCmdRep {
  public:
   CZulFileBlobFetchCmdRep() = default;
   explicit CZulFileBlobFetchCmdRep(const CZulFileBlob& blob) { m_Blob.Rebind(blob); }
 
   const CZulString& GetTempFileName() const { return m_TempFileName; }
+  const CZulFileBlob& Blob() const { return m_Blob; }
 
-  void Request(auto& wire) { wire(zul::ById(m_Blob)); }
+  void Request(auto& wire) { wire(zul::FullById(m_Blob)); }
   void Reply(auto& wire) { wire(m_TempFileName); }
 
   void Execute(CZulODBCConnection& database) final;
@@ -115,6 +120,8 @@ class CZulMemoryBlobDataSaveCmdRep final : public CZulCmdRepT<CZulMemoryBlobData
                                const CZulLogEntry& entry = {});
 
   const zul::BlobSaveFields& Saved() const { return m_Save; }
+  zul::StoredKey GetKey() const { return {m_LID, m_DID}; }
+  const CZulMemoryBlock& GetData() const { return m_Data; }
 
   void Request(auto& wire) {
     wire(m_LID, m_DID, m_Data, m_Save.timestamp, m_Save.modifier, m_Save.local, m_Save.acl, m_Save.checkRights);

@@ -67,6 +67,11 @@ class CZulBlobInsertCmdRep final : public CZulCmdRepT<CZulBlobInsertCmdRep> {
   /// As a queued insert repeats it: it only writes the row.
   CZulBlobInsertCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const zul::BlobInsertFields& insert);
 
+  const CZulBlob& Blob() const { return m_Blob; }
+  const zul::BlobInsertFields& Inserted() const { return m_Insert; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::DID GetOriginalDID() const { return m_OriginalDID; }
+
   void Request(auto& wire) { wire(m_Blob, m_Insert); }
   void Reply(auto& wire) { wire(m_DID, m_OriginalDID, m_Insert.timestamp, m_Insert.modifier, m_Insert.acl); }
 
@@ -107,6 +112,11 @@ class CZulBlobDeleteCmdRep final : public CZulCmdRepT<CZulBlobDeleteCmdRep> {
   /// As a queued delete repeats it.
   CZulBlobDeleteCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, bool checkRights);
 
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
+  bool ChecksRights() const { return m_CheckRights; }
+
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_CheckRights); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -132,6 +142,8 @@ class CZulBlobDeleteAllCmdRep final : public CZulCmdRepT<CZulBlobDeleteAllCmdRep
   CZulBlobDeleteAllCmdRep() = default;
   explicit CZulBlobDeleteAllCmdRep(zul::LID server);
 
+  zul::LID GetServer() const { return m_ServerLID; }
+
   void Request(auto& wire) { wire(m_ServerLID); }
 
   bool QueueRequest() override;
@@ -153,6 +165,11 @@ class CZulBlobProtectionCmdRep : public CZulCmdRep {
                            const CZulDateTime& timestamp, zul::DID lastModifier);
 
   const CZulACL& ACL() const { return m_ACL; }
+  const CZulDateTime& GetTimestamp() const { return m_Timestamp; }
+  zul::DID GetLastModifier() const { return m_LastModifier; }
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
 
   bool BeforeExecute(bool firstHop, bool direct) final;
   bool QueueRequest() final;
@@ -195,7 +212,6 @@ class CZulBlobSetACLCmdRep final : public CZulCmdRepT<CZulBlobSetACLCmdRep, CZul
                        zul::DID lastModifier);
 
   void Request(auto& wire) { wire(m_ACL, m_Timestamp, m_LastModifier, m_LID, m_DID, m_Scope); }
-  void Reply(auto& wire) { wire(m_ACL, m_Timestamp, m_LastModifier); }
 
  private:
   void CheckRight(const CZulUser& user) const override;
@@ -225,7 +241,6 @@ class CZulBlobSetOwnerCmdRep final : public CZulCmdRepT<CZulBlobSetOwnerCmdRep, 
                          const CZulDateTime& timestamp, zul::DID lastModifier);
 
   void Request(auto& wire) { wire(m_ACL, m_Timestamp, m_LID, m_DID, m_Scope, m_LastModifier); }
-  void Reply(auto& wire) { wire(m_ACL, m_Timestamp, m_LastModifier); }
 
  private:
   void CheckRight(const CZulUser& user) const override;
@@ -250,7 +265,16 @@ class CZulBlobUpdateCmdRep final : public CZulCmdRepT<CZulBlobUpdateCmdRep> {
   CZulBlobUpdateCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const zul::BlobDescription& description,
                        const CZulLogEntry& entry);
 
-  void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_Description); }
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
+  const zul::BlobDescription& Described() const { return m_Description; }
+
+  void Request(auto& wire) {
+    auto& d = m_Description;
+    wire(m_LID, m_DID, m_Scope, d.local, d.timestamp, d.modifier, d.fileName, d.crc, d.size, d.attributes, d.acl,
+         d.crc2, d.size2, d.fileType, d.creator, d.createTime, d.lastModifiedTime, d.lastAccessTime);
+  }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
   bool QueueRequest() override;
@@ -295,6 +319,8 @@ class CZulBlobCacheBlobsCmdRep final : public CZulCmdRepT<CZulBlobCacheBlobsCmdR
 
   CZulBlobCacheBlobsCmdRep() = default;
   explicit CZulBlobCacheBlobsCmdRep(zul::LID server);
+
+  zul::LID GetServer() const { return m_ServerLID; }
 
   void Request(auto& wire) { wire(m_ServerLID); }
 

@@ -56,6 +56,9 @@ class CZulBlockableTimeBlockCmdRep : public CZulCmdRep {
   CZulBlockableTimeBlockCmdRep() = default;
   CZulBlockableTimeBlockCmdRep(const CZulBlockable& blockable, const CZulLogEntry& entry);
 
+  /// By its original DID.
+  const zul::RecordedOID& GetBlockable() const { return m_Blockable; }
+
   /// Where the change ends, the blockable stays write-locked from here until its copy has changed, so that the
   /// numbers given in the queue and the list that follows them belong together.
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -99,6 +102,8 @@ class CZulBlockableBlockTimeCmdRep final
                                uint16_t assignSequence);
 
   const CZulKeywordList& GetTimeBlocks() const { return m_TimeBlocks; }
+  bool Replaces() const { return m_bReplace; }
+  uint16_t GetAssignSequence() const { return m_AssignSequence; }
 
   void Request(auto& wire) { wire(m_Blockable, m_TimeBlocks, m_bReplace, m_AssignSequence); }
   void Reply(auto& wire) { wire(m_TimeBlocks); }
@@ -133,6 +138,9 @@ class CZulBlockableFreeTimeCmdRep final
   CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event, const CZulLogEntry& entry);
   /// For a replayed change.
   CZulBlockableFreeTimeCmdRep(const CZulBlockable& blockable, const CZulObject& event);
+
+  /// By its original DID.
+  const zul::RecordedOID& GetEvent() const { return m_Event; }
 
   void Request(auto& wire) { wire(m_Blockable, m_Event); }
 

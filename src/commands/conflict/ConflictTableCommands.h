@@ -6,7 +6,8 @@
 #include "foundation/SharedContainers.h"
 #include "servers/LogHead.h"
 
-// The commands that keep the conflict table and its rows in step. The conflict table sends them to the local server.
+// The commands that keep the conflict table and its rows in step. The conflict table sends them to the local server,
+// over a slot or within the server, which hand the command itself over, so only Add and Remove write their fields.
 // Add and Remove go into the command cache of the object's server, in order with the object's own changes, and change
 // the shared table at once.
 
@@ -70,8 +71,6 @@ class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTa
   CZulConflictTableRemoveAllCmdRep() = default;
   explicit CZulConflictTableRemoveAllCmdRep(zul::LID lid);
 
-  void Request(auto& wire) { wire(m_LID); }
-
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   bool QueueRequest() override;
@@ -90,21 +89,9 @@ class CZulConflictTableLoadCmdRep final : public CZulCmdRepT<CZulConflictTableLo
 
   const zul::SharedVector<zul::RecordedOID>& Rows() const { return m_Rows; }
 
-  void Reply(auto& wire) {
-    auto count = static_cast<int32_t>(m_Rows.size());
-    wire(count);
-    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
-      if (count < 0 || count > kMaxCount) throw CZulException(zul::Error::StreamRead);
-      m_Rows.resize(static_cast<size_t>(count));
-    }
-    for (zul::RecordedOID& row : m_Rows) wire(row);
-  }
-
   void Execute(CZulODBCConnection& database) override;
 
  private:
-  static constexpr int32_t kMaxCount = 1 << 24;
-
   zul::SharedVector<zul::RecordedOID> m_Rows;
 };
 using CZulConflictTableLoadCmd = CZulCmdT<CZulConflictTableLoadCmdRep>;

@@ -32,6 +32,9 @@ class CZulEntityCmdRep : public CZulCmdRep {
   /// With NoDate for `timestamp`, the entity's new time of modification, the executing server reads its own clock.
   explicit CZulEntityCmdRep(const CZulEntity& entity, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
+  const zul::RecordedOID& Target() const { return m_Target; }
+  const CZulDateTime& Timestamp() const { return m_Timestamp; }
+
   void Reply(auto& wire) { wire(m_Timestamp); }
 
   bool BeforeExecute(bool firstHop, bool direct) final;
@@ -93,6 +96,8 @@ class CZulEntitySetCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
   CZulEntitySetCmdRepT(const CZulEntity& entity, const Value& value,
                        const CZulDateTime& timestamp = CZulDateTime::NoDate)
       : CZulCmdRepT<Derived, CZulEntityCmdRep>(entity, timestamp), m_Value(value) {}
+
+  const Value& GetValue() const { return m_Value; }
 
   void Request(auto& wire) { wire(this->m_Target, this->m_Timestamp, m_Value); }
 

@@ -107,6 +107,8 @@ class CZulEntityDeleteLocalCmdRep final : public CZulCmdRepT<CZulEntityDeleteLoc
   CZulEntityDeleteLocalCmdRep() = default;
   explicit CZulEntityDeleteLocalCmdRep(const CZulEntity& entity);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+
   void Request(auto& wire) { wire(m_LID, m_DID); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;

@@ -122,13 +122,17 @@ void CZulGroupReplaceCmdRep::Finish() {
 
 void CZulGroupReplaceCmdRep::Mirror() { CZulGroupReplaceCmd(m_Group, m_Timestamp).SendLocal(); }
 
-CZulGroupFetchCmdRep::CZulGroupFetchCmdRep(const CZulGroup& group) : m_Group(group) {}
+CZulGroupFetchCmdRep::CZulGroupFetchCmdRep(const CZulGroup& group)
+    : m_Key{group.GetLocationID(), group.GetDataID()}, m_Group(group) {}
 
 void CZulGroupFetchCmdRep::Execute(CZulODBCConnection& database) {
-  const LID lid = m_Group.GetLocationID();
-  const DID did = m_Group.GetDataID();
+  const auto [lid, did] = m_Key;
   const auto row = database.Borrow<CZulODBCGroupFetchStatement>().Fetch(lid, did);
   if (!row || row->oid.scope != Scope::Group) throw CZulException(Error::InvalidGroup);
+  // What this process knows under the DID may be another kind of thing.
+  const CZulOID known = CZulOID::MakeOID(lid, did, Scope::Group);
+  if (known.GetScope() != Scope::Group) throw CZulException(Error::InvalidGroup);
+  m_Group.Rebind(CZulGroup(known));
   auto* data = new CZulGroupRep(row->name, row->rights, OIDKey{lid, row->contactDID});
   database.Borrow<CZulODBCGroupGetUsersStatement>().ForEachRow(
       lid, did, [data](const StoredKey& user) { data->m_Users.Add(user.did); });

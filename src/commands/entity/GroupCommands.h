@@ -76,12 +76,18 @@ class CZulGroupFetchCmdRep final : public CZulCmdRepT<CZulGroupFetchCmdRep> {
   CZulGroupFetchCmdRep() = default;
   explicit CZulGroupFetchCmdRep(const CZulGroup& group);
 
-  void Request(auto& wire) { wire(zul::ById(m_Group)); }
+  zul::OIDKey Key() const { return m_Key; }
+  /// The group with its data, once the reply is read.
+  const CZulGroup& Group() const { return m_Group; }
+
+  /// The request names the group by its LID and DID alone.
+  void Request(auto& wire) { wire(m_Key); }
   void Reply(auto& wire) { wire(m_Group); }
 
   void Execute(CZulODBCConnection& database) override;
 
  private:
+  zul::OIDKey m_Key;
   CZulGroup m_Group;
 };
 using CZulGroupFetchCmd = CZulCmdT<CZulGroupFetchCmdRep>;
@@ -117,6 +123,8 @@ class CZulGroupMemberCmdRepT final : public CZulCmdRepT<CZulGroupMemberCmdRepT<k
 
   CZulGroupMemberCmdRepT() = default;
   CZulGroupMemberCmdRepT(const CZulGroup& group, const CZulUser& user);
+
+  const zul::RecordedOID& Member() const { return m_User; }
 
   void Request(auto& wire) { wire(this->m_Target, m_User); }
   void Reply(auto& /*wire*/) {}

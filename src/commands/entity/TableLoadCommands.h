@@ -15,6 +15,9 @@ class CZulTableLoadCmdRepT final : public CZulCmdRepT<CZulTableLoadCmdRepT<kUser
                                               .afterQueue = false};
 
   /// The entities that were loaded.
+  const zul::SharedVector<zul::RecordedOID>& Loaded() const { return m_Loaded; }
+
+  /// The count, then each entity by reference.
   void Reply(auto& wire) {
     auto count = static_cast<int32_t>(m_Loaded.size());
     wire(count);

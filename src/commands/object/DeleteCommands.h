@@ -5,6 +5,7 @@
 
 #include "commands/CZulCmdRepT.h"
 #include "database/CZulODBCConnection.h"
+#include "database/Records.h"
 
 // The commands that remove objects or their value rows. The two that take an object away go through the queue: where
 // the object's server is reached, the change is cached and the in-memory copy and its indexes follow at once; the rows
@@ -24,6 +25,10 @@ class CZulObjectDeleteCmdRep final : public CZulCmdRepT<CZulObjectDeleteCmdRep> 
   CZulObjectDeleteCmdRep() = default;
   explicit CZulObjectDeleteCmdRep(const CZulObject& object);
   CZulObjectDeleteCmdRep(zul::LID lid, zul::DID did, zul::Scope scope);
+
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope); }
 
@@ -51,6 +56,10 @@ class CZulObjectDeleteLocalCmdRep final : public CZulCmdRepT<CZulObjectDeleteLoc
   explicit CZulObjectDeleteLocalCmdRep(const CZulOID& object);
   CZulObjectDeleteLocalCmdRep(zul::LID lid, zul::DID did, zul::Scope scope);
 
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
+
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope); }
 
   bool QueueRequest() override;
@@ -71,6 +80,10 @@ class CZulObjectDeleteValueCmdRep final : public CZulCmdRepT<CZulObjectDeleteVal
 
   CZulObjectDeleteValueCmdRep() = default;
   CZulObjectDeleteValueCmdRep(zul::LID lid, zul::DID did, const CZulKeyword& keyword);
+
+  zul::StoredKey GetRecord() const { return {m_LID, m_DID}; }
+  zul::StoredKey GetColumn() const { return {m_ColumnLID, m_ColumnDID}; }
+  uint32_t GetSequence() const { return m_Sequence; }
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_ColumnLID, m_ColumnDID, m_Sequence); }
 
@@ -94,6 +107,8 @@ class CZulObjectDeleteValuesCmdRep final : public CZulCmdRepT<CZulObjectDeleteVa
   CZulObjectDeleteValuesCmdRep() = default;
   CZulObjectDeleteValuesCmdRep(zul::LID lid, zul::DID did) : m_LID(lid), m_DID(did) {}
 
+  zul::StoredKey GetRecord() const { return {m_LID, m_DID}; }
+
   void Request(auto& wire) { wire(m_LID, m_DID); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -114,6 +129,9 @@ class CZulObjectDeleteAllCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllCm
   CZulObjectDeleteAllCmdRep() = default;
   CZulObjectDeleteAllCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
 
+  zul::LID GetServer() const { return m_Server; }
+  bool WithConflicts() const { return m_bConflicts; }
+
   void Request(auto& wire) { wire(m_Server, m_bConflicts); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -132,6 +150,9 @@ class CZulObjectDeleteAllValuesCmdRep final : public CZulCmdRepT<CZulObjectDelet
 
   CZulObjectDeleteAllValuesCmdRep() = default;
   CZulObjectDeleteAllValuesCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
+
+  zul::LID GetServer() const { return m_Server; }
+  bool WithConflicts() const { return m_bConflicts; }
 
   void Request(auto& wire) { wire(m_Server, m_bConflicts); }
 

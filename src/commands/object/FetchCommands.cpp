@@ -1,5 +1,7 @@
 #include "commands/object/FetchCommands.h"
 
+#include <memory>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
@@ -142,6 +144,28 @@ void CZulObjectFetchCmdRep::PrepareReply() {
     copy.SetLastModified(m_LastModified);
   }
   m_PeersCopy.Rebind(copy);
+}
+
+void CZulObjectFetchCmdRep::SendData(CZulStream& stream) const {
+  if (Replied().IsNull()) {
+    stream << static_cast<const CZulStreamable*>(nullptr) << m_LastModified;
+    return;
+  }
+  const CZulObjectOIDRepReadAccessor data(Replied(), /*fetch=*/false);
+  stream << static_cast<const CZulStreamable*>(data.GetDataRep()) << m_LastModified;
+}
+
+void CZulObjectFetchCmdRep::ReceiveData(CZulStream& stream) {
+  const auto fits = [](const CZulStreamable& object, const void* identifier) {
+    const auto* data = dynamic_cast<const CZulObjectRep*>(&object);
+    return data != nullptr && (identifier == nullptr || static_cast<const CZulOIDRep*>(identifier)->CanCache(*data));
+  };
+  std::unique_ptr<CZulObjectRep> data(
+      static_cast<CZulObjectRep*>(stream.CreateObject(fits, m_Object.IsNull() ? nullptr : &m_Object.GetOIDRep())));
+  stream >> m_LastModified;
+  if (data == nullptr || m_Object.IsNull()) return;
+  CZulObjectOIDRepWriteAccessor(m_Object, /*fetch=*/false).SetDataRep(data.release());
+  m_Object.SetLastModified(m_LastModified);
 }
 
 void CZulObjectFetchCmdRep::Execute(CZulODBCConnection& database) {

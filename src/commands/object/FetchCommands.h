@@ -36,12 +36,22 @@ class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
     wire(zul::ById(m_Object), m_ReturnData);
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_NoLocalRead = false;
   }
+  /// Whether the data comes alone; then the data, or null, and the time; else the object in its full form. Either
+  /// replaces what the caller has cached of the object.
   void Reply(auto& wire) {
+    wire(m_ReturnData);
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
-      wire(m_Object, m_LastModified);
+      if (m_ReturnData) {
+        ReceiveData(wire.stream);
+      } else {
+        wire(m_Object);
+        m_LastModified = m_Object.GetLastModified(/*fetch=*/false);
+      }
       m_NoLocalRead = false;
+    } else if (m_ReturnData) {
+      SendData(wire.stream);
     } else {
-      wire(m_PeersCopy.IsNull() ? m_Object : m_PeersCopy, m_LastModified);
+      wire(Replied());
     }
   }
 
@@ -54,6 +64,10 @@ class CZulObjectFetchCmdRep final : public CZulCmdRepT<CZulObjectFetchCmdRep> {
   bool CopyFromOwner();
   /// What the reply to another server carries: the values of private types never leave this one.
   void PrepareReply();
+  const CZulObject& Replied() const { return m_PeersCopy.IsNull() ? m_Object : m_PeersCopy; }
+  void SendData(CZulStream& stream) const;
+  /// Reads the data whole before it takes the object's lock to install it.
+  void ReceiveData(CZulStream& stream);
 
   CZulObject m_Object;
   CZulObject m_PeersCopy;
@@ -72,8 +86,8 @@ class CZulObjectFetchValuesCmdRep final : public CZulCmdRepT<CZulObjectFetchValu
   CZulObjectFetchValuesCmdRep() = default;
   explicit CZulObjectFetchValuesCmdRep(const CZulObject& object);
 
-  void Request(auto& wire) { wire(zul::ById(m_Object)); }
-  void Reply(auto& wire) { wire(zul::ById(m_Object)); }
+  void Request(auto& wire) { wire(m_Object); }
+  void Reply(auto& wire) { wire(m_Object); }
 
   void Execute(CZulODBCConnection& database) override;
 

@@ -125,7 +125,36 @@ void Number(CZulKeywordList& first, CZulKeywordList& second) {
   }
 }
 
+/// Lends the values of an object's data to the lists after the object, for as long as the object is written, under
+/// the object's write lock.
+class ValuesLent {
+ public:
+  explicit ValuesLent(CZulObjectRep& data)
+      : m_Data(data), m_Keywords(data.m_Keywords), m_Attributes(data.m_Attributes) {
+    m_Data.m_Keywords.remove_all();
+    m_Data.m_Attributes.remove_all();
+  }
+  ValuesLent(const ValuesLent&) = delete;
+  ValuesLent& operator=(const ValuesLent&) = delete;
+  ~ValuesLent() {
+    m_Data.m_Keywords = m_Keywords;
+    m_Data.m_Attributes = m_Attributes;
+  }
+
+ private:
+  CZulObjectRep& m_Data;
+  const CZulKeywordList m_Keywords;
+  const CZulAttributeList m_Attributes;
+};
+
 }  // namespace
+
+void zul::WideLocality::Fields(WireReader& wire) const {
+  uint32_t number = 0;
+  wire(number);
+  if (number > static_cast<uint32_t>(Locality::ConflictCopy)) throw CZulException(Error::StreamRead);
+  m_Locality = static_cast<Locality>(number);
+}
 
 CZulObjectInsertCmdRep::CZulObjectInsertCmdRep(const CZulObject& object, Locality locality, const CZulDateTime& time)
     : m_Object(object), m_Locality(locality), m_Timestamp(time) {
@@ -163,6 +192,26 @@ void CZulObjectInsertCmdRep::Log() {
   CZulServer::FindServer(lid).AddEntry(MakeLogEntry());
 }
 
+void CZulObjectInsertCmdRep::SendObject(CZulStream& stream) const {
+  if (m_Object.IsNull()) {
+    stream << m_Object;
+    return;
+  }
+  const CZulObjectOIDRepWriteAccessor data(m_Object, /*fetch=*/false);
+  if (data.GetDataRep() == nullptr) {
+    stream << m_Object;
+    return;
+  }
+  const ValuesLent lent(*data);
+  stream << m_Object;
+}
+
+void CZulObjectInsertCmdRep::TakeConflictTime() {
+  if (m_Object.IsNull()) return;
+  const CZulObjectOIDRepReadAccessor data(m_Object, /*fetch=*/false);
+  if (data.GetDataRep() != nullptr) m_ConflictTime = data->m_ConflictTime;
+}
+
 void CZulObjectInsertCmdRep::RequireCreateRight() const {
   if (CZulSystemUserScope::IsSystemUser()) return;
   const CZulUser user = CZulSession::GetEffectiveUser(m_Object.GetLocationID());
@@ -171,19 +220,18 @@ void CZulObjectInsertCmdRep::RequireCreateRight() const {
 
 bool CZulObjectInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (m_Object.IsNull()) throw CZulException(Error::InvalidObject);
-  if (IsFromPeer()) {
-    // Another server's own values are for its own copy.
-    m_LocalKeywords.remove_all();
-    m_LocalAttributes.remove_all();
-  }
   RequireKnownTypes(m_OwnKeywords);
   RequireKnownTypes(m_LocalKeywords);
   RequireKnownTypes(m_OwnAttributes);
   RequireKnownTypes(m_LocalAttributes);
   RequireStorableValues(m_Object, m_OwnKeywords, m_LocalKeywords);
   if (!direct) {
-    // Taken here, before the owner acts: when its reply is lost, the repetition that follows names the same object.
-    if (firstHop) GiveDID();
+    if (firstHop) {
+      // Taken here, before the owner acts: when its reply is lost, the repetition that follows names the same object.
+      GiveDID();
+      // The owner's clock gives an object without a time both of its times, and the reply brings that one.
+      if (m_Timestamp == CZulDateTime::NoDate) m_ConflictTime = CZulDateTime::NoDate;
+    }
     return true;
   }
   if (IsFromPeer()) {
@@ -328,6 +376,8 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
     if (!firstHop || !Recurses()) return true;
     // The object is stored on its server: the reply names it, and our copy follows.
     m_Object.SetDataID(m_DID);
+    // The owner took the conflict time that the object has, or else the time.
+    if (m_ConflictTime == CZulDateTime::NoDate) m_ConflictTime = m_Timestamp;
     {
       const CZulObjectOIDRepWriteAccessor data(m_Object);
       data->m_ConflictTime = m_ConflictTime;

@@ -12,6 +12,22 @@
 
 class CZulObjectRep;
 
+namespace zul {
+
+/// A locality as 4 bytes, unsigned. Any number beyond those of Locality raises StreamRead.
+class WideLocality {
+ public:
+  explicit WideLocality(Locality& locality) : m_Locality(locality) {}
+
+  void Fields(WireWriter& wire) const { wire(static_cast<uint32_t>(m_Locality)); }
+  void Fields(WireReader& wire) const;
+
+ private:
+  Locality& m_Locality;
+};
+
+}  // namespace zul
+
 /// Stores a new object, or a deleted one again under the DID that it had. Its values are split by the server of their
 /// types: the object's own, and the local server's, which a copy of another server's object keeps here. A type of a
 /// third server raises InvalidServer when the command is made, one that the server does not know InvalidType, and a
@@ -40,11 +56,25 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
 
   const CZulObject& Object() const { return m_Object; }
   const CZulDateTime& Timestamp() const { return m_Timestamp; }
+  /// A request takes it from the object's data.
+  const CZulDateTime& ConflictTime() const { return m_ConflictTime; }
+  /// What the reply brings besides the time: the DIDs that the object has and had first, and its access list.
+  zul::DID StoredDID() const { return m_DID; }
+  zul::DID StoredOriginalDID() const { return m_OriginalDID; }
+  const CZulACL& StoredACL() const { return m_ACL; }
 
+  /// The object whole, but with its values in the lists after it. The values of the local server's types stay here:
+  /// another server keeps none.
   void Request(auto& wire) {
-    wire(m_Object, m_OwnKeywords, m_OwnAttributes, m_LocalKeywords, m_LocalAttributes, m_Locality, m_Timestamp);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
+      wire(m_Object);
+      TakeConflictTime();
+    } else {
+      SendObject(wire.stream);
+    }
+    wire(m_OwnKeywords, m_OwnAttributes, zul::WideLocality(m_Locality), m_Timestamp);
   }
-  void Reply(auto& wire) { wire(m_DID, m_OriginalDID, m_ACL, m_Timestamp, m_ConflictTime); }
+  void Reply(auto& wire) { wire(m_DID, m_OriginalDID, m_ACL, m_Timestamp); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
   bool QueueRequest() override;
@@ -55,6 +85,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
   void Log() override;
 
  private:
+  void SendObject(CZulStream& stream) const;
+  void TakeConflictTime();
   void RequireCreateRight() const;
   void GiveDID();
   /// What the reply says of an object that was stored before.
@@ -94,7 +126,7 @@ class CZulObjectInsertValueCmdRep final : public CZulCmdRepT<CZulObjectInsertVal
   CZulObjectInsertValueCmdRep(zul::LID recordLID, zul::DID recordDID, zul::Locality locality,
                               const CZulKeyword& keyword);
 
-  void Request(auto& wire) { wire(m_Record, m_Keyword, m_Locality); }
+  void Request(auto& wire) { wire(m_Record, m_Keyword, zul::WideLocality(m_Locality)); }
 
   void Execute(CZulODBCConnection& database) override;
 

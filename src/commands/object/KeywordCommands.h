@@ -55,6 +55,14 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
 
   /// The time that the change was stamped with; the issuer's own last-modification time when it changed nothing.
   const CZulDateTime& GetTime() const { return m_Time; }
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
+  zul::LocalFlag GetLocalFlag() const { return m_LocalFlag; }
+  const CZulDateTime& GetLastModified() const { return m_LastModified; }
+  const CZulDateTime& GetConflictTime() const { return m_ConflictTime; }
+  bool IsConflict() const { return m_bConflict; }
+  bool IsStale() const { return m_bStale; }
 
  protected:
   /// Raises InvalidObject when the server does not know the object.

@@ -30,6 +30,11 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
   /// For the queue's writer: `list` is the object's whole new list.
   CZulObjectListChangeCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const List& list, zul::LocalFlag flag);
 
+  const List& GetOwnAdds() const { return m_OwnAdds; }
+  const List& GetOwnRemoves() const { return m_OwnRemoves; }
+  const List& GetNewList() const { return m_NewList; }
+  bool IsAgainstOwner() const { return m_AgainstOwner; }
+
   void Request(auto& wire) {
     ObjectFields(wire);
     wire(m_OwnAdds, m_OwnRemoves, m_LocalFlag, m_AgainstOwner);

@@ -45,6 +45,8 @@ class CZulObjectSetACLCmdRep final : public CZulCmdRepT<CZulObjectSetACLCmdRep, 
                          const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
   CZulObjectSetACLCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulACL& acl, const CZulDateTime& time);
 
+  const CZulACL& GetACL() const { return m_ACL; }
+
   void Request(auto& wire) {
     ObjectFields(wire);
     wire(m_ACL);
@@ -77,9 +79,11 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
   /// For the queue's writer: the owner is of the object's server.
   CZulObjectSetOwnerCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::DID owner, const CZulDateTime& time);
 
+  const CZulUser& GetOwner() const { return m_Owner; }
+
   void Request(auto& wire) {
     ObjectFields(wire);
-    wire(zul::ById(m_Owner));
+    wire(zul::FullById(m_Owner));
   }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -128,6 +132,13 @@ class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimes
   CZulObjectSetTimestampCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulUser& modifier,
                                const CZulDateTime& time, const CZulDateTime& conflictTime);
 
+  zul::LID GetLID() const { return m_LID; }
+  zul::DID GetDID() const { return m_DID; }
+  zul::Scope GetScope() const { return m_Scope; }
+  const CZulDateTime& GetLastModified() const { return m_LastModified; }
+  const CZulDateTime& GetTime() const { return m_Time; }
+  const CZulDateTime& GetConflictTime() const { return m_ConflictTime; }
+
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
   void Reply(auto& wire) { wire(m_Time); }
 
@@ -158,6 +169,10 @@ class CZulObjectSetConflictCmdRep final : public CZulCmdRepT<CZulObjectSetConfli
   CZulObjectSetConflictCmdRep() = default;
   CZulObjectSetConflictCmdRep(zul::LID lid, zul::DID did, zul::Locality to, zul::Locality from);
 
+  zul::StoredKey GetKey() const { return {m_LID, m_DID}; }
+  int32_t GetNewLocal() const { return m_NewLocal; }
+  int32_t GetOldLocal() const { return m_OldLocal; }
+
   void Request(auto& wire) { wire(m_LID, m_DID, m_NewLocal, m_OldLocal); }
 
   bool QueueRequest() override;
@@ -179,6 +194,8 @@ class CZulObjectRemoveConflictCmdRep final : public CZulCmdRepT<CZulObjectRemove
 
   CZulObjectRemoveConflictCmdRep() = default;
   CZulObjectRemoveConflictCmdRep(zul::LID lid, zul::DID did);
+
+  zul::StoredKey GetKey() const { return {m_LID, m_DID}; }
 
   void Request(auto& wire) { wire(m_LID, m_DID); }
 

@@ -24,6 +24,9 @@ class CZulQueryCmdRep final : public CZulCmdRepT<CZulQueryCmdRep> {
   explicit CZulQueryCmdRep(const CZulQuery& query);
   CZulQueryCmdRep(const CZulIString& sql, zul::LID serverLID);
 
+  const CZulIString& SQLText() const { return m_SQLText; }
+  zul::LID ServerLID() const { return m_ServerLID; }
+  bool CacheForServer() const { return m_CacheForServer; }
   const CZulObjectListT<CZulObject>& Results() const { return m_Results; }
 
   void Request(auto& wire) { wire(m_SQLText, m_ServerLID, m_CacheForServer); }

@@ -28,6 +28,7 @@ class CZulEventRepeatInsertCmdRep final : public CZulCmdRepT<CZulEventRepeatInse
   /// For a replayed change: nothing is logged.
   CZulEventRepeatInsertCmdRep(const CZulEventRepeatSpec& spec, const CZulDateTime& timeStamp);
 
+  const CZulOID& Spec() const { return m_Spec; }
   zul::DID DataID() const { return m_DID; }
   const CZulDateTime& Timestamp() const { return m_Timestamp; }
 
@@ -65,6 +66,7 @@ class CZulEventRepeatFetchCmdRep final : public CZulCmdRepT<CZulEventRepeatFetch
 
   /// The specification, with its data installed.
   const CZulOID& Spec() const { return m_Spec; }
+  const zul::RecordedOID& Reference() const { return m_Reference; }
 
   void Request(auto& wire) { wire(m_Reference); }
   void Reply(auto& wire) { wire(m_Spec); }
@@ -89,6 +91,7 @@ class CZulEventRepeatVerifyCmdRep final : public CZulCmdRepT<CZulEventRepeatVeri
   CZulEventRepeatVerifyCmdRep(zul::LID lid, zul::DID did);
   explicit CZulEventRepeatVerifyCmdRep(const CZulEventRepeatSpec& spec);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
   bool Exists() const { return m_Exists; }
   /// NoDate when it does not exist.
   const CZulDateTime& LastModified() const { return m_LastModified; }
@@ -121,6 +124,8 @@ class CZulEventRepeatDeleteCmdRep final : public CZulCmdRepT<CZulEventRepeatDele
   CZulEventRepeatDeleteCmdRep(const CZulEventRepeatSpec& spec, const CZulLogEntry& entry);
   CZulEventRepeatDeleteCmdRep(zul::LID lid, zul::DID did, const CZulLogEntry& entry);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+
   void Request(auto& wire) { wire(m_LID, m_DID); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -146,6 +151,8 @@ class CZulEventRepeatDeleteLocalCmdRep final : public CZulCmdRepT<CZulEventRepea
   explicit CZulEventRepeatDeleteLocalCmdRep(const CZulEventRepeatSpec& spec);
   CZulEventRepeatDeleteLocalCmdRep(zul::LID lid, zul::DID did);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+
   void Request(auto& wire) { wire(m_LID, m_DID); }
 
   bool QueueRequest() override;
@@ -165,6 +172,9 @@ class CZulEventRepeatDeleteAllCmdRep final : public CZulCmdRepT<CZulEventRepeatD
 
   CZulEventRepeatDeleteAllCmdRep() = default;
   explicit CZulEventRepeatDeleteAllCmdRep(zul::LID lid);
+
+  /// The server whose specifications go.
+  zul::LID ServerLID() const { return m_LID; }
 
   void Request(auto& wire) { wire(m_LID); }
 

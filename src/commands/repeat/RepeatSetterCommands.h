@@ -35,6 +35,9 @@ class CZulEventRepeatChangeCmdRep : public CZulCmdRep {
   CZulEventRepeatChangeCmdRep(zul::LID lid, zul::DID did, const CZulDateTime& lastModified,
                               const CZulDateTime& timeStamp);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+  /// The time stamp of the version that the change is based on.
+  const CZulDateTime& LastModified() const { return m_LastModified; }
   const CZulDateTime& Timestamp() const { return m_Timestamp; }
 
   void Reply(auto& wire) { wire(m_Timestamp); }

@@ -14,6 +14,9 @@ class CZulServerCmdRep : public CZulCmdRep {
   CZulServerCmdRep() = default;
   explicit CZulServerCmdRep(const CZulServer& server);
 
+  /// The LID and DID of the record.
+  zul::OIDKey RecordKey() const { return {m_RecordLID, m_RecordDID}; }
+
   void Request(auto& wire) { wire(m_RecordLID, m_RecordDID); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;

@@ -17,6 +17,8 @@ class CZulServerChangeCmdRep : public CZulServerCmdRep {
   /// With NoDate for `timestamp`, the record's new time of modification, the executing server reads its own clock.
   CZulServerChangeCmdRep(const CZulServer& server, const CZulDateTime& timestamp);
 
+  const CZulDateTime& Timestamp() const { return m_Timestamp; }
+
   void Reply(auto& wire) { wire(m_Timestamp); }
 
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
@@ -53,6 +55,8 @@ class CZulServerSetCmdRepT : public CZulCmdRepT<Derived, Base> {
   CZulServerSetCmdRepT(const CZulServer& server, const Value& value,
                        const CZulDateTime& timestamp = CZulDateTime::NoDate)
       : CZulCmdRepT<Derived, Base>(server, timestamp), m_Value(value) {}
+
+  const Value& GetValue() const { return m_Value; }
 
   void Request(auto& wire) { wire(this->m_RecordLID, this->m_RecordDID, m_Value, this->m_Timestamp); }
 

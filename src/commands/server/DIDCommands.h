@@ -18,6 +18,8 @@ class CZulServerGetMoreDIDsCmdRep final : public CZulCmdRepT<CZulServerGetMoreDI
   CZulServerGetMoreDIDsCmdRep() = default;
   CZulServerGetMoreDIDsCmdRep(const CZulServer& server, uint32_t count);
 
+  zul::LID ServerLID() const { return m_ServerLID; }
+  uint32_t Count() const { return m_Count; }
   zul::DID FirstDID() const { return m_FirstDID; }
   zul::DID LastDID() const { return m_LastDID; }
 
@@ -48,6 +50,10 @@ class CZulServerSetReservesCmdRep final : public CZulCmdRepT<CZulServerSetReserv
   CZulServerSetReservesCmdRep(const CZulServer& server, zul::DID current, zul::DID max,
                               const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
+  /// The reserve: its current and its last DID.
+  zul::DID ReserveCurrentDID() const { return m_ReserveCurrentDID; }
+  zul::DID ReserveMaxDID() const { return m_ReserveMaxDID; }
+
   void Request(auto& wire) { wire(m_RecordLID, m_RecordDID, m_ReserveCurrentDID, m_ReserveMaxDID, m_Timestamp); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -71,6 +77,10 @@ class CZulServerSetDIDsCmdRep final : public CZulCmdRepT<CZulServerSetDIDsCmdRep
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerSetDIDsCmdRep", .afterQueue = false};
 
   using CZulCmdRepT::CZulCmdRepT;
+
+  /// The block: its current and its last DID.
+  zul::DID CurrentDID() const { return m_CurrentDID; }
+  zul::DID MaxDID() const { return m_MaxDID; }
 
   void Request(auto& wire) { wire(m_RecordLID, m_RecordDID, m_CurrentDID, m_MaxDID); }
 

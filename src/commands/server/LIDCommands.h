@@ -13,7 +13,10 @@ class CZulServerGetLIDCmdRep final : public CZulCmdRepT<CZulServerGetLIDCmdRep, 
 
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Request(auto& /*wire*/) {}
+  /// Nothing at all, not even its class: it passes only to the server that holds the record, which is handed the
+  /// command itself.
+  void SendTo(CZulStream& /*stream*/) const override {}
+  void ReceiveFrom(CZulStream& /*stream*/) override {}
 
   void Execute() override;
 
@@ -47,6 +50,7 @@ class CZulServerGetLIDInternalCmdRep final : public CZulCmdRepT<CZulServerGetLID
   explicit CZulServerGetLIDInternalCmdRep(uint32_t requestedDIDAllotment = 0)
       : m_RequestedDIDAllotment(requestedDIDAllotment) {}
 
+  uint32_t RequestedDIDAllotment() const { return m_RequestedDIDAllotment; }
   const zul::ServerIntroduction& Introduction() const { return m_Introduction; }
 
   void Request(auto& wire) { wire(m_RequestedDIDAllotment); }

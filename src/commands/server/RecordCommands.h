@@ -21,6 +21,9 @@ class CZulServerFetchCmdRep final : public CZulCmdRepT<CZulServerFetchCmdRep, CZ
 
   using CZulCmdRepT::CZulCmdRepT;
 
+  /// The record with its data, once the reply is read.
+  const CZulServer& Server() const { return m_Server; }
+
   void Reply(auto& wire) { wire(m_Server); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -40,6 +43,10 @@ class CZulServerInsertCmdRep final : public CZulCmdRepT<CZulServerInsertCmdRep> 
 
   CZulServerInsertCmdRep() = default;
   explicit CZulServerInsertCmdRep(const CZulServer& server, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  const CZulServer& Server() const { return m_Server; }
+  zul::DID DataID() const { return m_DID; }
+  const CZulDateTime& Timestamp() const { return m_Timestamp; }
 
   void Request(auto& wire) { wire(m_Server, m_Timestamp); }
   void Reply(auto& wire) { wire(m_DID, m_Timestamp); }
@@ -81,6 +88,9 @@ class CZulServerGetInfoCmdRep final : public CZulCmdRepT<CZulServerGetInfoCmdRep
 
   CZulServerGetInfoCmdRep() = default;
   explicit CZulServerGetInfoCmdRep(const CZulServer& server);
+
+  zul::LID ServerLID() const { return m_ServerLID; }
+  bool AcceptsSubqueries() const { return m_AcceptsSubqueries; }
 
   void Request(auto& wire) { wire(m_ServerLID); }
   void Reply(auto& wire) { wire(m_AcceptsSubqueries); }

@@ -48,6 +48,27 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
                         const CZulList<zul::DID>& excluded, bool keepMissing);
 
+  // What the request lists, and what the reply brings.
+  bool SyncEverything() const { return m_SyncEverything; }
+  const CZulList<zul::DID>& QueryTypeDIDs() const { return m_QueryTypeDIDs; }
+  const CZulList<zul::DID>& IncludedDIDs() const { return m_IncludedDIDs; }
+  const CZulList<zul::DID>& ExcludedDIDs() const { return m_ExcludedDIDs; }
+  const CZulList<zul::DID>& ObjectDIDs() const { return m_ObjectDIDs; }
+  const CZulList<CZulDateTime>& ObjectTimes() const { return m_ObjectTimes; }
+  const CZulList<zul::DID>& RepeatDIDs() const { return m_RepeatDIDs; }
+  const CZulList<CZulDateTime>& RepeatTimes() const { return m_RepeatTimes; }
+  const CZulList<zul::DID>& BlobDIDs() const { return m_BlobDIDs; }
+  const CZulList<CZulDateTime>& BlobTimes() const { return m_BlobTimes; }
+  const CZulObjectListT<CZulObject>& NewObjects() const { return m_NewObjects; }
+  const CZulObjectListT<CZulObject>& ModifiedObjects() const { return m_ModifiedObjects; }
+  const CZulList<zul::DID>& DeletedObjectDIDs() const { return m_DeletedObjectDIDs; }
+  const CZulOIDListT<CZulEventRepeatSpec>& NewRepeatSpecs() const { return m_NewRepeatSpecs; }
+  const CZulOIDListT<CZulEventRepeatSpec>& ModifiedRepeatSpecs() const { return m_ModifiedRepeatSpecs; }
+  const CZulList<zul::DID>& DeletedRepeatDIDs() const { return m_DeletedRepeatDIDs; }
+  const CZulOIDListT<CZulBlob>& NewBlobs() const { return m_NewBlobs; }
+  const CZulOIDListT<CZulBlob>& ModifiedBlobs() const { return m_ModifiedBlobs; }
+  const CZulList<zul::DID>& DeletedBlobDIDs() const { return m_DeletedBlobDIDs; }
+
   void Request(auto& wire) {
     wire(m_SyncEverything);
     if (!m_SyncEverything) wire(m_QueryTypeDIDs, m_IncludedDIDs);

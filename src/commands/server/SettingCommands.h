@@ -89,8 +89,9 @@ class CZulServerSetOffLineCmdRep final
 
   using CZulServerSetCmdRepT::CZulServerSetCmdRepT;
 
-  void Request(auto& /*wire*/) {}
-  void Reply(auto& /*wire*/) {}
+  /// Nothing at all, not even its class, as CZulServerGetLIDCmdRep.
+  void SendTo(CZulStream& /*stream*/) const override {}
+  void ReceiveFrom(CZulStream& /*stream*/) override {}
 
   void Execute(CZulODBCConnection& database) override;
 

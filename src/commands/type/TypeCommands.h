@@ -303,7 +303,9 @@ class CZulTypeTableLoadCmdRep final : public CZulCmdRepT<CZulTypeTableLoadCmdRep
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulTypeTableLoadCmdRep"};
 
-  void Reply(auto& wire) { wire(m_Types); }
+  const CZulOIDListT<CZulType>& Types() const { return m_Types; }
+
+  void Reply(auto& wire) { wire(zul::ListById(m_Types)); }
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;

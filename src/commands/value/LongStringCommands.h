@@ -17,6 +17,7 @@ class CZulObjectFetchLongStringCmdRep final : public CZulCmdRepT<CZulObjectFetch
   explicit CZulObjectFetchLongStringCmdRep(const zul::ValueKey& key);
 
   const CZulString& Text() const { return m_Text; }
+  const zul::ValueKey& Key() const { return m_Key; }
 
   void Request(auto& wire) {
     int32_t sequence = m_Key.sequence;
@@ -40,6 +41,9 @@ class CZulObjectSaveLongStringCmdRep final : public CZulCmdRepT<CZulObjectSaveLo
 
   CZulObjectSaveLongStringCmdRep() = default;
   CZulObjectSaveLongStringCmdRep(const CZulString& text, const zul::ValueKey& key);
+
+  const CZulString& Text() const { return m_Text; }
+  const zul::ValueKey& Key() const { return m_Key; }
 
   void Request(auto& wire) { wire(m_Key.record, m_Key.column, m_Key.sequence, m_Text); }
   void Reply(auto& /*wire*/) {}
