@@ -1,5 +1,7 @@
 #include "PeerService.h"
 
+#include <limits>
+
 #include <zul/commands/CZulCmd.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulRegistry.h>
@@ -39,7 +41,13 @@ PeerService::~PeerService() { Close(); }
 
 void PeerService::Open() {
   const std::string host = CZulRegistry::Get(CZulRegistry::TCPIPAddress).ToUtf8();
-  const auto port = static_cast<uint16_t>(CZulRegistry::Get(CZulRegistry::TCPIPPortNumber));
+  const int32_t setting = CZulRegistry::Get(CZulRegistry::TCPIPPortNumber);
+  if (setting < 1 || setting > std::numeric_limits<uint16_t>::max()) {
+    Log("Other servers cannot connect: \"TCPIP Port Number\" is " + std::to_string(setting) +
+        ", and a port is a number from 1 to 65535.");
+    return;
+  }
+  const auto port = static_cast<uint16_t>(setting);
   try {
     m_Listener.emplace(host, port);
   } catch (const SocketFailure& failure) {
@@ -87,10 +95,13 @@ void PeerService::AcceptAll() {
 
 void PeerService::Serve(Peer& peer, Socket socket) {
   const std::string address = socket.PeerAddress();
-  if (const auto refusal = PeerAdmission::FromSettings().Refusal(address, socket.PeerIsLoopback())) {
-    Log("Refused a connection from " + address + ", by \"" + *refusal + "\".");
-  } else {
-    Converse(std::move(socket), address);
+  // A peer that has gone again already has no address, and nothing to be served.
+  if (const std::optional<IPAddress> ip = socket.PeerIP()) {
+    if (const auto refusal = m_Admission.Refusal(*ip)) {
+      Log("Refused a connection from " + address + ", by \"" + *refusal + "\".");
+    } else {
+      Converse(std::move(socket), address);
+    }
   }
   const std::lock_guard lock(m_Mutex);
   peer.handle.reset();

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/Socket.h"
+#include "servers/PeerAdmission.h"
 
 namespace zul {
 
@@ -40,6 +41,7 @@ class PeerService {
   std::mutex m_Mutex;
   std::list<Peer> m_Peers;
   bool m_Closing = false;
+  CurrentAdmission m_Admission;
 };
 
 }  // namespace zul

@@ -1,6 +1,7 @@
 #include "Server.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "ServerSession.h"
 #include "Services.h"
 #include "SlotService.h"
+#include "TransferSweeper.h"
 #include "commands/server/CacheObjectsCommand.h"
 #include "database/CZulODBCStaticEnv.h"
 #include "database/Schema.h"
@@ -26,6 +28,7 @@
 #include "servers/CZulServerTable.h"
 #include "servers/CZulTCPIPConnection.h"
 #include "servers/CommandQueue.h"
+#include "servers/TransferSweep.h"
 #include "types/CZulTypeTable.h"
 
 namespace zul {
@@ -103,6 +106,14 @@ void CacheCopies() {
   }
 }
 
+/// What earlier lives of the server, and transfers that were never ended, left. A file that a client of this life made
+/// meanwhile is younger than the start.
+void RemoveLeftTransferFiles(std::chrono::system_clock::time_point start) {
+  const int removed =
+      RemoveUnusedTransferFiles(std::chrono::duration_cast<std::chrono::seconds>(start.time_since_epoch()).count());
+  if (removed > 0) Log("Removed transfer files that nothing names: " + std::to_string(removed) + ".");
+}
+
 class Server {
  public:
   void StartUp() {
@@ -110,6 +121,7 @@ class Server {
     OpenDatabase();
     CZulServerTable::LoadFromDatabase();
     m_Session.emplace();
+    RemoveLeftTransferFiles(m_Start);
     WriteSavedCommands();
     CommandQueue::StartWriter();
     // The rights of users come from their groups.
@@ -127,9 +139,11 @@ class Server {
       server.SetReady();
     }
     m_Peers.Open();
+    m_Sweeper.Start();
   }
 
   void ShutDown() {
+    m_Sweeper.Stop();
     m_Slots.StopRegistration();
     // Whatever waits for another server now fails as if that server were down.
     CZulRemoteServerConnection::InterruptAll();
@@ -148,7 +162,11 @@ class Server {
   Services m_Services;
   SlotService m_Slots;
   PeerService m_Peers;
+  TransferSweeper m_Sweeper;
   std::optional<ServerSession> m_Session;
+  /// Whole seconds, as file times count, so that a file made in the second of the start is younger.
+  const std::chrono::system_clock::time_point m_Start =
+      std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 };
 
 /// Does not unwind, which would wait for threads that may be stuck on the same failure. The files are safe without.

@@ -118,21 +118,33 @@ CZulEvent DecidingEvent(const CZulInvitation& invitation, const CZulEvent& event
   return event;
 }
 
-/// Whether the invitation is no longer needed. An event of another server that cannot be asked now may still stand.
-bool IsStale(const CZulInvitation& invitation, const CZulEvent& event, const CZulBlockable& invitee) {
-  // An invitation without an event names no server: an empty handle would answer with the local one.
-  const LID lid = event.IsNull() ? 0 : event.GetLocationID();
-  const bool elsewhere = lid != 0 && lid != invitation.GetLocationID();
-  bool exists = false;
-  try {
-    exists = event.IsValid();
-  } catch (const CZulException&) {
-    if (!elsewhere) throw;
-  }
-  if (!exists) return !elsewhere;
+/// Whether the invitation is over, its event being valid.
+bool IsOver(const CZulInvitation& invitation, const CZulEvent& event, const CZulBlockable& invitee) {
   if (invitee.GetScope() == Scope::Resource) return true;
   const CZulDateTimeRange range = DecidingEvent(invitation, event).GetDateTime();
   return range == CZulDateTimeRange::NoRange || range.GetEnd() < CZulDateTime();
+}
+
+/// Whether the invitation is no longer needed. An event of another server that cannot be read here now, whether its
+/// server is away or our copy of it is gone, may still stand there: it keeps the invitation.
+bool IsStale(const CZulInvitation& invitation, const CZulEvent& event, const CZulBlockable& invitee) {
+  // An invitation without an event names no server: an empty handle would answer with the local one.
+  const LID lid = event.IsNull() ? 0 : event.GetLocationID();
+  if (lid != 0 && lid != invitation.GetLocationID()) {
+    try {
+      return event.IsValid() && IsOver(invitation, event, invitee);
+    } catch (const CZulException&) {
+      return false;
+    }
+  }
+  if (!event.IsValid()) return true;
+  try {
+    return IsOver(invitation, event, invitee);
+  } catch (const CZulException& failure) {
+    // An identifier that was once found answers valid until it is asked again; the row's absence settles it.
+    if (failure.GetType() == Error::InvalidObject) return true;
+    throw;
+  }
 }
 
 /// Records the answer on the event and blocks the invitee's time for it, or frees it for No.

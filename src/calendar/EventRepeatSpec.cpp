@@ -3,6 +3,7 @@
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulDualMutexLock.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
 #include <zul/types/Keywords.h>
@@ -28,6 +29,26 @@ namespace {
 CZulEventRepeatOIDRep* NewOIDRep() { return new CZulEventRepeatOIDRep(0, 0, Scope::EventRepeat); }
 
 CZulOIDKeyword RepeatKeyword(const CZulEventRepeatSpec& spec) { return {Predefined::Repeat, spec, spec.GetServer()}; }
+
+bool HoldsEventsOfCopies(const CZulEventRepeatSpec& spec) {
+  const CZulEventRepeatOIDRepAccessor held(spec, /*fetch=*/false);
+  if (!held.GetDataRep()) return false;
+  const CZulReadLock lock(held->m_Mutex);
+  return held->m_EventsOfCopies;
+}
+
+/// While the series' server can be reached, its own list of events takes the place of the one that our copies of its
+/// events make; otherwise that one stands.
+void TakeEventsFromItsServer(const CZulEventRepeatSpec& spec) {
+  if (!HoldsEventsOfCopies(spec)) return;
+  const CZulServer server = CZulServer::FindServer(spec.GetLocationID());
+  if (server.IsNull() || server.OffLine()) return;
+  try {
+    SendRepeatRefetch(spec);
+  } catch (const CZulException&) {
+    // Out of reach after all, or gone from there, which the next run with that server brings.
+  }
+}
 
 /// The events of `events` that have a time and whose start `keep` chooses, in list order.
 template <class Keep>
@@ -111,6 +132,7 @@ CZulEvent CZulEventRepeatSpec::GetBaseEvent() const {
 }
 
 CZulEventList CZulEventRepeatSpec::GetEvents() const {
+  TakeEventsFromItsServer(*this);
   const CZulEventRepeatOIDRepAccessor spec(*this);
   const CZulDualReadLock lock(*this, &spec->m_Mutex);
   return spec->m_Events.m_List;
@@ -254,6 +276,7 @@ CZulEventRepeatSpec CZulEventRepeatSpec::CopyToServer(const CZulServer& server) 
     auto* data = static_cast<CZulEventRepeatSpecRep*>(source->Clone());
     data->m_BaseEvent = CZulOIDReferenceT<CZulEvent>();
     data->m_Events.m_List = CZulEventList();
+    data->m_EventsOfCopies = false;
     CZulEventRepeatOIDRepWriteAccessor(copy, /*fetch=*/false).SetDataRep(data);
   }
   copy.SetLocationID(lid);

@@ -105,7 +105,8 @@ CZulEventRepeatSpecRep::CZulEventRepeatSpecRep(const CZulEventRepeatSpecRep& oth
       m_BaseEvent(other.m_BaseEvent),
       m_Events(other.m_Events),
       m_Patterns(other.m_Patterns),
-      m_Description(other.m_Description) {}
+      m_Description(other.m_Description),
+      m_EventsOfCopies(other.m_EventsOfCopies) {}
 
 CZulEventRepeatSpecRep::~CZulEventRepeatSpecRep() = default;
 

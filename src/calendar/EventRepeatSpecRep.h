@@ -70,6 +70,10 @@ class CZulEventRepeatSpecRep : public CZulRepT<CZulEventRepeatSpecRep, CZulDataR
   CZulList<CZulEventRepeatPattern> m_Patterns;
   CZulString m_Description;
   CZulMutex m_Mutex;
+  /// Whether the events are those that our copies of another server's events name, which may be some of them only:
+  /// read from our database, or left after a copy has gone. The server's own list takes their place when they are
+  /// next read while it can be reached. Never on the wire; under `m_Mutex`, as the events.
+  bool m_EventsOfCopies = false;
 };
 
 /// The data of an interval specification, and the base of a simple one's. A count above 0 governs; the end date is

@@ -30,6 +30,10 @@ void zul::SendRepeatFetch(const CZulEventRepeatSpec& spec) {
   }
 }
 
+void zul::SendRepeatRefetch(const CZulEventRepeatSpec& spec) {
+  CZulEventRepeatFetchCmd(spec).Send(spec.GetLocationID());
+}
+
 void zul::SendRepeatDelete(const CZulEventRepeatSpec& spec) {
   const LID lid = spec.GetLocationID();
   CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(lid, spec)).Send(lid);

@@ -20,6 +20,8 @@ namespace zul {
 void SendRepeatInsert(const CZulEventRepeatSpec& spec);
 /// Loads the data into the shared copy.
 void SendRepeatFetch(const CZulEventRepeatSpec& spec);
+/// Has the data of the specification's server take the place of the shared copy's, loaded or not.
+void SendRepeatRefetch(const CZulEventRepeatSpec& spec);
 void SendRepeatDelete(const CZulEventRepeatSpec& spec);
 /// Whether the server `lid` holds the specification, and the time of its last change. While changes for that server
 /// wait in the log here, the local copy answers for one that it lacks; so it does for the fetch.

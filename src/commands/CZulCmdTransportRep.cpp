@@ -130,7 +130,7 @@ const CZulClassInfo* CZulCmdTransportRep::GetClassInfo() const { return &classCZ
 
 void CZulCmdTransportRep::Header(auto wire) {
   if (m_Outgoing) {
-    wire(m_Hops, m_DestinationLID, m_bAlwaysExecute, m_ClassToken);
+    wire(m_Hops, m_DestinationLID, m_AlwaysExecute, m_ClassToken);
   } else {
     wire(m_Hops, m_MaxHops);
   }

@@ -41,7 +41,7 @@ class CZulCmdTransportRep final : public CZulSharedRep {
   /// Whether it was a request when it last passed a stream.
   bool m_Outgoing = false;
   /// Servers on the way rebuild the command and run its phases, where they would only relay it.
-  bool m_bAlwaysExecute = false;
+  bool m_AlwaysExecute = false;
   /// The block was received and has not been read.
   bool m_BlockPending = false;
   /// It arrived on a socket.

@@ -146,7 +146,7 @@ void Dispatch::Attempt() {
   if (m_Direct && !IsForThisServer() && (m_Transport.Rep().m_FromPeer || CZulCommandLog::IsReplaying(m_LID))) {
     throw CZulException(Error::ServerUnreachable);
   }
-  if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();
+  if (m_Direct || m_FirstHop || m_Transport.Rep().m_AlwaysExecute) m_Command = m_Transport.GetCommand();
   if (m_Direct && IsChangeForAnotherServer()) HoldForTests(Hold::OnTheCopy);
 
   if (!m_Command.IsNull()) {

@@ -30,6 +30,7 @@ class VerifyCmdRep : public CZulCmdRep {
   DID GetDID() const { return m_DID; }
   Scope GetScope() const { return m_Scope; }
   const CZulDateTime& LastModified() const { return m_LastModified; }
+  OIDKey Key() const { return {m_LID, m_DID}; }
 
  protected:
   virtual bool IsOfKind(Scope scope) const = 0;

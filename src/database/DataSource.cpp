@@ -92,6 +92,42 @@ std::optional<std::string> AttributeOf(std::string_view text, std::initializer_l
   return std::nullopt;
 }
 
+/// The file, in the instance directory, that holds the database's password: readable by the owner alone, since the
+/// settings of an instance shared with a group are the group's to read.
+constexpr const char* kPasswordFile = "odbc-password";
+constexpr std::string_view kPasswordSetting = "ODBC Password";
+
+[[noreturn]] void CannotKeep(const std::system_error& error) {
+  throw CZulODBCException(Error::ODBC, sqlstate::kCannotConnect,
+                          std::string("Cannot keep the database password where only the owner of the instance reads "
+                                      "it: ") +
+                              error.what());
+}
+
+/// A password that someone typed into the settings moves into its own file, and leaves the settings.
+void MovePasswordOutOfSettings(const SettingsStore& settings) try {
+  const std::optional<std::string> typed = settings.Get(kSection, kPasswordSetting);
+  if (!typed || !Instance::IsOwnedByThisUser()) return;
+  ReplaceFile(Instance::PathOf(kPasswordFile), *typed + '\n', Access::Owner);
+  SettingsStore::Update(SettingsStore::Root::Machine,
+                        [](SettingsStore& store) { store.Remove(kSection, kPasswordSetting); });
+} catch (const std::system_error& error) {
+  CannotKeep(error);
+}
+
+/// The first line of the file, which is made the owner's alone should its owner have made it readable to others.
+std::optional<std::string> StoredPassword() try {
+  const std::string path = Instance::PathOf(kPasswordFile);
+  if (!PathExists(path)) return std::nullopt;
+  const bool owner = Instance::IsOwnedByThisUser();
+  File file(path, owner ? File::Mode::Update : File::Mode::Read, Access::Owner);
+  std::string text = file.ReadToEnd();
+  text.erase(std::min(text.find_first_of("\r\n"), text.size()));
+  return text;
+} catch (const std::system_error& error) {
+  CannotKeep(error);
+}
+
 bool Mentions(const Diagnostic& failure, std::string_view words) {
   return failure.text.find(words) != std::string::npos;
 }
@@ -104,6 +140,7 @@ DataSource::DataSource(std::string connectionString, bool isDefault, std::string
 DataSource DataSource::FromSettings() {
   // Straight from the file: a password does not belong in the settings' cache, which every process shares.
   const SettingsStore settings = SettingsStore::Read(SettingsStore::Root::Machine);
+  MovePasswordOutOfSettings(settings);
   const auto setting = [&](std::string_view name, const char* fallback) {
     return settings.Get(kSection, name).value_or(fallback);
   };
@@ -118,7 +155,9 @@ DataSource DataSource::FromSettings() {
   if (!AttributeOf(source, {"uid", "username"})) source += "UID=" + setting("ODBC User ID", "dba") + ';';
   std::optional<std::string> password = AttributeOf(source, {"pwd", "password"});
   if (!password) {
-    password = Braced(setting("ODBC Password", "pqx"));
+    std::optional<std::string> secret = settings.Get(kSection, kPasswordSetting);
+    if (!secret) secret = StoredPassword();
+    password = Braced(secret.value_or("pqx"));
     source += "PWD=" + *password;
   }
   return {std::move(source), /*isDefault=*/false, Unbraced(*password)};
@@ -130,7 +169,7 @@ std::string DataSource::Advice(const Diagnostic& failure) const {
                        : "Install the driver or define the DSN that \"ODBC Data Source\" names";
   }
   if (failure.state.starts_with("28") || Mentions(failure, "authentication") || Mentions(failure, "password")) {
-    return "Correct \"ODBC User ID\" and \"ODBC Password\"";
+    return Format("Correct \"ODBC User ID\" and the password in %s", kPasswordFile);
   }
   if (m_IsDefault) {
     // SQLite takes a full disk for a damaged file, which must not be given up for it.

@@ -59,6 +59,7 @@ constexpr IntRow kInts[] = {
     {CZulRegistry::HeapBaseAddress, kMachine, "Heap base address", 0},
     {CZulRegistry::HeapSize, kMachine, "Heap size", 0},
     {CZulRegistry::TCPIPStallTimeout, kTCPIP, "TCPIP Stall Timeout", 120},
+    {CZulRegistry::TCPIPPeerRequestMegabytes, kTCPIP, "TCPIP Peer Request Megabytes", 32},
 };
 
 constexpr BoolRow kBools[] = {

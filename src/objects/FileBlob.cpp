@@ -3,6 +3,7 @@
 
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulException.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulFileBlob.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
@@ -323,6 +324,9 @@ void CZulFileBlob::UndeleteBlob(bool checkRights) const {
   fields.did = GetDataID();
   fields.tempFileName = CZulString(remote);
   try {
+    // Unchecked, the contents are the blob's own again; another server, which checks the rights of every save that
+    // comes from elsewhere, hears that from the system user.
+    const CZulSystemUserScope systemUser(!checkRights);
     CZulFileBlobDataSaveCmd(fields, CZulLogEntry()).Send(GetLocationID());
   } catch (const CZulException&) {
     RemoveFromServer(*this, remote);

@@ -6,6 +6,7 @@
 #include <zul/foundation/CZulDump.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulMemoryBlob.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulSession.h>
@@ -154,6 +155,9 @@ void CZulMemoryBlob::UndeleteBlob(bool checkRights) const {
     contents = blob->m_Contents;
   }
   SendBlobInsert(*this, acl, checkRights);
+  // The contents are the blob's own again, which asks no right of anyone; the system user says so to another server,
+  // which checks the rights of every save that comes from elsewhere.
+  const CZulSystemUserScope systemUser;
   SendMemoryBlobSave(*this, contents, CZulACL::NoACL, /*checkRights=*/false);
 }
 

@@ -36,6 +36,12 @@ Descriptor Open(const std::string& path, int flags, mode_t permissions = 0) {
 
 Descriptor OpenOrCreate(const std::string& path, int flags, Access access) {
   if (access == Access::Default) return Open(path, flags | O_CREAT, DEFFILEMODE);
+  if (access == Access::Owner) {
+    // Also a file that was there before, with other permissions, is the owner's alone before anything is written.
+    Descriptor file = Open(path, flags | O_CREAT, S_IRUSR | S_IWUSR);
+    if (file && fchmod(file.Get(), S_IRUSR | S_IWUSR) != 0) ThrowSystemError("make private", path);
+    return file;
+  }
   if (Descriptor created = Open(path, flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR)) {
     Instance::ApplyPermissions(created.Get());
     return created;
@@ -182,8 +188,8 @@ std::optional<std::string> ReadFile(const std::string& path) {
   }
 }
 
-void ReplaceFile(const std::string& path, std::string_view contents) {
-  File draft(path + ".new", File::Mode::Overwrite);
+void ReplaceFile(const std::string& path, std::string_view contents, Access access) {
+  File draft(path + ".new", File::Mode::Overwrite, access);
   draft.Write(contents);
   draft.Sync();
   draft.Close();

@@ -16,6 +16,7 @@ namespace zul {
 enum class Access {
   Instance,  ///< whoever may use the instance
   Default,   ///< as the umask says: for files that belong to the application
+  Owner,     ///< this process's user alone, also in an instance that is shared with a group: for secrets
 };
 
 /// An open file, unbuffered. Here and in the functions below every failure is a `std::system_error` naming the path.
@@ -76,7 +77,7 @@ class File {
 /// Nothing when there is no such file.
 std::optional<std::string> ReadFile(const std::string& path);
 /// Readers, and the disk after a crash, see the old contents or the new. Writers of one path must exclude each other.
-void ReplaceFile(const std::string& path, std::string_view contents);
+void ReplaceFile(const std::string& path, std::string_view contents, Access access = Access::Instance);
 /// Replaces `to` atomically and returns when the new name is on disk.
 void RenameFile(const std::string& from, const std::string& to);
 /// False when there was no such file.

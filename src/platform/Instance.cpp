@@ -1,10 +1,15 @@
 #include "platform/Instance.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
+#include "platform/Descriptor.h"
 #include "platform/File.h"
 #include "platform/Process.h"
+#include "platform/Secrets.h"
 #include "platform/SystemError.h"
 
 namespace zul {
@@ -42,13 +47,57 @@ const Home& TheHome() {
   return home;
 }
 
-/// Made of the directory's identity, so that every path to it gives the same names. scripts/in-new-instance knows it.
-std::string SharedPrefix(const struct stat& directory) {
-  return "zul-" + std::to_string(directory.st_uid) + "-" + std::to_string(directory.st_dev) + "-" +
-         std::to_string(directory.st_ino) + ".";
+/// The instance directory keeps the random part of the name of its directory in /dev/shm.
+constexpr const char* kSharedNameFile = "shared-name";
+constexpr const char* kSharedNameLock = "shared-name.lock";
+constexpr const char* kSharedPrefix = "zul-";
+constexpr size_t kSharedNameBytes = 16;
+
+/// The directory in /dev/shm that the instance in `directory` has chosen, or nothing when it has chosen none.
+std::optional<std::string> ChosenSharedName(const std::string& directory) {
+  std::optional<std::string> name = ReadFile(JoinPath(directory, kSharedNameFile));
+  if (!name || name->size() != 2 * kSharedNameBytes ||
+      name->find_first_not_of("0123456789abcdef") != std::string::npos) {
+    return std::nullopt;
+  }
+  return JoinPath(kSharedMemoryDirectory, kSharedPrefix + *name);
 }
 
 }  // namespace
+
+bool Instance::MayTrust(uint32_t owner, uint32_t group, uint32_t mode) {
+  const struct stat& instance = TheHome().status;
+  if ((mode & S_IRWXO) != 0) return false;
+  if (owner == geteuid() || owner == instance.st_uid) return true;
+  return IsSharedWithGroup() && group == instance.st_gid;
+}
+
+/// Under a lock, so that the processes of an instance that find the directory gone agree on its new name. A directory
+/// that a stranger has made under the name is left to him, and the instance takes another name.
+std::string Instance::SharedDirectory() {
+  File lock(PathOf(kSharedNameLock), File::Mode::Update);
+  lock.Lock(File::LockKind::Exclusive);
+  if (const std::optional<std::string> chosen = ChosenSharedName(Directory())) {
+    struct stat status {};
+    if (lstat(chosen->c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+        MayTrust(status.st_uid, status.st_gid, status.st_mode)) {
+      return *chosen;
+    }
+  }
+  for (;;) {
+    const std::string name = RandomHexDigits(kSharedNameBytes);
+    std::string path = JoinPath(kSharedMemoryDirectory, kSharedPrefix + name);
+    if (mkdir(path.c_str(), S_IRWXU) != 0) {
+      if (errno == EEXIST) continue;
+      ThrowSystemError("create", path);
+    }
+    const Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!directory) ThrowSystemError("open", path);
+    ApplyPermissions(directory.Get());
+    ReplaceFile(PathOf(kSharedNameFile), name);
+    return path;
+  }
+}
 
 const std::string& Instance::Directory() { return TheHome().path; }
 
@@ -60,16 +109,15 @@ std::string Instance::TransferDirectory() {
   return path;
 }
 
-std::string Instance::SharedName(const std::string& what) { return "/" + SharedPrefix(TheHome().status) + what; }
+std::string Instance::SharedPathOf(const std::string& what) { return JoinPath(SharedDirectory(), what); }
 
 void Instance::RemoveSharedObjects(const std::string& directory) {
-  const std::string prefix = SharedPrefix(StatusOf(directory));
-  for (const std::string& name : ListDirectory(kSharedMemoryDirectory)) {
-    if (name.starts_with(prefix)) RemoveTree(JoinPath(kSharedMemoryDirectory, name));
-  }
+  if (const std::optional<std::string> shared = ChosenSharedName(directory)) RemoveTree(*shared);
 }
 
 bool Instance::IsSharedWithGroup() { return (TheHome().status.st_mode & S_IWGRP) != 0; }
+
+bool Instance::IsOwnedByThisUser() { return TheHome().status.st_uid == geteuid(); }
 
 void Instance::ApplyPermissions(int descriptor) {
   struct stat status {};

@@ -2,6 +2,7 @@
 
 #include <crypt.h>
 #include <pwd.h>
+#include <sys/random.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -88,6 +89,22 @@ bool SecretMatches(std::string_view secret, const std::string& hash) {
 void EraseSecret(std::string& secret) {
   explicit_bzero(secret.data(), secret.size());
   secret.clear();
+}
+
+std::string RandomHexDigits(size_t count) {
+  std::vector<unsigned char> random(count);
+  for (size_t filled = 0; filled < count;) {
+    const ssize_t got = RetryInterrupted([&] { return getrandom(random.data() + filled, count - filled, 0); });
+    if (got < 0) ThrowSystemError("draw random bytes");
+    filled += static_cast<size_t>(got);
+  }
+  std::string digits;
+  for (const unsigned char byte : random) {
+    constexpr const char* kDigits = "0123456789abcdef";
+    digits += kDigits[byte >> 4];
+    digits += kDigits[byte & 0x0F];
+  }
+  return digits;
 }
 
 std::optional<Account> EffectiveAccount() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@ std::string HashSecret(std::string_view secret);
 bool SecretMatches(std::string_view secret, const std::string& hash);
 /// Overwrites the bytes in a way that the compiler keeps.
 void EraseSecret(std::string& secret);
+/// `count` random bytes from the kernel as twice as many lowercase hexadecimal digits: a name that nobody can guess.
+std::string RandomHexDigits(size_t count);
 
 /// The account of the effective user of this process.
 struct Account {

@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <system_error>
@@ -65,15 +67,33 @@ size_t FindSeparator(std::string_view line) {
 
 bool IsComment(std::string_view line) { return line.starts_with('#') || line.starts_with(';'); }
 
+char Fold(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Folded(std::string_view text) {
+  std::string folded(text);
+  std::ranges::transform(folded, folded.begin(), Fold);
+  return folded;
+}
+
 }  // namespace
 
 bool SettingsStore::SameName(std::string_view a, std::string_view b) {
-  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; };
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return fold(x) == fold(y); });
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [&](char x, char y) { return Fold(x) == Fold(y); });
 }
 
 std::string SettingsStore::PathOf(Root root) {
   return Instance::PathOf(root == Root::Machine ? "settings.ini" : "user-" + std::to_string(CurrentUserId()) + ".ini");
+}
+
+/// A replacement is a rename, which gives the file another number, and the time of the last change counts nanoseconds.
+std::optional<SettingsStore::Version> SettingsStore::VersionOf(Root root) {
+  struct stat status {};
+  if (stat(PathOf(root).c_str(), &status) != 0) return std::nullopt;
+  constexpr int64_t kNanoseconds = 1'000'000'000;
+  return Version{.device = status.st_dev,
+                 .file = status.st_ino,
+                 .size = status.st_size,
+                 .changed = status.st_ctim.tv_sec * kNanoseconds + status.st_ctim.tv_nsec};
 }
 
 SettingsStore SettingsStore::Read(Root root) {
@@ -110,7 +130,30 @@ SettingsStore::SettingsStore(std::string_view text) {
     if (isHeading || IsComment(content) || separator == content.npos) continue;
     line.name = Decode(content.substr(0, separator));
     line.value = Decode(content.substr(separator + 1));
+    Index(std::prev(m_Lines.end()));
   }
+}
+
+SettingsStore::SettingsStore(const SettingsStore& other)
+    : m_Lines(other.m_Lines), m_ByteOrderMark(other.m_ByteOrderMark) {
+  for (auto line = m_Lines.begin(); line != m_Lines.end(); ++line) {
+    if (line->name) Index(line);
+  }
+}
+
+SettingsStore::Key SettingsStore::KeyOf(std::string_view section, std::string_view name) {
+  return {Folded(section), Folded(name)};
+}
+
+void SettingsStore::Index(Lines::iterator line) { m_Index[KeyOf(line->section, *line->name)].push_back(line); }
+
+SettingsStore::Lines::iterator SettingsStore::Find(std::string_view section, std::string_view name) {
+  const auto found = m_Index.find(KeyOf(section, name));
+  return found == m_Index.end() ? m_Lines.end() : found->second.back();
+}
+
+SettingsStore::Lines::const_iterator SettingsStore::Find(std::string_view section, std::string_view name) const {
+  return const_cast<SettingsStore&>(*this).Find(section, name);
 }
 
 std::string SettingsStore::Text() const {
@@ -120,8 +163,8 @@ std::string SettingsStore::Text() const {
 }
 
 std::optional<std::string> SettingsStore::Get(std::string_view section, std::string_view name) const {
-  const auto line = std::find_if(m_Lines.rbegin(), m_Lines.rend(), [&](auto& l) { return l.Holds(section, name); });
-  if (line == m_Lines.rend()) return std::nullopt;
+  const auto line = Find(section, name);
+  if (line == m_Lines.end()) return std::nullopt;
   return line->value;
 }
 
@@ -151,11 +194,11 @@ void SettingsStore::Set(std::string_view section, std::string_view name, std::st
   if (Get(section, name) == value) return;
   const Line line{EncodeName(name) + (value.empty() ? " =" : " = ") + EncodeValue(value), std::string(section),
                   std::string(name), std::string(value)};
-  const auto old = std::find_if(m_Lines.rbegin(), m_Lines.rend(), [&](auto& l) { return l.Holds(section, name); });
-  if (old != m_Lines.rend()) {
+  // The old line keeps its place in the file and in the index, which its section and name still give.
+  if (const auto old = Find(section, name); old != m_Lines.end()) {
     *old = line;
   } else {
-    m_Lines.insert(EndOfSection(section), line);
+    Index(m_Lines.insert(EndOfSection(section), line));
   }
 }
 
@@ -171,15 +214,14 @@ void SettingsStore::SetBytes(std::string_view section, std::string_view name, st
 }
 
 void SettingsStore::Remove(std::string_view section, std::string_view name) {
-  std::erase_if(m_Lines, [&](const Line& line) { return line.Holds(section, name); });
-}
-
-bool SettingsStore::Line::Holds(std::string_view wantedSection, std::string_view wantedName) const {
-  return name && SameName(*name, wantedName) && SameName(section, wantedSection);
+  const auto found = m_Index.find(KeyOf(section, name));
+  if (found == m_Index.end()) return;
+  for (const Lines::iterator line : found->second) m_Lines.erase(line);
+  m_Index.erase(found);
 }
 
 /// Starts the section when there is none.
-std::vector<SettingsStore::Line>::iterator SettingsStore::EndOfSection(std::string_view section) {
+SettingsStore::Lines::iterator SettingsStore::EndOfSection(std::string_view section) {
   const auto last = std::find_if(m_Lines.rbegin(), m_Lines.rend(), [&](const Line& line) {
     return SameName(line.section, section) && !Trim(line.text).empty();
   });

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,13 +19,31 @@ class SettingsStore {
 
   static bool SameName(std::string_view a, std::string_view b);
   static std::string PathOf(Root root);
+  /// Tells one state of the file from another, so that what was read from it is read again only when it has
+  /// changed; nothing while it is missing.
+  struct Version {
+    uint64_t device = 0;
+    uint64_t file = 0;
+    int64_t size = 0;
+    int64_t changed = 0;
+
+    bool operator==(const Version&) const = default;
+  };
+  static std::optional<Version> VersionOf(Root root);
   /// A file that is missing or unreadable has no values.
   static SettingsStore Read(Root root);
   /// Reads the file, lets `change` work on it and replaces it, all under a lock. Lines that `change` does not touch
   /// stay as they were typed. Raises `std::system_error`.
   static void Update(Root root, const std::function<void(SettingsStore&)>& change);
 
+  /// Reads and looks up in time linear in the length of the text, so that a long list costs no more than its lines.
   explicit SettingsStore(std::string_view text);
+  SettingsStore(const SettingsStore& other);
+  SettingsStore(SettingsStore&&) = default;
+  SettingsStore& operator=(const SettingsStore&) = delete;
+  SettingsStore& operator=(SettingsStore&&) = default;
+  ~SettingsStore() = default;
+
   std::string Text() const;
 
   std::optional<std::string> Get(std::string_view section, std::string_view name) const;
@@ -42,13 +62,21 @@ class SettingsStore {
     std::string section;
     std::optional<std::string> name = {};
     std::string value = {};
-
-    bool Holds(std::string_view wantedSection, std::string_view wantedName) const;
   };
+  using Lines = std::list<Line>;
+  /// A section and a name, with the case of A to Z folded.
+  using Key = std::pair<std::string, std::string>;
 
-  std::vector<Line>::iterator EndOfSection(std::string_view section);
+  static Key KeyOf(std::string_view section, std::string_view name);
+  void Index(Lines::iterator line);
+  /// The last of the lines that hold it, which counts.
+  Lines::iterator Find(std::string_view section, std::string_view name);
+  Lines::const_iterator Find(std::string_view section, std::string_view name) const;
+  Lines::iterator EndOfSection(std::string_view section);
 
-  std::vector<Line> m_Lines;
+  Lines m_Lines;
+  /// Every line that holds a value, in the order of the file, by its section and name.
+  std::map<Key, std::vector<Lines::iterator>> m_Index;
   /// The file began with one, which is written back: else the next reading would take the start of the first line
   /// for the mark, when it is one too.
   bool m_ByteOrderMark = false;

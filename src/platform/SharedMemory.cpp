@@ -15,10 +15,6 @@
 namespace zul {
 namespace {
 
-/// The memory is a file in a directory of its own: in /dev/shm itself only its maker could remove it, and not the other
-/// members of the instance's group.
-constexpr const char* kFileName = "memory";
-
 struct stat StatusOf(const Descriptor& descriptor, const std::string& path) {
   struct stat status;
   if (fstat(descriptor.Get(), &status) != 0) ThrowSystemError("examine", path);
@@ -26,33 +22,29 @@ struct stat StatusOf(const Descriptor& descriptor, const std::string& path) {
 }
 
 bool BelongsToInstance(const struct stat& status) {
-  struct stat instance;
-  if (stat(Instance::Directory().c_str(), &instance) != 0 || (status.st_mode & S_IRWXO)) return false;
-  if (status.st_uid == geteuid() || status.st_uid == instance.st_uid) return true;
-  return Instance::IsSharedWithGroup() && status.st_gid == instance.st_gid;
+  return Instance::MayTrust(status.st_uid, status.st_gid, status.st_mode);
 }
 
-/// Nothing when another process removes the directory meanwhile.
-Descriptor OpenOrCreate(const std::string& path) {
-  const bool made = mkdir(path.c_str(), S_IRWXU) == 0;
-  if (!made && errno != EEXIST) ThrowSystemError("create", path);
-  const Descriptor directory(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+/// Nothing when another process removes the instance's directory meanwhile.
+Descriptor OpenOrCreate(const std::string& directoryPath, const std::string& name) {
+  const std::string path = JoinPath(directoryPath, name);
+  const Descriptor directory(open(directoryPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   if (!directory && errno == ENOENT) return {};
-  if (!directory) ThrowSystemError("open", path);
-  if (!BelongsToInstance(StatusOf(directory, path))) {
-    throw std::system_error(EACCES, std::generic_category(), path + " belongs to a stranger");
-  }
-  if (made) Instance::ApplyPermissions(directory.Get());
+  if (!directory) ThrowSystemError("open", directoryPath);
 
   constexpr int kFlags = O_RDWR | O_NOFOLLOW | O_CLOEXEC;
-  if (Descriptor file{openat(directory.Get(), kFileName, kFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR)}) {
+  if (Descriptor file{openat(directory.Get(), name.c_str(), kFlags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR)}) {
     Instance::ApplyPermissions(file.Get());
     return file;
   }
   if (errno == ENOENT) return {};
   if (errno != EEXIST) ThrowSystemError("create", path);
-  Descriptor file(openat(directory.Get(), kFileName, kFlags));
-  if (!file && errno != ENOENT) ThrowSystemError("open", path);
+  Descriptor file(openat(directory.Get(), name.c_str(), kFlags));
+  if (!file && errno == ENOENT) return {};
+  if (!file) ThrowSystemError("open", path);
+  if (!BelongsToInstance(StatusOf(file, path))) {
+    throw std::system_error(EACCES, std::generic_category(), path + " may be used by others than the instance");
+  }
   return file;
 }
 
@@ -70,14 +62,17 @@ struct flock ControlFlag(const Descriptor& file, int command, short type, Shared
 
 }  // namespace
 
-SharedMemory::SharedMemory(const std::string& what) : m_Directory("/dev/shm" + Instance::SharedName(what)) {
-  while (!m_Descriptor) m_Descriptor = OpenOrCreate(m_Directory);
+SharedMemory::SharedMemory(const std::string& what) {
+  while (!m_Descriptor) {
+    m_Path = Instance::SharedPathOf(what);
+    m_Descriptor = OpenOrCreate(DirectoryOf(m_Path), what);
+  }
 }
 
-size_t SharedMemory::Size() const { return StatusOf(m_Descriptor, m_Directory).st_size; }
+size_t SharedMemory::Size() const { return StatusOf(m_Descriptor, m_Path).st_size; }
 
 void SharedMemory::Resize(size_t size) {
-  if (ftruncate(m_Descriptor.Get(), static_cast<off_t>(size)) != 0) ThrowSystemError("resize", m_Directory);
+  if (ftruncate(m_Descriptor.Get(), static_cast<off_t>(size)) != 0) ThrowSystemError("resize", m_Path);
 }
 
 bool SharedMemory::Reserve(size_t offset, size_t size) noexcept {
@@ -105,12 +100,10 @@ bool SharedMemory::MapOver(uintptr_t address, size_t offset, size_t size) noexce
               static_cast<off_t>(offset)) == wanted;
 }
 
-void SharedMemory::Remove() {
-  RemoveFile(JoinPath(m_Directory, kFileName));
-  rmdir(m_Directory.c_str());
-}
+/// The directory stays, so that its name stays the instance's.
+void SharedMemory::Remove() { RemoveFile(m_Path); }
 
-bool SharedMemory::IsRemoved() const { return StatusOf(m_Descriptor, m_Directory).st_nlink == 0; }
+bool SharedMemory::IsRemoved() const { return StatusOf(m_Descriptor, m_Path).st_nlink == 0; }
 
 void SharedMemory::Raise(Flag flag) { ControlFlag(m_Descriptor, F_SETLKW, F_RDLCK, flag); }
 

@@ -15,7 +15,8 @@ class SharedMemory {
   /// Processes raise numbered flags on the memory. The kernel lowers them when a process ends, however it ends.
   using Flag = int;
 
-  /// Opens the memory, which is empty if it did not exist. Refuses one that a stranger to the instance has made.
+  /// Opens the memory, a file in the instance's directory in /dev/shm, which is empty if it did not exist. Refuses one
+  /// that others than the instance may use.
   explicit SharedMemory(const std::string& what);
 
   size_t Size() const;
@@ -41,7 +42,7 @@ class SharedMemory {
   bool IsRaisedByOthers(Flag flag) const;
 
  private:
-  std::string m_Directory;
+  std::string m_Path;
   Descriptor m_Descriptor;
 };
 

@@ -73,32 +73,49 @@ void SetOptions(int socket) {
   SetOption(socket, IPPROTO_TCP, TCP_KEEPCNT, kKeepAliveProbes);
 }
 
-bool IsLoopback(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) {
-    const auto& ipv4 = reinterpret_cast<const sockaddr_in&>(address);
-    return (ntohl(ipv4.sin_addr.s_addr) >> 24) == 127;
-  }
-  if (address.ss_family != AF_INET6) return false;
-  const in6_addr& ipv6 = reinterpret_cast<const sockaddr_in6&>(address).sin6_addr;
-  if (IN6_IS_ADDR_LOOPBACK(&ipv6)) return true;
-  return IN6_IS_ADDR_V4MAPPED(&ipv6) && ipv6.s6_addr[12] == 127;
+constexpr std::array<uint8_t, 12> kIPv4InIPv6{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
+
+void CopyIPv4(const in_addr& ipv4, std::array<uint8_t, 16>& bytes) {
+  std::copy(kIPv4InIPv6.begin(), kIPv4InIPv6.end(), bytes.begin());
+  std::memcpy(bytes.data() + kIPv4InIPv6.size(), &ipv4, sizeof ipv4);
 }
 
 }  // namespace
+
+std::optional<IPAddress> IPAddress::Parse(const std::string& text) {
+  IPAddress address;
+  in_addr ipv4{};
+  if (inet_pton(AF_INET, text.c_str(), &ipv4) == 1) {
+    CopyIPv4(ipv4, address.m_Bytes);
+    return address;
+  }
+  if (inet_pton(AF_INET6, text.c_str(), address.m_Bytes.data()) == 1) return address;
+  return std::nullopt;
+}
+
+bool IPAddress::IsLoopback() const {
+  constexpr std::array<uint8_t, 16> kIPv6Loopback{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+  constexpr uint8_t kIPv4LoopbackNet = 127;
+  return m_Bytes == kIPv6Loopback ||
+         (std::equal(kIPv4InIPv6.begin(), kIPv4InIPv6.end(), m_Bytes.begin()) && m_Bytes[12] == kIPv4LoopbackNet);
+}
 
 Socket::Socket(Descriptor descriptor) : m_Descriptor(std::move(descriptor)) {
   if (m_Descriptor) SetOptions(m_Descriptor.Get());
 }
 
 /// Each address of the host in turn, as a name may stand for both an IPv6 and an IPv4 address.
-Socket Socket::Connect(const std::string& host, uint16_t port) {
+Socket Socket::Connect(const std::string& host, uint16_t port, const std::string& from) {
   AddressList addresses;
   Resolve(host, port, 0, addresses);
+  AddressList local;
+  if (!from.empty()) Resolve(from, 0, AI_PASSIVE, local);
   // Resolve raises when there is no address, so the loop runs at least once.
   Step step = Step::Connect;
   int error = 0;
   for (const addrinfo* address = addresses.first; address; address = address->ai_next) {
     Descriptor socket = NewSocket(*address);
+    if (local.first && ::bind(socket.Get(), local.first->ai_addr, local.first->ai_addrlen) != 0) Fail(Step::Connect);
     if (RetryInterrupted([&] { return ::connect(socket.Get(), address->ai_addr, address->ai_addrlen); }) == 0) {
       return Socket(std::move(socket));
     }
@@ -177,10 +194,19 @@ std::string Socket::PeerAddress() const {
   return result;
 }
 
-bool Socket::PeerIsLoopback() const {
+std::optional<IPAddress> Socket::PeerIP() const {
   sockaddr_storage address{};
   socklen_t size = sizeof address;
-  return getpeername(m_Descriptor.Get(), reinterpret_cast<sockaddr*>(&address), &size) == 0 && IsLoopback(address);
+  if (getpeername(m_Descriptor.Get(), reinterpret_cast<sockaddr*>(&address), &size) != 0) return std::nullopt;
+  IPAddress ip;
+  if (address.ss_family == AF_INET) {
+    CopyIPv4(reinterpret_cast<const sockaddr_in&>(address).sin_addr, ip.m_Bytes);
+  } else if (address.ss_family == AF_INET6) {
+    std::memcpy(ip.m_Bytes.data(), &reinterpret_cast<const sockaddr_in6&>(address).sin6_addr, ip.m_Bytes.size());
+  } else {
+    return std::nullopt;
+  }
+  return ip;
 }
 
 SocketListener::SocketListener(const std::string& host, uint16_t port) {

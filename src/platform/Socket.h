@@ -1,8 +1,11 @@
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Descriptor.h"
@@ -17,6 +20,25 @@ struct SocketFailure {
   int error;
 };
 
+/// An IPv4 or IPv6 address, compared by its bytes, whatever its spelling. An IPv4 address carried in IPv6
+/// (::ffff:127.0.0.1) is that IPv4 address.
+class IPAddress {
+ public:
+  /// Nothing unless `text` is a dotted or a colon address.
+  static std::optional<IPAddress> Parse(const std::string& text);
+
+  /// In 127.0.0.0/8, or ::1.
+  bool IsLoopback() const;
+
+  auto operator<=>(const IPAddress&) const = default;
+
+ private:
+  friend class Socket;
+
+  /// IPv4 as IPv6 carries it.
+  std::array<uint8_t, 16> m_Bytes{};
+};
+
 /// A TCP stream. Calls block; a failure raises SocketFailure. Small writes are not delayed (TCP_NODELAY), and a peer
 /// that is gone with its machine is found so by keep-alive probes. A peer that is there but stops reading or sending
 /// is found so by the stall limit: a send or receive that makes no progress for that long fails with ETIMEDOUT.
@@ -25,8 +47,9 @@ class Socket {
   Socket() = default;
   explicit Socket(Descriptor descriptor);
 
-  /// `host` is a name or a dotted address, looked up only when it is not an address.
-  static Socket Connect(const std::string& host, uint16_t port);
+  /// `host` is a name or a dotted address, looked up only when it is not an address. `from`, when not empty, is the
+  /// local address to connect from.
+  static Socket Connect(const std::string& host, uint16_t port, const std::string& from = {});
 
   explicit operator bool() const { return static_cast<bool>(m_Descriptor); }
   /// Another handle on the same socket, through which another thread may shut it down. The peer sees the socket
@@ -49,7 +72,8 @@ class Socket {
   void ShutDown() const;
   /// The peer's address as text, "127.0.0.1" or "::1".
   std::string PeerAddress() const;
-  bool PeerIsLoopback() const;
+  /// Nothing when the socket is not connected.
+  std::optional<IPAddress> PeerIP() const;
 
  private:
   /// Until the socket is ready for `events`, or the stall limit has passed.

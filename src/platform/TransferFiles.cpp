@@ -1,7 +1,6 @@
 #include "platform/TransferFiles.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include "platform/Descriptor.h"
 #include "platform/File.h"
 #include "platform/Instance.h"
+#include "platform/Secrets.h"
 #include "platform/SystemError.h"
 
 namespace zul {
@@ -20,22 +20,7 @@ constexpr size_t kCopyBlock = 32768;
 constexpr size_t kRandomBytes = 16;
 constexpr uint32_t kReadOnly = 0x01;
 
-std::string RandomName() {
-  std::array<unsigned char, kRandomBytes> random{};
-  size_t filled = 0;
-  while (filled < random.size()) {
-    const ssize_t got = RetryInterrupted([&] { return getrandom(random.data() + filled, random.size() - filled, 0); });
-    if (got < 0) ThrowSystemError("draw random bytes for", "a transfer file");
-    filled += static_cast<size_t>(got);
-  }
-  std::string name = "tmp";
-  for (const unsigned char byte : random) {
-    constexpr const char* kDigits = "0123456789abcdef";
-    name += kDigits[byte >> 4];
-    name += kDigits[byte & 0x0F];
-  }
-  return name;
-}
+std::string RandomName() { return "tmp" + RandomHexDigits(kRandomBytes); }
 
 [[noreturn]] void Refuse(const std::string& path) {
   errno = EACCES;

@@ -15,6 +15,7 @@ class CZulCommandCache {
   explicit CZulCommandCache(zul::LID lid);
 
   int CacheLength() const;
+  std::vector<std::string> NamedFiles() const { return m_Journal.NamedFiles(); }
   /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended.
   void CacheCommand(const CZulLogEntry& entry);
   /// As CZulCommandLog::MakeRoom, for a change and the stamps that follow it.

@@ -9,6 +9,10 @@
 
 /// The changes that were made for one server while it was off line, and their file. It exists in the server process
 /// only.
+///
+/// A *replay* sends the entries to their server, oldest first. It is part of a *round*: the pass that the server
+/// program makes over a remote server at each sync interval, or at once when asked, which brings the server back on
+/// line, replays its log and refreshes the *local copy*: what the local database holds of the remote server's things.
 class CZulCommandLog {
  public:
   /// The first call for a server reads its file.
@@ -41,6 +45,7 @@ class CZulCommandLog {
   explicit CZulCommandLog(zul::LID lid);
 
   bool IsEmpty() const;
+  std::vector<std::string> NamedFiles() const { return m_Journal.NamedFiles(); }
   /// The entry is in the file on return, and on disk after CommandQueue::SyncAppended. When no replay is under way
   /// for a server that is on line, the server program is asked for a round, which sends it.
   void AddEntry(const CZulLogEntry& entry);
@@ -52,7 +57,7 @@ class CZulCommandLog {
   void Save();
 
   /// Sends the entries in order, also those that arrive meanwhile, until the log is empty. A refused one is logged and
-  /// dropped. One that may succeed later ends the replay, and stays in front. True when one was refused as a conflict.
+  /// dropped. One that may succeed later ends the replay, and stays first. True when one was refused as a conflict.
   bool Replay();
 
  private:

@@ -14,7 +14,8 @@ class Event;
 }
 
 /// Calls those listeners of this process that are not polled. It runs while there are any, and sleeps on the process's
-/// doorbell. It holds no lock in the heap during a callback, so the process may die there without harm to others.
+/// *doorbell*: the event in the shared heap that a poster in any process sets when one of those listeners takes in a
+/// notice. It holds no lock in the heap during a callback, so the process may die there without harm to others.
 class CZulNotifyThread final : public CZulThread {
  public:
   static CZulNotifyThread& Get();

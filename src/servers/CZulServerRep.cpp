@@ -1,5 +1,8 @@
 #include "servers/CZulServerRep.h"
 
+#include <limits>
+
+#include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulRegistry.h>
 
 #include "database/Records.h"
@@ -30,7 +33,10 @@ CZulODBCServerRep::CZulODBCServerRep(const CZulString& name) : CZulRepT(name) {}
 CZulODBCServerRep::~CZulODBCServerRep() = default;
 
 uint16_t CZulTCPIPServerRep::PortOrDefault(uint16_t port) {
-  return port != 0 ? port : static_cast<uint16_t>(CZulRegistry::Get(CZulRegistry::TCPIPPortNumber));
+  if (port != 0) return port;
+  const int32_t setting = CZulRegistry::Get(CZulRegistry::TCPIPPortNumber);
+  if (setting < 1 || setting > std::numeric_limits<uint16_t>::max()) throw CZulException(Error::Registry);
+  return static_cast<uint16_t>(setting);
 }
 
 CZulTCPIPServerRep::CZulTCPIPServerRep(const CZulString& name, const CZulString& address, uint16_t port)

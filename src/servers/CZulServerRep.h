@@ -66,7 +66,7 @@ class CZulTCPIPServerRep final : public CZulRepT<CZulTCPIPServerRep, CZulServerR
  public:
   static constexpr const char* kClassName = "CZulTCPIPServerRep";
 
-  /// `port`, or for 0 the setting "TCPIP Port Number".
+  /// `port`, or for 0 the setting "TCPIP Port Number". A setting that is no port raises Registry.
   static uint16_t PortOrDefault(uint16_t port);
 
   explicit CZulTCPIPServerRep(const CZulString& name = {}, const CZulString& address = {}, uint16_t port = 0);

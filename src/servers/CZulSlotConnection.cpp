@@ -217,7 +217,7 @@ class ServerEnd final : public SlotRep {
 
 }  // namespace
 
-CZulSlotConnection::CreateServiceCallback CZulSlotConnection::m_pCreateNewService = nullptr;
+CZulSlotConnection::CreateServiceCallback CZulSlotConnection::m_CreateNewService = nullptr;
 
 CZulSlotConnection::CZulSlotConnection(const CZulServer& server) : CZulLocalServerConnection(Register(server)) {}
 
@@ -236,7 +236,7 @@ CZulConnectionRep* CZulSlotConnection::Register(const CZulServer& server) {
   return new OwnClientEnd(server, open(command->SlotName().ToUtf8()), command->ServerProcessId());
 }
 
-void CZulSlotConnection::SetCreateServiceCallback(CreateServiceCallback callback) { m_pCreateNewService = callback; }
+void CZulSlotConnection::SetCreateServiceCallback(CreateServiceCallback callback) { m_CreateNewService = callback; }
 
 void CZulSlotConnection::Close() const { RepAs<ServerEnd>()->Close(); }
 

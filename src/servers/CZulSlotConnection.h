@@ -57,5 +57,5 @@ class CZulSlotConnection : public CZulLocalServerConnection {
   static bool HasBeenReady();
   static CZulConnectionRep* Register(const CZulServer& server);
 
-  static CreateServiceCallback m_pCreateNewService;
+  static CreateServiceCallback m_CreateNewService;
 };

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -15,6 +17,7 @@
 #include <zul/servers/CZulVersionException.h>
 
 #include "foundation/CZulStreamRep.h"
+#include "foundation/Crc32.h"
 #include "servers/CZulConnectionRep.h"
 
 using namespace zul;
@@ -24,6 +27,33 @@ namespace {
 constexpr std::chrono::seconds kRetryPause{1};
 /// What one receive may take in, so that a reply's many small fields cost few system calls.
 constexpr size_t kInputSize = 64 * 1024;
+constexpr uint64_t kMegabyte = 1024 * 1024;
+
+/// The bytes of a request before its block's own: the envelope's class, hops, destination, whether to execute it
+/// and the command's class (docs/formats.md), and then the block's class.
+constexpr size_t kEnvelopeSize = 4 + 4 + 4 + 1 + 4;
+constexpr size_t kHeadSize = kEnvelopeSize + 4;
+constexpr uint32_t kNoBlock = 0;
+
+/// What the requests of peers hold, first in this process's own memory and then in the shared heap, from the moment
+/// that their length is known until their reply has gone. A request that does not fit beside the others is turned
+/// away; alone, any request fits, so that one as large as the largest blob is never refused for good.
+class PeerRequestBytes {
+ public:
+  static bool Take(uint64_t count) {
+    const uint64_t cap = uint64_t(std::max(CZulRegistry::Get(CZulRegistry::TCPIPPeerRequestMegabytes), 1)) * kMegabyte;
+    uint64_t held = s_Held.load();
+    do {
+      if (held != 0 && held + count > cap) return false;
+    } while (!s_Held.compare_exchange_weak(held, held + count));
+    return true;
+  }
+
+  static void Give(uint64_t count) { s_Held -= count; }
+
+ private:
+  static inline std::atomic<uint64_t> s_Held = 0;
+};
 
 Error CodeOf(SocketFailure::Step step) {
   switch (step) {
@@ -67,18 +97,24 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
   void PutTransport(CZulCmdTransport& transport) override {
     SetOutgoing(IsClient());
     *this << transport;
+    if (!IsClient()) EndRequest();
   }
 
+  /// At a server's end the request is taken in whole before any of it is read as a transport, so that what a peer
+  /// has only begun to send takes no room in the heap.
   void GetTransport(CZulCmdTransport& transport) override {
     SetOutgoing(!IsClient());
-    m_Allowance = IsClient() ? std::numeric_limits<uint64_t>::max() : RequestAllowance();
-    m_AwaitingRequest = !IsClient();
-    if (!IsClient()) transport = CZulCmdTransport::NoTransport;
     // After an envelope that cannot be read, nobody knows where the next begins: the failure is the last reply.
     try {
+      if (!IsClient()) {
+        transport = CZulCmdTransport::NoTransport;
+        ReceiveRequest();
+      }
       *this >> transport;
+      if (!IsClient()) EndReceiving();
     } catch (const CZulException&) {
       m_Broken = true;
+      EndRequest();
       throw;
     }
     if (transport.IsNull()) m_Broken = true;
@@ -94,18 +130,76 @@ class RemoteServerRep : public CZulConnectionRep, public CZulStreamRep {
 
  protected:
   RemoteServerRep(const CZulServer& server, End end) : CZulConnectionRep(server, end), CZulStreamRep(InOut) {}
+  RemoteServerRep(const RemoteServerRep&) = delete;
+  ~RemoteServerRep() override { EndRequest(); }
+
+  /// The next request, whole, into this process's memory, from which the transport is then read. Raises
+  /// StreamRead for an envelope that is not one, and ConnectionBroken for a block that is too long or finds no room.
+  void ReceiveRequest() {
+    EndRequest();
+    std::array<char, kHeadSize> head{};
+    ReceiveRaw(head.data(), head.size(), /*first=*/true);
+    if (NumberAt(head.data()) != Crc32("CZulCmdTransportRep")) throw CZulException(Error::StreamRead);
+    const uint32_t blockClass = NumberAt(head.data() + kEnvelopeSize);
+    std::array<char, 4> length{};
+    if (blockClass != kNoBlock) {
+      if (blockClass != Crc32("CZulMemoryBlockRep")) throw CZulException(Error::StreamRead);
+      ReceiveRaw(length.data(), length.size(), /*first=*/false);
+    }
+    const uint64_t blockSize = NumberAt(length.data());
+    if (blockSize > uint64_t{CZulServer::LocalServer.GetMaxBlobSize()} + CZulTCPIPConnection::kRequestOverhead) {
+      BreakOff(EMSGSIZE);
+    }
+    const uint64_t size = head.size() + (blockClass != kNoBlock ? length.size() : 0) + blockSize;
+    if (!PeerRequestBytes::Take(size)) BreakOff(ENOBUFS);
+    m_Held = size;
+    // Not set to zero, so that only what arrives takes memory.
+    m_Request.reset(new char[size]);
+    m_RequestSize = size;
+    m_RequestNext = 0;
+    std::memcpy(m_Request.get(), head.data(), head.size());
+    std::memcpy(m_Request.get() + head.size(), length.data(), size - head.size() - blockSize);
+    ReceiveRaw(m_Request.get() + (size - blockSize), blockSize, /*first=*/false);
+  }
+
+  /// What was received has all become the transport, in the heap.
+  void EndReceiving() { m_Request.reset(); }
+
+  /// The request's reply has gone, or it failed.
+  void EndRequest() {
+    m_Request.reset();
+    if (m_Held != 0) PeerRequestBytes::Give(std::exchange(m_Held, 0));
+  }
+
+  /// During ReceiveRequest, the stream reads only what was received.
+  bool IsReplaying() const { return m_Request != nullptr; }
+  size_t Replay(void* buffer, size_t count) {
+    const size_t moved = std::min<size_t>(count, m_RequestSize - m_RequestNext);
+    std::memcpy(buffer, m_Request.get() + m_RequestNext, moved);
+    m_RequestNext += moved;
+    return moved;
+  }
+
+  /// Exactly `count` bytes from the socket. Only when they are the `first` of a request may the peer be silent for
+  /// longer than the stall limit before it sends them: once a request has begun, a peer that stops is cut off.
+  virtual void ReceiveRaw(char* buffer, size_t count, bool first) = 0;
+  [[noreturn]] virtual void BreakOff(int error) = 0;
 
   /// It carries no further request. A reply may still go out.
   bool m_Broken = false;
-  /// What the rest of the request may still hold.
-  uint64_t m_Allowance = std::numeric_limits<uint64_t>::max();
-  /// A server's end between requests, where a client may be silent for as long as it likes.
-  bool m_AwaitingRequest = false;
 
  private:
-  static uint64_t RequestAllowance() {
-    return uint64_t{CZulServer::LocalServer.GetMaxBlobSize()} + CZulTCPIPConnection::kRequestOverhead;
+  uint32_t NumberAt(const char* bytes) const {
+    uint32_t number = 0;
+    std::memcpy(&number, bytes, sizeof number);
+    return GetTranslate() ? __builtin_bswap32(number) : number;
   }
+
+  std::unique_ptr<char[]> m_Request;
+  size_t m_RequestSize = 0;
+  size_t m_RequestNext = 0;
+  /// What this request holds of the peers' share.
+  uint64_t m_Held = 0;
 };
 
 class TCPIPRep;
@@ -169,11 +263,22 @@ class TCPIPRep final : public RemoteServerRep {
   }
 
   size_t ReadBytes(void* buffer, size_t count) override {
-    if (m_Next == m_End) Fill();
-    m_AwaitingRequest = false;
+    if (IsReplaying()) return Replay(buffer, count);
+    if (m_Next == m_End) Fill(/*limited=*/true);
+    return Take(buffer, count);
+  }
+
+  void ReceiveRaw(char* buffer, size_t count, bool first) override {
+    for (size_t done = 0; done < count;) {
+      if (m_Next == m_End) Fill(/*limited=*/!first || done != 0);
+      done += Take(buffer + done, count - done);
+    }
+  }
+
+  [[noreturn]] void BreakOff(int error) override { Fail(SocketFailure{SocketFailure::Step::Transfer, error}); }
+
+  size_t Take(void* buffer, size_t count) {
     const size_t moved = std::min(count, m_End - m_Next);
-    if (moved > m_Allowance) Fail(SocketFailure{SocketFailure::Step::Transfer, EMSGSIZE});
-    m_Allowance -= moved;
     std::memcpy(buffer, m_Input.data() + m_Next, moved);
     m_Next += moved;
     return moved;
@@ -181,13 +286,13 @@ class TCPIPRep final : public RemoteServerRep {
 
   void FlushBytes() override { Send(); }
 
-  /// The reply to wait for needs its request.
-  void Fill() {
+  /// The reply to wait for needs its request. Only the first byte of a request may take as long as it likes.
+  void Fill(bool limited) {
     Send();
     m_Next = m_End = 0;
     size_t received = 0;
     try {
-      received = m_Socket.Receive(m_Input.data(), m_Input.size(), /*limited=*/!m_AwaitingRequest);
+      received = m_Socket.Receive(m_Input.data(), m_Input.size(), limited);
     } catch (const SocketFailure& failure) {
       Fail(failure);
     }

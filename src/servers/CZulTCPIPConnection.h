@@ -17,6 +17,9 @@ class CZulServer;
 ///
 /// What is put waits in a buffer of one segment and leaves at the next read, or at Flush; a block larger than the
 /// buffer goes out whole. At the server's end a request may hold at most the largest blob and kRequestOverhead bytes.
+/// It is taken in whole into the process's own memory before it is read as a transport into the heap, and counts from
+/// then until its reply has gone against "TCPIP Peer Request Megabytes", which all the peers' requests share: one that
+/// does not fit beside the others breaks the connection off (ConnectionBroken).
 ///
 /// A send or receive that makes no progress for "TCPIP Stall Timeout" seconds raises ConnectionBroken with ETIMEDOUT,
 /// so that a peer that stalls in mid-transfer does not hold the caller, and what the caller holds, for ever. A server's

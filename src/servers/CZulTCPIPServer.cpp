@@ -1,4 +1,5 @@
 #include <zul/foundation/CZulDump.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/servers/CZulConnection.h>
 #include <zul/servers/CZulTCPIPServer.h>
 
@@ -70,5 +71,5 @@ void CZulTCPIPServer::SetIPAddress(const CZulString& address) const {
 
 uint16_t CZulTCPIPServer::GetPort() const {
   const uint16_t port = PlainAccessor<CZulTCPIPServerRep>(&Rep())->m_Port;
-  return port == CZulTCPIPServerRep::PortOrDefault(0) ? 0 : port;
+  return int32_t{port} == CZulRegistry::Get(CZulRegistry::TCPIPPortNumber) ? 0 : port;
 }

@@ -1,5 +1,6 @@
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <zul/calendar/CZulConferenceRoom.h>
 #include <zul/calendar/CZulEvent.h>
@@ -230,6 +231,63 @@ TEST_F(RemoteInvitations, OneWithoutAnEventIsStaleWhicheverServerValidatesIt) {
       },
       m_B.Port(), b, did);
   m_B.InClient([](DID invitation) { EXPECT_FALSE(CZulObject::Verify(local.GetServerLID(), invitation)); }, did);
+}
+
+/// The administrator of A books Ben of B to a meeting on A, which gives Ben an invitation on B, and then deletes the
+/// meeting, which gives him a Cancel. Returns the invitations' DIDs on B.
+std::vector<DID> BenOfBIsBookedAndCancelledOnA(PeerServer& a, PeerServer& b) {
+  a.InClient([](uint16_t port) { Introduce(port); }, b.Port());
+  b.InClient([](uint16_t port) { Introduce(port); }, a.Port());
+  b.InClient([] {
+    LogInAsAdministrator();
+    CZulUser::MakeUser(local, "Ben Gray", /*orExisting=*/false);
+  });
+  a.InClient(
+      [](LID peer) {
+        const CZulSystemUserScope systemUser;
+        Server(peer).LoadRemoteTables(/*force=*/true);
+        LogInAsAdministrator();
+        const CZulEvent meeting = FutureEvent();
+        meeting.Book(CZulUser::FindUser("Ben Gray", Server(peer)).GetContact(), /*required=*/true,
+                     CZulInvitation::Invite, /*repeat=*/false);
+        meeting.Delete();
+      },
+      b.Lid());
+  return b.InClient([] {
+    const CZulSystemUserScope systemUser;
+    std::vector<DID> dids;
+    for (const CZulObject& invitation : CZulUser::FindUser("Ben Gray", local).GetContact().GetInvitations()) {
+      dids.push_back(invitation.GetDataID());
+    }
+    return dids;
+  });
+}
+
+TEST_F(RemoteInvitations, ThoseOfAnEventGoneFromItsServerStayAndTheOthersAreStillChecked) {
+  m_A.Start();
+  m_B.Start();
+  const std::vector<DID> fromA = BenOfBIsBookedAndCancelledOnA(m_A, m_B);
+  ASSERT_EQ(fromA.size(), 2);
+  m_B.Stop();
+  m_B.Start();
+  m_B.InClient(
+      [](const std::vector<DID>& remote) {
+        LogInAsAdministrator();
+        const CZulContact ann(local, CZulACL::NoACL);
+        std::vector<CZulInvitation> stale;
+        for (int i = 0; i < 3; ++i) {
+          const CZulEvent gone = FutureEvent();
+          stale.push_back(Invite(gone, ann));
+          gone.Delete();
+        }
+        const CZulSystemUserScope systemUser;
+        for (const DID did : remote) EXPECT_EQ(Found(did).GetTitle(), "") << "read before they are validated";
+        EXPECT_TRUE(Found(remote[0]).Validate());
+        EXPECT_EQ(local.ValidateInvitations(), 3);
+        for (const CZulInvitation& invitation : stale) EXPECT_FALSE(invitation.IsValid());
+        for (const DID did : remote) EXPECT_TRUE(Found(did).IsValid());
+      },
+      fromA);
 }
 
 TEST_F(Invitations, OfAResourceCannotBeAnswered) {

@@ -1,12 +1,19 @@
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
 #include <zul/calendar/CZulEventRepeatSpec.h>
+#include <zul/calendar/CZulInvitation.h>
 #include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
@@ -16,6 +23,7 @@
 #include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "servers/Journal.h"
+#include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/PeerServers.h"
 #include "support/Wait.h"
@@ -288,6 +296,112 @@ TEST_F(RemoteRepeats, AReplayedPresetRefreshesTheCopyWithWhatItCarries) {
   EXPECT_EQ(m_A.InClient(Stamp, lid, did), m_B.InClient(Stamp, lid, did));
   EXPECT_EQ(StoredOnBoth(m_A, m_B, did), Rows{"Monthly|8"});
 }
+
+/// A weekly series of three events of this server; returns the specification's DID and the middle event's.
+std::pair<DID, DID> ThreeTuesdaysHere() {
+  const CZulSystemUserScope systemUser;
+  std::vector<CZulEvent> events;
+  for (const char* day : {"2031-03-04", "2031-03-11", "2031-03-18"}) {
+    const CZulEvent event(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+    event.SetDateTime(Between(std::string(day) + " 09:00", std::string(day) + " 10:00"));
+    events.push_back(event);
+  }
+  const CZulSimpleEventRepeatSpec spec(events[0], 3);
+  spec.RepeatWeekly();
+  CZulEventList members;
+  for (const CZulEvent& event : events) members.push_back(event);
+  spec.AddEvents(members);
+  return {spec.GetDataID(), events[1].GetDataID()};
+}
+
+int EventCountOf(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulEventRepeatSpec(lid, did).GetEventCount();
+}
+
+/// Cleo, a user of this server, booked to every event of the series of the server `lid` when `booked`; the DID of
+/// her contact.
+DID MakeCleo(LID lid, DID did, bool booked) {
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator = CZulUser::Administrator(CZulServer::LocalServer);
+  SessionStore::Open({{administrator, administrator}});
+  const CZulContact cleo = CZulUser::MakeUser(CZulServer::LocalServer, "Cleo Park", /*orExisting=*/false).GetContact();
+  if (!booked) return cleo.GetDataID();
+  for (const CZulEvent& event : CZulEventRepeatSpec(lid, did).GetEvents()) {
+    event.Book(cleo, /*required=*/true, CZulInvitation::Invite, /*repeat=*/true);
+  }
+  return cleo.GetDataID();
+}
+
+/// Deletes the event of the server `lid` as this server's Administrator, who is the one to send invitations.
+void DeleteAsTheAdministrator(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  const CZulUser administrator = CZulUser::Administrator(CZulServer::LocalServer);
+  SessionStore::Open({{administrator, administrator}});
+  CZulEvent(CZulObject::FindObject(lid, did, /*mustExist=*/true)).Delete();
+}
+
+/// The types of the contact's invitations, in order.
+std::string InvitationTypesOf(DID contact) {
+  const CZulSystemUserScope systemUser;
+  std::string types;
+  const CZulContact invitee(CZulObject::FindObject(CZulServer::GetLocalLID(), contact, /*mustExist=*/true));
+  for (const CZulObject& invitation : invitee.GetInvitations()) {
+    types += std::to_string(static_cast<int>(CZulInvitation(invitation).GetType())) + " ";
+  }
+  return types;
+}
+
+/// How A comes to hold what it holds of a series of B's. Copies of B's events name the series in A's database, and A
+/// holds copies of those that its user is booked to, or of all when it copies everything; B alone knows the series.
+struct Holding {
+  const char* name;
+  /// Introduces B to the calling client's server and returns its LID.
+  LID (*introduce)(uint16_t port);
+  /// Whether Cleo of A is booked to every event.
+  bool booked;
+  /// Whether A starts again while B is away, and so reads the series from its own database.
+  bool restarted;
+  /// How many events A's view of the series has while B is away.
+  int whileAway;
+};
+
+class RemoteSeries : public PeerServerTest, public testing::WithParamInterface<Holding> {};
+
+TEST_P(RemoteSeries, HaveTheirEventsOnceTheirServerIsBackAndOneOfThreeGoesWithoutACancel) {
+  const Holding& holding = GetParam();
+  m_B.Start();
+  const auto [spec, middle] = m_B.InClient(ThreeTuesdaysHere);
+  const LID lid = m_B.Lid();
+  ASSERT_EQ(m_A.InClient(holding.introduce, m_B.Port()), lid);
+  // B keeps an invitee of A's only while it knows A.
+  m_B.InClient([](uint16_t port) { Introduce(port); }, m_A.Port());
+  ASSERT_EQ(m_A.InClient(EventCountOf, lid, spec), 3);
+  const DID cleo = m_A.InClient(MakeCleo, lid, spec, holding.booked);
+  const std::string invited = holding.booked ? "1 1 1 " : "";
+  ASSERT_EQ(m_A.InClient(InvitationTypesOf, cleo), invited);
+  m_B.Stop();
+  if (holding.restarted) {
+    m_A.Stop();
+    m_A.Start();
+  }
+  m_A.InClient([](LID b) { MarkOffLine(b, /*offLine=*/true); }, lid);
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), holding.whileAway);
+  m_B.Start();
+  ASSERT_TRUE(m_A.InClient(GoOnLine, lid));
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 3) << "as B has it";
+  m_A.InClient(DeleteAsTheAdministrator, lid, middle);
+  EXPECT_EQ(m_A.InClient(EventCountOf, lid, spec), 2);
+  EXPECT_EQ(m_A.InClient(InvitationTypesOf, cleo), invited) << "the series goes on: its invitees are not told";
+}
+
+INSTANTIATE_TEST_SUITE_P(, RemoteSeries,
+                         testing::Values(Holding{"CopyingEverything", IntroduceCopyingEverything, true, true, 3},
+                                         Holding{"CopyingWhatItsUserIsBookedTo", Introduce, true, true, 3},
+                                         Holding{"CopyingWhatItsUserIsBookedToWithoutARestart", Introduce, true, false,
+                                                 3},
+                                         Holding{"HoldingNoneOfItsEvents", Introduce, false, true, 0}),
+                         [](const testing::TestParamInfo<Holding>& named) { return std::string(named.param.name); });
 
 }  // namespace
 }  // namespace zul::test

@@ -1,5 +1,7 @@
 #include "commands/WireBytes.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -152,6 +154,46 @@ TEST_P(WireBytes, OfACommandAreThoseOfItsFormat) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, WireBytes, testing::ValuesIn(Names()),
                          [](const testing::TestParamInfo<std::string>& row) { return row.param; });
+
+/// Whether the class is registered by the library, and not by this program, whose probes have no row.
+bool OfTheLibrary(const CZulClassInfo* info) {
+  const auto fileOf = [](const void* address) {
+    Dl_info where{};
+    return dladdr(address, &where) != 0 ? where.dli_fbase : nullptr;
+  };
+  return fileOf(info) == fileOf(CZulClassInfo::FindClassInfo("CZulCmdRep"));
+}
+
+bool IsCommand(const CZulClassInfo* info) {
+  CZulStreamable* object = info->CreateObject();
+  auto* rep = dynamic_cast<CZulRep*>(object);
+  if (rep == nullptr) {
+    delete object;
+    return false;
+  }
+  const bool command = dynamic_cast<const CZulCmdRep*>(rep) != nullptr;
+  rep->AddReference();
+  rep->RemoveReference();
+  return command;
+}
+
+using WireBytesOfTheRegistry = ServerTest;
+
+TEST_F(WireBytesOfTheRegistry, HoldARowForEveryCommandClass) {
+  InClient([] {
+    const std::vector<std::string> rows = Names();
+    std::vector<std::string> withoutRow;
+    for (const CZulClassInfo* info : CZulClassInfo::GetAllClassInfos()) {
+      if (OfTheLibrary(info) && IsCommand(info) && std::ranges::find(rows, info->GetClassName()) == rows.end()) {
+        withoutRow.emplace_back(info->GetClassName());
+      }
+    }
+    std::ranges::sort(withoutRow);
+    std::string listed;
+    for (const std::string& name : withoutRow) listed += "\n  " + name;
+    EXPECT_TRUE(withoutRow.empty()) << withoutRow.size() << " command classes have no row:" << listed;
+  });
+}
 
 }  // namespace
 }  // namespace zul::test

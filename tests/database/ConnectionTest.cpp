@@ -242,9 +242,21 @@ class PostgreSQL : public testing::Test {
 
 TEST_F(PostgreSQL, AWrongPasswordAndAnUnreachableServerSayWhatToDo) {
   Configure("ODBC Password", "ses;Database=x}ame");
-  EXPECT_THAT(ReasonForNotConnecting(), AllOf(HasSubstr("\"ODBC Password\""), Not(HasSubstr("ses;"))));
+  EXPECT_THAT(ReasonForNotConnecting(), AllOf(HasSubstr("the password in odbc-password"), Not(HasSubstr("ses;"))));
+  EXPECT_EQ(ReadFile(Instance::PathOf("odbc-password")), "ses;Database=x}ame\n");
   Configure("ODBC Data Source", "Driver=PostgreSQL Unicode;Servername=" + ScratchPath("nowhere"));
   EXPECT_THAT(ReasonForNotConnecting(), HasSubstr("Start the database"));
+}
+
+TEST_F(PostgreSQL, ThePasswordComesFromAFileThatOnlyTheOwnerReads) {
+  const std::string path = Instance::PathOf("odbc-password");
+  ReplaceFile(path, "not it\n");
+  EXPECT_THAT(ReasonForNotConnecting(), HasSubstr("the password in odbc-password"));
+  ReplaceFile(path, "pqx\n");
+  std::filesystem::permissions(path, std::filesystem::perms::others_read, std::filesystem::perm_options::add);
+  Prepare();
+  EXPECT_EQ(std::filesystem::status(path).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST_F(PostgreSQL, DroppedConnectionsAreMadeAgain) {

@@ -18,7 +18,7 @@
 namespace zul::test {
 namespace {
 
-std::string HeapPath() { return "/dev/shm" + Instance::SharedName("heap"); }
+std::string HeapPath() { return Instance::SharedPathOf("heap"); }
 
 bool Claim() { return HeapLifetime::ClaimForServer(); }
 void Mark() { CZulSharedHeap::CreateSlot("mark", /*lock=*/false); }

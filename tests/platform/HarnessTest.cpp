@@ -1,6 +1,4 @@
-#include <fcntl.h>
 #include <gtest/gtest-spi.h>
-#include <sys/mman.h>
 
 #include <csignal>
 
@@ -18,7 +16,7 @@ TEST(Harness, ChildrenTakeArgumentsAndGiveResults) {
   EXPECT_THAT(InChild(repeat, 2, "ab"), testing::ElementsAre("ab", "ab"));
   EXPECT_EQ(InChild({{"TZ", "Asia/Tokyo"}}, [] { return *EnvironmentVariable("TZ"); }), "Asia/Tokyo");
 
-  const auto sharedName = [] { return Instance::SharedName("x"); };
+  const auto sharedName = [] { return Instance::SharedPathOf("x"); };
   EXPECT_EQ(InChild(sharedName), sharedName());
   EXPECT_NE(InChild(OtherInstance("second"), sharedName), sharedName());
 }
@@ -43,8 +41,8 @@ TEST(Harness, NobodyWaitsForAChildThatBrokeOff) {
 
 TEST(Harness, DISABLED_HangsAndLeavesThingsBehind) {
   const Process daemon = Process::Spawn({.program = "/bin/sleep", .arguments = {"600"}, .detached = true});
-  const std::string shared = Instance::SharedName("litter");
-  ASSERT_GE(shm_open(shared.c_str(), O_CREAT | O_RDWR, S_IRWXU), 0);
+  const std::string shared = Instance::SharedPathOf("litter");
+  ReplaceFile(shared, "litter");
   ReplaceFile(*EnvironmentVariable("LITTER"), std::to_string(daemon.Id()) + " " + shared + " " + Instance::Directory());
   WaitForever();
 }
@@ -63,7 +61,7 @@ TEST(Harness, ATestThatHangsFailsAndLeavesNothing) {
   std::string directory;
   std::istringstream(ReadFile(ScratchPath("litter")).value()) >> daemon >> shared >> directory;
   EXPECT_FALSE(Process(daemon).IsAlive());
-  EXPECT_FALSE(PathExists("/dev/shm" + shared));
+  EXPECT_FALSE(PathExists(shared));
   EXPECT_FALSE(PathExists(directory));
 }
 

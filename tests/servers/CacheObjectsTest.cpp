@@ -2,6 +2,9 @@
 #include <string>
 #include <vector>
 
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventList.h>
+#include <zul/calendar/CZulSimpleEventRepeatSpec.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
@@ -11,6 +14,7 @@
 #include <zul/types/CZulKeywordList.h>
 #include <zul/values/CZulDIDMap.h>
 
+#include "calendar/EventRepeatSpecRep.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
 #include "types/CZulTypeTable.h"
@@ -179,6 +183,50 @@ TEST_F(CachedObjects, LoseAForgottenUsersEntriesAndWhatHeOwnedPassesOn) {
                 },
                 dids[0]),
             0);
+}
+
+/// A weekly series of three events, described; its DID, then its events' DIDs.
+std::vector<DID> StoreThreeTuesdays() {
+  const AsAdministrator administrator;
+  std::vector<DID> dids;
+  CZulEventList events;
+  for (const char* day : {"2031-03-04", "2031-03-11", "2031-03-18"}) {
+    const CZulEvent event(CZulEvent::Meeting, CZulServer::LocalServer, CZulACL::NoACL);
+    event.SetDateTime(Between(std::string(day) + " 09:00", std::string(day) + " 10:00"));
+    events.push_back(event);
+  }
+  const CZulSimpleEventRepeatSpec spec(events[0], 3);
+  spec.RepeatWeekly();
+  spec.SetDescription("Stand-up");
+  spec.AddEvents(events);
+  dids.push_back(spec.GetDataID());
+  for (const CZulEvent& event : events) dids.push_back(event.GetDataID());
+  return dids;
+}
+
+/// The description and the events' DIDs of the specification as the heap holds it, without asking the database.
+std::vector<std::string> HeldSeries(DID did) {
+  const AsAdministrator administrator;
+  const CZulEventRepeatOIDRepReadAccessor held(CZulEventRepeatSpec(CZulServer::GetLocalLID(), did), /*fetch=*/false);
+  if (held.GetDataRep() == nullptr) return {"not loaded"};
+  std::vector<std::string> series{held->m_Description.ToUtf8()};
+  for (const CZulEvent& event : held->m_Events.m_List) series.push_back(std::to_string(event.GetDataID()));
+  return series;
+}
+
+TEST_F(CachedObjects, HoldEachSeriesWithItsRulesAndItsEvents) {
+  const std::vector<DID> stored = InClient(StoreThreeTuesdays);
+  RestartServer();
+  EXPECT_EQ(InClient(HeldSeries, stored[0]),
+            std::vector<std::string>(
+                {"Stand-up", std::to_string(stored[1]), std::to_string(stored[2]), std::to_string(stored[3])}));
+  EXPECT_EQ(InClient(
+                [](DID did) {
+                  const AsAdministrator administrator;
+                  return CZulEventRepeatSpec(CZulServer::GetLocalLID(), did).GetEventCount();
+                },
+                stored[0]),
+            3);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
+#include <vector>
+
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulServer.h>
 
 #include "foundation/Crc32.h"
+#include "platform/Socket.h"
 #include "servers/PeerAdmission.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
@@ -166,26 +169,76 @@ TEST_F(PeerRequests, ComeOnlyFromAdmittedAddresses) {
     const RawPeer peer(m_B.Port());
     EXPECT_EQ(peer.TheirHeader(), "") << "no stream header";
   }
+  {
+    const RawPeer peer(m_B.Port(), StreamHeader(), "127.0.0.2");
+    EXPECT_EQ(peer.TheirHeader(), "") << "an entry for loopback stands for all of it";
+  }
   WaitUntil([&] {
-    return m_B.Log().find("Refused a connection from 127.0.0.1, by \"IP Addresses from which to block connections\"") !=
+    return m_B.Log().find("Refused a connection from 127.0.0.2, by \"IP Addresses from which to block connections\"") !=
            std::string::npos;
   });
   InChild(m_B.GetEnvironment(), SetBlocked, std::string());
   ExpectServing(m_B);
 }
 
-TEST(PeerAdmission, ServesLoopbackAndTheAcceptedAddressesUnlessTheyAreBlocked) {
+struct Admission {
+  const char* peer;
+  /// The setting that refuses it, or nothing.
+  const char* refusal;
+};
+
+void ExpectAdmissions(std::vector<std::string> blocked, std::vector<std::string> accepted,
+                      const std::vector<Admission>& cases) {
+  const auto list = [](const std::vector<std::string>& texts) {
+    CZulList<CZulString> entries;
+    for (const std::string& text : texts) entries.push_back(CZulString(text.c_str()));
+    return entries;
+  };
+  const PeerAdmission admission(list(blocked), list(accepted));
+  for (const Admission& expected : cases) {
+    SCOPED_TRACE(expected.peer);
+    const std::optional<IPAddress> peer = IPAddress::Parse(expected.peer);
+    ASSERT_TRUE(peer);
+    EXPECT_EQ(admission.Refusal(*peer),
+              expected.refusal ? std::optional<std::string>(expected.refusal) : std::optional<std::string>());
+  }
+}
+
+constexpr const char* kBlocked = "IP Addresses from which to block connections";
+constexpr const char* kNotAccepted = "IP Addresses from which to accept connections";
+
+TEST(PeerAdmission, ComparesAddressesNotTheirSpelling) {
   InChild([] {
-    const PeerAdmission admission{.blocked = {"10.0.0.9", "127.0.0.2"}, .accepted = {"10.0.0.8", "10.0.0.9"}};
-    const std::optional<std::string> admitted;
-    const std::string blocked = "IP Addresses from which to block connections";
-    const std::string notAccepted = "IP Addresses from which to accept connections";
-    EXPECT_EQ(admission.Refusal("127.0.0.1", /*isLoopback=*/true), admitted);
-    EXPECT_EQ(admission.Refusal("::1", /*isLoopback=*/true), admitted);
-    EXPECT_EQ(admission.Refusal("10.0.0.8", /*isLoopback=*/false), admitted);
-    EXPECT_EQ(admission.Refusal("127.0.0.2", /*isLoopback=*/true), blocked);
-    EXPECT_EQ(admission.Refusal("10.0.0.9", /*isLoopback=*/false), blocked);
-    EXPECT_EQ(admission.Refusal("10.0.0.7", /*isLoopback=*/false), notAccepted);
+    ExpectAdmissions({"10.0.0.9", "2001:db8::1", "not an address"}, {"10.0.0.8", "10.0.0.9", "::ffff:10.0.0.6"},
+                     {
+                         {"127.0.0.1", nullptr},
+                         {"127.200.0.1", nullptr},
+                         {"::1", nullptr},
+                         {"10.0.0.8", nullptr},
+                         {"::ffff:10.0.0.8", nullptr},
+                         {"10.0.0.6", nullptr},
+                         {"10.0.0.9", kBlocked},
+                         {"::ffff:10.0.0.9", kBlocked},
+                         {"2001:0db8:0:0::0001", kBlocked},
+                         {"10.0.0.7", kNotAccepted},
+                     });
+  });
+}
+
+TEST(PeerAdmission, AnEntryForLoopbackBlocksAllOfIt) {
+  InChild([] {
+    for (const char* entry : {"127.0.0.1", "127.0.0.2", "::1", "::ffff:127.0.0.1"}) {
+      SCOPED_TRACE(entry);
+      ExpectAdmissions({entry}, {"10.0.0.8"},
+                       {
+                           {"127.0.0.1", kBlocked},
+                           {"127.0.0.2", kBlocked},
+                           {"127.255.255.254", kBlocked},
+                           {"::1", kBlocked},
+                           {"::ffff:127.0.0.3", kBlocked},
+                           {"10.0.0.8", nullptr},
+                       });
+    }
   });
 }
 

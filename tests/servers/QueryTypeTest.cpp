@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -144,6 +145,10 @@ TEST_F(QueryTypes, ClearedStayClearedWithoutSyncingEverythingAfterARestart) {
 TEST_F(QueryTypes, RemovingTheLastStopsSyncingEverythingAndSurvivesARestart) {
   m_B.InClient(MakeShades);
   const LID b = m_A.InClient(Introduce, std::string("B"), m_B.Port());
+  m_A.InClient([](LID remote) { EXPECT_FALSE(TypeNamed(remote, "Hue").IsNull()); }, b);
+  // A removal asks for a run, which would make the user-contact attribute a query type; with B away none is made.
+  m_B.Stop();
+  m_A.InClient([](LID remote) { MarkOffLine(remote, /*offLine=*/true); }, b);
   m_A.InClient(
       [](LID remote) {
         const CZulSystemUserScope systemUser;
@@ -193,6 +198,32 @@ TEST_F(QueryTypes, ClearedTakeTheConflictsOfTheCopiesThatGoWithThem) {
   m_A.Start();
   EXPECT_EQ(m_A.Query("select count(*) from ZULConflicts"), Rows({"0"}));
   EXPECT_EQ(m_A.Query("select count(*) from ZULObjects where OID_LID = " + std::to_string(b)), Rows({"0"}));
+}
+
+/// The names of the server's query types, as this process has them, in the order of the names.
+std::string QueryTypeNames(LID lid) {
+  std::set<std::string> sorted;
+  for (const CZulType& type : Server(lid).GetQueryTypes()) sorted.insert(type.GetName().ToUtf8());
+  std::string names;
+  for (const std::string& name : sorted) names += name + " ";
+  return names;
+}
+
+TEST_F(QueryTypes, ARunMakesTheUserContactAttributeOneForGood) {
+  m_B.InClient(MakeShades);
+  const LID b = m_A.InClient(Introduce, std::string("B"), m_B.Port());
+  m_A.InClient(
+      [](LID remote) {
+        const CZulSystemUserScope systemUser;
+        EXPECT_EQ(QueryTypeNames(remote), "");
+        Server(remote).AddQueryType(TypeNamed(remote, "Hue"), /*updateNow=*/false);
+        Server(remote).CacheRemoteObjects();
+        EXPECT_EQ(QueryTypeNames(remote), "Hue _User_Contact ");
+      },
+      b);
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_EQ(m_A.InClient(QueryTypeNames, b), "Hue _User_Contact ");
 }
 
 }  // namespace

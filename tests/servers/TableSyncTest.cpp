@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <zul/directory/CZulGroup.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/objects/CZulObject.h>
@@ -292,6 +294,52 @@ TEST_F(TableSync, ForgettingAServerRemovesTheCopyOfItsTablesAndObjectsButNothing
   EXPECT_EQ(m_A.Query("select count(*) from ZULGrpXUser where User_LID = " + std::to_string(m_B.Lid())), Rows{"0"});
   EXPECT_EQ(m_A.Query("select count(*) from ZULEntities" + ofA), ownEntities);
   EXPECT_EQ(m_A.Query("select count(*) from ZULTypes" + ofA), ownTypes);
+}
+
+/// On B: Ann, who may act as Ben and as Cleo.
+void AnnMayActAsBenAndCleo() {
+  const AsAdministrator administrator;
+  const CZulUser ann = CZulUser::MakeUser(CZulServer::LocalServer, "Ann Lee", /*orExisting=*/false);
+  for (const char* name : {"Ben Gray", "Cleo Park"}) {
+    CZulUser::MakeUser(CZulServer::LocalServer, name, /*orExisting=*/false).AddProxy(ann);
+  }
+}
+
+/// How Ben, if he is a user here, is made: who may act as him, his default server, and his home.
+std::string BenHere(LID b) {
+  const AsAdministrator administrator;
+  const CZulUser ben = CZulUser::FindUser("Ben Gray", CZulServer::LocalServer);
+  if (ben == CZulUser::Nobody) return "none";
+  const CZulContact home = ben.GetHomeContact();
+  return Names(ben.GetProxies()) + "| " + std::to_string(ben.GetDefaultRemoteServer().GetServerLID() == b) + " " +
+         std::to_string(home.GetLocationID() == b) + " " + home.GetFirstName().ToUtf8() + " " +
+         home.GetLastName().ToUtf8();
+}
+
+TEST_F(TableSync, TheUsersAsWhomOurLastUserMayActThereGetUsersHereAsWhomHeMayActHere) {
+  m_B.InClient(AnnMayActAsBenAndCleo);
+  m_A.InClient([] {
+    const AsAdministrator administrator;
+    CZulUser::MakeUser(CZulServer::LocalServer, "Ann Lee", /*orExisting=*/false);
+    CZulUser::MakeUser(CZulServer::LocalServer, "Cleo Park", /*orExisting=*/false);
+    CZulRegistry::Set(CZulRegistry::LastRealUserName, "Ann Lee");
+  });
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_A.InClient(
+      [](LID server) {
+        const CZulSystemUserScope systemUser;
+        Server(server).LoadRemoteTables(/*force=*/true);
+      },
+      b);
+  EXPECT_EQ(m_A.InClient(BenHere, b), "Ann Lee | 1 1 Ben Gray");
+  EXPECT_EQ(m_A.InClient([] {
+    const AsAdministrator administrator;
+    int cleos = 0;
+    for (const CZulUser& user : CZulUser::GetUsers(CZulServer::LocalServer)) cleos += user.GetName() == "Cleo Park";
+    return cleos;
+  }),
+            1)
+      << "a namesake here keeps the name";
 }
 
 }  // namespace

@@ -38,6 +38,22 @@ std::string UserReference(uint32_t lid, uint32_t did) {
   return Little(lid) + Little(did) + Little(kUserScope);
 }
 
+std::string StringField(const std::string& text) {
+  std::string field = Token("CZulStringRepBuffer") + Little(static_cast<uint32_t>(text.size()));
+  for (const char c : text) field += std::string(1, c) + '\0';
+  return field + std::string(2, '\0');
+}
+
+std::string TextOf(const std::string& field) {
+  std::string text;
+  for (size_t at = 8; at + 1 < field.size() && field[at] != '\0'; at += 2) text += field[at];
+  return text;
+}
+
+std::string BlockField(const std::string& bytes) {
+  return Token("CZulMemoryBlockRep") + Little(static_cast<uint32_t>(bytes.size())) + bytes;
+}
+
 std::string RequestBlock(std::string_view commandClass, std::string_view fields, bool systemUser,
                          std::string_view users) {
   const std::string nobody(24, '\0');
@@ -54,7 +70,8 @@ std::string Request(std::string_view envelopeClass, std::string_view block, std:
          std::string(block);
 }
 
-RawPeer::RawPeer(uint16_t port, std::string_view header) : m_Socket(Socket::Connect("127.0.0.1", port)) {
+RawPeer::RawPeer(uint16_t port, std::string_view header, const std::string& from)
+    : m_Socket(Socket::Connect("127.0.0.1", port, from)) {
   Send(header);
   m_TheirHeader = Take(kHeaderSize).value_or("");
 }

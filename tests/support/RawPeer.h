@@ -26,6 +26,12 @@ std::string StreamHeader(uint32_t majorVersion = 12, uint32_t minorVersion = 0);
 
 /// A reference to a user, as a request names its real and its effective user.
 std::string UserReference(uint32_t lid, uint32_t did);
+/// A string as a stream that may carry UTF-16 has it, for text in ASCII.
+std::string StringField(const std::string& text);
+/// The text of such a string, which begins `field`.
+std::string TextOf(const std::string& field);
+/// A memory block as a stream has it.
+std::string BlockField(const std::string& bytes);
 /// A block that holds a request of `commandClass` from the users (nobody when empty), of which `fields` follow the
 /// common head.
 std::string RequestBlock(std::string_view commandClass, std::string_view fields, bool systemUser = false,
@@ -51,7 +57,8 @@ struct RawReply {
 /// The peer's end of a connection to a server on loopback, after the exchange of stream headers.
 class RawPeer {
  public:
-  explicit RawPeer(uint16_t port, std::string_view header = StreamHeader());
+  /// From the loopback address `from`, or from 127.0.0.1.
+  explicit RawPeer(uint16_t port, std::string_view header = StreamHeader(), const std::string& from = {});
 
   const std::string& TheirHeader() const { return m_TheirHeader; }
   void Send(std::string_view bytes) const;

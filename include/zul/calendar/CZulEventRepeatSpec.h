@@ -69,7 +69,8 @@ class CZulEventRepeatSpec : public CZulOID {
 
   // The events of the series, as its server keeps them. They are placed by their starts, read as the system user so
   // that an event the caller may not read still has its place; an event without a time has none: it is neither
-  // before nor after a date, and neither first nor last while another event has a time.
+  // before nor after a date, and neither first nor last while another event has a time. While another server's
+  // series cannot be reached, its events are those that our copies of its events name, which may be some of them only.
 
   CZulEventList GetEvents() const;
   int GetEventCount() const;

@@ -56,8 +56,9 @@ class CZulInvitation : public CZulObject {
   CZulString GetDescription() const;
 
   /// Deletes the invitation, as the system user, when its event is gone, has no time or is over, or its invitee is a
-  /// resource, and then answers false. An event of another server that cannot be reached keeps it. One for a whole
-  /// series is over only when the series' last event is.
+  /// resource, and then answers false. An event of another server that is not valid or cannot be read here keeps it.
+  /// One for a whole series is over only when the series' last event is. A failed deletion is raised, and so is a
+  /// failure to read an event of this server other than its absence.
   bool Validate() const;
   /// Records the answer on the event and blocks the invitee's time for Yes and Maybe, or frees it for No. `remove`
   /// then deletes the invitation and the invitee's reference to it. Raises NoModifyAccess for any user but the one

@@ -35,6 +35,7 @@ class CZulRegistry {
     HeapBaseAddress,
     HeapSize,
     TCPIPStallTimeout,
+    TCPIPPeerRequestMegabytes,
   };
   enum REGISTRY_BOOL : int32_t {
     UseWindowsUserName,

@@ -220,7 +220,7 @@ class CZulServer : public CZulOID {
   CZulObjectListT<CZulObject> GetObjects(Scope scope, bool checkRead) const;
   CZulOID FindObject(zul::DID did) const;
   /// Deletes, as the system user, each invitation of the server whose event is gone or over or whose invitee is a
-  /// resource, and gives their number.
+  /// resource, and gives their number. Every invitation is checked; the first failure is raised after the last.
   int ValidateInvitations() const;
   /// The server's blobs in the blob table, in the text order of "DID:LID". AddBlob is false when the blob is there.
   bool AddBlob(const CZulBlob& blob) const;

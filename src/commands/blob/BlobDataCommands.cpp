@@ -149,6 +149,8 @@ CZulMemoryBlobDataSaveCmdRep::CZulMemoryBlobDataSaveCmdRep(LID lid, DID did, con
 
 bool CZulMemoryBlobDataSaveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
+  // Another server does not ask us to skip its user's rights.
+  if (IsFromPeer()) m_Save.checkRights = true;
   const auto blob = HeldBlob<CZulMemoryBlob>(m_LID, m_DID, Scope::MemoryBlob);
   CheckSize(m_LID, m_Data.GetSize());
   const CZulMemoryBlobOIDRepWriteAccessor data(blob);
@@ -200,6 +202,7 @@ CZulLogEntry CZulMemoryBlobDataSaveCmdRep::MakeLogEntry() const {
 
 bool CZulFileBlobSaveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
+  if (IsFromPeer()) m_Fields.save.checkRights = true;
   const std::string path = WithFileErrors([&] { return CheckTransferFile(m_Fields.tempFileName.ToUtf8()); });
   const auto blob = HeldBlob<CZulFileBlob>(m_Fields.lid, m_Fields.did, Scope::FileBlob);
   const FileCRC file = ComputeFileCRC(path);

@@ -18,8 +18,8 @@
 // command; a file blob's lie in a file of the transfer directory of the server that executes the command (see
 // FileTransferCommands.h), which a save names and a fetch replies with. A name outside that directory raises
 // OperatingSystem (EACCES). The saves check the size (BlobTooLarge) and the rights (NoModifyAccess) at the blob's
-// server, and never change its list: that takes SetACL or SetOwner. A missing row, and stored contents shorter than
-// the description says, raise ODBCError.
+// server, a save from another server always, and never change its list: that takes SetACL or SetOwner. A missing row,
+// and stored contents shorter than the description says, raise ODBCError.
 
 /// Loads a memory blob's contents into the shared cache. The blob travels whole both ways; its server goes by its own
 /// description, and the reply brings the blob back with the contents, which the cache on the way takes. The local copy
@@ -34,7 +34,7 @@ class CZulMemoryBlobDataFetchCmdRep final : public CZulCmdRepT<CZulMemoryBlobDat
 
   const CZulMemoryBlob& Blob() const { return m_Blob; }
 
-  void Request(auto& wire) { wire(zul::FullById(m_Blob)); }
+  void Request(auto& wire) { wire(zul::InFullAsReference(m_Blob)); }
   void Reply(auto& wire) { wire(m_Blob); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -59,7 +59,7 @@ class CZulFileBlobFetchCmdRep : public CZulCmdRep {
   const CZulString& GetTempFileName() const { return m_TempFileName; }
   const CZulFileBlob& Blob() const { return m_Blob; }
 
-  void Request(auto& wire) { wire(zul::FullById(m_Blob)); }
+  void Request(auto& wire) { wire(zul::InFullAsReference(m_Blob)); }
   void Reply(auto& wire) { wire(m_TempFileName); }
 
   void Execute(CZulODBCConnection& database) final;

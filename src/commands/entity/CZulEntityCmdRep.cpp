@@ -31,6 +31,7 @@ bool CZulEntityCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulEntityCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
+  m_FirstHop = firstHop;
   if (!done || !(direct || (firstHop && Recurses()))) {
     Unlock();
     return done;

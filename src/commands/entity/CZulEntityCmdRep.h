@@ -59,6 +59,9 @@ class CZulEntityCmdRep : public CZulCmdRep {
   CZulGroup Group() const;
   /// Whether the entity is this server's own, and no copy.
   bool IsOwn() const;
+  /// Whether the command came to this server from one of its clients, and not from another server; known from
+  /// AfterExecute on.
+  bool AtFirstHop() const { return m_FirstHop; }
 
   /// Raise a CZulSecurityException with `refusal` unless the effective user may administrate entities or, for the
   /// second, is the one who is changed.
@@ -86,6 +89,7 @@ class CZulEntityCmdRep : public CZulCmdRep {
 
   /// Keeps the lock alive.
   CZulServer m_Server;
+  bool m_FirstHop = false;
 };
 
 /// Sets one thing about an entity. `Derived` adds its traits, the steps but Mirror, and its log entry.

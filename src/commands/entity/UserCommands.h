@@ -1,9 +1,25 @@
 #pragma once
 
+#include <type_traits>
+
 #include <zul/directory/CZulUser.h>
 
 #include "commands/entity/CZulEntityCmdRep.h"
 #include "values/OIDWire.h"
+
+namespace zul {
+
+/// The user that a command is about, on the wire: its LID and DID.
+struct UserNumbers {
+  RecordedOID& user;
+
+  void Fields(auto& wire) {
+    wire(user.lid, user.did);
+    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) user.scope = Scope::User;
+  }
+};
+
+}  // namespace zul
 
 /// Stores a new user, or one of another server's again under its DID, with its proxies. A new user is given a DID and
 /// a name that no other user of the server has. The password is not touched.
@@ -13,6 +29,8 @@ class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZul
 
   CZulUserInsertCmdRep() = default;
   explicit CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  const CZulUser& GetUser() const { return m_User; }
 
   void Request(auto& wire) {
     wire(m_User, m_Timestamp);
@@ -51,6 +69,8 @@ class CZulUserReplaceCmdRep final : public CZulCmdRepT<CZulUserReplaceCmdRep, CZ
   CZulUserReplaceCmdRep() = default;
   explicit CZulUserReplaceCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
+  const CZulUser& GetUser() const { return m_User; }
+
   void Request(auto& wire) {
     wire(m_User, m_Timestamp);
     if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) m_Target = zul::RecordedOID::Of(m_User);
@@ -69,7 +89,7 @@ class CZulUserReplaceCmdRep final : public CZulCmdRepT<CZulUserReplaceCmdRep, CZ
 };
 using CZulUserReplaceCmd = CZulCmdT<CZulUserReplaceCmdRep>;
 
-/// Caches a user's row, groups and proxies from the local database.
+/// Caches a user's row, groups and proxies from the local database. The request names the user by LID and DID.
 class CZulUserFetchCmdRep final : public CZulCmdRepT<CZulUserFetchCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulUserFetchCmdRep", .fromPeers = true, .afterQueue = false};
@@ -77,7 +97,9 @@ class CZulUserFetchCmdRep final : public CZulCmdRepT<CZulUserFetchCmdRep> {
   CZulUserFetchCmdRep() = default;
   explicit CZulUserFetchCmdRep(const CZulUser& user);
 
-  void Request(auto& wire) { wire(zul::ById(m_User)); }
+  const CZulUser& GetUser() const { return m_User; }
+
+  void Request(auto& wire) { wire(zul::ByNumbers(m_User, zul::Scope::User)); }
   void Reply(auto& wire) { wire(m_User); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -97,7 +119,9 @@ class CZulUserPrepareForDeleteCmdRep final : public CZulCmdRepT<CZulUserPrepareF
   CZulUserPrepareForDeleteCmdRep(const CZulUser& user, zul::DID successor,
                                  const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
-  void Request(auto& wire) { wire(m_Target.lid, m_Target.did, m_Successor, m_Timestamp); }
+  zul::DID Successor() const { return m_Successor; }
+
+  void Request(auto& wire) { wire(zul::UserNumbers{m_Target}, m_Successor, m_Timestamp); }
 
   void Execute(CZulODBCConnection& database) override;
   CZulLogEntry MakeLogEntry() const override;
@@ -121,7 +145,7 @@ class CZulUserDeleteCmdRep final : public CZulCmdRepT<CZulUserDeleteCmdRep, CZul
 
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Request(auto& wire) { wire(m_Target.lid, m_Target.did); }
+  void Request(auto& wire) { wire(zul::UserNumbers{m_Target}); }
   void Reply(auto& /*wire*/) {}
 
   void Execute(CZulODBCConnection& database) override;
@@ -150,6 +174,8 @@ class CZulUserProxyCmdRepT final : public CZulCmdRepT<CZulUserProxyCmdRepT<kAdd>
   CZulUserProxyCmdRepT() = default;
   CZulUserProxyCmdRepT(const CZulUser& user, const CZulUser& proxy,
                        const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  const zul::RecordedOID& Proxy() const { return m_Proxy; }
 
   void Request(auto& wire) { wire(m_Proxy, this->m_Target, this->m_Timestamp); }
 

@@ -53,6 +53,10 @@ void CZulWriteFileBlockCmdRep::Execute() {
     if (m_Block.GetSize() > kTransferBlockSize) {
       throw std::system_error(std::make_error_code(std::errc::message_size), "cannot write a block this long");
     }
+    // No blob takes more, so no transfer needs more: a file cannot be made to fill the disk from afar.
+    if (uint64_t{m_Offset} + m_Block.GetSize() > CZulServer::LocalServer.GetMaxBlobSize()) {
+      throw CZulException(Error::BlobTooLarge);
+    }
     File file(path, File::Mode::Update);
     if (m_Block.GetSize() != 0) file.WriteAt(m_Offset, m_Block.GetData(), m_Block.GetSize());
   });

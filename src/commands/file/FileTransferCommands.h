@@ -64,7 +64,8 @@ class CZulReadFileBlockCmdRep final : public CZulCmdRepT<CZulReadFileBlockCmdRep
 };
 using CZulReadFileBlockCmd = CZulCmdT<CZulReadFileBlockCmdRep>;
 
-/// Writes a block of at most kTransferBlockSize bytes into an existing transfer file at an offset.
+/// Writes a block of at most kTransferBlockSize bytes into an existing transfer file at an offset. A block that would
+/// reach past the server's largest blob raises BlobTooLarge and writes nothing.
 class CZulWriteFileBlockCmdRep final : public CZulCmdRepT<CZulWriteFileBlockCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulWriteFileBlockCmdRep", .fromPeers = true, .inProcess = true};

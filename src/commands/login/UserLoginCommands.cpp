@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <zul/foundation/CZulSecurityException.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
 
@@ -150,8 +151,40 @@ void CZulUserSetRemoteLoginAllowedCmdRep::Finish() {
 
 // The default remote server.
 
+namespace {
+
+CZulContact NoContact() { return CZulContact(CZulObject::NoObject); }
+
+/// Moves the blocked time of `from` onto `to`; nothing when either is none or they are one contact.
+void MoveBlockedTime(const CZulContact& to, const CZulContact& from) {
+  if (to.IsNull() || from.IsNull() || to == from) return;
+  to.TransferTimeBlocks(from);
+}
+
+/// Under the login of the user whose default server is now `server`, NoServer for none.
+void FollowDefaultServer(const CZulUser& login, const CZulServer& server) {
+  const LID local = CZulServer::GetLocalLID();
+  const CZulUser remote = server.IsNull() ? CZulUser::Nobody : CZulSession::GetEffectiveUser(server);
+  const CZulContact home = remote.IsNull() ? NoContact() : remote.GetContact();
+  const bool moveHere = !home.IsNull() && home.GetLocationID() == local;
+  for (const CZulUser& user : CZulSession::GetEffectiveUsers()) {
+    if (user.IsNull()) continue;
+    if (moveHere && user.GetLocationID() != local) {
+      MoveBlockedTime(home, user.GetHomeContact());
+      user.SetHomeContact(NoContact());
+    } else if (!home.IsNull()) {
+      user.SetHomeContact(home);
+    } else {
+      MoveBlockedTime(login.GetContact(), user.GetHomeContact());
+      user.SetHomeContact(NoContact());
+    }
+  }
+}
+
+}  // namespace
+
 void CZulUserSetDefaultRemoteServerCmdRep::Execute(CZulODBCConnection& database) {
-  const CZulServer server = m_Value == 0 ? CZulServer::NoServer : CZulServer::FindServer(m_Value);
+  const CZulServer server = DefaultServer();
   const StoredKey key = server.IsNull() ? StoredKey{} : StoredKey{server.GetLocationID(), server.GetDataID()};
   Store<CZulODBCUserSetDefaultRemoteServerStatement>(database, key);
 }
@@ -163,9 +196,24 @@ bool CZulUserSetDefaultRemoteServerCmdRep::Prepare() {
 
 void CZulUserSetDefaultRemoteServerCmdRep::Finish() {
   const CZulUser user = User();
-  CZulUserOIDRepWriteAccessor(user)->m_DefaultRemoteServer.Rebind(m_Value == 0 ? CZulServer::NoServer
-                                                                               : CZulServer::FindServer(m_Value));
+  CZulUserOIDRepWriteAccessor(user)->m_DefaultRemoteServer.Rebind(DefaultServer());
   AnnounceChanged(user);
+}
+
+void CZulUserSetDefaultRemoteServerCmdRep::Propagate() {
+  if (!AtFirstHop()) return;
+  const CZulUser login = CZulSession::Login(CZulIString(User().GetName()));
+  if (login.IsNull()) return;
+  try {
+    FollowDefaultServer(login, DefaultServer());
+  } catch (const CZulException&) {
+    // The default server has changed all the same; the blocked time stays where the failure left it.
+  }
+  CZulSession::Logout();
+}
+
+CZulServer CZulUserSetDefaultRemoteServerCmdRep::DefaultServer() const {
+  return m_Value == 0 ? CZulServer::NoServer : CZulServer::FindServer(m_Value);
 }
 
 // Counting.

@@ -6,10 +6,11 @@
 #include <zul/directory/CZulUser.h>
 
 #include "commands/entity/CZulEntityCmdRep.h"
+#include "commands/entity/UserCommands.h"
 #include "database/statements/EntityStatements.h"
 
 // What governs a user's login and defaults. The password commands are never logged for a server that is off line, and
-// their dumps leave the password out.
+// their dumps leave the password out. Each names its user by LID and DID.
 
 /// Sets a user's password. The text travels in the wire form of EncodePassword, made at the first server; the user's
 /// server stores a salted hash of that, worked out before any lock or transaction is taken.
@@ -22,7 +23,9 @@ class CZulUserSetPasswordCmdRep final : public CZulCmdRepT<CZulUserSetPasswordCm
   CZulUserSetPasswordCmdRep(const CZulUser& user, const CZulString& password);
   ~CZulUserSetPasswordCmdRep() override;
 
-  void Request(auto& wire) { wire(m_Target, m_Timestamp, m_Password); }
+  const zul::RecordedOID& Target() const { return m_Target; }
+
+  void Request(auto& wire) { wire(zul::UserNumbers{m_Target}, m_Timestamp, m_Password); }
   void Reply(auto& wire) { wire(m_Timestamp); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -50,7 +53,9 @@ class CZulUserCheckPasswordCmdRep final : public CZulCmdRepT<CZulUserCheckPasswo
   CZulUserCheckPasswordCmdRep(const CZulUser& user, const CZulString& password);
   ~CZulUserCheckPasswordCmdRep() override;
 
-  void Request(auto& wire) { wire(m_Target, m_Password); }
+  const zul::RecordedOID& Target() const { return m_Target; }
+
+  void Request(auto& wire) { wire(zul::UserNumbers{m_Target}, m_Password); }
   void Reply(auto& wire) { wire(m_Accepted); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -76,7 +81,9 @@ class CZulUserSettingCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
   CZulUserSettingCmdRepT(const CZulUser& user, const Value& value, const CZulDateTime& timestamp = CZulDateTime::NoDate)
       : CZulCmdRepT<Derived, CZulEntityCmdRep>(user, timestamp), m_Value(value) {}
 
-  void Request(auto& wire) { wire(this->m_Target, this->m_Timestamp, m_Value); }
+  const Value& GetValue() const { return m_Value; }
+
+  void Request(auto& wire) { wire(zul::UserNumbers{this->m_Target}, this->m_Timestamp, m_Value); }
 
  protected:
   void Mirror() override { CZulCmdT<Derived>(this->User(), m_Value, this->m_Timestamp).SendLocal(); }
@@ -119,6 +126,13 @@ using CZulUserSetRemoteLoginAllowedCmd = CZulCmdT<CZulUserSetRemoteLoginAllowedC
 
 /// The remote server that the user works with by default, named by its own LID; 0 for none. Setting what is set
 /// already does nothing.
+///
+/// Where a client asked for it, the user's blocked time follows, as the system user: the server logs in as the user,
+/// and each user of that login on any server takes as home contact the contact of the login's user on the new default
+/// server, or, when that contact is one of this server's, gives it its blocked time and keeps none; without a default
+/// server, or without a user there, the blocked time comes back to the login's own contact. Such a login is no proxy,
+/// so each of these contacts is one of the user's own users'. What fails here is passed over, and the default server
+/// stays changed.
 class CZulUserSetDefaultRemoteServerCmdRep final
     : public CZulUserSettingCmdRepT<CZulUserSetDefaultRemoteServerCmdRep, zul::LID> {
  public:
@@ -132,6 +146,10 @@ class CZulUserSetDefaultRemoteServerCmdRep final
   void Check() const override { RequireSelfOrAdministrator(zul::Error::CannotChangeDefaultServer); }
   bool Prepare() override;
   void Finish() override;
+  void Propagate() override;
+
+ private:
+  CZulServer DefaultServer() const;
 };
 using CZulUserSetDefaultRemoteServerCmd = CZulCmdT<CZulUserSetDefaultRemoteServerCmdRep>;
 

@@ -1,5 +1,7 @@
 #include "commands/object/DeleteCommands.h"
 
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulContact.h>
@@ -9,6 +11,7 @@
 
 #include "commands/object/ObjectNotices.h"
 #include "commands/object/ObjectWriters.h"
+#include "commands/repeat/RepeatRows.h"
 #include "database/statements/ConflictTableStatements.h"
 #include "database/statements/ObjectStatements.h"
 #include "database/statements/ValueStatements.h"
@@ -36,6 +39,14 @@ void Unindex(const CZulObject& object, LID server) {
   for (const CZulAttribute& attribute : object.GetAttributes(/*excludePrivate=*/false)) unfile(attribute);
   for (const CZulKeyword& keyword : object.GetKeywords(/*excludePrivate=*/false)) unfile(keyword);
   object.GetServer().RemoveObject(object);
+}
+
+/// The series that our copy of an event names; NoOID for any other object.
+CZulOID SeriesOf(const CZulObject& copy) {
+  if (copy.GetScope() != Scope::Event) return CZulOID::NoOID;
+  const CZulSystemUserScope systemUser;
+  const CZulEventRepeatSpec spec = CZulEvent(copy).GetRepeat();
+  return spec == CZulEventRepeatSpec::NonRepeating ? CZulOID::NoOID : CZulOID(spec);
 }
 
 bool UsersContact(const CZulObject& contact) {
@@ -134,7 +145,10 @@ bool CZulObjectDeleteLocalCmdRep::AfterExecute(bool done, bool /*firstHop*/, boo
   if (known.IsNull() || !IsObjectScope(known.GetScope())) return true;
   const CZulObject object(known);
   const CZulObjectOIDRepReadAccessor data(object, /*fetch=*/false);
-  if (data.GetDataRep()) Unindex(object, m_LID);
+  if (!data.GetDataRep()) return true;
+  const CZulOID series = SeriesOf(object);
+  Unindex(object, m_LID);
+  DoubtSeries(series);
   return true;
 }
 
@@ -155,8 +169,8 @@ void CZulObjectDeleteValuesCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 void CZulObjectDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
-  CZulObjectDeleteAllValuesCmd(m_Server, m_bConflicts).RunOn(database);
-  database.Borrow<CZulODBCObjectDeleteAllStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
+  CZulObjectDeleteAllValuesCmd(m_Server, m_Conflicts).RunOn(database);
+  database.Borrow<CZulODBCObjectDeleteAllStatement>().Execute(m_Server, AlsoTaken(m_Conflicts));
 }
 
 bool CZulObjectDeleteAllCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
@@ -174,5 +188,5 @@ bool CZulObjectDeleteAllCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool 
 }
 
 void CZulObjectDeleteAllValuesCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCObjectDeleteAllValuesStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
+  database.Borrow<CZulODBCObjectDeleteAllValuesStatement>().Execute(m_Server, AlsoTaken(m_Conflicts));
 }

@@ -58,14 +58,14 @@ CZulEventRepeatInsertCmdRep::CZulEventRepeatInsertCmdRep(const CZulEventRepeatSp
 CZulEventRepeatInsertCmdRep::CZulEventRepeatInsertCmdRep(const CZulEventRepeatSpec& spec, const CZulDateTime& timeStamp)
     : CZulEventRepeatInsertCmdRep(spec, timeStamp, CZulLogEntry()) {
   SetRequirements(/*login=*/true, /*logging=*/false);
-  m_bLogged = false;
+  m_Logged = false;
 }
 
 CZulLogEntry CZulEventRepeatInsertCmdRep::MakeLogEntry() const { return m_Entry; }
 
 void CZulEventRepeatInsertCmdRep::Log() {
   const LID destination = GetDestinationLID();
-  if (!m_bLogged || IsLocal(destination)) return;
+  if (!m_Logged || IsLocal(destination)) return;
   const CZulEventRepeatSpec spec(m_Spec);
   CZulServer::FindServer(destination)
       .AddEntry(CZulEventRepeatLogEntry::MakeInsert(destination, spec, CZulDateTime::NoDate,
@@ -159,6 +159,7 @@ void CZulEventRepeatFetchCmdRep::Execute(CZulODBCConnection& database) {
   const std::optional<CZulODBCRepeatRecord> row = database.Borrow<CZulODBCEventRepeatFetchStatement>().Fetch(key);
   if (!row) throw CZulODBCException(Error::InvalidObject);
   std::unique_ptr<CZulEventRepeatSpecRep> data(RepeatDataOf(*row));
+  data->m_EventsOfCopies = key.lid != CZulServer::GetLocalLID();
   if (const std::optional<StoredKey> column = RepeatColumnOf(key.lid)) {
     database.Borrow<CZulODBCEventRepeatFetchEventListStatement>().ForEachRow(*column, key, [&](const StoredKey& event) {
       data->m_Events.m_List.push_back(CZulEvent(CZulOID::MakeOID(event.lid, event.did, Scope::Event)));

@@ -7,6 +7,7 @@
 #include <zul/calendar/CZulEventRepeatPattern.h>
 #include <zul/foundation/CZulException.h>
 #include <zul/foundation/CZulLock.h>
+#include <zul/servers/CZulServer.h>
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatText.h"
@@ -104,4 +105,16 @@ void zul::KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member) {
   } else {
     events.remove(series);
   }
+}
+
+void zul::DoubtSeries(const CZulOID& spec) {
+  if (spec.IsNull() || spec.GetScope() != Scope::EventRepeat || spec.GetLocationID() == CZulServer::GetLocalLID()) {
+    return;
+  }
+  const CZulReadLock loading(spec);
+  const CZulRepHandle held = spec.GetOIDRep().GetData();
+  auto* data = dynamic_cast<CZulEventRepeatSpecRep*>(held.GetRep());
+  if (!data) return;
+  const CZulWriteLock lock(data->m_Mutex);
+  data->m_EventsOfCopies = true;
 }

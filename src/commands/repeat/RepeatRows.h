@@ -36,4 +36,8 @@ namespace zul {
 /// most once.
 void KeepInSeries(const CZulOID& spec, const CZulOID& event, bool member);
 
+/// Our copy of an event of the series has gone, which tells nothing of the event's place in it: when the series is
+/// another server's, its list of events is taken from that server when next read. Nothing when no list is held.
+void DoubtSeries(const CZulOID& spec);
+
 }  // namespace zul

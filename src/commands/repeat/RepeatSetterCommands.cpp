@@ -371,12 +371,15 @@ void CZulSimpleEventRepeatUpdateCmdRep::Apply(CZulEventRepeatSpecRep& data) cons
   auto* before = dynamic_cast<CZulEventRepeatSpecRep*>(m_Before.GetRep());
   if (!before || before == &data) return;
   CZulEventList events;
+  bool ofCopies = false;
   {
     const CZulReadLock lock(before->m_Mutex);
     events = before->m_Events.m_List;
+    ofCopies = before->m_EventsOfCopies;
   }
   const CZulWriteLock lock(data.m_Mutex);
   data.m_Events.m_List = events;
+  data.m_EventsOfCopies = ofCopies;
 }
 
 // The data that the server took, which may not be what our copy holds: a replayed record carries its own.

@@ -14,7 +14,7 @@ class CZulServerCmdRep : public CZulCmdRep {
   CZulServerCmdRep() = default;
   explicit CZulServerCmdRep(const CZulServer& server);
 
-  /// The LID and DID of the record.
+  /// The record's LID and DID.
   zul::OIDKey RecordKey() const { return {m_RecordLID, m_RecordDID}; }
 
   void Request(auto& wire) { wire(m_RecordLID, m_RecordDID); }

@@ -1,9 +1,13 @@
 #include "commands/server/CacheObjectsCommand.h"
 
 #include <array>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
+#include <zul/calendar/CZulEvent.h>
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/foundation/CZulSystemUserScope.h>
@@ -14,13 +18,16 @@
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
 
+#include "calendar/EventRepeatSpecRep.h"
 #include "commands/object/FetchCommands.h"
 #include "commands/object/ObjectWriters.h"
+#include "commands/repeat/RepeatRows.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ServerStatements.h"
 #include "directory/EntityTable.h"
 #include "objects/CZulObjectRep.h"
 #include "types/CZulTypeTable.h"
+#include "types/KeywordKinds.h"
 #include "types/ValueRows.h"
 
 using namespace zul;
@@ -42,8 +49,16 @@ struct ObjectRows {
   std::vector<CZulType> bare{};
 };
 
+/// What the rows hold of one repeat specification: its own row, and then the events whose values name it.
+struct RepeatRows {
+  CZulEventRepeatSpec spec;
+  std::unique_ptr<CZulEventRepeatSpecRep> data;
+  CZulDateTime timestamp = CZulDateTime::NoDate;
+};
+
 /// One run for one server: the objects first, then the repeat specifications, then the values of the objects. Only
-/// then is each object's data installed, whole, under its lock, so that nobody sees an object without its values.
+/// then is each object's data installed, whole, under its lock, so that nobody sees an object without its values, and
+/// then each specification's, with the events whose values name it, so that nobody sees a series without its events.
 ///
 /// An object whose data is loaded already may have changes that were queued after the rows were read: it is read
 /// again alone, under its lock, once the queue has written what it holds.
@@ -56,10 +71,11 @@ class CacheFill {
     m_Database.Borrow<CZulODBCServerCacheObjectsStatement>().ForEachRow(
         m_LID, [this](const CZulODBCObjectRecord& row) { Guarded([&] { ReadObject(row); }); });
     m_Database.Borrow<CZulODBCServerCacheRepeatsStatement>().ForEachRow(
-        m_LID, [this](const CZulODBCRepeatRecord& row) { Guarded([&] { m_Server.AddEventRepeatSpec(row.key.did); }); });
+        m_LID, [this](const CZulODBCRepeatRecord& row) { Guarded([&] { ReadRepeat(row); }); });
     m_Database.Borrow<CZulODBCServerCacheValuesStatement>().ForEachRow(
         m_LID, [this](const CZulODBCValueRecord& row) { Guarded([&] { ReadValue(row); }); });
     for (ObjectRows& rows : m_Objects) Guarded([&] { Install(rows); });
+    for (RepeatRows& rows : m_Repeats) Guarded([&] { Install(rows); });
   }
 
  private:
@@ -91,6 +107,29 @@ class CacheFill {
     m_Positions.emplace(row.oid.did, m_Objects.size() - 1);
   }
 
+  /// A kind that this build does not know leaves the DID registered, without data. Our copies of another server's
+  /// events may be some of a series only.
+  void ReadRepeat(const CZulODBCRepeatRecord& row) {
+    m_Server.AddEventRepeatSpec(row.key.did);
+    const CZulEventRepeatSpec spec(CZulOID::MakeOID(m_LID, row.key.did, Scope::EventRepeat));
+    auto data = std::unique_ptr<CZulEventRepeatSpecRep>(RepeatDataOf(row));
+    data->m_EventsOfCopies = m_LID != CZulServer::GetLocalLID();
+    m_Repeats.push_back(RepeatRows{.spec = spec, .data = std::move(data), .timestamp = row.timestamp});
+    m_RepeatPositions.emplace(row.key.did, m_Repeats.size() - 1);
+  }
+
+  /// An event of the run joins the series of this server that its "_Repeat" value names.
+  void JoinSeries(const CZulObject& event, const CZulKeyword& keyword) {
+    if (event.GetScope() != Scope::Event || FamilyOf(keyword.Rep().GetKind()) != Scope::OIDType) return;
+    const CZulOID& spec = ValueOf<Scope::OIDType>(keyword.Rep());
+    if (spec.IsNull() || spec.GetLocationID() != m_LID) return;
+    const auto position = m_RepeatPositions.find(spec.GetDataID());
+    if (position == m_RepeatPositions.end()) return;
+    CZulEventList& events = m_Repeats[position->second].data->m_Events.m_List;
+    const CZulEvent member(event);
+    if (!events.contains(member)) events.push_back(member);
+  }
+
   void ReadValue(const CZulODBCValueRecord& row) {
     const auto position = m_Positions.find(row.record.did);
     if (position == m_Positions.end()) return;
@@ -103,6 +142,7 @@ class CacheFill {
         rows.attributes.push_back(CZulAttribute(keyword));
       } else {
         rows.keywords.push_back(keyword);
+        if (type.GetDataID() == m_RepeatTypeDID) JoinSeries(rows.object, keyword);
       }
     } else {
       if (!keyword.IsNull()) rows.dangling.push_back(keyword);
@@ -143,11 +183,22 @@ class CacheFill {
     for (const CZulType& type : rows.bare) type.AddObject(object.GetKey());
   }
 
+  /// Data loaded meanwhile stays: every change of it was made there, and its events join and leave it there.
+  void Install(RepeatRows& rows) {
+    CZulEventRepeatOIDRepWriteAccessor access(rows.spec, /*fetch=*/false);
+    if (access.GetDataRep()) return;
+    access.SetDataRep(rows.data.release());
+    rows.spec.SetLastModified(rows.timestamp);
+  }
+
   CZulODBCConnection& m_Database;
   const CZulServer m_Server;
   const LID m_LID;
   std::vector<ObjectRows> m_Objects;
   std::unordered_map<DID, size_t> m_Positions;
+  std::vector<RepeatRows> m_Repeats;
+  std::unordered_map<DID, size_t> m_RepeatPositions;
+  const DID m_RepeatTypeDID = CZulKeyword::GetKeywordDIDFromID(Predefined::Repeat);
 };
 
 }  // namespace

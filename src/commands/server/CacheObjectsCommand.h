@@ -13,7 +13,8 @@
 /// rows were read may have kept its time stamp, as a change through a copy does.
 ///
 /// The server program caches the copies of every server at start, before it takes clients: with `tablesHere` the
-/// copy of the server's tables that the local database holds is enough, and the server is not asked for them.
+/// copy of the server's tables that the local database holds is enough, and the server is not asked for them. The
+/// command only ever runs where it is made, on the local server, so `tablesHere` has no stream form.
 class CZulServerCacheObjectsCmdRep final : public CZulCmdRepT<CZulServerCacheObjectsCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerCacheObjectsCmdRep"};
@@ -21,7 +22,7 @@ class CZulServerCacheObjectsCmdRep final : public CZulCmdRepT<CZulServerCacheObj
   CZulServerCacheObjectsCmdRep() = default;
   explicit CZulServerCacheObjectsCmdRep(const CZulServer& server, bool tablesHere = false);
 
-  void Request(auto& wire) { wire(m_ServerLID, m_TablesHere); }
+  void Request(auto& wire) { wire(m_ServerLID); }
 
   /// An unknown server raises InvalidServer.
   bool BeforeExecute(bool firstHop, bool direct) override;

@@ -14,6 +14,8 @@ class CZulServerSetLimitCmdRepT : public CZulServerSetCmdRepT<Derived, uint32_t,
       : CZulServerSetCmdRepT<Derived, uint32_t, Statement>(server, value, timestamp),
         m_ServerLID(server.GetServerLID(/*fetch=*/true)) {}
 
+  zul::LID ServerLID() const { return m_ServerLID; }
+
   void Request(auto& wire) { wire(m_ServerLID, this->m_Value, this->m_Timestamp); }
 
  protected:

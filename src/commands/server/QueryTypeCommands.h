@@ -45,11 +45,12 @@ class CZulServerQueryTypeCmdRep : public CZulServerCmdRep {
   CZulServerQueryTypeCmdRep() = default;
   CZulServerQueryTypeCmdRep(const CZulServer& server, const CZulType& type);
 
+  CZulType QueryType() const { return {m_TypeLID, m_TypeDID, m_TypeScope}; }
+
   void Request(auto& wire) { wire(m_RecordLID, m_RecordDID, m_TypeLID, m_TypeDID, m_TypeScope); }
 
  protected:
   void Check() const override;
-  CZulType QueryType() const { return {m_TypeLID, m_TypeDID, m_TypeScope}; }
 
   zul::LID m_TypeLID = 0;
   zul::DID m_TypeDID = 0;

@@ -2,11 +2,16 @@
 
 #include <vector>
 
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulSession.h>
 
+#include "commands/blob/BlobRecordCommands.h"
 #include "commands/conflict/ConflictTableCommands.h"
 #include "commands/object/DeleteCommands.h"
+#include "commands/repeat/RepeatCommands.h"
 #include "commands/server/PurgeCommands.h"
 #include "commands/server/QueryTypeCommands.h"
 #include "commands/server/ServerRow.h"
@@ -26,16 +31,37 @@ void CacheQueryTypes(CZulODBCConnection& database, const CZulServer& server) {
       CZulServerGetQueryTypesCmd(server).RunOn(database)->QueryTypes();
 }
 
-/// Removes our copy of all that a deleted server owns, one kind of thing after the other.
+/// Our users whose home contact is one of the server's. Read before the contact goes with the server's objects.
+std::vector<CZulUser> UsersAtHomeOn(LID lid) {
+  const CZulSystemUserScope systemUser;
+  std::vector<CZulUser> users;
+  for (const CZulUser& user : CZulUser::GetUsers(CZulServer::LocalServer)) {
+    try {
+      const CZulContact home = user.GetHomeContact();
+      if (!home.IsNull() && home.GetLocationID() == lid) users.push_back(user);
+    } catch (const CZulException&) {
+      // A user whose contact cannot be read now keeps what he has.
+    }
+  }
+  return users;
+}
+
+/// Removes our copy of all that a deleted server owns, one kind of thing after the other, and the server from the
+/// defaults of the users who live there.
 void Purge(const CZulServer& server, LID lid) {
+  const std::vector<CZulUser> atHome = UsersAtHomeOn(lid);
   CZulConflictTableRemoveAllCmd(lid).SendLocal();
   CZulObjectDeleteAllCmd(lid, /*conflicts=*/true).SendLocal();
   CZulServerDeleteAllTypesCmd(lid).SendLocal();
   CZulServerDeleteAllGroupsCmd(lid).SendLocal();
   CZulServerDeleteAllUsersCmd(lid).SendLocal();
   CZulServerRemoveQueryTypesCmd(server).SendLocal();
+  CZulBlobDeleteAllCmd(lid).SendLocal();
+  CZulEventRepeatDeleteAllCmd(lid).SendLocal();
   CZulSessionRemoveAliasesCmd(lid).SendLocal();
   CZulSession::RemoveServer(lid);
+  const CZulSystemUserScope systemUser;
+  for (const CZulUser& user : atHome) user.SetDefaultRemoteServer(CZulServer::NoServer);
 }
 
 }  // namespace

@@ -462,20 +462,11 @@ void StoreRepeatSpec(const CZulEventRepeatSpec& spec, const CZulDIDMap& stored) 
   CZulEventRepeatInsertCmd(spec, spec.GetLastModified(/*fetch=*/false)).SendLocal();
 }
 
-/// The server's query types, and the user-contact attribute, since the contacts of users are always copied. It is
-/// asked for in each run rather than stored, so that the query types stay as their users chose them.
-CZulList<DID> QueryTypeDIDsOf(const CZulServer& server) {
-  CZulList<DID> dids = server.GetQueryTypeDIDs();
-  const CZulType userContact = CZulAttribute(Predefined::User_Contact, server).GetType();
-  if (!userContact.IsNull() && !dids.contains(userContact.GetDataID())) dids.push_back(userContact.GetDataID());
-  return dids;
-}
-
 }  // namespace
 
 CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<DID>& included,
                                              const CZulList<DID>& excluded, bool keepMissing)
-    : m_QueryTypeDIDs(QueryTypeDIDsOf(server)),
+    : m_QueryTypeDIDs(server.GetQueryTypeDIDs()),
       m_ExcludedDIDs(excluded),
       m_IncludedDIDs(included),
       m_SyncEverything(server.GetSyncEverything()),

@@ -5,7 +5,14 @@
 #include <utility>
 #include <vector>
 
+#include <zul/directory/CZulACE.h>
+#include <zul/directory/CZulACL.h>
+#include <zul/directory/CZulGroup.h>
+#include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulRegistry.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulSession.h>
 
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/UserCommands.h"
@@ -17,6 +24,7 @@
 #include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
 #include "servers/CZulCommandLog.h"
+#include "servers/SessionStore.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -115,6 +123,64 @@ void FollowMembers(LID lid, const CZulOIDListT<CZulGroup>& changed, const CZulLi
   }
 }
 
+/// A user made for a proxy has no rights, only the bit that asks for the password again.
+constexpr int32_t kProxyUserRights = 0x1000;
+
+/// Acts as `user` on the local server while it lives, and then as before.
+class ActingAs {
+ public:
+  explicit ActingAs(const CZulUser& user) : m_LID(CZulServer::GetLocalLID()), m_Before(SessionStore::GetUsers(m_LID)) {
+    CZulSession::SetUser(user, user);
+  }
+  ~ActingAs() {
+    if (m_Before.AreComplete()) {
+      SessionStore::SetUsers(m_LID, m_Before);
+    } else {
+      CZulSession::RemoveServer(m_LID);
+    }
+  }
+  ActingAs(const ActingAs&) = delete;
+  ActingAs& operator=(const ActingAs&) = delete;
+
+ private:
+  LID m_LID;
+  SessionUsers m_Before;
+};
+
+/// A user of ours for `proxied`, a user of `server`, at home in its contact there, whom `proxy` may act as.
+void MakeLocalUserFor(const CZulUser& proxied, const CZulServer& server, const CZulUser& proxy) {
+  const CZulServer& local = CZulServer::LocalServer;
+  const CZulUser user(local, proxied.GetName(), kProxyUserRights, CZulContact(), server, CZulACL::NoACL);
+  CZulACL acl = proxy.GetDefaultACL();
+  acl.SetAccess(CZulGroup::Everyone(local), /*permit=*/true, CZulACE::Read);
+  user.SetDefaultACL(acl);
+  const CZulTempContact draft(local, CZulACL::NoACL);
+  const CZulContact remote(proxied.GetContact(), /*saveAsNew=*/false);
+  draft.SetFirstName(remote.GetFirstName());
+  draft.SetLastName(remote.GetLastName());
+  draft.SetMiddleName(remote.GetMiddleName());
+  const ActingAs acting(user);
+  const CZulContact contact(draft, /*saveAsNew=*/true);
+  user.SetContact(contact);
+  contact.SetHomeContact(remote);
+  user.AddProxy(proxy);
+}
+
+/// For each user of the server as whom the machine's last real user may act there, and who has no namesake here, a
+/// user of ours as whom that user may act here.
+void MakeLocalProxies(LID lid) {
+  const CZulServer server = ServerOf(lid);
+  const CZulString name = CZulRegistry::Get(CZulRegistry::LastRealUserName);
+  const CZulUser proxy = CZulUser::FindUser(name, CZulServer::LocalServer);
+  const CZulUser remote = CZulUser::FindUser(name, server);
+  if (proxy == CZulUser::Nobody || remote == CZulUser::Nobody) return;
+  for (const CZulUser& proxied : remote.GetProxiableUsers()) {
+    if (CZulUser::FindUser(proxied.GetName(), CZulServer::LocalServer) != CZulUser::Nobody) continue;
+    const CZulSystemUserScope systemUser;
+    MakeLocalUserFor(proxied, server, proxy);
+  }
+}
+
 }  // namespace
 
 CZulServerLoadTablesCmdRep::CZulServerLoadTablesCmdRep(const CZulServer& server)
@@ -189,6 +255,8 @@ bool CZulServerLoadTablesCmdRep::Apply() const {
   // A user's row goes with its memberships and proxies.
   ApplyTable<CZulUserTable, CZulUserDeleteCmd, CZulUserInsertCmd, CZulUserReplaceCmd>(
       m_ServerLID, m_DeletedUserDIDs, m_NewUserDIDs, m_Users, /*keepMissing=*/false, allApplied);
+  // Unlike the tables, which go on past a failure, this ends the answer.
+  MakeLocalProxies(m_ServerLID);
   ApplyTable<CZulGroupTable, CZulGroupDeleteCmd, CZulGroupInsertCmd, CZulGroupReplaceCmd>(
       m_ServerLID, m_DeletedGroupDIDs, m_NewGroupDIDs, m_Groups, /*keepMissing=*/false, allApplied);
   Attempt(allApplied, [&] { FollowMembers(m_ServerLID, m_Groups, m_DeletedGroupDIDs); });

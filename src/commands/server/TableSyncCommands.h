@@ -21,6 +21,17 @@ class CZulServerLoadTablesCmdRep final : public CZulCmdRepT<CZulServerLoadTables
   CZulServerLoadTablesCmdRep() = default;
   explicit CZulServerLoadTablesCmdRep(const CZulServer& server);
 
+  /// The DIDs of one table: those that the copy holds, those of them that the owner no longer has, and those that
+  /// the copy lacks.
+  struct TableDIDs {
+    const CZulList<zul::DID>& held;
+    const CZulList<zul::DID>& deleted;
+    const CZulList<zul::DID>& added;
+  };
+  TableDIDs GroupDIDs() const { return {m_GroupDIDs, m_DeletedGroupDIDs, m_NewGroupDIDs}; }
+  TableDIDs UserDIDs() const { return {m_UserDIDs, m_DeletedUserDIDs, m_NewUserDIDs}; }
+  TableDIDs TypeDIDs() const { return {m_TypeDIDs, m_DeletedTypeDIDs, m_NewTypeDIDs}; }
+
   void Request(auto& wire) { wire(m_ServerLID, m_LastSynced, m_GroupDIDs, m_UserDIDs, m_TypeDIDs); }
   void Reply(auto& wire) {
     wire(m_Users, m_Groups, m_Types, m_DeletedGroupDIDs, m_DeletedUserDIDs, m_DeletedTypeDIDs, m_NewGroupDIDs,

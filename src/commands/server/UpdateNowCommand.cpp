@@ -7,6 +7,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulNotifyData.h>
+#include <zul/types/CZulAttribute.h>
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
 
@@ -33,6 +34,7 @@ void CZulServerUpdateNowCmdRep::Execute() {
     m_Server.CacheBlobs();
   }
   const CZulList<DID> included = m_Server.GetSyncEverything() ? CZulList<DID>() : IncludedDIDs(lid);
+  KeepUserContacts();
   // An object that comes into conflict here while the owner answers refuses the answer; the next request leaves it
   // out.
   for (int attempt = 1;; ++attempt) {
@@ -43,6 +45,11 @@ void CZulServerUpdateNowCmdRep::Execute() {
       if (failure.GetType() != Error::Conflict || attempt == kAttempts) throw;
     }
   }
+}
+
+void CZulServerUpdateNowCmdRep::KeepUserContacts() const {
+  const CZulType userContact = CZulAttribute(Predefined::User_Contact, m_Server).GetType();
+  if (!userContact.IsNull()) m_Server.AddQueryType(userContact, /*updateNow=*/false);
 }
 
 CZulList<DID> CZulServerUpdateNowCmdRep::IncludedDIDs(LID lid) const {

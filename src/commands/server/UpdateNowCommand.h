@@ -3,13 +3,14 @@
 #include <zul/servers/CZulServer.h>
 
 #include "commands/CZulCmdRepT.h"
-#include "values/OIDWire.h"
 
 /// One synchronisation run of a remote server's objects, on the local server. It refreshes the server's tables and
 /// asks the server for what has changed, adding the objects that the local server's types or the last effective
-/// user's time blocks point to and leaving out those in conflict here. Nothing happens while the server is off line.
+/// user's time blocks point to and leaving out those in conflict here. The user-contact attribute becomes one of the
+/// server's query types, since the contacts of users are always copied. Nothing happens while the server is off line.
 ///
-/// The listeners hear one ServerSynced for the run in place of the news of each thing.
+/// The listeners hear one ServerSynced for the run in place of the news of each thing. The command only ever runs where
+/// it is made, on the local server, so `keepMissing` has no stream form.
 class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulServerUpdateNowCmdRep", .inProcess = true};
@@ -19,11 +20,14 @@ class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCm
   CZulServerUpdateNowCmdRep(const CZulServer& server, bool keepMissing)
       : m_Server(server), m_KeepMissing(keepMissing) {}
 
-  void Request(auto& wire) { wire(zul::ById(m_Server), m_KeepMissing); }
+  const CZulServer& Server() const { return m_Server; }
+
+  void Request(auto& wire) { wire(m_Server); }
 
   void Execute() override;
 
  private:
+  void KeepUserContacts() const;
   /// The server's objects that are copied whatever their types.
   CZulList<zul::DID> IncludedDIDs(zul::LID lid) const;
 

@@ -42,6 +42,9 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
   /// With NoDate for `timestamp`, the time of the change, the executing server reads its own clock.
   CZulTypeChangeCmdRep(const CZulType& type, const CZulDateTime& timestamp);
 
+  /// The type's LID and DID.
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+
   void Reply(auto& wire) { wire(m_Timestamp); }
 
   bool BeforeExecute(bool firstHop, bool direct) final;
@@ -102,7 +105,7 @@ class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZ
 };
 using CZulTypeSetNameCmd = CZulCmdT<CZulTypeSetNameCmdRep>;
 
-/// Gives a type to another owner.
+/// Gives a type to another owner. The owner travels whole, but only its identity is taken from the request.
 class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, CZulTypeChangeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetOwnerCmdRep");
@@ -111,7 +114,9 @@ class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, 
   CZulTypeSetOwnerCmdRep(const CZulType& type, const CZulUser& owner,
                          const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
-  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, zul::ById(m_Owner)); }
+  const CZulUser& Owner() const { return m_Owner; }
+
+  void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, zul::InFullAsReference(m_Owner)); }
   void Execute(CZulODBCConnection& database) override;
   CZulLogEntry MakeLogEntry() const override;
 
@@ -178,6 +183,8 @@ class CZulTypeSetParentCmdRep final : public CZulCmdRepT<CZulTypeSetParentCmdRep
   CZulTypeSetParentCmdRep(const CZulType& type, const CZulType& parent,
                           const CZulDateTime& timestamp = CZulDateTime::NoDate);
 
+  zul::OIDKey Parent() const { return m_Parent; }
+
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_Parent); }
   void Execute(CZulODBCConnection& database) override;
   CZulLogEntry MakeLogEntry() const override;
@@ -200,6 +207,11 @@ class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
 
   CZulTypeInsertCmdRep() = default;
   explicit CZulTypeInsertCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  const CZulType& GetType() const { return m_Type; }
+  /// The DID and the time that the type's server gave it; the first server gives them to the type once it is stored.
+  zul::DID GivenDID() const { return m_DID; }
+  const CZulDateTime& Timestamp() const { return m_Timestamp; }
 
   void Request(auto& wire) { wire(m_Type, m_Timestamp); }
   void Reply(auto& wire) { wire(m_DID, m_Timestamp); }
@@ -230,6 +242,8 @@ class CZulTypeDeleteCmdRep final : public CZulCmdRepT<CZulTypeDeleteCmdRep> {
   CZulTypeDeleteCmdRep() = default;
   explicit CZulTypeDeleteCmdRep(const CZulType& type);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+
   void Request(auto& wire) { wire(m_LID, m_DID); }
 
   bool BeforeExecute(bool firstHop, bool direct) override;
@@ -252,6 +266,8 @@ class CZulTypeDeleteLocalCmdRep final : public CZulCmdRepT<CZulTypeDeleteLocalCm
   CZulTypeDeleteLocalCmdRep() = default;
   explicit CZulTypeDeleteLocalCmdRep(const CZulType& type);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+
   void Request(auto& wire) { wire(m_LID, m_DID); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -270,6 +286,9 @@ class CZulTypeFetchCmdRep final : public CZulCmdRepT<CZulTypeFetchCmdRep> {
 
   CZulTypeFetchCmdRep() = default;
   explicit CZulTypeFetchCmdRep(const CZulType& type);
+
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+  const CZulType& GetType() const { return m_Type; }
 
   void Request(auto& wire) { wire(m_LID, m_DID); }
   void Reply(auto& wire) { wire(m_Type); }
@@ -325,6 +344,8 @@ class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
 
   CZulTypeReplaceCmdRep() = default;
   explicit CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  const CZulType& GetType() const { return m_Type; }
 
   void Request(auto& wire) { wire(m_Type, m_Timestamp); }
   void Reply(auto& wire) { wire(m_Timestamp); }

@@ -118,6 +118,8 @@ class CZulTypeFetchValuesCmdRep final : public CZulCmdRepT<CZulTypeFetchValuesCm
   CZulTypeFetchValuesCmdRep() = default;
   explicit CZulTypeFetchValuesCmdRep(const CZulType& type);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
+  zul::Scope GetScope() const { return m_Scope; }
   const CZulList<CZulValue>& Values() const { return m_Values; }
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Scope); }
@@ -141,6 +143,7 @@ class CZulTypeCountValuesCmdRep final : public CZulCmdRepT<CZulTypeCountValuesCm
   CZulTypeCountValuesCmdRep() = default;
   explicit CZulTypeCountValuesCmdRep(const CZulType& type);
 
+  zul::OIDKey Key() const { return {m_LID, m_DID}; }
   int32_t Count() const { return m_Count; }
 
   void Request(auto& wire) { wire(m_LID, m_DID); }
