@@ -33,50 +33,6 @@ struct RepeatHead : LogHead {
   CZulEventRepeatSpec Spec() const { return CZulEventRepeatSpec(CZulOID::MakeOID(lid, did, Scope::EventRepeat)); }
 };
 
-/// A whole row, with its texts in a form that a stream takes.
-struct RowRecord {
-  uint8_t type = 0;
-  uint8_t period = 0;
-  StoredKey baseEvent{};
-  uint8_t patternCount = 0;
-  CZulString patterns;
-  CZulString description;
-  int32_t interval = 0;
-  CZulDateTime endDate = CZulDateTime::NoDate;
-  int32_t eventCount = 0;
-  CZulString occurrences;
-  uint8_t simpleType = 0;
-  CZulDateTime timestamp = CZulDateTime::NoDate;
-
-  static RowRecord Of(const CZulODBCRepeatRecord& row) {
-    return {row.repeatType, row.period,  row.baseEvent,  row.patternCount, row.patterns,   row.description,
-            row.interval,   row.endDate, row.eventCount, row.occurrences,  row.simpleType, row.timestamp};
-  }
-
-  CZulODBCRepeatRecord Row(StoredKey key) const {
-    CZulODBCRepeatRecord row;
-    row.key = key;
-    row.repeatType = type;
-    row.period = period;
-    row.baseEvent = baseEvent;
-    row.patternCount = patternCount;
-    row.patterns = patterns.ToUtf8();
-    row.description = description;
-    row.interval = interval;
-    row.endDate = endDate;
-    row.eventCount = eventCount;
-    row.occurrences = occurrences.ToUtf8();
-    row.simpleType = simpleType;
-    row.timestamp = timestamp;
-    return row;
-  }
-
-  void Fields(auto& wire) {
-    wire(type, period, baseEvent, patternCount, patterns, description, interval, endDate, eventCount, occurrences,
-         simpleType, timestamp);
-  }
-};
-
 /// The time stamp that the sender saw, and the new one.
 struct Times {
   CZulDateTime lastModified = CZulDateTime::NoDate;
@@ -240,26 +196,33 @@ struct LoggedSetOccurrences {
   }
 };
 
-// Queued records, which change the row and nothing else. The values are in their stored form already.
+// Queued records, which change the row and nothing else. They hold the values as the logged ones do, and the writer
+// brings them into the form that the row holds.
 
+/// The row of a whole specification, from a copy of it with its data.
+CZulODBCRepeatRecord RowOf(const CZulOID& spec, StoredKey key, const CZulDateTime& timeStamp) {
+  return RepeatRowOf(key, *CZulEventRepeatOIDRepReadAccessor(spec, /*fetch=*/false), timeStamp);
+}
+
+/// None, for no base event, is stored as zeros.
 struct QueuedSetBaseEvent {
   static constexpr RepeatOp kOp = RepeatOp::SetBaseEvent;
-  StoredKey event{};
+  RecordedOID event{};
   Times times;
   void Fields(auto& wire) { wire(event, times); }
   void Write(const RepeatHead& head, CZulODBCConnection& database) const {
-    Update<CZulODBCEventRepeatSetBaseEventStatement>(database, head, times, event);
+    Update<CZulODBCEventRepeatSetBaseEventStatement>(database, head, times, StoredKey{event.lid, event.did});
   }
 };
 
 struct QueuedSetPatterns {
   static constexpr RepeatOp kOp = RepeatOp::SetPatterns;
-  uint8_t count = 0;
-  CZulString text;
+  CZulList<CZulEventRepeatPattern> patterns;
   Times times;
-  void Fields(auto& wire) { wire(count, text, times); }
+  void Fields(auto& wire) { wire(patterns, times); }
   void Write(const RepeatHead& head, CZulODBCConnection& database) const {
-    Update<CZulODBCEventRepeatSetPatternsStatement>(database, head, times, count, PatternText(text.ToUtf8()));
+    Update<CZulODBCEventRepeatSetPatternsStatement>(database, head, times, static_cast<uint8_t>(patterns.size()),
+                                                    PatternText(EncodePatternText(patterns)));
   }
 };
 
@@ -300,13 +263,15 @@ struct QueuedDeleteLocal {
   }
 };
 
-/// Takes the place of a row that is there, which is ours written again after a crash or a copy that we refresh.
+/// The specification in full, with its data, read as a detached copy, and the time stamp of its row. The row takes the
+/// place of one that is there, which is ours written again after a crash or a copy that we refresh.
 struct QueuedInsert {
   static constexpr RepeatOp kOp = RepeatOp::Insert;
-  RowRecord row;
-  void Fields(auto& wire) { wire(row); }
+  CZulOID spec;
+  CZulDateTime timeStamp = CZulDateTime::NoDate;
+  void Fields(auto& wire) { wire(AsCopy(spec), timeStamp); }
   void Write(const RepeatHead& head, CZulODBCConnection& database) const {
-    const CZulODBCRepeatRecord stored = row.Row(head.Key());
+    const CZulODBCRepeatRecord stored = RowOf(spec, head.Key(), timeStamp);
     if (database.Borrow<CZulODBCEventRepeatInsertStatement>().TryInsert(stored)) return;
     database.Borrow<CZulODBCEventRepeatDeleteStatement>().Execute(head.Key());
     database.Borrow<CZulODBCEventRepeatInsertStatement>().Execute(stored);
@@ -343,15 +308,16 @@ struct QueuedSetInterval {
   }
 };
 
-/// The new row carries the new time stamp.
+/// The specification in full, as the insert's; its row carries the new time stamp, and replaces only the version that
+/// the change was made on.
 struct QueuedUpdate {
   static constexpr RepeatOp kOp = RepeatOp::Update;
-  RowRecord row;
-  CZulDateTime lastModified = CZulDateTime::NoDate;
-  void Fields(auto& wire) { wire(row, lastModified); }
+  CZulOID spec;
+  Times times;
+  void Fields(auto& wire) { wire(AsCopy(spec), times); }
   void Write(const RepeatHead& head, CZulODBCConnection& database) const {
     const size_t changed = database.Borrow<CZulODBCSimpleEventRepeatUpdateStatement>()
-                               .Execute(row.Row(head.Key()), head.Key(), lastModified)
+                               .Execute(RowOf(spec, head.Key(), times.timeStamp), head.Key(), times.lastModified)
                                .RowCount();
     if (changed == 0) throw CZulException(Error::Conflict);
   }
@@ -359,11 +325,12 @@ struct QueuedUpdate {
 
 struct QueuedSetOccurrences {
   static constexpr RepeatOp kOp = RepeatOp::SetOccurrences;
-  CZulString text;
+  CZulList<int32_t> occurrences;
   Times times;
-  void Fields(auto& wire) { wire(text, times); }
+  void Fields(auto& wire) { wire(occurrences, times); }
   void Write(const RepeatHead& head, CZulODBCConnection& database) const {
-    Update<CZulODBCListEventRepeatSetOccurrencesStatement>(database, head, times, OccurrenceText(text.ToUtf8()));
+    Update<CZulODBCListEventRepeatSetOccurrencesStatement>(database, head, times,
+                                                           OccurrenceText(EncodeOccurrenceListText(occurrences)));
   }
 };
 
@@ -430,11 +397,6 @@ bool Holds(const CZulRep& rep) {
   return dynamic_cast<const Rep*>(&rep) != nullptr;
 }
 
-RowRecord RowFromData(const CZulOID& spec, const CZulDateTime& timeStamp) {
-  const CZulEventRepeatOIDRepReadAccessor data(spec, /*fetch=*/false);
-  return RowRecord::Of(RepeatRowOf({spec.GetLocationID(), spec.GetDataID()}, *data, timeStamp));
-}
-
 }  // namespace
 
 // The base kind.
@@ -458,9 +420,8 @@ CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetBaseEventRequest(LID des
                                                                          const CZulOID& event,
                                                                          const CZulDateTime& lastModified,
                                                                          const CZulDateTime& timeStamp) {
-  const StoredKey stored = event.IsNull() ? StoredKey{} : StoredKey{event.GetLocationID(), event.GetDataID()};
-  return CZulEventRepeatLogEntry(
-      BaseRep::Queued(HeadFor(destination, lid, did), QueuedSetBaseEvent{stored, {lastModified, timeStamp}}));
+  return CZulEventRepeatLogEntry(BaseRep::Queued(
+      HeadFor(destination, lid, did), QueuedSetBaseEvent{RecordedOID::Of(event), {lastModified, timeStamp}}));
 }
 
 CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPatterns(LID destination, const CZulEventRepeatSpec& spec,
@@ -471,9 +432,8 @@ CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPatterns(LID destination
 CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetPatternsRequest(
     LID destination, LID lid, DID did, const CZulList<CZulEventRepeatPattern>& patterns,
     const CZulDateTime& lastModified, const CZulDateTime& timeStamp) {
-  const QueuedSetPatterns record{
-      static_cast<uint8_t>(patterns.size()), EncodePatternText(patterns), {lastModified, timeStamp}};
-  return CZulEventRepeatLogEntry(BaseRep::Queued(HeadFor(destination, lid, did), record));
+  return CZulEventRepeatLogEntry(
+      BaseRep::Queued(HeadFor(destination, lid, did), QueuedSetPatterns{patterns, {lastModified, timeStamp}}));
 }
 
 CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeSetDescription(LID destination, const CZulEventRepeatSpec& spec,
@@ -517,7 +477,7 @@ CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeInsert(LID destination, con
                                                             const CZulDateTime& timeStamp, int32_t form) {
   const RepeatHead head = HeadFor(destination, spec);
   if (form == Logged) return CZulEventRepeatLogEntry(BaseRep::Logged(head, LoggedInsert{spec}));
-  return CZulEventRepeatLogEntry(BaseRep::Queued(head, QueuedInsert{RowFromData(spec, timeStamp)}));
+  return CZulEventRepeatLogEntry(BaseRep::Queued(head, QueuedInsert{spec, timeStamp}));
 }
 
 // The interval kind.
@@ -585,7 +545,7 @@ CZulSimpleEventRepeatLogEntry CZulSimpleEventRepeatLogEntry::MakeUpdate(LID dest
   using Rep = CZulSimpleEventRepeatLogEntryRep;
   const RepeatHead head = HeadFor(destination, spec);
   if (form == Logged) return CZulSimpleEventRepeatLogEntry(Rep::Logged(head, LoggedUpdate{spec}));
-  return CZulSimpleEventRepeatLogEntry(Rep::Queued(head, QueuedUpdate{RowFromData(spec, timeStamp), lastModified}));
+  return CZulSimpleEventRepeatLogEntry(Rep::Queued(head, QueuedUpdate{spec, {lastModified, timeStamp}}));
 }
 
 // The list kind.
@@ -609,6 +569,5 @@ CZulListEventRepeatLogEntry CZulListEventRepeatLogEntry::MakeSetOccurrencesReque
                                                                                    const CZulDateTime& lastModified,
                                                                                    const CZulDateTime& timeStamp) {
   return CZulListEventRepeatLogEntry(
-      ListRep::Queued(HeadFor(destination, lid, did),
-                      QueuedSetOccurrences{EncodeOccurrenceListText(occurrences), {lastModified, timeStamp}}));
+      ListRep::Queued(HeadFor(destination, lid, did), QueuedSetOccurrences{occurrences, {lastModified, timeStamp}}));
 }

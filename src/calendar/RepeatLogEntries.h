@@ -11,9 +11,9 @@
 
 // The records of changes to repeat specifications. A *logged* record (form 0) is written by the operation that sends
 // the change, from the live specification, and replaying it sends the change again to `destination`; a *queued* one
-// (form 1) is written from plain values where the change ends, and writing it changes the row. A queued change of a
-// stored value carries the time stamp that its sender saw, and its update matches no row when the row has moved on:
-// then it is refused with Conflict. docs/formats.md has their bytes.
+// (form 1) is written from the command's values where the change ends, and writing it changes the row. A queued one
+// holds the same value and then the time stamp that its sender saw and the new one; its update matches no row when
+// the row has moved on: then it is refused with Conflict. docs/formats.md has their bytes.
 //
 // Each class takes the operations of its bases too; an operation number means what its class says, so 8 is an end
 // date in an interval record and an occurrence list in a list record.
@@ -76,7 +76,7 @@ class CZulEventRepeatLogEntry : public CZulLogEntry {
   static CZulEventRepeatLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did);
   /// Drops our copy of another server's specification.
   static CZulEventRepeatLogEntry MakeDeleteLocalRequest(zul::LID destination, zul::LID lid, zul::DID did);
-  /// Logged, the specification goes whole; queued, as its row, stamped `timeStamp`. The specification needs its DID.
+  /// The specification goes whole; a queued one also has the time stamp of its row. The specification needs its DID.
   static CZulEventRepeatLogEntry MakeInsert(zul::LID destination, const CZulEventRepeatSpec& spec,
                                             const CZulDateTime& timeStamp, int32_t form);
 
@@ -117,7 +117,7 @@ class CZulSimpleEventRepeatLogEntry : public CZulIntervalEventRepeatLogEntry {
   CZulSimpleEventRepeatLogEntry() = default;
   explicit CZulSimpleEventRepeatLogEntry(const CZulLogEntry& entry);
 
-  /// Logged, the specification goes whole and the times are not kept; queued, as its row.
+  /// The specification goes whole; a queued one also has the times, which a logged one does not keep.
   static CZulSimpleEventRepeatLogEntry MakeUpdate(zul::LID destination, const CZulSimpleEventRepeatSpec& spec,
                                                   const CZulDateTime& lastModified, const CZulDateTime& timeStamp,
                                                   int32_t form);

@@ -17,6 +17,7 @@ class ByteWriter final : public CZulStreamRep {
 
   /// Left out for bytes that continue another stream.
   void WriteHeader() { InitializeStored(); }
+  std::string_view Written() const { return m_Bytes; }
   std::string Release() { return std::move(m_Bytes); }
 
  private:

@@ -109,12 +109,12 @@ CZulBlobLogEntry CZulBlobLogEntry::MakeUpdateFromBlob(LID destination, const CZu
 }
 
 CZulBlobLogEntry CZulBlobLogEntry::MakeInsertRequest(LID destination, LID lid, DID did, Scope scope,
-                                                     const BlobInsertFields& insert) {
-  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobInsert{insert});
+                                                     const CZulBlob& blob, const BlobInsertFields& insert) {
+  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobInsert{blob, insert});
 }
 
-CZulBlobLogEntry CZulBlobLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did, Scope scope) {
-  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobDelete{});
+CZulBlobLogEntry CZulBlobLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did, Scope scope, bool checkRights) {
+  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobDelete{checkRights});
 }
 
 CZulBlobLogEntry CZulBlobLogEntry::MakeDeleteAllRequest(LID destination, LID server) {

@@ -21,6 +21,7 @@ class CZulODBCConnection;
 
 namespace zul {
 
+/// A save of contents is one operation for both kinds of blob: the scope in the head tells them apart.
 enum class BlobOp : int32_t {
   Insert = 0,
   Delete = 1,
@@ -28,9 +29,9 @@ enum class BlobOp : int32_t {
   SetACL = 3,
   SetOwner = 4,
   MemoryDataSave = 5,
+  FileDataSave = 5,
   ResourceForkSave = 6,
   Update = 7,
-  FileDataSave = 8,
 };
 
 struct BlobHead : LogHead {
@@ -46,8 +47,8 @@ struct BlobHead : LogHead {
   CZulBlob Blob() const;
 };
 
-/// The description with which a blob is stored anew. The logged form carries the blob whole, its contents too, so that
-/// the insert can be repeated from nothing.
+/// The description with which a blob is stored anew. Both forms carry the blob whole before it, its contents too, so
+/// that the insert can be repeated from nothing.
 struct BlobInsertFields {
   uint8_t local = 1;
   CZulDateTime timestamp;
@@ -68,12 +69,14 @@ struct LoggedBlobInsert {
   void Replay(const BlobHead& head) const;
 };
 
+/// The row is written from the head and the fields: the blob goes along unread, as a detached copy.
 struct QueuedBlobInsert {
   static constexpr BlobOp kOp = BlobOp::Insert;
 
+  CZulBlob blob;
   BlobInsertFields insert;
 
-  void Fields(auto& wire) { wire(insert); }
+  void Fields(auto& wire) { wire(AsCopy(blob), insert); }
   void Write(const BlobHead& head, CZulODBCConnection& database) const;
 };
 
@@ -86,10 +89,13 @@ struct LoggedBlobDelete {
   void Replay(const BlobHead& head) const;
 };
 
+/// The rights were checked before the delete was queued; the flag goes along unread.
 struct QueuedBlobDelete {
   static constexpr BlobOp kOp = BlobOp::Delete;
 
-  void Fields(auto& /*wire*/) {}
+  bool checkRights = true;
+
+  void Fields(auto& wire) { wire(checkRights); }
   void Write(const BlobHead& head, CZulODBCConnection& database) const;
 };
 
@@ -152,6 +158,8 @@ struct MemoryBlobDataSaveRecord {
   BlobSaveFields save;
   CZulMemoryBlock contents;
 
+  static bool Takes(const BlobHead& head) { return head.scope != Scope::FileBlob; }
+
   void Fields(auto& wire) { wire(save, contents); }
 };
 
@@ -179,6 +187,10 @@ struct FileBlobSaveRecord {
   CZulString fileName;
   CZulString transferFile;
 
+  /// A save of contents is a file blob's when the head's scope is that of file blobs.
+  static bool Takes(const BlobHead& head) {
+    return kOperation != BlobOp::FileDataSave || head.scope == Scope::FileBlob;
+  }
   void Fields(auto& wire) {
     wire(save, attributes, fileType, creator, createTime, lastModifiedTime, lastAccessTime, fileName, transferFile);
   }
@@ -289,8 +301,9 @@ class CZulBlobLogEntry : public CZulLogEntry {
   // Queued: a change to our database, which the queue's writer makes. They look nothing up.
 
   static CZulBlobLogEntry MakeInsertRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                            const zul::BlobInsertFields& insert);
-  static CZulBlobLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
+                                            const CZulBlob& blob, const zul::BlobInsertFields& insert);
+  static CZulBlobLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
+                                            bool checkRights);
   static CZulBlobLogEntry MakeDeleteAllRequest(zul::LID destination, zul::LID server);
   static CZulBlobLogEntry MakeSetACLRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
                                             const CZulACL& acl, const CZulDateTime& timestamp, zul::DID modifier);

@@ -1,5 +1,8 @@
 #include "objects/BlockableLogEntries.h"
 
+#include <zul/types/CZulKeyword.h>
+#include <zul/types/Predefined.h>
+
 #include "commands/blockable/TimeBlockCommands.h"
 
 using namespace zul;
@@ -22,9 +25,16 @@ BlockableHead HeadFor(LID destination, const CZulBlockable& blockable, int32_t s
 
 bool IsQueued(int32_t form) { return form != CZulBlockableLogEntry::Logged; }
 
+/// The writer finds the rows from the record alone, so they must be there to be found.
+void RequireRows(const CZulBlockable& blockable) { static_cast<void>(TimeBlockRowsOf(blockable)); }
+
 }  // namespace
 
 CZulBlockable BlockableHead::Blockable() const { return CZulBlockable(CZulOID::MakeOID(lid, did, scope)); }
+
+TimeBlockRows TimeBlockRows::Of(const BlockableHead& head) {
+  return {{head.lid, head.did}, {head.lid, CZulKeyword::GetKeywordDIDFromID(Predefined::Time_Block)}};
+}
 
 CZulBlockableLogEntryRep::~CZulBlockableLogEntryRep() = default;
 
@@ -38,24 +48,26 @@ CZulBlockableLogEntry CZulBlockableLogEntry::MakeBlockTime(LID destination, cons
                                                            const CZulKeywordList& keywords, bool replace,
                                                            uint16_t sequenceMode, int32_t form) {
   const BlockableHead head = HeadFor(destination, blockable, sequenceMode);
-  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedBlockTime{keywords, replace}));
-  return CZulBlockableLogEntry(
-      Rep::Queued(head, QueuedBlockTime{TimeBlockRowsOf(blockable), {NewTimeBlocksOf(keywords)}, replace}));
+  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedBlockTime{{keywords, replace}}));
+  RequireRows(blockable);
+  return CZulBlockableLogEntry(Rep::Queued(head, QueuedBlockTime{{keywords, replace}}));
 }
 
 CZulBlockableLogEntry CZulBlockableLogEntry::MakeFreeTime(LID destination, const CZulBlockable& blockable,
                                                           const CZulObject& event, int32_t form) {
   const BlockableHead head = HeadFor(destination, blockable, 0);
-  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedFreeTime{OriginalIdentifierOf(event)}));
-  return CZulBlockableLogEntry(Rep::Queued(
-      head, QueuedFreeTime{TimeBlockRowsOf(blockable), {event.GetLocationID(), event.GetOriginalDataID()}}));
+  const FreeTimeRecord record{OriginalIdentifierOf(event)};
+  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedFreeTime{record}));
+  RequireRows(blockable);
+  return CZulBlockableLogEntry(Rep::Queued(head, QueuedFreeTime{record}));
 }
 
 CZulBlockableLogEntry CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(LID destination, const CZulBlockable& blockable,
                                                                      int32_t form) {
   const BlockableHead head = HeadFor(destination, blockable, 0);
   if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedRemoveAllTimeBlocks{}));
-  return CZulBlockableLogEntry(Rep::Queued(head, QueuedRemoveAllTimeBlocks{TimeBlockRowsOf(blockable)}));
+  RequireRows(blockable);
+  return CZulBlockableLogEntry(Rep::Queued(head, QueuedRemoveAllTimeBlocks{}));
 }
 
 namespace zul {
@@ -87,17 +99,17 @@ void LoggedRemoveAllTimeBlocks::Replay(const BlockableHead& head) const {
       .Send(head.destination);
 }
 
-void QueuedBlockTime::Write(const BlockableHead& /*head*/, CZulODBCConnection& database) const {
-  std::vector<NewTimeBlock> stored = blocks.blocks;
-  StoreTimeBlocks(database, rows, stored, replace);
+void QueuedBlockTime::Write(const BlockableHead& head, CZulODBCConnection& database) const {
+  std::vector<NewTimeBlock> blocks = NewTimeBlocksOf(keywords);
+  StoreTimeBlocks(database, TimeBlockRows::Of(head), blocks, replace);
 }
 
-void QueuedFreeTime::Write(const BlockableHead& /*head*/, CZulODBCConnection& database) const {
-  FreeStoredTimeBlocks(database, rows, event);
+void QueuedFreeTime::Write(const BlockableHead& head, CZulODBCConnection& database) const {
+  FreeStoredTimeBlocks(database, TimeBlockRows::Of(head), {event.lid, event.did});
 }
 
-void QueuedRemoveAllTimeBlocks::Write(const BlockableHead& /*head*/, CZulODBCConnection& database) const {
-  RemoveStoredTimeBlocks(database, rows);
+void QueuedRemoveAllTimeBlocks::Write(const BlockableHead& head, CZulODBCConnection& database) const {
+  RemoveStoredTimeBlocks(database, TimeBlockRows::Of(head));
 }
 
 }  // namespace zul

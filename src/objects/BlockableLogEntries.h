@@ -13,7 +13,7 @@
 
 // The records of changes to a blockable's time blocks. A *logged* record (form 0) is written by the operation that
 // sends the change, and replaying it sends the change to the blockable's server again; a *queued* one (form 1) is
-// written from identifiers where the change ends, and writing it stores the rows. docs/formats.md has their bytes.
+// written where the change ends, with the same fields, and writing it stores the rows. docs/formats.md has their bytes.
 
 class CZulODBCConnection;
 
@@ -31,6 +31,7 @@ struct BlockableHead : LogHead {
   /// Of a block time: 1 when its values are new and are numbered where they are queued. 0 for the other operations.
   int32_t sequenceMode = 0;
   LID lid = 0;
+  /// The original DID, so that a deleted blockable's rows can still be named.
   DID did = 0;
   Scope scope = Scope::NoScope;
 
@@ -45,7 +46,8 @@ struct TimeBlockRows {
   StoredKey record{};
   StoredKey column{};
 
-  void Fields(auto& wire) { wire(record, column); }
+  /// Those of the blockable that the head names, without a look-up: "_Time_Block" has the same DID on every server.
+  static TimeBlockRows Of(const BlockableHead& head);
 };
 
 /// One time block to store: the event by its original DID, the range, and the sequence that it asks for.
@@ -57,80 +59,54 @@ struct NewTimeBlock {
   int32_t sequence = 0;
 
   bool HasRange() const { return sequence >= 0; }
-  void Fields(auto& wire) { wire(event, start, finish, sequence); }
 };
 
-/// A count, then the blocks.
-struct NewTimeBlocks {
-  std::vector<NewTimeBlock> blocks;
-
-  void Fields(auto& wire) {
-    int32_t count = static_cast<int32_t>(blocks.size());
-    wire(count);
-    if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
-      // Each block takes 24 bytes at least, which bounds what a damaged count can ask for.
-      if (count < 0 || count > kMaxBlocks) throw CZulException(Error::StreamRead);
-      blocks.resize(static_cast<size_t>(count));
-    }
-    for (NewTimeBlock& block : blocks) wire(block);
-  }
-
-  static constexpr int32_t kMaxBlocks = 1 << 20;
-};
-
-struct LoggedBlockTime {
+/// The values, as the operation gives them and, queued, with the sequences that they were given there.
+struct BlockTimeRecord {
   static constexpr BlockableOp kOp = BlockableOp::BlockTime;
 
   CZulKeywordList keywords;
   bool replace = false;
 
   void Fields(auto& wire) { wire(keywords, replace); }
-  void Replay(const BlockableHead& head) const;
 };
 
-struct LoggedFreeTime {
+/// The event by its original DID, so that the blocks of a deleted one can still be freed.
+struct FreeTimeRecord {
   static constexpr BlockableOp kOp = BlockableOp::FreeTime;
 
   RecordedOID event{};
 
   void Fields(auto& wire) { wire(event); }
-  void Replay(const BlockableHead& head) const;
 };
 
-struct LoggedRemoveAllTimeBlocks {
+struct RemoveAllTimeBlocksRecord {
   static constexpr BlockableOp kOp = BlockableOp::RemoveAllTimeBlocks;
 
   void Fields(auto& /*wire*/) {}
+};
+
+struct LoggedBlockTime : BlockTimeRecord {
   void Replay(const BlockableHead& head) const;
 };
 
-struct QueuedBlockTime {
-  static constexpr BlockableOp kOp = BlockableOp::BlockTime;
+struct LoggedFreeTime : FreeTimeRecord {
+  void Replay(const BlockableHead& head) const;
+};
 
-  TimeBlockRows rows{};
-  NewTimeBlocks blocks{};
-  bool replace = false;
+struct LoggedRemoveAllTimeBlocks : RemoveAllTimeBlocksRecord {
+  void Replay(const BlockableHead& head) const;
+};
 
-  void Fields(auto& wire) { wire(rows, blocks, replace); }
+struct QueuedBlockTime : BlockTimeRecord {
   void Write(const BlockableHead& head, CZulODBCConnection& database) const;
 };
 
-struct QueuedFreeTime {
-  static constexpr BlockableOp kOp = BlockableOp::FreeTime;
-
-  TimeBlockRows rows{};
-  StoredKey event{};
-
-  void Fields(auto& wire) { wire(rows, event); }
+struct QueuedFreeTime : FreeTimeRecord {
   void Write(const BlockableHead& head, CZulODBCConnection& database) const;
 };
 
-struct QueuedRemoveAllTimeBlocks {
-  static constexpr BlockableOp kOp = BlockableOp::RemoveAllTimeBlocks;
-
-  TimeBlockRows rows{};
-
-  void Fields(auto& wire) { wire(rows); }
+struct QueuedRemoveAllTimeBlocks : RemoveAllTimeBlocksRecord {
   void Write(const BlockableHead& head, CZulODBCConnection& database) const;
 };
 
@@ -146,9 +122,9 @@ class CZulBlockableLogEntryRep final
 };
 
 /// The records of changes to a blockable's time blocks, made by the commands that carry them and by the blockable's
-/// operations. `destination` is the server that the change is for; 0 stands for the blockable's. `form` 0 makes a
-/// logged record from the values as they are; form 1 a queued one, which looks up the blockable, its "_Time_Block"
-/// type and the events, and raises InvalidObject for a blockable that this process does not know.
+/// operations. `destination` is the server that the change is for; 0 stands for the blockable's. Both forms hold the
+/// values as they are given; a queued one is made only for a blockable that this process knows (else InvalidObject)
+/// and whose server's "_Time_Block" type it knows (else InvalidType).
 ///
 /// Either form may run twice after a crash, to the same end: a block time leaves one block for each event and range.
 class CZulBlockableLogEntry : public CZulLogEntry {

@@ -9,7 +9,7 @@
 
 namespace zul {
 
-ConflictHead ConflictHead::For(LID lid) { return {LogHead::For(lid, CZulServer::GetLocalLID()), {}}; }
+ConflictHead ConflictHead::For(LID destination) { return {LogHead::For(destination, CZulServer::GetLocalLID()), {}}; }
 
 void QueuedConflictAdd::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
   database.Borrow<CZulODBCConflictTableAddStatement>().Execute(scope, lid, did);
@@ -20,7 +20,11 @@ void QueuedConflictAdd::Write(const ConflictHead& /*head*/, CZulODBCConnection& 
 }
 
 void QueuedConflictRemove::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
-  database.Borrow<CZulODBCConflictTableRemoveStatement>().Execute(object.lid, object.did);
+  database.Borrow<CZulODBCConflictTableRemoveStatement>().Execute(object.GetLocationID(), object.GetDataID());
+}
+
+void QueuedConflictRemoveAll::Write(const ConflictHead& /*head*/, CZulODBCConnection& database) const {
+  database.Borrow<CZulODBCConflictTableRemoveAllStatement>().Execute(lid);
 }
 
 }  // namespace zul

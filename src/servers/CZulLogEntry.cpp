@@ -16,6 +16,10 @@ std::string CZulLogEntryRep::FileToRemove() const { return {}; }
 
 std::string CZulLogEntryRep::Subject() const { return {}; }
 
+std::vector<zul::RecordKind> CZulLogEntryRep::RecordKinds() const { return {}; }
+
+std::optional<zul::RecordFields> CZulLogEntryRep::ReadFields() const { return std::nullopt; }
+
 CZulLogEntry::CZulLogEntry(CZulLogEntryRep* rep) : CZulMemoryBlock(rep) {}
 
 CZulLogEntry::CZulLogEntry() : CZulLogEntry(nullptr) {}
@@ -41,5 +45,13 @@ std::string CZulLogEntry::FileToRemove() const {
 }
 
 std::string CZulLogEntry::Subject() const { return IsNull() ? std::string() : RepAs<CZulLogEntryRep>()->Subject(); }
+
+std::vector<zul::RecordKind> CZulLogEntry::RecordKinds() const {
+  return IsNull() ? std::vector<zul::RecordKind>() : RepAs<CZulLogEntryRep>()->RecordKinds();
+}
+
+std::optional<zul::RecordFields> CZulLogEntry::ReadFields() const {
+  return IsNull() ? std::nullopt : RepAs<CZulLogEntryRep>()->ReadFields();
+}
 
 bool CZulLogEntry::CanHold(const CZulRep& rep) const { return dynamic_cast<const CZulLogEntryRep*>(&rep) != nullptr; }

@@ -1,13 +1,37 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <vector>
 
 #include <zul/foundation/CZulMemoryBlock.h>
 
 #include "foundation/CZulMemoryBlockRep.h"
 
 class CZulODBCConnection;
+
+namespace zul {
+
+/// One record of a kind of log entry: its operation, whether it is queued or logged, and the type that holds it, which
+/// kinds that read the records of another share with it.
+struct RecordKind {
+  int32_t op = 0;
+  bool queued = false;
+  std::type_index record = typeid(void);
+};
+
+/// An entry read back: the record that it holds, and the bytes of each of its fields in order, the head's first. A
+/// field is a number, a value or a handle; groups of them are taken apart.
+struct RecordFields {
+  RecordKind kind;
+  std::vector<std::string> fields;
+};
+
+}  // namespace zul
 
 /// The bytes of one change. Each kind of change is a class of its own, made with CZulLogEntryRepT; this one does
 /// nothing.
@@ -19,6 +43,10 @@ class CZulLogEntryRep : public CZulRepT<CZulLogEntryRep, CZulMemoryBlockRep> {
   virtual void Replay() const;
   virtual std::string FileToRemove() const;
   virtual std::string Subject() const;
+  /// As CZulLogEntry::RecordKinds. None for this class.
+  virtual std::vector<zul::RecordKind> RecordKinds() const;
+  /// As CZulLogEntry::ReadFields.
+  virtual std::optional<zul::RecordFields> ReadFields() const;
 };
 
 /// One change, recorded so that it can be made later: a *queued* entry waits in a command cache to be written to our
@@ -41,6 +69,10 @@ class CZulLogEntry : public CZulMemoryBlock {
   /// What the entry changes, as "<operation> of <DID>@<LID>", for the line that reports a refusal. Empty for an entry
   /// that names no single object.
   std::string Subject() const;
+  /// Every record that the entry's kind reads, in the order in which it tries them; none for a null entry.
+  std::vector<zul::RecordKind> RecordKinds() const;
+  /// None for a null entry, and for one that holds no record that its kind reads.
+  std::optional<zul::RecordFields> ReadFields() const;
 
  protected:
   bool CanHold(const CZulRep& rep) const override;

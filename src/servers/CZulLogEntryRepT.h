@@ -1,12 +1,18 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include <zul/foundation/CZulException.h>
 
 #include "foundation/ByteStreams.h"
+#include "foundation/Wire.h"
 #include "servers/CZulLogEntry.h"
 #include "servers/LogHead.h"
 #include "servers/SessionStore.h"
@@ -39,6 +45,33 @@ concept NamedOperation = requires(Op op) {
 template <class Record>
 concept RecordWithFile = requires(const Record& record) {
   record.FileToRemove();
+};
+
+/// A record that shares its operation with another, and tells from the head whether the head is its own.
+template <class Record, class Head>
+concept RecordChoosingHead = requires(const Head& head) {
+  { Record::Takes(head) } -> std::convertible_to<bool>;
+};
+
+/// Writes fields as a WireWriter does, and keeps the bytes of each number, value and handle apart.
+struct FieldSplitter {
+  static constexpr bool kReading = false;
+  ByteWriter& stream;
+  std::vector<std::string>& fields;
+
+  void operator()(const auto&... values) { (Split(values), ...); }
+
+ private:
+  template <class T>
+  void Split(const T& value) {
+    if constexpr (WireRecord<T, FieldSplitter>) {
+      const_cast<T&>(value).Fields(*this);
+    } else {
+      const size_t before = stream.Written().size();
+      WireWriter{stream}(value);
+      fields.emplace_back(stream.Written().substr(before));
+    }
+  }
 };
 
 }  // namespace zul
@@ -86,9 +119,10 @@ concept RecordWithFile = requires(const Record& record) {
 /// A head with `lid`, `did` and `op` names its object in Subject(); `OperationName(op)`, where it is declared, names
 /// the operation.
 ///
-/// Three members are optional. A head's `form` is set to 1 in a queued entry and 0 in a logged one. A head's
+/// Four members are optional. A head's `form` is set to 1 in a queued entry and 0 in a logged one. A head's
 /// `zul::RecordedUsers localUsers` are the users on the local server, recorded and adopted like the others. A record's
-/// `std::string FileToRemove() const` names a file that goes once the entry has gone.
+/// `std::string FileToRemove() const` names a file that goes once the entry has gone. A record's
+/// `static bool Takes(const Head&)` lets two records of one use share an operation, as the head tells them apart.
 template <class Derived, std::derived_from<zul::LogHead> Head, class... Records>
 class CZulLogEntryRepT : public CZulRepT<Derived, CZulLogEntryRep> {
  public:
@@ -133,6 +167,24 @@ class CZulLogEntryRepT : public CZulRepT<Derived, CZulLogEntryRep> {
     return {};
   }
 
+  std::vector<zul::RecordKind> RecordKinds() const final {
+    return {zul::RecordKind{static_cast<int32_t>(Records::kOp), zul::QueuedRecord<Records, Head>, typeid(Records)}...};
+  }
+
+  std::optional<zul::RecordFields> ReadFields() const final {
+    Reader reader(this->View());
+    zul::RecordFields read;
+    zul::ByteWriter stream;
+    stream.WriteHeader();
+    const auto split = [&](const auto& record) {
+      zul::FieldSplitter{stream, read.fields}(static_cast<const zul::LogHead&>(reader.head), reader.head, record);
+    };
+    const std::optional<size_t> record = reader.Visit(split);
+    if (!record) return std::nullopt;
+    read.kind = RecordKinds()[*record];
+    return read;
+  }
+
   std::string FileToRemove() const final {
     std::string path;
     if constexpr ((zul::RecordWithFile<Records> || ...)) {
@@ -159,8 +211,16 @@ class CZulLogEntryRepT : public CZulRepT<Derived, CZulLogEntryRep> {
       return true;
     }
 
-    /// Reads the record that the head announces and hands it to `action`; false when there is none that it takes.
-    bool Visit(auto action) { return (VisitAs<Records>(action) || ...); }
+    /// Reads the record that the head announces and hands it to `action`; its place among `Records`, or none when there
+    /// is none that it takes.
+    std::optional<size_t> Visit(auto action) { return VisitEach(action, std::index_sequence_for<Records...>{}); }
+
+    template <size_t... kIndex>
+    std::optional<size_t> VisitEach(auto& action, std::index_sequence<kIndex...> /*indexes*/) {
+      std::optional<size_t> visited;
+      static_cast<void>(((VisitAs<Records>(action) && (visited = kIndex, true)) || ...));
+      return visited;
+    }
 
     template <class Record>
     bool VisitAs([[maybe_unused]] auto& action) {
@@ -168,6 +228,9 @@ class CZulLogEntryRepT : public CZulRepT<Derived, CZulLogEntryRep> {
         const bool fits = (zul::QueuedRecord<Record, Head> && IsFor(Use::Queued)) ||
                           (zul::LoggedRecord<Record, Head> && IsFor(Use::Logged));
         if (head.op != Record::kOp || !fits) return false;
+        if constexpr (zul::RecordChoosingHead<Record, Head>) {
+          if (!Record::Takes(head)) return false;
+        }
         Record record{};
         zul::WireReader{stream}(record);
         action(record);

@@ -13,7 +13,7 @@
 namespace zul::test {
 namespace {
 
-// The rows of one blockable's time blocks, as the queue's writer stores them from a record alone.
+// The rows of one blockable's time blocks, as the queue's writer stores them from a record's values.
 
 /// Of a blockable of this server, whose time blocks are its own values.
 TimeBlockRows BlockableRows() { return {{CZulServer::GetLocalLID(), 500}, {CZulServer::GetLocalLID(), 900}}; }
@@ -27,8 +27,8 @@ NewTimeBlock Unblock(DID event) { return {{7, event}, CZulDateTime::NoDate, CZul
 
 class QueuedTimeBlocks : public DatabaseTest {
  protected:
-  void Write(const std::vector<NewTimeBlock>& blocks, bool replace) {
-    QueuedBlockTime{BlockableRows(), {blocks}, replace}.Write(BlockableHead{}, m_Database);
+  void Write(std::vector<NewTimeBlock> blocks, bool replace) {
+    StoreTimeBlocks(m_Database, BlockableRows(), blocks, replace);
   }
 
   /// "event|sequence" of each block, by sequence.

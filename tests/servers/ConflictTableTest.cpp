@@ -25,12 +25,19 @@ TEST(ConflictLogEntry, HoldsTheHeadTheOperationAndTheObject) {
   const ConflictHead head{LogHead::For(2102, 2101), {}};
   const std::string nobody = " 00 00 00 00 00 00 00 00 00 00 00 00";
   // The class, the length, and the common head: the destination, two users and two depths.
-  const std::string start =
-      std::string("41 0B F2 CF 3D 00 00 00 ") + kStreamHeader + " 36 08 00 00" + nobody + nobody + " 00 00 00 00";
+  const auto start = [&](const char* length) {
+    return std::string("41 0B F2 CF ") + length + " 00 00 00 " + kStreamHeader + " 36 08 00 00" + nobody + nobody +
+           " 00 00 00 00";
+  };
   EXPECT_EQ(Streamed(CZulConflictTableLogEntryRep::Queued(head, QueuedConflictAdd{2102, 5001, Scope::Contact})),
-            start + " 00 00 00 00 36 08 00 00 89 13 00 00 0F 00 00 00");
-  EXPECT_EQ(Streamed(CZulConflictTableLogEntryRep::Queued(head, QueuedConflictRemove{{2102, 5001, Scope::Contact}})),
-            start + " 01 00 00 00 36 08 00 00 89 13 00 00 0F 00 00 00");
+            start("3D") + " 00 00 00 00 36 08 00 00 89 13 00 00 0F 00 00 00");
+  // The contact as a streamed copy: LID, DID, original DID, scope, "CZulBlockableOIDRep", no time and no data.
+  const CZulObject contact(CZulOID::MakeOID(2102, 5001, Scope::Contact));
+  EXPECT_EQ(Streamed(CZulConflictTableLogEntryRep::Queued(head, QueuedConflictRemove{contact})),
+            start("4D") + " 01 00 00 00 36 08 00 00 89 13 00 00 89 13 00 00 0F 00 00 00 DC 07 03 99 00 00 00 00" +
+                " 00 00 00 00");
+  EXPECT_EQ(Streamed(CZulConflictTableLogEntryRep::Queued(head, QueuedConflictRemoveAll{2102})),
+            start("35") + " 02 00 00 00 36 08 00 00");
 }
 
 /// Copies on A of B's objects 5001 and 5002, each with a value; B itself has neither.

@@ -245,7 +245,7 @@ bool CZulBlobInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
 
 bool CZulBlobInsertCmdRep::QueueRequest() {
   CZulServer::FindServer(m_LID).CacheCommand(
-      CZulBlobLogEntry::MakeInsertRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Insert));
+      CZulBlobLogEntry::MakeInsertRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Blob, m_Insert));
   return true;
 }
 
@@ -323,7 +323,7 @@ bool CZulBlobDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 
 bool CZulBlobDeleteCmdRep::QueueRequest() {
   CZulServer::FindServer(m_LID).CacheCommand(
-      CZulBlobLogEntry::MakeDeleteRequest(GetDestinationLID(), m_LID, m_DID, m_Scope));
+      CZulBlobLogEntry::MakeDeleteRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_CheckRights));
   return true;
 }
 

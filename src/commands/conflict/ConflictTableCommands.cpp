@@ -17,12 +17,13 @@ using namespace zul;
 
 namespace {
 
-/// Into the command cache of the object's server, so that the change keeps its place among the object's own, also
-/// after a restart. A server that is no longer known has no cache; its conflicts go with the local server's changes.
-void Queue(LID lid, const auto& record) {
+/// Into the command cache of the object's server `lid`, so that the change keeps its place among the object's own,
+/// also after a restart. A server that is no longer known has no cache; its conflicts go with the local server's
+/// changes.
+void Queue(LID destination, LID lid, const auto& record) {
   const CZulServer known = CZulServer::FindServer(lid);
   const CZulServer& server = known.IsNull() ? CZulServer::LocalServer : known;
-  server.CacheCommand(CZulConflictTableLogEntryRep::Queued(ConflictHead::For(lid), record));
+  server.CacheCommand(CZulConflictTableLogEntryRep::Queued(ConflictHead::For(destination), record));
 }
 
 }  // namespace
@@ -31,7 +32,7 @@ CZulConflictTableAddCmdRep::CZulConflictTableAddCmdRep(const CZulObject& object)
     : m_Scope(object.GetScope()), m_LID(object.GetLocationID()), m_DID(object.GetDataID()) {}
 
 bool CZulConflictTableAddCmdRep::QueueRequest() {
-  Queue(m_LID, QueuedConflictAdd{m_LID, m_DID, m_Scope});
+  Queue(GetDestinationLID(), m_LID, QueuedConflictAdd{m_LID, m_DID, m_Scope});
   return true;
 }
 
@@ -50,8 +51,16 @@ bool CZulConflictTableAddCmdRep::AfterExecute(bool done, bool firstHop, bool dir
 
 CZulConflictTableRemoveAllCmdRep::CZulConflictTableRemoveAllCmdRep(LID lid) : m_LID(lid) {}
 
+// The writer takes the queue in the order of its arrival, so the rows go after the adds of that server that came
+// before, whichever cache holds them.
+bool CZulConflictTableRemoveAllCmdRep::QueueRequest() {
+  CZulServer::LocalServer.CacheCommand(
+      CZulConflictTableLogEntryRep::Queued(ConflictHead::For(GetDestinationLID()), QueuedConflictRemoveAll{m_LID}));
+  return true;
+}
+
 void CZulConflictTableRemoveAllCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCConflictTableRemoveAllStatement>().Execute(m_LID);
+  QueuedConflictRemoveAll{m_LID}.Write({}, database);
 }
 
 bool CZulConflictTableRemoveAllCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
@@ -77,12 +86,13 @@ bool CZulConflictTableRemoveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct
 }
 
 bool CZulConflictTableRemoveCmdRep::QueueRequest() {
-  Queue(m_Chosen.GetLocationID(), QueuedConflictRemove{Identity()});
+  Queue(GetDestinationLID(), m_Chosen.GetLocationID(), QueuedConflictRemove{m_Chosen});
   return true;
 }
 
 void CZulConflictTableRemoveCmdRep::Execute(CZulODBCConnection& database) {
-  QueuedConflictRemove{Identity()}.Write({}, database);
+  const RecordedOID object = Identity();
+  database.Borrow<CZulODBCConflictTableRemoveStatement>().Execute(object.lid, object.did);
 }
 
 bool CZulConflictTableRemoveCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {

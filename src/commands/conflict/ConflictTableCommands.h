@@ -61,8 +61,9 @@ class CZulConflictTableRemoveCmdRep final : public CZulCmdRepT<CZulConflictTable
 };
 using CZulConflictTableRemoveCmd = CZulCmdT<CZulConflictTableRemoveCmdRep>;
 
-/// Forgets the conflicts of one server, whose record is being deleted. It is not queued: that server's cache goes with
-/// its record, so the rows go at once, after all that was queued before, the adds of that server among it.
+/// Forgets the conflicts of one server, whose record is being deleted or whose copies go. It is queued in the local
+/// server's cache, since that server's cache goes with its record, and its rows go after all that was queued before,
+/// the adds of that server among it.
 class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTableRemoveAllCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulConflictTableRemoveAllCmdRep"};
@@ -72,6 +73,7 @@ class CZulConflictTableRemoveAllCmdRep final : public CZulCmdRepT<CZulConflictTa
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+  bool QueueRequest() override;
 
  private:
   zul::LID m_LID = 0;
