@@ -19,6 +19,17 @@ class CZulCmdTransportRep final : public CZulSharedRep {
   /// Takes over the outcome of a copy that made the trip in its place.
   void TakeReply(const CZulCmdTransportRep& reply);
 
+  /// The references that a caller's handles hold on a transport and on its command, beside the transport's own.
+  struct CallersHold {
+    CZulCmdRep* command = nullptr;
+    int32_t commandReferences = 0;
+    int32_t transportReferences = 0;
+  };
+  /// Counted by a caller that hands the transport over, while all of its references are its handles'.
+  CallersHold CountCallersHold() const;
+  /// For a caller that has died waiting: lets go of what it held. Both may be gone on return.
+  static void ReleaseCallersHold(CZulCmdTransportRep* transport, const CallersHold& hold);
+
   CZulCmdTransportRep* Clone() const override;
   const CZulClassInfo* GetClassInfo() const override;
   void SendTo(CZulStream& stream) const override;
