@@ -33,6 +33,7 @@
 #include <zul/types/Predefined.h>
 
 #include "calendar/RepeatLogEntries.h"
+#include "commands/object/KeywordCommands.h"
 #include "directory/EntityLogEntries.h"
 #include "objects/BlobLogEntries.h"
 #include "objects/BlockableLogEntries.h"
@@ -266,19 +267,21 @@ std::vector<Row> ObjectRows() {
        logged("01000000", "01000000") + Fields{"01000000", "25000000", MarchBytes(1), MarchBytes(2), MarchBytes(3)}},
       {kind, [=] { return Entry::MakeSetAttributes(kThere, card, quickContacts, March(2), 2); },
        logged("03000000", "02000000") + Fields{kQuickContacts} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeAddAttribute(kThere, card, quickContact, March(2), 2); },
+      {kind,
+       [=] { return CZulObjectAddAttributeCmd(card, quickContact, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("04000000", "02000000") + Fields{kQuickContact} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeRemoveAttribute(kThere, card, quickContact, March(2), 2); },
+      {kind,
+       [=] { return CZulObjectRemoveAttributeCmd(card, quickContact, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("05000000", "02000000") + Fields{kQuickContact} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind, [=] { return Entry::MakeSetKeywords(kThere, card, priorities, March(2), 2); },
        logged("06000000", "02000000") + Fields{kPriorities} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeAddKeyword(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectAddKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("07000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeRemoveKeyword(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectRemoveKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("08000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeRemoveKeywords(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectRemoveKeywordsCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("09000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeReplaceKeyword(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectReplaceKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("0A000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind, [=] { return Entry::MakeDelete(kThere, card); }, logged("0E000000", "01000000")},
       // The mode of an insert is the insert's value.
@@ -298,19 +301,36 @@ std::vector<Row> ObjectRows() {
            Fields{"01000000", "25000000", "09000000", MarchBytes(1), MarchBytes(4), MarchBytes(5)}},
       {kind, [=] { return Entry::MakeSetAttributesRequest(kHere, kHere, kCard, Scope::Object, quickContacts, 1); },
        queued("03000000", "01000000") + Fields{kQuickContacts} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeAddAttributeRequest(kHere, kHere, kCard, Scope::Object, quickContact, 1); },
+      {kind,
+       [=] {
+         return CZulObjectAddAttributeCmd(kHere, kCard, Scope::Object, quickContact, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("04000000", "01000000") + Fields{kQuickContact} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeRemoveAttributeRequest(kHere, kHere, kCard, Scope::Object, quickContact, 1); },
+      {kind,
+       [=] {
+         return CZulObjectRemoveAttributeCmd(kHere, kCard, Scope::Object, quickContact, LocalFlag::Normal)
+             ->Queued(kHere);
+       },
        queued("05000000", "01000000") + Fields{kQuickContact} + ObjectTimes()},
       {kind, [=] { return Entry::MakeSetKeywordsRequest(kHere, kHere, kCard, Scope::Object, priorities, 1); },
        queued("06000000", "01000000") + Fields{kPriorities} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeAddKeywordRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] { return CZulObjectAddKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere); },
        queued("07000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeRemoveKeywordRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] {
+         return CZulObjectRemoveKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("08000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeRemoveKeywordsRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] {
+         return CZulObjectRemoveKeywordsCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("09000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeReplaceKeywordRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] {
+         return CZulObjectReplaceKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("0A000000", "01000000") + Fields{kPriority} + ObjectTimes()},
       {kind, [=] { return Entry::MakeDeleteLocalRequest(kHere, kHere, kCard, Scope::Object); },
        queued("0B000000", "00000000")},
