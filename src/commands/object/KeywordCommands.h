@@ -202,6 +202,7 @@ class CZulObjectValueChangeCmdRepT : public CZulCmdRepT<Derived, CZulObjectValue
   CZulObjectValueChangeCmdRepT() = default;
   using Base::Base;
 
+  /// The record of the change for `destination`, while that server is off line.
   CZulLogEntry Logged(zul::LID destination) const {
     zul::LoggedObjectValueChange<Derived> record{};
     record.value = this->m_Value;
@@ -211,6 +212,7 @@ class CZulObjectValueChangeCmdRepT : public CZulCmdRepT<Derived, CZulObjectValue
     return CZulObjectLogEntryRep::Logged(this->HeadFor(destination), record);
   }
 
+  /// The record of the change's rows, for the command cache of `destination`.
   CZulLogEntry Queued(zul::LID destination) const {
     const CZulObject object = this->Object();
     zul::QueuedObjectValueChange<Derived> record{};

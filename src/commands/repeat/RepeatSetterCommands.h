@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/foundation/CZulList.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/values/CZulDateTime.h>
@@ -13,7 +14,6 @@
 #include "values/CZulOIDRep.h"
 
 class CZulEventRepeatPattern;
-class CZulEventRepeatSpec;
 class CZulEventRepeatSpecRep;
 class CZulIntervalEventRepeatSpec;
 class CZulListEventRepeatSpec;
