@@ -50,51 +50,35 @@ bool zul::SendRepeatVerify(LID lid, DID did, CZulDateTime& lastModified) {
 }
 
 void zul::SendRepeatSetBaseEvent(const CZulEventRepeatSpec& spec, const CZulEvent& base) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulEventRepeatLogEntry::MakeSetBaseEvent(lid, spec, base);
-  CZulEventRepeatSetBaseEventCmd(spec, base, CZulDateTime::NoDate, entry).Send(lid);
+  CZulEventRepeatSetBaseEventCmdRep::Send(spec.GetLocationID(), spec, RecordedOID::Of(base));
 }
 
 void zul::SendRepeatSetPatterns(const CZulEventRepeatSpec& spec, const CZulList<CZulEventRepeatPattern>& patterns) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulEventRepeatLogEntry::MakeSetPatterns(lid, spec, patterns);
-  CZulEventRepeatSetPatternsCmd(spec, patterns, CZulDateTime::NoDate, entry).Send(lid);
+  CZulEventRepeatSetPatternsCmdRep::Send(spec.GetLocationID(), spec, patterns);
 }
 
 void zul::SendRepeatSetDescription(const CZulEventRepeatSpec& spec, const CZulString& description) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulEventRepeatLogEntry::MakeSetDescription(lid, spec, description);
-  CZulEventRepeatSetDescriptionCmd(spec, description, CZulDateTime::NoDate, entry).Send(lid);
+  CZulEventRepeatSetDescriptionCmdRep::Send(spec.GetLocationID(), spec, description);
 }
 
 void zul::SendRepeatSetPeriod(const CZulEventRepeatSpec& spec, CZulEventRepeatSpec::PERIOD period) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulEventRepeatLogEntry::MakeSetPeriod(lid, spec, period);
-  CZulEventRepeatSetPeriodCmd(spec, int32_t{period}, CZulDateTime::NoDate, entry).Send(lid);
+  CZulEventRepeatSetPeriodCmdRep::Send(spec.GetLocationID(), spec, int32_t{period});
 }
 
 void zul::SendRepeatSetEndDate(const CZulIntervalEventRepeatSpec& spec, const CZulDateTime& endDate) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulIntervalEventRepeatLogEntry::MakeSetEndDate(lid, spec, endDate);
-  CZulIntervalEventRepeatSetEndDateCmd(spec, endDate, CZulDateTime::NoDate, entry).Send(lid);
+  CZulIntervalEventRepeatSetEndDateCmdRep::Send(spec.GetLocationID(), spec, endDate);
 }
 
 void zul::SendRepeatSetEventCount(const CZulIntervalEventRepeatSpec& spec, int32_t count) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulIntervalEventRepeatLogEntry::MakeSetEventCount(lid, spec, count);
-  CZulIntervalEventRepeatSetEventCountCmd(spec, count, CZulDateTime::NoDate, entry).Send(lid);
+  CZulIntervalEventRepeatSetEventCountCmdRep::Send(spec.GetLocationID(), spec, count);
 }
 
 void zul::SendRepeatSetInterval(const CZulIntervalEventRepeatSpec& spec, int32_t interval) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulIntervalEventRepeatLogEntry::MakeSetInterval(lid, spec, interval);
-  CZulIntervalEventRepeatSetIntervalCmd(spec, interval, CZulDateTime::NoDate, entry).Send(lid);
+  CZulIntervalEventRepeatSetIntervalCmdRep::Send(spec.GetLocationID(), spec, interval);
 }
 
 void zul::SendRepeatSetOccurrences(const CZulListEventRepeatSpec& spec, const CZulList<int32_t>& occurrences) {
-  const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulListEventRepeatLogEntry::MakeSetOccurrences(lid, spec, occurrences);
-  CZulListEventRepeatSetOccurrencesCmd(spec, occurrences, CZulDateTime::NoDate, entry).Send(lid);
+  CZulListEventRepeatSetOccurrencesCmdRep::Send(spec.GetLocationID(), spec, occurrences);
 }
 
 void zul::SendRepeatUpdate(const CZulSimpleEventRepeatSpec& spec) {

@@ -15,22 +15,8 @@ namespace {
 
 using Rep = CZulObjectLogEntryRep;
 
-/// A logged record holds 1 where it has no mode of its own, a queued one 0.
-constexpr int32_t kLoggedMode = 1;
-constexpr int32_t kQueuedMode = 0;
-
-ObjectHead HeadFor(LID destination, LID server, LID lid, DID did, Scope scope, int32_t mode) {
-  ObjectHead head;
-  static_cast<LogHead&>(head) = LogHead::For(destination, server);
-  head.mode = mode;
-  head.lid = lid;
-  head.did = did;
-  head.scope = scope;
-  return head;
-}
-
 ObjectHead HeadFor(LID destination, LID lid, DID did, Scope scope, int32_t mode) {
-  return HeadFor(destination, lid, lid, did, scope, mode);
+  return ObjectHead::For(destination, lid, lid, did, scope, mode);
 }
 
 /// A command that makes its record before it is sent does not know its destination yet: that is the object's server.
@@ -62,7 +48,7 @@ CZulObjectLogEntry Queued(const ObjectHead& head, const Record& record) {
 template <class Record>
 CZulObjectLogEntry LogSecurity(LID destination, const CZulObject& object, const auto& value, const CZulDateTime& time) {
   const Times times = TimesOf(object);
-  return Logged(HeadFor(destination, object, kLoggedMode),
+  return Logged(HeadFor(destination, object, ObjectHead::kLoggedMode),
                 Record{{value, times.lastModified, time, times.conflictTime}});
 }
 
@@ -77,7 +63,7 @@ template <class Record>
 CZulObjectLogEntry QueueSecurity(LID destination, LID lid, DID did, Scope scope, const auto& value,
                                  const CZulDateTime& time) {
   const Times times = TimesOf(lid, did);
-  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode),
+  return Queued(HeadFor(destination, lid, did, scope, ObjectHead::kQueuedMode),
                 Record{{value, times.lastModified, time, times.conflictTime}});
 }
 
@@ -113,6 +99,16 @@ std::string_view zul::OperationName(ObjectOp op) {
   return "Unknown";
 }
 
+ObjectHead ObjectHead::For(LID destination, LID server, LID lid, DID did, Scope scope, int32_t mode) {
+  ObjectHead head;
+  static_cast<LogHead&>(head) = LogHead::For(destination, server);
+  head.mode = mode;
+  head.lid = lid;
+  head.did = did;
+  head.scope = scope;
+  return head;
+}
+
 CZulObject ObjectHead::Object() const { return CZulObject(CZulOID::MakeOID(lid, did, scope)); }
 
 CZulObjectLogEntryRep::~CZulObjectLogEntryRep() = default;
@@ -139,54 +135,19 @@ CZulObjectLogEntry CZulObjectLogEntry::MakeSetAttributes(LID destination, const 
   return LogValue<LoggedObjectSetAttributes>(destination, object, attributes, time, mode);
 }
 
-CZulObjectLogEntry CZulObjectLogEntry::MakeAddAttribute(LID destination, const CZulObject& object,
-                                                        const CZulAttribute& attribute, const CZulDateTime& time,
-                                                        int32_t mode) {
-  return LogValue<LoggedObjectAddAttribute>(destination, object, attribute, time, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveAttribute(LID destination, const CZulObject& object,
-                                                           const CZulAttribute& attribute, const CZulDateTime& time,
-                                                           int32_t mode) {
-  return LogValue<LoggedObjectRemoveAttribute>(destination, object, attribute, time, mode);
-}
-
 CZulObjectLogEntry CZulObjectLogEntry::MakeSetKeywords(LID destination, const CZulObject& object,
                                                        const CZulKeywordList& keywords, const CZulDateTime& time,
                                                        int32_t mode) {
   return LogValue<LoggedObjectSetKeywords>(destination, object, keywords, time, mode);
 }
 
-CZulObjectLogEntry CZulObjectLogEntry::MakeAddKeyword(LID destination, const CZulObject& object,
-                                                      const CZulKeyword& keyword, const CZulDateTime& time,
-                                                      int32_t mode) {
-  return LogValue<LoggedObjectAddKeyword>(destination, object, keyword, time, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeyword(LID destination, const CZulObject& object,
-                                                         const CZulKeyword& keyword, const CZulDateTime& time,
-                                                         int32_t mode) {
-  return LogValue<LoggedObjectRemoveKeyword>(destination, object, keyword, time, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeywords(LID destination, const CZulObject& object,
-                                                          const CZulKeyword& keyword, const CZulDateTime& time,
-                                                          int32_t mode) {
-  return LogValue<LoggedObjectRemoveKeywords>(destination, object, keyword, time, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeReplaceKeyword(LID destination, const CZulObject& object,
-                                                          const CZulKeyword& keyword, const CZulDateTime& time,
-                                                          int32_t mode) {
-  return LogValue<LoggedObjectReplaceKeyword>(destination, object, keyword, time, mode);
-}
-
 CZulObjectLogEntry CZulObjectLogEntry::MakeDelete(LID destination, const CZulObject& object) {
-  return Logged(HeadFor(destination, object, kLoggedMode), LoggedObjectDelete{});
+  return Logged(HeadFor(destination, object, ObjectHead::kLoggedMode), LoggedObjectDelete{});
 }
 
 CZulObjectLogEntry CZulObjectLogEntry::MakeDelete(LID destination, LID lid, DID did, Scope scope) {
-  return Logged(HeadFor(destination != 0 ? destination : lid, lid, did, scope, kLoggedMode), LoggedObjectDelete{});
+  return Logged(HeadFor(destination != 0 ? destination : lid, lid, did, scope, ObjectHead::kLoggedMode),
+                LoggedObjectDelete{});
 }
 
 CZulObjectLogEntry CZulObjectLogEntry::MakeInsert(LID destination, const CZulObject& object, int32_t value) {
@@ -207,7 +168,7 @@ CZulObjectLogEntry CZulObjectLogEntry::MakeSetTimestampRequest(LID destination, 
                                                                const CZulUser& user, const CZulDateTime& modified,
                                                                const CZulDateTime& conflictTime) {
   const Times times = TimesOf(lid, did);
-  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode),
+  return Queued(HeadFor(destination, lid, did, scope, ObjectHead::kQueuedMode),
                 QueuedObjectSetTimestamp{RecordedOID::Of(user), times.lastModified, modified, conflictTime});
 }
 
@@ -216,58 +177,30 @@ CZulObjectLogEntry CZulObjectLogEntry::MakeSetAttributesRequest(LID destination,
   return QueueValue<QueuedObjectSetAttributes>(destination, lid, did, scope, attributes, mode);
 }
 
-CZulObjectLogEntry CZulObjectLogEntry::MakeAddAttributeRequest(LID destination, LID lid, DID did, Scope scope,
-                                                               const CZulAttribute& attribute, int32_t mode) {
-  return QueueValue<QueuedObjectAddAttribute>(destination, lid, did, scope, attribute, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveAttributeRequest(LID destination, LID lid, DID did, Scope scope,
-                                                                  const CZulAttribute& attribute, int32_t mode) {
-  return QueueValue<QueuedObjectRemoveAttribute>(destination, lid, did, scope, attribute, mode);
-}
-
 CZulObjectLogEntry CZulObjectLogEntry::MakeSetKeywordsRequest(LID destination, LID lid, DID did, Scope scope,
                                                               const CZulKeywordList& keywords, int32_t mode) {
   return QueueValue<QueuedObjectSetKeywords>(destination, lid, did, scope, keywords, mode);
 }
 
-CZulObjectLogEntry CZulObjectLogEntry::MakeAddKeywordRequest(LID destination, LID lid, DID did, Scope scope,
-                                                             const CZulKeyword& keyword, int32_t mode) {
-  return QueueValue<QueuedObjectAddKeyword>(destination, lid, did, scope, keyword, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeywordRequest(LID destination, LID lid, DID did, Scope scope,
-                                                                const CZulKeyword& keyword, int32_t mode) {
-  return QueueValue<QueuedObjectRemoveKeyword>(destination, lid, did, scope, keyword, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveKeywordsRequest(LID destination, LID lid, DID did, Scope scope,
-                                                                 const CZulKeyword& keyword, int32_t mode) {
-  return QueueValue<QueuedObjectRemoveKeywords>(destination, lid, did, scope, keyword, mode);
-}
-
-CZulObjectLogEntry CZulObjectLogEntry::MakeReplaceKeywordRequest(LID destination, LID lid, DID did, Scope scope,
-                                                                 const CZulKeyword& keyword, int32_t mode) {
-  return QueueValue<QueuedObjectReplaceKeyword>(destination, lid, did, scope, keyword, mode);
-}
-
 CZulObjectLogEntry CZulObjectLogEntry::MakeDeleteLocalRequest(LID destination, LID lid, DID did, Scope scope) {
-  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode), QueuedObjectDeleteLocal{});
+  return Queued(HeadFor(destination, lid, did, scope, ObjectHead::kQueuedMode), QueuedObjectDeleteLocal{});
 }
 
 CZulObjectLogEntry CZulObjectLogEntry::MakeSetConflictRequest(LID destination, LID lid, DID did, int32_t first,
                                                               int32_t second) {
-  return Queued(HeadFor(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, kQueuedMode),
-                QueuedObjectSetConflict{first, second});
+  return Queued(
+      ObjectHead::For(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, ObjectHead::kQueuedMode),
+      QueuedObjectSetConflict{first, second});
 }
 
 CZulObjectLogEntry CZulObjectLogEntry::MakeRemoveConflictRequest(LID destination, LID lid, DID did) {
-  return Queued(HeadFor(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, kQueuedMode),
-                QueuedObjectRemoveConflict{});
+  return Queued(
+      ObjectHead::For(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, ObjectHead::kQueuedMode),
+      QueuedObjectRemoveConflict{});
 }
 
 CZulObjectLogEntry CZulObjectLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did, Scope scope) {
-  return Queued(HeadFor(destination, lid, did, scope, kQueuedMode), QueuedObjectDelete{});
+  return Queued(HeadFor(destination, lid, did, scope, ObjectHead::kQueuedMode), QueuedObjectDelete{});
 }
 
 CZulObjectLogEntry CZulObjectLogEntry::MakeInsertRequest(LID destination, const CZulObject& object,
@@ -285,17 +218,6 @@ CZulObjectLogEntry CZulObjectLogEntry::MakeInsertRequest(LID destination, const 
 namespace zul {
 namespace {
 
-LocalFlag FlagOf(const ObjectHead& head) { return static_cast<LocalFlag>(head.mode); }
-
-/// Sends a logged change of one value again, with the times that it was made against. A record of no value does
-/// nothing.
-template <class Command, class Record>
-void SendValue(const ObjectHead& head, const Record& record) {
-  if (record.value.IsNull()) return;
-  Command(head.Object(), record.value, FlagOf(head), record.time, record.lastModified, record.conflictTime)
-      .Send(head.destination);
-}
-
 /// Our copy holds the list already, so the object's server takes the differences from its own version.
 template <class Command, class Record>
 void SendList(const ObjectHead& head, const Record& record) {
@@ -305,12 +227,6 @@ void SendList(const ObjectHead& head, const Record& record) {
 template <class Command, class Record>
 void SendProtection(const ObjectHead& head, const Record& record, const auto& value) {
   Command(head.Object(), value, record.time, record.lastModified, record.conflictTime).Send(head.destination);
-}
-
-template <class Command, class Record>
-void WriteValue(const ObjectHead& head, const Record& record, CZulODBCConnection& database) {
-  if (record.value.IsNull()) return;
-  Command(head.lid, head.did, head.scope, record.value, FlagOf(head)).RunOn(database);
 }
 
 }  // namespace
@@ -331,38 +247,8 @@ void LoggedObjectSetAttributes::Replay(const ObjectHead& head) const {
 }
 
 template <>
-void LoggedObjectAddAttribute::Replay(const ObjectHead& head) const {
-  SendValue<CZulObjectAddAttributeCmd>(head, *this);
-}
-
-template <>
-void LoggedObjectRemoveAttribute::Replay(const ObjectHead& head) const {
-  SendValue<CZulObjectRemoveAttributeCmd>(head, *this);
-}
-
-template <>
 void LoggedObjectSetKeywords::Replay(const ObjectHead& head) const {
   SendList<CZulObjectSetKeywordsCmd>(head, *this);
-}
-
-template <>
-void LoggedObjectAddKeyword::Replay(const ObjectHead& head) const {
-  SendValue<CZulObjectAddKeywordCmd>(head, *this);
-}
-
-template <>
-void LoggedObjectRemoveKeyword::Replay(const ObjectHead& head) const {
-  SendValue<CZulObjectRemoveKeywordCmd>(head, *this);
-}
-
-template <>
-void LoggedObjectRemoveKeywords::Replay(const ObjectHead& head) const {
-  SendValue<CZulObjectRemoveKeywordsCmd>(head, *this);
-}
-
-template <>
-void LoggedObjectReplaceKeyword::Replay(const ObjectHead& head) const {
-  SendValue<CZulObjectReplaceKeywordCmd>(head, *this);
 }
 
 // By the recorded key: our copy was deleted when the delete was logged, and while a handle of it lives on, a handle
@@ -374,7 +260,7 @@ void LoggedObjectDelete::Replay(const ObjectHead& head) const {
 
 // Our copy was made when the insert was logged, and has what followed it.
 void LoggedObjectInsert::Replay(const ObjectHead& head) const {
-  CZulObjectInsertCmd(object, static_cast<Locality>(head.mode), object.GetLastModified(/*fetch=*/false))
+  CZulObjectInsertCmd(object, head.InsertLocality(), object.GetLastModified(/*fetch=*/false))
       .WithoutRecursion()
       .Send(head.destination);
 }
@@ -398,42 +284,12 @@ void QueuedObjectSetTimestamp::Write(const ObjectHead& head, CZulODBCConnection&
 
 template <>
 void QueuedObjectSetAttributes::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  CZulObjectSetAttributesCmd(head.lid, head.did, head.scope, value, FlagOf(head)).RunOn(database);
-}
-
-template <>
-void QueuedObjectAddAttribute::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  WriteValue<CZulObjectAddAttributeCmd>(head, *this, database);
-}
-
-template <>
-void QueuedObjectRemoveAttribute::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  WriteValue<CZulObjectRemoveAttributeCmd>(head, *this, database);
+  CZulObjectSetAttributesCmd(head.lid, head.did, head.scope, value, head.Flag()).RunOn(database);
 }
 
 template <>
 void QueuedObjectSetKeywords::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  CZulObjectSetKeywordsCmd(head.lid, head.did, head.scope, value, FlagOf(head)).RunOn(database);
-}
-
-template <>
-void QueuedObjectAddKeyword::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  WriteValue<CZulObjectAddKeywordCmd>(head, *this, database);
-}
-
-template <>
-void QueuedObjectRemoveKeyword::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  WriteValue<CZulObjectRemoveKeywordCmd>(head, *this, database);
-}
-
-template <>
-void QueuedObjectRemoveKeywords::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  WriteValue<CZulObjectRemoveKeywordsCmd>(head, *this, database);
-}
-
-template <>
-void QueuedObjectReplaceKeyword::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  WriteValue<CZulObjectReplaceKeywordCmd>(head, *this, database);
+  CZulObjectSetKeywordsCmd(head.lid, head.did, head.scope, value, head.Flag()).RunOn(database);
 }
 
 template <>
@@ -457,8 +313,8 @@ void QueuedObjectDelete::Write(const ObjectHead& head, CZulODBCConnection& datab
 }
 
 void QueuedObjectInsert::Write(const ObjectHead& head, CZulODBCConnection& database) const {
-  CZulObjectInsertCmd(object, firstKeywords, secondKeywords, firstAttributes, secondAttributes,
-                      static_cast<Locality>(head.mode), timestamp, conflictTime, modifier)
+  CZulObjectInsertCmd(object, firstKeywords, secondKeywords, firstAttributes, secondAttributes, head.InsertLocality(),
+                      timestamp, conflictTime, modifier)
       .RunOn(database);
 }
 

@@ -14,6 +14,7 @@
 #include <zul/types/CZulKeywordList.h>
 #include <zul/values/CZulDateTime.h>
 
+#include "database/Records.h"
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/LogHead.h"
 #include "values/OIDWire.h"
@@ -23,6 +24,12 @@
 // command's database part. docs/formats.md has their bytes.
 
 class CZulODBCConnection;
+class CZulObjectAddAttributeCmdRep;
+class CZulObjectRemoveAttributeCmdRep;
+class CZulObjectAddKeywordCmdRep;
+class CZulObjectRemoveKeywordCmdRep;
+class CZulObjectRemoveKeywordsCmdRep;
+class CZulObjectReplaceKeywordCmdRep;
 
 namespace zul {
 
@@ -48,12 +55,26 @@ enum class ObjectOp : int32_t {
 /// "AddKeyword" for ObjectOp::AddKeyword, as the commands are named.
 std::string_view OperationName(ObjectOp op);
 
+/// What a change is to the copy where it ends. A value row of our own server's type is always `Local` 1; the flag
+/// decides only about the others.
+enum class LocalFlag : int32_t {
+  Copy = 0,      ///< repeats on our copy what another server has taken
+  Normal = 1,    ///< made by a user; other servers' values are copies
+  Conflict = 2,  ///< the object is in conflict: other servers' values are part of the conflict copy
+};
+
+/// The head of every record of a change to an object.
+///
+/// Its `mode` says one of three things, by the record: the local flag of a value or list change (Flag), the locality
+/// of an insert (InsertLocality), and in every other record only whether it is logged (kLoggedMode) or queued
+/// (kQueuedMode).
 struct ObjectHead : LogHead {
+  static constexpr int32_t kLoggedMode = 1;
+  static constexpr int32_t kQueuedMode = 0;
+
   RecordedUsers localUsers{};
   ObjectOp op{};
   uint8_t form = 0;
-  /// The routing mode of a value change (the local flag of its command), the value of an insert, else 1 when logged
-  /// and 0 when queued.
   int32_t mode = 0;
   LID lid = 0;
   DID did = 0;
@@ -62,7 +83,14 @@ struct ObjectHead : LogHead {
 
   void Fields(auto& wire) { wire(localUsers, op, form, mode, lid, did, scope); }
 
+  /// The head of a change that the calling thread makes to the object `lid`/`did`, with its users on `server`.
+  static ObjectHead For(LID destination, LID server, LID lid, DID did, Scope scope, int32_t mode);
+  static int32_t ModeOf(LocalFlag flag) { return static_cast<int32_t>(flag); }
+  static int32_t ModeOf(Locality locality) { return static_cast<int32_t>(locality); }
+
   CZulObject Object() const;
+  LocalFlag Flag() const { return static_cast<LocalFlag>(mode); }
+  Locality InsertLocality() const { return static_cast<Locality>(mode); }
 };
 
 /// A new access list or owner, with the object's times and the change's own between them.
@@ -132,14 +160,15 @@ struct QueuedObjectBare {
 using LoggedObjectSetACL = LoggedObjectSecurity<ObjectOp::SetACL, CZulACL>;
 using LoggedObjectSetOwner = LoggedObjectSecurity<ObjectOp::SetOwner, OIDKey>;
 using LoggedObjectSetAttributes = LoggedObjectValue<ObjectOp::SetAttributes, CZulAttributeList>;
-using LoggedObjectAddAttribute = LoggedObjectValue<ObjectOp::AddAttribute, CZulAttribute>;
-using LoggedObjectRemoveAttribute = LoggedObjectValue<ObjectOp::RemoveAttribute, CZulAttribute>;
 using LoggedObjectSetKeywords = LoggedObjectValue<ObjectOp::SetKeywords, CZulKeywordList>;
-using LoggedObjectAddKeyword = LoggedObjectValue<ObjectOp::AddKeyword, CZulKeyword>;
-using LoggedObjectRemoveKeyword = LoggedObjectValue<ObjectOp::RemoveKeyword, CZulKeyword>;
-using LoggedObjectRemoveKeywords = LoggedObjectValue<ObjectOp::RemoveKeywords, CZulKeyword>;
-using LoggedObjectReplaceKeyword = LoggedObjectValue<ObjectOp::ReplaceKeyword, CZulKeyword>;
 using LoggedObjectDelete = LoggedObjectBare<ObjectOp::Delete>;
+
+/// The records of a change of one value, which the command `Command` makes, and which name it: the logged one sends
+/// the change again, the queued one writes its rows (commands/object/KeywordCommands.h).
+template <class Command>
+struct LoggedObjectValueChange;
+template <class Command>
+struct QueuedObjectValueChange;
 
 /// The object in its full form, so that the insert can be repeated from nothing. It is read as a detached copy: the
 /// object here has had the changes that were logged after it, and reading the log must not undo them.
@@ -155,13 +184,7 @@ struct LoggedObjectInsert {
 using QueuedObjectSetACL = QueuedObjectSecurity<ObjectOp::SetACL, CZulACL>;
 using QueuedObjectSetOwner = QueuedObjectSecurity<ObjectOp::SetOwner, OIDKey>;
 using QueuedObjectSetAttributes = QueuedObjectValue<ObjectOp::SetAttributes, CZulAttributeList>;
-using QueuedObjectAddAttribute = QueuedObjectValue<ObjectOp::AddAttribute, CZulAttribute>;
-using QueuedObjectRemoveAttribute = QueuedObjectValue<ObjectOp::RemoveAttribute, CZulAttribute>;
 using QueuedObjectSetKeywords = QueuedObjectValue<ObjectOp::SetKeywords, CZulKeywordList>;
-using QueuedObjectAddKeyword = QueuedObjectValue<ObjectOp::AddKeyword, CZulKeyword>;
-using QueuedObjectRemoveKeyword = QueuedObjectValue<ObjectOp::RemoveKeyword, CZulKeyword>;
-using QueuedObjectRemoveKeywords = QueuedObjectValue<ObjectOp::RemoveKeywords, CZulKeyword>;
-using QueuedObjectReplaceKeyword = QueuedObjectValue<ObjectOp::ReplaceKeyword, CZulKeyword>;
 using QueuedObjectDeleteLocal = QueuedObjectBare<ObjectOp::DeleteLocal>;
 using QueuedObjectRemoveConflict = QueuedObjectBare<ObjectOp::RemoveConflict>;
 using QueuedObjectDelete = QueuedObjectBare<ObjectOp::Delete>;
@@ -214,13 +237,19 @@ struct QueuedObjectInsert {
 class CZulObjectLogEntryRep final
     : public CZulLogEntryRepT<
           CZulObjectLogEntryRep, zul::ObjectHead, zul::LoggedObjectSetACL, zul::LoggedObjectSetOwner,
-          zul::LoggedObjectSetAttributes, zul::LoggedObjectAddAttribute, zul::LoggedObjectRemoveAttribute,
-          zul::LoggedObjectSetKeywords, zul::LoggedObjectAddKeyword, zul::LoggedObjectRemoveKeyword,
-          zul::LoggedObjectRemoveKeywords, zul::LoggedObjectReplaceKeyword, zul::LoggedObjectDelete,
+          zul::LoggedObjectSetAttributes, zul::LoggedObjectValueChange<CZulObjectAddAttributeCmdRep>,
+          zul::LoggedObjectValueChange<CZulObjectRemoveAttributeCmdRep>, zul::LoggedObjectSetKeywords,
+          zul::LoggedObjectValueChange<CZulObjectAddKeywordCmdRep>,
+          zul::LoggedObjectValueChange<CZulObjectRemoveKeywordCmdRep>,
+          zul::LoggedObjectValueChange<CZulObjectRemoveKeywordsCmdRep>,
+          zul::LoggedObjectValueChange<CZulObjectReplaceKeywordCmdRep>, zul::LoggedObjectDelete,
           zul::LoggedObjectInsert, zul::QueuedObjectSetACL, zul::QueuedObjectSetOwner, zul::QueuedObjectSetTimestamp,
-          zul::QueuedObjectSetAttributes, zul::QueuedObjectAddAttribute, zul::QueuedObjectRemoveAttribute,
-          zul::QueuedObjectSetKeywords, zul::QueuedObjectAddKeyword, zul::QueuedObjectRemoveKeyword,
-          zul::QueuedObjectRemoveKeywords, zul::QueuedObjectReplaceKeyword, zul::QueuedObjectDeleteLocal,
+          zul::QueuedObjectSetAttributes, zul::QueuedObjectValueChange<CZulObjectAddAttributeCmdRep>,
+          zul::QueuedObjectValueChange<CZulObjectRemoveAttributeCmdRep>, zul::QueuedObjectSetKeywords,
+          zul::QueuedObjectValueChange<CZulObjectAddKeywordCmdRep>,
+          zul::QueuedObjectValueChange<CZulObjectRemoveKeywordCmdRep>,
+          zul::QueuedObjectValueChange<CZulObjectRemoveKeywordsCmdRep>,
+          zul::QueuedObjectValueChange<CZulObjectReplaceKeywordCmdRep>, zul::QueuedObjectDeleteLocal,
           zul::QueuedObjectSetConflict, zul::QueuedObjectRemoveConflict, zul::QueuedObjectDelete,
           zul::QueuedObjectInsert> {
  public:
@@ -248,20 +277,8 @@ class CZulObjectLogEntry : public CZulLogEntry {
   static CZulObjectLogEntry MakeSetAttributes(zul::LID destination, const CZulObject& object,
                                               const CZulAttributeList& attributes, const CZulDateTime& time,
                                               int32_t mode);
-  static CZulObjectLogEntry MakeAddAttribute(zul::LID destination, const CZulObject& object,
-                                             const CZulAttribute& attribute, const CZulDateTime& time, int32_t mode);
-  static CZulObjectLogEntry MakeRemoveAttribute(zul::LID destination, const CZulObject& object,
-                                                const CZulAttribute& attribute, const CZulDateTime& time, int32_t mode);
   static CZulObjectLogEntry MakeSetKeywords(zul::LID destination, const CZulObject& object,
                                             const CZulKeywordList& keywords, const CZulDateTime& time, int32_t mode);
-  static CZulObjectLogEntry MakeAddKeyword(zul::LID destination, const CZulObject& object, const CZulKeyword& keyword,
-                                           const CZulDateTime& time, int32_t mode);
-  static CZulObjectLogEntry MakeRemoveKeyword(zul::LID destination, const CZulObject& object,
-                                              const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
-  static CZulObjectLogEntry MakeRemoveKeywords(zul::LID destination, const CZulObject& object,
-                                               const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
-  static CZulObjectLogEntry MakeReplaceKeyword(zul::LID destination, const CZulObject& object,
-                                               const CZulKeyword& keyword, const CZulDateTime& time, int32_t mode);
   static CZulObjectLogEntry MakeDelete(zul::LID destination, const CZulObject& object);
   /// By its key: a handle of an object that was deleted here names none any longer.
   static CZulObjectLogEntry MakeDelete(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
@@ -280,20 +297,8 @@ class CZulObjectLogEntry : public CZulLogEntry {
                                                     const CZulDateTime& conflictTime);
   static CZulObjectLogEntry MakeSetAttributesRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
                                                      const CZulAttributeList& attributes, int32_t mode);
-  static CZulObjectLogEntry MakeAddAttributeRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                    const CZulAttribute& attribute, int32_t mode);
-  static CZulObjectLogEntry MakeRemoveAttributeRequest(zul::LID destination, zul::LID lid, zul::DID did,
-                                                       zul::Scope scope, const CZulAttribute& attribute, int32_t mode);
   static CZulObjectLogEntry MakeSetKeywordsRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
                                                    const CZulKeywordList& keywords, int32_t mode);
-  static CZulObjectLogEntry MakeAddKeywordRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                  const CZulKeyword& keyword, int32_t mode);
-  static CZulObjectLogEntry MakeRemoveKeywordRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                     const CZulKeyword& keyword, int32_t mode);
-  static CZulObjectLogEntry MakeRemoveKeywordsRequest(zul::LID destination, zul::LID lid, zul::DID did,
-                                                      zul::Scope scope, const CZulKeyword& keyword, int32_t mode);
-  static CZulObjectLogEntry MakeReplaceKeywordRequest(zul::LID destination, zul::LID lid, zul::DID did,
-                                                      zul::Scope scope, const CZulKeyword& keyword, int32_t mode);
   static CZulObjectLogEntry MakeDeleteLocalRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
   /// These two look nothing up, and are headed with the users on the local server.
   static CZulObjectLogEntry MakeSetConflictRequest(zul::LID destination, zul::LID lid, zul::DID did, int32_t first,

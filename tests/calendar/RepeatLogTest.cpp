@@ -8,6 +8,7 @@
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatLogEntries.h"
+#include "commands/repeat/RepeatSetterCommands.h"
 #include "database/DatabaseTest.h"
 #include "database/statements/EventRepeatStatements.h"
 #include "support/Dates.h"
@@ -70,46 +71,46 @@ TEST_F(RepeatRecords, AQueuedChangeMovesTheRowOnlyFromTheVersionItWasMadeOn) {
   const Case cases[] = {
       {"description", false,
        [](auto& seen) {
-         return CZulEventRepeatLogEntry::MakeSetDescriptionRequest(kHere, kHere, kSpec, "Review", seen, kChanged);
+         return CZulEventRepeatSetDescriptionCmd(kHere, kSpec, "Review", seen, kChanged)->Queued(kHere);
        },
        "2 1 0 (0) 'Review' - 5 "},
       {"period", false,
        [](auto& seen) {
-         return CZulEventRepeatLogEntry::MakeSetPeriodRequest(kHere, kHere, kSpec, CZulEventRepeatSpec::Month, seen,
-                                                              kChanged);
+         return CZulEventRepeatSetPeriodCmd(kHere, kSpec, CZulEventRepeatSpec::Month, seen, kChanged)->Queued(kHere);
        },
        "3 1 0 (0) 'Team' - 5 "},
       {"base event", false,
        [](auto& seen) {
-         return CZulEventRepeatLogEntry::MakeSetBaseEventRequest(
-             kHere, kHere, kSpec, CZulOID::MakeOID(kHere, 800001, Scope::Event), seen, kChanged);
+         return CZulEventRepeatSetBaseEventCmd(
+                    kHere, kSpec, RecordedOID::Of(CZulOID::MakeOID(kHere, 800001, Scope::Event)), seen, kChanged)
+             ->Queued(kHere);
        },
        "2 1 800001 (0) 'Team' - 5 "},
       {"patterns", false,
        [](auto& seen) {
-         return CZulEventRepeatLogEntry::MakeSetPatternsRequest(kHere, kHere, kSpec, {Weekdays({2, 6})}, seen,
-                                                                kChanged);
+         return CZulEventRepeatSetPatternsCmd(kHere, kSpec, CZulList<CZulEventRepeatPattern>{Weekdays({2, 6})}, seen,
+                                              kChanged)
+             ->Queued(kHere);
        },
        "2 1 0 12600000000000000000000000000000(1) 'Team' - 5 "},
       {"interval", false,
-       [](auto& seen) {
-         return CZulIntervalEventRepeatLogEntry::MakeSetIntervalRequest(kHere, kHere, kSpec, 3, seen, kChanged);
-       },
+       [](auto& seen) { return CZulIntervalEventRepeatSetIntervalCmd(kHere, kSpec, 3, seen, kChanged)->Queued(kHere); },
        "2 3 0 (0) 'Team' - 5 "},
       {"end date, which ends the count", false,
        [](auto& seen) {
-         return CZulIntervalEventRepeatLogEntry::MakeSetEndDateRequest(kHere, kHere, kSpec,
-                                                                       AtGMT("2027-03-01 00:00:00"), seen, kChanged);
+         return CZulIntervalEventRepeatSetEndDateCmd(kHere, kSpec, AtGMT("2027-03-01 00:00:00"), seen, kChanged)
+             ->Queued(kHere);
        },
        "2 1 0 (0) 'Team' 2027-03-01 0 "},
       {"count, which ends the end date", true,
        [](auto& seen) {
-         return CZulIntervalEventRepeatLogEntry::MakeSetEventCountRequest(kHere, kHere, kSpec, 3, seen, kChanged);
+         return CZulIntervalEventRepeatSetEventCountCmd(kHere, kSpec, 3, seen, kChanged)->Queued(kHere);
        },
        "2 1 0 (0) 'Team' - 3 "},
       {"occurrences", false,
        [](auto& seen) {
-         return CZulListEventRepeatLogEntry::MakeSetOccurrencesRequest(kHere, kHere, kSpec, {1, 2, 10}, seen, kChanged);
+         return CZulListEventRepeatSetOccurrencesCmd(kHere, kSpec, CZulList<int32_t>{1, 2, 10}, seen, kChanged)
+             ->Queued(kHere);
        },
        "2 1 0 (0) 'Team' - 5 12:"},
   };

@@ -59,7 +59,7 @@ int32_t Describe(LID lid, DID did, std::string description) {
   const CZulEventRepeatSpec spec(lid, did);
   try {
     CZulEventRepeatSetDescriptionCmd(spec, description.c_str(), CZulDateTime::NoDate,
-                                     CZulEventRepeatLogEntry::MakeSetDescription(lid, spec, description.c_str()))
+                                     CZulEventRepeatSetDescriptionCmdRep::Logged(lid, spec, description.c_str()))
         .Send(lid);
     return 0;
   } catch (const CZulException& failure) {

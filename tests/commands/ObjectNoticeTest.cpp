@@ -17,6 +17,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/KeywordCommands.h"
 #include "database/FirstRows.h"
 #include "objects/ObjectLogEntries.h"
 #include "servers/Journal.h"
@@ -161,12 +162,19 @@ TEST_F(ObjectNotices, AChangeMadeWhileItsServerIsDownIsHeardOnce) {
   EXPECT_EQ(m_B.InClient(CompanyOnB, did), "Bolt");
 }
 
-using MakeRecord = CZulObjectLogEntry (*)(LID, const CZulObject&, const CZulKeyword&, const CZulDateTime&, int32_t);
+using MakeRecord = CZulLogEntry (*)(LID, const CZulObject&, const CZulKeyword&, const CZulDateTime&);
+
+/// The record that a user's change makes for the server `destination`.
+template <class Command>
+CZulLogEntry LoggedChange(LID destination, const CZulObject& object, const CZulKeyword& value,
+                          const CZulDateTime& time) {
+  return Command(object, value, LocalFlag::Normal, time)->Logged(destination);
+}
 
 /// Each record, and the company that the object has on B once it is sent.
 const std::pair<MakeRecord, const char*> kChangesOfTheConflictTime[] = {
-    {CZulObjectLogEntry::MakeReplaceKeyword, "Bolt"},
-    {CZulObjectLogEntry::MakeRemoveKeywords, ""},
+    {LoggedChange<CZulObjectReplaceKeywordCmd>, "Bolt"},
+    {LoggedChange<CZulObjectRemoveKeywordsCmd>, ""},
 };
 
 /// Sends a record of our copy's change of its company twice; true when nothing there was a conflict.
@@ -174,8 +182,7 @@ bool SendTwiceWithoutConflict(LID lid, DID did, size_t row) {
   LogInAsIngrid(lid);
   Listener listener(Notification::ConflictOccurred, /*polled=*/true);
   const CZulStringKeyword bolt(Predefined::Company, "Bolt", Server(lid));
-  const CZulLogEntry entry =
-      kChangesOfTheConflictTime[row].first(lid, Find(lid, did), bolt, CZulDateTime(), /*mode=*/1);
+  const CZulLogEntry entry = kChangesOfTheConflictTime[row].first(lid, Find(lid, did), bolt, CZulDateTime());
   entry.Replay();
   entry.Replay();
   return !CZulConflictTable::HasConflict(lid, did) && listener.Poll().empty();

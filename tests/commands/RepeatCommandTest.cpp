@@ -179,18 +179,18 @@ std::string ChangeFromCurrent(DID did, int change) {
     case 0:
       return TimeText(CZulIntervalEventRepeatSetEndDateCmd(
                           spec, AtGMT("2027-05-01 00:00:00"), now,
-                          CZulIntervalEventRepeatLogEntry::MakeSetEndDate(Here(), spec, AtGMT("2027-05-01 00:00:00")))
+                          CZulIntervalEventRepeatSetEndDateCmdRep::Logged(Here(), spec, AtGMT("2027-05-01 00:00:00")))
                           .Send(Here())
                           ->Timestamp());
     case 1:
       return TimeText(CZulIntervalEventRepeatSetEventCountCmd(
-                          spec, 7, now, CZulIntervalEventRepeatLogEntry::MakeSetEventCount(Here(), spec, 7))
+                          spec, 7, now, CZulIntervalEventRepeatSetEventCountCmdRep::Logged(Here(), spec, 7))
                           .Send(Here())
                           ->Timestamp());
     default:
       return TimeText(
           CZulEventRepeatSetDescriptionCmd(spec, kLongDescription, now,
-                                           CZulEventRepeatLogEntry::MakeSetDescription(Here(), spec, kLongDescription))
+                                           CZulEventRepeatSetDescriptionCmdRep::Logged(Here(), spec, kLongDescription))
               .Send(Here())
               ->Timestamp());
   }
@@ -337,11 +337,11 @@ std::string Replayed(int kind, int change) {
   const AsAdministrator administrator;
   const CZulEventRepeatSpec spec(Here(), did);
   switch (change) {
-    case 0: CZulEventRepeatLogEntry::MakeSetDescription(Here(), spec, "Replayed").Replay(); break;
+    case 0: CZulEventRepeatSetDescriptionCmdRep::Logged(Here(), spec, "Replayed").Replay(); break;
     case 1:
-      CZulIntervalEventRepeatLogEntry::MakeSetEventCount(Here(), CZulIntervalEventRepeatSpec(spec), 9).Replay();
+      CZulIntervalEventRepeatSetEventCountCmdRep::Logged(Here(), CZulIntervalEventRepeatSpec(spec), 9).Replay();
       break;
-    default: CZulListEventRepeatLogEntry::MakeSetOccurrences(Here(), CZulListEventRepeatSpec(spec), {4, 2}).Replay();
+    default: CZulListEventRepeatSetOccurrencesCmdRep::Logged(Here(), CZulListEventRepeatSpec(spec), {4, 2}).Replay();
   }
   return Described(did);
 }

@@ -9,6 +9,7 @@
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/KeywordCommands.h"
 #include "database/DatabaseTest.h"
 #include "objects/ObjectLogEntries.h"
 #include "support/Bytes.h"
@@ -76,9 +77,11 @@ TEST_F(ObjectLog, EachRecordKeepsItsOwnOrderOfTimes) {
         {CZulObjectLogEntryRep::Queued(head, QueuedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
          "01000000 01 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
              MarchBytes(3)},
-        {CZulObjectLogEntryRep::Logged(head, LoggedObjectAddKeyword{{CZulKeyword(), March(1), March(3)}, March(2)}),
+        {CZulObjectLogEntryRep::Logged(
+             head, LoggedObjectValueChange<CZulObjectAddKeywordCmdRep>{{CZulKeyword(), March(1), March(3)}, March(2)}),
          "07000000 00 00000000 07000000 E9030000 01000000 00000000" + MarchBytes(1) + MarchBytes(3) + MarchBytes(2)},
-        {CZulObjectLogEntryRep::Queued(head, QueuedObjectAddKeyword{{CZulKeyword(), March(1), March(3)}}),
+        {CZulObjectLogEntryRep::Queued(
+             head, QueuedObjectValueChange<CZulObjectAddKeywordCmdRep>{{CZulKeyword(), March(1), March(3)}}),
          "07000000 01 00000000 07000000 E9030000 01000000 00000000" + MarchBytes(1) + MarchBytes(3)},
     };
     for (const auto& [entry, hex] : rows) {
@@ -101,8 +104,9 @@ TEST_F(ObjectLog, QueuedRecordsOfAnObjectThatIsNotKnownAreRefused) {
   InClient([] {
     const AsAdministrator administrator;
     const CZulAttribute clients(LocalType("Clients", Scope::AttributeType));
-    EXPECT_EQ(ErrorOf([&] { CZulObjectLogEntry::MakeAddAttributeRequest(1, 1, 999'999, Scope::Object, clients, 1); }),
-              Error::InvalidObject);
+    EXPECT_EQ(
+        ErrorOf([&] { CZulObjectAddAttributeCmd(1, 999'999, Scope::Object, clients, LocalFlag::Normal)->Queued(1); }),
+        Error::InvalidObject);
   });
 }
 
@@ -120,13 +124,14 @@ TEST_F(ObjectLog, ChangesSentAgainFromTheirRecordsAreMadeOnce) {
       entry.Replay();
       entry.Replay();
     };
-    twice(CZulObjectLogEntry::MakeAddKeyword(0, card, urgent, CZulDateTime(), 1));
-    twice(CZulObjectLogEntry::MakeAddAttribute(0, card, clients, CZulDateTime(), 1));
-    twice(CZulObjectLogEntry::MakeReplaceKeyword(0, card, bolt, CZulDateTime(), 1));
+    twice(CZulObjectAddKeywordCmd(card, urgent, LocalFlag::Normal, CZulDateTime())->Logged(card.GetLocationID()));
+    twice(CZulObjectAddAttributeCmd(card, clients, LocalFlag::Normal, CZulDateTime())->Logged(card.GetLocationID()));
+    twice(CZulObjectReplaceKeywordCmd(card, bolt, LocalFlag::Normal, CZulDateTime())->Logged(card.GetLocationID()));
     EXPECT_EQ(card.GetKeywords(urgent).size(), 1U);
     EXPECT_EQ(card.GetAttributes(/*excludePrivate=*/false).size(), 1U);
     EXPECT_EQ(card.GetStringKeywordValue(Predefined::Company), "Bolt");
-    twice(CZulObjectLogEntry::MakeRemoveKeyword(0, card, card.GetKeyword(urgent), CZulDateTime(), 1));
+    twice(CZulObjectRemoveKeywordCmd(card, card.GetKeyword(urgent), LocalFlag::Normal, CZulDateTime())
+              ->Logged(card.GetLocationID()));
     EXPECT_TRUE(card.GetKeywords(urgent).empty());
   });
 }

@@ -33,6 +33,8 @@
 #include <zul/types/Predefined.h>
 
 #include "calendar/RepeatLogEntries.h"
+#include "commands/object/KeywordCommands.h"
+#include "commands/repeat/RepeatSetterCommands.h"
 #include "directory/EntityLogEntries.h"
 #include "objects/BlobLogEntries.h"
 #include "objects/BlockableLogEntries.h"
@@ -266,19 +268,21 @@ std::vector<Row> ObjectRows() {
        logged("01000000", "01000000") + Fields{"01000000", "25000000", MarchBytes(1), MarchBytes(2), MarchBytes(3)}},
       {kind, [=] { return Entry::MakeSetAttributes(kThere, card, quickContacts, March(2), 2); },
        logged("03000000", "02000000") + Fields{kQuickContacts} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeAddAttribute(kThere, card, quickContact, March(2), 2); },
+      {kind,
+       [=] { return CZulObjectAddAttributeCmd(card, quickContact, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("04000000", "02000000") + Fields{kQuickContact} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeRemoveAttribute(kThere, card, quickContact, March(2), 2); },
+      {kind,
+       [=] { return CZulObjectRemoveAttributeCmd(card, quickContact, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("05000000", "02000000") + Fields{kQuickContact} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind, [=] { return Entry::MakeSetKeywords(kThere, card, priorities, March(2), 2); },
        logged("06000000", "02000000") + Fields{kPriorities} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeAddKeyword(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectAddKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("07000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeRemoveKeyword(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectRemoveKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("08000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeRemoveKeywords(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectRemoveKeywordsCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("09000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeReplaceKeyword(kThere, card, priority, March(2), 2); },
+      {kind, [=] { return CZulObjectReplaceKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("0A000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind, [=] { return Entry::MakeDelete(kThere, card); }, logged("0E000000", "01000000")},
       // The mode of an insert is the insert's value.
@@ -298,19 +302,36 @@ std::vector<Row> ObjectRows() {
            Fields{"01000000", "25000000", "09000000", MarchBytes(1), MarchBytes(4), MarchBytes(5)}},
       {kind, [=] { return Entry::MakeSetAttributesRequest(kHere, kHere, kCard, Scope::Object, quickContacts, 1); },
        queued("03000000", "01000000") + Fields{kQuickContacts} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeAddAttributeRequest(kHere, kHere, kCard, Scope::Object, quickContact, 1); },
+      {kind,
+       [=] {
+         return CZulObjectAddAttributeCmd(kHere, kCard, Scope::Object, quickContact, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("04000000", "01000000") + Fields{kQuickContact} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeRemoveAttributeRequest(kHere, kHere, kCard, Scope::Object, quickContact, 1); },
+      {kind,
+       [=] {
+         return CZulObjectRemoveAttributeCmd(kHere, kCard, Scope::Object, quickContact, LocalFlag::Normal)
+             ->Queued(kHere);
+       },
        queued("05000000", "01000000") + Fields{kQuickContact} + ObjectTimes()},
       {kind, [=] { return Entry::MakeSetKeywordsRequest(kHere, kHere, kCard, Scope::Object, priorities, 1); },
        queued("06000000", "01000000") + Fields{kPriorities} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeAddKeywordRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] { return CZulObjectAddKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere); },
        queued("07000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeRemoveKeywordRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] {
+         return CZulObjectRemoveKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("08000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeRemoveKeywordsRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] {
+         return CZulObjectRemoveKeywordsCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("09000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeReplaceKeywordRequest(kHere, kHere, kCard, Scope::Object, priority, 1); },
+      {kind,
+       [=] {
+         return CZulObjectReplaceKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("0A000000", "01000000") + Fields{kPriority} + ObjectTimes()},
       {kind, [=] { return Entry::MakeDeleteLocalRequest(kHere, kHere, kCard, Scope::Object); },
        queued("0B000000", "00000000")},
@@ -452,46 +473,50 @@ std::vector<Row> RepeatRows() {
   // The time stamp that the change was made on, and the new one.
   const Fields times{MarchBytes(1), MarchBytes(2)};
   using Base = CZulEventRepeatLogEntry;
-  using Interval = CZulIntervalEventRepeatLogEntry;
   using Simple = CZulSimpleEventRepeatLogEntry;
-  using List = CZulListEventRepeatLogEntry;
   const Kind& base = kRepeats;
   const Kind& ofInterval = kIntervalRepeats;
   const Kind& ofSimple = kSimpleRepeats;
   const Kind& ofList = kListRepeats;
   const Fields meetingRef{"01000000", "EC030000", "10000000"};
   return {
-      {base, [=] { return Base::MakeSetBaseEvent(kThere, series, meeting); },
+      {base, [=] { return CZulEventRepeatSetBaseEventCmdRep::Logged(kThere, series, RecordedOID::Of(meeting)); },
        RepeatHead(kToThere, "00000000", kLogged) + meetingRef},
-      {base, [=] { return Base::MakeSetPatterns(kThere, series, patterns); },
+      {base, [=] { return CZulEventRepeatSetPatternsCmdRep::Logged(kThere, series, patterns); },
        RepeatHead(kToThere, "01000000", kLogged) + Fields{kMondaysAndFridays}},
-      {base, [=] { return Base::MakeSetDescription(kThere, series, CZulString("Plan")); },
+      {base, [=] { return CZulEventRepeatSetDescriptionCmdRep::Logged(kThere, series, CZulString("Plan")); },
        RepeatHead(kToThere, "02000000", kLogged) + Fields{kPlan}},
-      {base, [=] { return Base::MakeSetPeriod(kThere, series, 3); },
+      {base, [=] { return CZulEventRepeatSetPeriodCmdRep::Logged(kThere, series, 3); },
        RepeatHead(kToThere, "03000000", kLogged) + Fields{"03000000"}},
       {base, [=] { return Base::MakeDelete(kThere, series); }, RepeatHead(kToThere, "04000000", kLogged)},
       {base, [=] { return Base::MakeInsert(kThere, series, March(2), Base::Logged); },
        RepeatHead(kToThere, "07000000", kLogged) + Fields{kWholeSeries}},
-      {ofInterval, [=] { return Interval::MakeSetEndDate(kThere, interval, March(8)); },
+      {ofInterval, [=] { return CZulIntervalEventRepeatSetEndDateCmdRep::Logged(kThere, interval, March(8)); },
        RepeatHead(kToThere, "08000000", kLogged) + Fields{MarchBytes(8)}},
-      {ofInterval, [=] { return Interval::MakeSetEventCount(kThere, interval, 5); },
+      {ofInterval, [=] { return CZulIntervalEventRepeatSetEventCountCmdRep::Logged(kThere, interval, 5); },
        RepeatHead(kToThere, "09000000", kLogged) + Fields{"05000000"}},
-      {ofInterval, [=] { return Interval::MakeSetInterval(kThere, interval, 2); },
+      {ofInterval, [=] { return CZulIntervalEventRepeatSetIntervalCmdRep::Logged(kThere, interval, 2); },
        RepeatHead(kToThere, "0A000000", kLogged) + Fields{"02000000"}},
       {ofSimple, [=] { return Simple::MakeUpdate(kThere, simple, March(1), March(2), Base::Logged); },
        RepeatHead(kToThere, "0B000000", kLogged) + Fields{kWholeSeries}},
       // 8 of a list specification is its occurrences.
-      {ofList, [=] { return List::MakeSetOccurrences(kThere, list, days); },
+      {ofList, [=] { return CZulListEventRepeatSetOccurrencesCmdRep::Logged(kThere, list, days); },
        RepeatHead(kToThere, "08000000", kLogged) + Fields{kDaysThreeAndFive}},
 
-      {base, [=] { return Base::MakeSetBaseEventRequest(kHere, kHere, kSeries, meeting, March(1), March(2)); },
+      {base,
+       [=] {
+         return CZulEventRepeatSetBaseEventCmd(kHere, kSeries, RecordedOID::Of(meeting), March(1), March(2))
+             ->Queued(kHere);
+       },
        RepeatHead(kToHere, "00000000", kQueued) + meetingRef + times},
-      {base, [=] { return Base::MakeSetPatternsRequest(kHere, kHere, kSeries, patterns, March(1), March(2)); },
+      {base, [=] { return CZulEventRepeatSetPatternsCmd(kHere, kSeries, patterns, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "01000000", kQueued) + Fields{kMondaysAndFridays} + times},
       {base,
-       [=] { return Base::MakeSetDescriptionRequest(kHere, kHere, kSeries, CZulString("Plan"), March(1), March(2)); },
+       [=] {
+         return CZulEventRepeatSetDescriptionCmd(kHere, kSeries, CZulString("Plan"), March(1), March(2))->Queued(kHere);
+       },
        RepeatHead(kToHere, "02000000", kQueued) + Fields{kPlan} + times},
-      {base, [=] { return Base::MakeSetPeriodRequest(kHere, kHere, kSeries, 3, March(1), March(2)); },
+      {base, [=] { return CZulEventRepeatSetPeriodCmd(kHere, kSeries, 3, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "03000000", kQueued) + Fields{"03000000"} + times},
       {base, [=] { return Base::MakeDeleteRequest(kHere, kHere, kSeries); }, RepeatHead(kToHere, "04000000", kQueued)},
       {base, [=] { return Base::MakeDeleteLocalRequest(kHere, kHere, kSeries); },
@@ -499,15 +524,21 @@ std::vector<Row> RepeatRows() {
       // An insert has the time stamp of the row alone.
       {base, [=] { return Base::MakeInsert(kHere, series, March(2), Base::Queued); },
        RepeatHead(kToHere, "07000000", kQueued) + Fields{kWholeSeries, MarchBytes(2)}},
-      {ofInterval, [=] { return Interval::MakeSetEndDateRequest(kHere, kHere, kSeries, March(8), March(1), March(2)); },
+      {ofInterval,
+       [=] {
+         return CZulIntervalEventRepeatSetEndDateCmd(kHere, kSeries, March(8), March(1), March(2))->Queued(kHere);
+       },
        RepeatHead(kToHere, "08000000", kQueued) + Fields{MarchBytes(8)} + times},
-      {ofInterval, [=] { return Interval::MakeSetEventCountRequest(kHere, kHere, kSeries, 5, March(1), March(2)); },
+      {ofInterval,
+       [=] { return CZulIntervalEventRepeatSetEventCountCmd(kHere, kSeries, 5, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "09000000", kQueued) + Fields{"05000000"} + times},
-      {ofInterval, [=] { return Interval::MakeSetIntervalRequest(kHere, kHere, kSeries, 2, March(1), March(2)); },
+      {ofInterval,
+       [=] { return CZulIntervalEventRepeatSetIntervalCmd(kHere, kSeries, 2, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "0A000000", kQueued) + Fields{"02000000"} + times},
       {ofSimple, [=] { return Simple::MakeUpdate(kHere, simple, March(1), March(2), Base::Queued); },
        RepeatHead(kToHere, "0B000000", kQueued) + Fields{kWholeSeries} + times},
-      {ofList, [=] { return List::MakeSetOccurrencesRequest(kHere, kHere, kSeries, days, March(1), March(2)); },
+      {ofList,
+       [=] { return CZulListEventRepeatSetOccurrencesCmd(kHere, kSeries, days, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "08000000", kQueued) + Fields{kDaysThreeAndFive} + times},
   };
 }

@@ -32,17 +32,6 @@ StoredKey KeyOfType(const CZulKeyword& value) {
   return {type.GetLocationID(), type.GetDataID()};
 }
 
-/// For a change that the calling thread made.
-ObjectHead LogHeadOf(LID destination, LID lid, DID did, Scope scope, LocalFlag flag) {
-  ObjectHead head{};
-  static_cast<LogHead&>(head) = LogHead::For(destination, lid);
-  head.mode = static_cast<int32_t>(flag);
-  head.lid = lid;
-  head.did = did;
-  head.scope = scope;
-  return head;
-}
-
 bool IsNative(const CZulKeyword& value) { return NativeSlotOf(value.GetType().GetDataID()).has_value(); }
 
 /// An event whose "_Repeat" values all go leaves the series that they name; UnfileValue takes care of one value.
@@ -258,14 +247,8 @@ void CZulObjectValueChangeCmdRep::FileUnderUnfiled(const CZulObject& object) con
   }
 }
 
-template <class Record>
-CZulLogEntry CZulObjectValueChangeCmdRep::LoggedAs() const {
-  Record record{};
-  record.value = m_Value;
-  record.lastModified = m_LastModified;
-  record.conflictTime = m_ConflictTime;
-  record.time = m_Time;
-  return CZulObjectLogEntryRep::Logged(LogHeadOf(GetDestinationLID(), m_LID, m_DID, m_Scope, m_LocalFlag), record);
+ObjectHead CZulObjectValueChangeCmdRep::HeadFor(LID destination) const {
+  return ObjectHead::For(destination, m_LID, m_LID, m_DID, m_Scope, ObjectHead::ModeOf(m_LocalFlag));
 }
 
 void CZulObjectValueChangeCmdRep::Log() {
@@ -280,13 +263,6 @@ auto CZulObjectAddAttributeCmdRep::Find(const CZulObjectRep& data) const -> Pres
   return HoldsAttribute(data, m_Value) ? Presence::Nothing : Presence::Goes;
 }
 
-CZulLogEntry CZulObjectAddAttributeCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeAddAttributeRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
-                                                     static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectAddAttributeCmdRep::Logged() const { return LoggedAs<LoggedObjectAddAttribute>(); }
-
 void CZulObjectAddAttributeCmdRep::Write(CZulODBCConnection& database) const {
   InsertObjectValue(database, {m_LID, m_DID}, StoredTypeOf(m_Value), m_Value, Row());
 }
@@ -295,10 +271,6 @@ void CZulObjectAddAttributeCmdRep::Apply(const CZulObject& object, CZulObjectRep
   if (HoldsAttribute(data, m_Value)) return;
   data.m_Attributes.push_back(m_Value);
   FileValue(object, m_Value);
-}
-
-void CZulObjectAddAttributeCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
-  CZulObjectAddAttributeCmd(object, m_Value, flag, m_Time).SendLocal();
 }
 
 // Removing a category.
@@ -314,13 +286,6 @@ void CZulObjectRemoveAttributeCmdRep::Prepare(const CZulObject& /*object*/, cons
   }
 }
 
-CZulLogEntry CZulObjectRemoveAttributeCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeRemoveAttributeRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
-                                                        static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectRemoveAttributeCmdRep::Logged() const { return LoggedAs<LoggedObjectRemoveAttribute>(); }
-
 void CZulObjectRemoveAttributeCmdRep::Write(CZulODBCConnection& database) const {
   CZulObjectDeleteValueCmd(m_LID, m_DID, m_Value).RunOn(database);
 }
@@ -330,10 +295,6 @@ void CZulObjectRemoveAttributeCmdRep::Apply(const CZulObject& object, CZulObject
   if (stored == data.m_Attributes.end()) return;
   data.m_Attributes.erase(stored);
   UnfileValue(object, m_Value, /*lastOfType=*/true);
-}
-
-void CZulObjectRemoveAttributeCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
-  CZulObjectRemoveAttributeCmd(object, m_Value, flag, m_Time).SendLocal();
 }
 
 // Adding a value.
@@ -348,13 +309,6 @@ void CZulObjectAddKeywordCmdRep::Prepare(const CZulObject& object, const CZulObj
   m_Value.SetSequence(data.NextSequence(m_Value.GetType()));
   static_cast<void>(object);
 }
-
-CZulLogEntry CZulObjectAddKeywordCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeAddKeywordRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
-                                                   static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectAddKeywordCmdRep::Logged() const { return LoggedAs<LoggedObjectAddKeyword>(); }
 
 void CZulObjectAddKeywordCmdRep::Write(CZulODBCConnection& database) const {
   if (IsNative(m_Value)) {
@@ -372,10 +326,6 @@ void CZulObjectAddKeywordCmdRep::Apply(const CZulObject& object, CZulObjectRep& 
   FileValue(object, m_Value);
 }
 
-void CZulObjectAddKeywordCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
-  CZulObjectAddKeywordCmd(object, m_Value, flag, m_Time).SendLocal();
-}
-
 // Removing a value.
 
 auto CZulObjectRemoveKeywordCmdRep::Find(const CZulObjectRep& data) const -> Presence {
@@ -386,13 +336,6 @@ void CZulObjectRemoveKeywordCmdRep::Prepare(const CZulObject& /*object*/, const 
   if (IsNative(m_Value)) return;
   if (const auto stored = data.m_Keywords.find(m_Value); stored != data.m_Keywords.end()) m_Value = *stored;
 }
-
-CZulLogEntry CZulObjectRemoveKeywordCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeRemoveKeywordRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
-                                                      static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectRemoveKeywordCmdRep::Logged() const { return LoggedAs<LoggedObjectRemoveKeyword>(); }
 
 void CZulObjectRemoveKeywordCmdRep::Write(CZulODBCConnection& database) const {
   if (IsNative(m_Value)) {
@@ -407,22 +350,11 @@ void CZulObjectRemoveKeywordCmdRep::Apply(const CZulObject& object, CZulObjectRe
   UnfileValue(object, m_Value, /*lastOfType=*/!HoldsType(data, m_Value.GetType()));
 }
 
-void CZulObjectRemoveKeywordCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
-  CZulObjectRemoveKeywordCmd(object, m_Value, flag, m_Time).SendLocal();
-}
-
 // Removing every value of a type.
 
 auto CZulObjectRemoveKeywordsCmdRep::Find(const CZulObjectRep& data) const -> Presence {
   return HoldsType(data, m_Value.GetType()) ? Presence::Goes : Presence::Late;
 }
-
-CZulLogEntry CZulObjectRemoveKeywordsCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeRemoveKeywordsRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
-                                                       static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectRemoveKeywordsCmdRep::Logged() const { return LoggedAs<LoggedObjectRemoveKeywords>(); }
 
 void CZulObjectRemoveKeywordsCmdRep::Write(CZulODBCConnection& database) const {
   if (IsNative(m_Value)) {
@@ -442,10 +374,6 @@ void CZulObjectRemoveKeywordsCmdRep::Apply(const CZulObject& object, CZulObjectR
   RemoveKeywordsLocally(data, m_Value);
 }
 
-void CZulObjectRemoveKeywordsCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
-  CZulObjectRemoveKeywordsCmd(object, m_Value, flag, m_Time).SendLocal();
-}
-
 // Replacing the values of a type by one.
 
 // The value is the only one of its type, so it starts the numbering again. A copy takes the owner's sequence.
@@ -453,13 +381,6 @@ void CZulObjectReplaceKeywordCmdRep::Prepare(const CZulObject& /*object*/, const
   if (IsNative(m_Value) || m_LocalFlag == LocalFlag::Copy) return;
   m_Value.SetSequence(0);
 }
-
-CZulLogEntry CZulObjectReplaceKeywordCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeReplaceKeywordRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Value,
-                                                       static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectReplaceKeywordCmdRep::Logged() const { return LoggedAs<LoggedObjectReplaceKeyword>(); }
 
 void CZulObjectReplaceKeywordCmdRep::Write(CZulODBCConnection& database) const {
   if (IsNative(m_Value)) {
@@ -480,8 +401,4 @@ void CZulObjectReplaceKeywordCmdRep::Apply(const CZulObject& object, CZulObjectR
   RemoveKeywordsLocally(data, m_Value);
   AddKeywordLocally(object, data, m_Value);
   FileValue(object, m_Value);
-}
-
-void CZulObjectReplaceKeywordCmdRep::Mirror(const CZulObject& object, LocalFlag flag) const {
-  CZulObjectReplaceKeywordCmd(object, m_Value, flag, m_Time).SendLocal();
 }

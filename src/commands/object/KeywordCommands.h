@@ -12,6 +12,7 @@
 
 #include "commands/CZulCmdRepT.h"
 #include "database/Records.h"
+#include "objects/ObjectLogEntries.h"
 
 class CZulObjectRep;
 
@@ -21,14 +22,6 @@ namespace zul {
 constexpr CommandTraits ObjectChangeTraits(const char* name) {
   return {.name = name, .login = true, .logged = true, .fromPeers = true, .rebuiltLogged = false};
 }
-
-/// What a change is to the copy where it ends. A value row of our own server's type is always `Local` 1; the flag
-/// decides only about the others.
-enum class LocalFlag : int32_t {
-  Copy = 0,      ///< repeats on our copy what another server has taken
-  Normal = 1,    ///< made by a user; other servers' values are copies
-  Conflict = 2,  ///< the object is in conflict: other servers' values are part of the conflict copy
-};
 
 /// Look-ups of the commands in an object's data as it is, whoever may read what.
 bool HoldsValue(const CZulObjectRep& data, const CZulKeyword& value);
@@ -181,8 +174,8 @@ class CZulObjectValueChangeCmdRep : public CZulObjectChangeCmdRep {
 
   zul::LID TypeLID() const;
   zul::Locality Row() const;
-  template <class Record>
-  CZulLogEntry LoggedAs() const;
+  /// The head of the change's records, for the server `destination`.
+  zul::ObjectHead HeadFor(zul::LID destination) const;
 
   CZulKeyword m_Value;
 
@@ -192,38 +185,81 @@ class CZulObjectValueChangeCmdRep : public CZulObjectChangeCmdRep {
   void FileUnderUnfiled(const CZulObject& object) const;
 };
 
+/// One change of a value: `Derived` adds its traits, its reply and its steps Find, Write and Apply, and Prepare where
+/// the value needs it; this makes its two records and the command again for the local copy.
+///
+/// The logged record keeps the times that the change was made against and the one that it got here, so that the
+/// object's server takes that too. The queued one keeps the object's times as this process knows them, and raises
+/// InvalidObject when the process does not know the object.
+template <class Derived, zul::ObjectOp kOperation, class Value>
+class CZulObjectValueChangeCmdRepT : public CZulCmdRepT<Derived, CZulObjectValueChangeCmdRep> {
+  using Base = CZulCmdRepT<Derived, CZulObjectValueChangeCmdRep>;
+
+ public:
+  static constexpr zul::ObjectOp kOp = kOperation;
+  using RecordValue = Value;
+
+  CZulObjectValueChangeCmdRepT() = default;
+  using Base::Base;
+
+  /// The record of the change for `destination`, while that server is off line.
+  CZulLogEntry Logged(zul::LID destination) const {
+    zul::LoggedObjectValueChange<Derived> record{};
+    record.value = this->m_Value;
+    record.lastModified = this->m_LastModified;
+    record.conflictTime = this->m_ConflictTime;
+    record.time = this->m_Time;
+    return CZulObjectLogEntryRep::Logged(this->HeadFor(destination), record);
+  }
+
+  /// The record of the change's rows, for the command cache of `destination`.
+  CZulLogEntry Queued(zul::LID destination) const {
+    const CZulObject object = this->Object();
+    zul::QueuedObjectValueChange<Derived> record{};
+    record.value = this->m_Value;
+    record.lastModified = object.GetLastModified(/*fetch=*/true);
+    record.conflictTime = object.GetConflictTime();
+    return CZulObjectLogEntryRep::Queued(this->HeadFor(destination), record);
+  }
+
+ private:
+  CZulLogEntry Queued() const final { return Queued(this->GetDestinationLID()); }
+  CZulLogEntry Logged() const final { return Logged(this->GetDestinationLID()); }
+  void Mirror(const CZulObject& object, zul::LocalFlag flag) const final {
+    CZulCmdT<Derived>(object, this->m_Value, flag, this->m_Time).SendLocal();
+  }
+};
+
 // The six commands differ in what they find, write and change. The log entries of their off-line servers repeat them.
 
 /// Files an object under a category. Removing its last filing category, or adding its first, also changes
 /// "_Unfiled".
 class CZulObjectAddAttributeCmdRep final
-    : public CZulCmdRepT<CZulObjectAddAttributeCmdRep, CZulObjectValueChangeCmdRep> {
+    : public CZulObjectValueChangeCmdRepT<CZulObjectAddAttributeCmdRep, zul::ObjectOp::AddAttribute, CZulAttribute> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectAddAttributeCmdRep");
 
   CZulObjectAddAttributeCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
+  using CZulObjectValueChangeCmdRepT::CZulObjectValueChangeCmdRepT;
 
   void Reply(auto& wire) { wire(m_Time, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = false, .adds = true, .removes = false}; }
   Presence Find(const CZulObjectRep& data) const override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged() const override;
   void Write(CZulODBCConnection& database) const override;
   void Apply(const CZulObject& object, CZulObjectRep& data) const override;
-  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
 };
 using CZulObjectAddAttributeCmd = CZulCmdT<CZulObjectAddAttributeCmdRep>;
 
 class CZulObjectRemoveAttributeCmdRep final
-    : public CZulCmdRepT<CZulObjectRemoveAttributeCmdRep, CZulObjectValueChangeCmdRep> {
+    : public CZulObjectValueChangeCmdRepT<CZulObjectRemoveAttributeCmdRep, zul::ObjectOp::RemoveAttribute,
+                                          CZulAttribute> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectRemoveAttributeCmdRep");
 
   CZulObjectRemoveAttributeCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
+  using CZulObjectValueChangeCmdRepT::CZulObjectValueChangeCmdRepT;
 
   void Reply(auto& wire) { wire(m_Time, m_Stale); }
 
@@ -231,22 +267,20 @@ class CZulObjectRemoveAttributeCmdRep final
   Form Kind() const override { return {.isKeyword = false, .adds = false, .removes = true}; }
   Presence Find(const CZulObjectRep& data) const override;
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged() const override;
   void Write(CZulODBCConnection& database) const override;
   void Apply(const CZulObject& object, CZulObjectRep& data) const override;
-  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
   CZulType Announced() const override { return CZulType::NoType; }
 };
 using CZulObjectRemoveAttributeCmd = CZulCmdT<CZulObjectRemoveAttributeCmdRep>;
 
 /// Adds one value. The reply carries it with the sequence that it was stored under.
-class CZulObjectAddKeywordCmdRep final : public CZulCmdRepT<CZulObjectAddKeywordCmdRep, CZulObjectValueChangeCmdRep> {
+class CZulObjectAddKeywordCmdRep final
+    : public CZulObjectValueChangeCmdRepT<CZulObjectAddKeywordCmdRep, zul::ObjectOp::AddKeyword, CZulKeyword> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectAddKeywordCmdRep");
 
   CZulObjectAddKeywordCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
+  using CZulObjectValueChangeCmdRepT::CZulObjectValueChangeCmdRepT;
 
   void Reply(auto& wire) { wire(m_Value, m_Time, m_Stale); }
 
@@ -254,22 +288,19 @@ class CZulObjectAddKeywordCmdRep final : public CZulCmdRepT<CZulObjectAddKeyword
   Form Kind() const override { return {.isKeyword = true, .adds = true, .removes = false}; }
   Presence Find(const CZulObjectRep& data) const override;
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged() const override;
   void Write(CZulODBCConnection& database) const override;
   void Apply(const CZulObject& object, CZulObjectRep& data) const override;
-  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
 };
 using CZulObjectAddKeywordCmd = CZulCmdT<CZulObjectAddKeywordCmdRep>;
 
 /// Removes one value, the one of that type that is equal to the given one.
 class CZulObjectRemoveKeywordCmdRep final
-    : public CZulCmdRepT<CZulObjectRemoveKeywordCmdRep, CZulObjectValueChangeCmdRep> {
+    : public CZulObjectValueChangeCmdRepT<CZulObjectRemoveKeywordCmdRep, zul::ObjectOp::RemoveKeyword, CZulKeyword> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectRemoveKeywordCmdRep");
 
   CZulObjectRemoveKeywordCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
+  using CZulObjectValueChangeCmdRepT::CZulObjectValueChangeCmdRepT;
 
   void Reply(auto& wire) { wire(m_Time, m_Stale); }
 
@@ -277,45 +308,39 @@ class CZulObjectRemoveKeywordCmdRep final
   Form Kind() const override { return {.isKeyword = true, .adds = false, .removes = true}; }
   Presence Find(const CZulObjectRep& data) const override;
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged() const override;
   void Write(CZulODBCConnection& database) const override;
   void Apply(const CZulObject& object, CZulObjectRep& data) const override;
-  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
   CZulType Announced() const override { return CZulType::NoType; }
 };
 using CZulObjectRemoveKeywordCmd = CZulCmdT<CZulObjectRemoveKeywordCmdRep>;
 
 /// Removes every value of the keyword's type; only the type of the keyword counts.
 class CZulObjectRemoveKeywordsCmdRep final
-    : public CZulCmdRepT<CZulObjectRemoveKeywordsCmdRep, CZulObjectValueChangeCmdRep> {
+    : public CZulObjectValueChangeCmdRepT<CZulObjectRemoveKeywordsCmdRep, zul::ObjectOp::RemoveKeywords, CZulKeyword> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectRemoveKeywordsCmdRep");
 
   CZulObjectRemoveKeywordsCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
+  using CZulObjectValueChangeCmdRepT::CZulObjectValueChangeCmdRepT;
 
   void Reply(auto& wire) { wire(m_Time, m_Conflict, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = true, .adds = false, .removes = true}; }
   Presence Find(const CZulObjectRep& data) const override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged() const override;
   void Write(CZulODBCConnection& database) const override;
   void Apply(const CZulObject& object, CZulObjectRep& data) const override;
-  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
 };
 using CZulObjectRemoveKeywordsCmd = CZulCmdT<CZulObjectRemoveKeywordsCmdRep>;
 
 /// Makes the keyword the only value of its type. The reply carries the sequence that it was stored under.
 class CZulObjectReplaceKeywordCmdRep final
-    : public CZulCmdRepT<CZulObjectReplaceKeywordCmdRep, CZulObjectValueChangeCmdRep> {
+    : public CZulObjectValueChangeCmdRepT<CZulObjectReplaceKeywordCmdRep, zul::ObjectOp::ReplaceKeyword, CZulKeyword> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectReplaceKeywordCmdRep");
 
   CZulObjectReplaceKeywordCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
+  using CZulObjectValueChangeCmdRepT::CZulObjectValueChangeCmdRepT;
 
   void Reply(auto& wire);
 
@@ -323,11 +348,8 @@ class CZulObjectReplaceKeywordCmdRep final
   Form Kind() const override { return {.isKeyword = true, .adds = true, .removes = true}; }
   Presence Find(const CZulObjectRep& /*data*/) const override { return Presence::Goes; }
   void Prepare(const CZulObject& object, const CZulObjectRep& data) override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged() const override;
   void Write(CZulODBCConnection& database) const override;
   void Apply(const CZulObject& object, CZulObjectRep& data) const override;
-  void Mirror(const CZulObject& object, zul::LocalFlag flag) const override;
 };
 using CZulObjectReplaceKeywordCmd = CZulCmdT<CZulObjectReplaceKeywordCmdRep>;
 
@@ -338,3 +360,29 @@ void CZulObjectReplaceKeywordCmdRep::Reply(auto& wire) {
     if (!m_Value.IsNull()) m_Value.SetSequence(sequence);
   }
 }
+
+namespace zul {
+
+template <class Command>
+struct LoggedObjectValueChange : ObjectValueRecord<Command::kOp, typename Command::RecordValue> {
+  CZulDateTime time;
+
+  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime, time); }
+  /// Sends the change again, with the times that it was made against. A record of no value does nothing.
+  void Replay(const ObjectHead& head) const {
+    if (this->value.IsNull()) return;
+    CZulCmdT<Command>(head.Object(), this->value, head.Flag(), time, this->lastModified, this->conflictTime)
+        .Send(head.destination);
+  }
+};
+
+template <class Command>
+struct QueuedObjectValueChange : ObjectValueRecord<Command::kOp, typename Command::RecordValue> {
+  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const {
+    if (this->value.IsNull()) return;
+    CZulCmdT<Command>(head.lid, head.did, head.scope, this->value, head.Flag()).RunOn(database);
+  }
+};
+
+}  // namespace zul

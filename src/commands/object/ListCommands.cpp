@@ -333,12 +333,7 @@ template <class Record>
 CZulLogEntry LoggedList(LID destination, const CZulObjectChangeCmdRep& command, LID lid, DID did, Scope scope,
                         const auto& list, const CZulDateTime& lastModified, const CZulDateTime& conflictTime,
                         const CZulDateTime& time) {
-  ObjectHead head{};
-  static_cast<LogHead&>(head) = LogHead::For(destination, lid);
-  head.mode = static_cast<int32_t>(LocalFlag::Normal);
-  head.lid = lid;
-  head.did = did;
-  head.scope = scope;
+  const ObjectHead head = ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::ModeOf(LocalFlag::Normal));
   Record record{};
   record.value = list;
   record.lastModified = lastModified;

@@ -19,13 +19,7 @@ using namespace zul;
 namespace {
 
 ObjectHead LoggedHead(LID destination, LID lid, DID did, Scope scope) {
-  ObjectHead head{};
-  static_cast<LogHead&>(head) = LogHead::For(destination, lid);
-  head.mode = 1;
-  head.lid = lid;
-  head.did = did;
-  head.scope = scope;
-  return head;
+  return ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::kLoggedMode);
 }
 
 StoredKey KeyOf(const CZulUser& user) {

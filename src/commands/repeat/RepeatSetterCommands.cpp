@@ -11,6 +11,8 @@
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatText.h"
 #include "commands/repeat/RepeatRows.h"
+#include "database/CZulODBCConnection.h"
+#include "database/statements/EventRepeatStatements.h"
 
 using namespace zul;
 
@@ -38,6 +40,13 @@ CZulDateTime HeldStamp(const CZulOID& spec) {
   const CZulEventRepeatOIDRepAccessor held(spec, /*fetch=*/false);
   if (!held.GetDataRep()) return CZulDateTime::NoDate;
   return spec.GetLastModified(/*fetch=*/false);
+}
+
+template <class Statement, class... Value>
+void Update(CZulODBCConnection& database, const RepeatHead& head, const RepeatTimes& times, const Value&... value) {
+  const size_t changed =
+      database.Borrow<Statement>().Execute(times.timeStamp, value..., head.Key(), times.lastModified).RowCount();
+  if (changed == 0) throw CZulException(Error::Conflict);
 }
 
 }  // namespace
@@ -107,11 +116,6 @@ bool CZulEventRepeatChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
   return true;
 }
 
-template <class Derived, class Value>
-void CZulEventRepeatSetCmdRepT<Derived, Value>::Refresh(const CZulDateTime& lastModified) const {
-  CZulCmdT<Derived>(this->m_LID, this->m_DID, m_Value, lastModified, this->m_Timestamp).SendLocal();
-}
-
 // Base event.
 
 CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(const CZulEventRepeatSpec& spec,
@@ -120,44 +124,25 @@ CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(const CZulE
                                                                      const CZulLogEntry& entry)
     : CZulEventRepeatSetCmdRepT(spec, RecordedOID::Of(event), timeStamp, entry) {}
 
-CZulEventRepeatSetBaseEventCmdRep::CZulEventRepeatSetBaseEventCmdRep(LID lid, DID did, const RecordedOID& event,
-                                                                     const CZulDateTime& lastModified,
-                                                                     const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, event, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulEventRepeatSetBaseEventCmdRep::Queued(LID destination) const {
-  return CZulEventRepeatLogEntry::MakeSetBaseEventRequest(destination, m_LID, m_DID, Event(), m_LastModified,
-                                                          m_Timestamp);
-}
-
 CZulOID CZulEventRepeatSetBaseEventCmdRep::Event() const { return BaseEventOf({m_Value.lid, m_Value.did}); }
 
 void CZulEventRepeatSetBaseEventCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   data.m_BaseEvent = CZulEvent(Event());
 }
 
+RecordedOID CZulEventRepeatSetBaseEventCmdRep::QueuedValue() const { return RecordedOID::Of(Event()); }
+
+// None, for no base event, is stored as zeros.
+void CZulEventRepeatSetBaseEventCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                 const RepeatTimes& times, const RecordedOID& value) {
+  Update<CZulODBCEventRepeatSetBaseEventStatement>(database, head, times, StoredKey{value.lid, value.did});
+}
+
 // Patterns.
 
 CZulEventRepeatSetPatternsCmdRep::CZulEventRepeatSetPatternsCmdRep() = default;
 
-CZulEventRepeatSetPatternsCmdRep::CZulEventRepeatSetPatternsCmdRep(const CZulEventRepeatSpec& spec,
-                                                                   const CZulList<CZulEventRepeatPattern>& patterns,
-                                                                   const CZulDateTime& timeStamp,
-                                                                   const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, patterns, timeStamp, entry) {}
-
-CZulEventRepeatSetPatternsCmdRep::CZulEventRepeatSetPatternsCmdRep(LID lid, DID did,
-                                                                   const CZulList<CZulEventRepeatPattern>& patterns,
-                                                                   const CZulDateTime& lastModified,
-                                                                   const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, patterns, lastModified, timeStamp) {}
-
 CZulEventRepeatSetPatternsCmdRep::~CZulEventRepeatSetPatternsCmdRep() = default;
-
-CZulEventRepeatLogEntry CZulEventRepeatSetPatternsCmdRep::Queued(LID destination) const {
-  return CZulEventRepeatLogEntry::MakeSetPatternsRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
-                                                         m_Timestamp);
-}
 
 void CZulEventRepeatSetPatternsCmdRep::Check(CZulEventRepeatSpecRep& /*data*/) const { CheckStoredPatterns(m_Value); }
 
@@ -165,63 +150,34 @@ void CZulEventRepeatSetPatternsCmdRep::Apply(CZulEventRepeatSpecRep& data) const
 
 // Description.
 
-CZulEventRepeatSetDescriptionCmdRep::CZulEventRepeatSetDescriptionCmdRep(const CZulEventRepeatSpec& spec,
-                                                                         const CZulString& description,
-                                                                         const CZulDateTime& timeStamp,
-                                                                         const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, description, timeStamp, entry) {}
-
-CZulEventRepeatSetDescriptionCmdRep::CZulEventRepeatSetDescriptionCmdRep(LID lid, DID did,
-                                                                         const CZulString& description,
-                                                                         const CZulDateTime& lastModified,
-                                                                         const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, description, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulEventRepeatSetDescriptionCmdRep::Queued(LID destination) const {
-  return CZulEventRepeatLogEntry::MakeSetDescriptionRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
-                                                            m_Timestamp);
-}
-
 void CZulEventRepeatSetDescriptionCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   data.m_Description = StoredDescription(m_Value);
 }
 
-// Period.
-
-CZulEventRepeatSetPeriodCmdRep::CZulEventRepeatSetPeriodCmdRep(const CZulEventRepeatSpec& spec, int32_t period,
-                                                               const CZulDateTime& timeStamp, const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, period, timeStamp, entry) {}
-
-CZulEventRepeatSetPeriodCmdRep::CZulEventRepeatSetPeriodCmdRep(LID lid, DID did, int32_t period,
-                                                               const CZulDateTime& lastModified,
-                                                               const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, period, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulEventRepeatSetPeriodCmdRep::Queued(LID destination) const {
-  return CZulEventRepeatLogEntry::MakeSetPeriodRequest(destination, m_LID, m_DID, m_Value, m_LastModified, m_Timestamp);
+void CZulEventRepeatSetDescriptionCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                   const RepeatTimes& times, const CZulString& value) {
+  Update<CZulODBCEventRepeatSetDescriptionStatement>(database, head, times, RepeatDescription(value));
 }
+
+void CZulEventRepeatSetPatternsCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                const RepeatTimes& times,
+                                                const CZulList<CZulEventRepeatPattern>& value) {
+  Update<CZulODBCEventRepeatSetPatternsStatement>(database, head, times, static_cast<uint8_t>(value.size()),
+                                                  PatternText(EncodePatternText(value)));
+}
+
+// Period.
 
 void CZulEventRepeatSetPeriodCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   data.m_Period = static_cast<CZulEventRepeatSpec::PERIOD>(m_Value);
 }
 
-// End date.
-
-CZulIntervalEventRepeatSetEndDateCmdRep::CZulIntervalEventRepeatSetEndDateCmdRep(
-    const CZulIntervalEventRepeatSpec& spec, const CZulDateTime& endDate, const CZulDateTime& timeStamp,
-    const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, endDate, timeStamp, entry) {}
-
-CZulIntervalEventRepeatSetEndDateCmdRep::CZulIntervalEventRepeatSetEndDateCmdRep(LID lid, DID did,
-                                                                                 const CZulDateTime& endDate,
-                                                                                 const CZulDateTime& lastModified,
-                                                                                 const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, endDate, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulIntervalEventRepeatSetEndDateCmdRep::Queued(LID destination) const {
-  return CZulIntervalEventRepeatLogEntry::MakeSetEndDateRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
-                                                                m_Timestamp);
+void CZulEventRepeatSetPeriodCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                              const RepeatTimes& times, const int32_t& value) {
+  Update<CZulODBCEventRepeatSetPeriodStatement>(database, head, times, static_cast<uint8_t>(value));
 }
+
+// End date.
 
 void CZulIntervalEventRepeatSetEndDateCmdRep::Check(CZulEventRepeatSpecRep& data) const {
   Kind<CZulIntervalEventRepeatSpecRep>(data);
@@ -234,21 +190,12 @@ void CZulIntervalEventRepeatSetEndDateCmdRep::Apply(CZulEventRepeatSpecRep& data
   interval.m_EventCount = 0;
 }
 
-// Event count.
-
-CZulIntervalEventRepeatSetEventCountCmdRep::CZulIntervalEventRepeatSetEventCountCmdRep(
-    const CZulIntervalEventRepeatSpec& spec, int32_t count, const CZulDateTime& timeStamp, const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, count, timeStamp, entry) {}
-
-CZulIntervalEventRepeatSetEventCountCmdRep::CZulIntervalEventRepeatSetEventCountCmdRep(LID lid, DID did, int32_t count,
-                                                                                       const CZulDateTime& lastModified,
-                                                                                       const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, count, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulIntervalEventRepeatSetEventCountCmdRep::Queued(LID destination) const {
-  return CZulIntervalEventRepeatLogEntry::MakeSetEventCountRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
-                                                                   m_Timestamp);
+void CZulIntervalEventRepeatSetEndDateCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                       const RepeatTimes& times, const CZulDateTime& value) {
+  Update<CZulODBCIntervalEventRepeatSetEndDateStatement>(database, head, times, value);
 }
+
+// Event count.
 
 void CZulIntervalEventRepeatSetEventCountCmdRep::Check(CZulEventRepeatSpecRep& data) const {
   Kind<CZulIntervalEventRepeatSpecRep>(data);
@@ -261,21 +208,12 @@ void CZulIntervalEventRepeatSetEventCountCmdRep::Apply(CZulEventRepeatSpecRep& d
   interval.m_EndDate = CZulDateTime::NoDate;
 }
 
-// Interval.
-
-CZulIntervalEventRepeatSetIntervalCmdRep::CZulIntervalEventRepeatSetIntervalCmdRep(
-    const CZulIntervalEventRepeatSpec& spec, int32_t interval, const CZulDateTime& timeStamp, const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, interval, timeStamp, entry) {}
-
-CZulIntervalEventRepeatSetIntervalCmdRep::CZulIntervalEventRepeatSetIntervalCmdRep(LID lid, DID did, int32_t interval,
-                                                                                   const CZulDateTime& lastModified,
-                                                                                   const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, interval, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulIntervalEventRepeatSetIntervalCmdRep::Queued(LID destination) const {
-  return CZulIntervalEventRepeatLogEntry::MakeSetIntervalRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
-                                                                 m_Timestamp);
+void CZulIntervalEventRepeatSetEventCountCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                          const RepeatTimes& times, const int32_t& value) {
+  Update<CZulODBCIntervalEventRepeatSetEventCountStatement>(database, head, times, value);
 }
+
+// Interval.
 
 void CZulIntervalEventRepeatSetIntervalCmdRep::Check(CZulEventRepeatSpecRep& data) const {
   Kind<CZulIntervalEventRepeatSpecRep>(data);
@@ -285,24 +223,12 @@ void CZulIntervalEventRepeatSetIntervalCmdRep::Apply(CZulEventRepeatSpecRep& dat
   Kind<CZulIntervalEventRepeatSpecRep>(data).m_Interval = m_Value;
 }
 
-// Occurrences.
-
-CZulListEventRepeatSetOccurrencesCmdRep::CZulListEventRepeatSetOccurrencesCmdRep(const CZulListEventRepeatSpec& spec,
-                                                                                 const CZulList<int32_t>& occurrences,
-                                                                                 const CZulDateTime& timeStamp,
-                                                                                 const CZulLogEntry& entry)
-    : CZulEventRepeatSetCmdRepT(spec, occurrences, timeStamp, entry) {}
-
-CZulListEventRepeatSetOccurrencesCmdRep::CZulListEventRepeatSetOccurrencesCmdRep(LID lid, DID did,
-                                                                                 const CZulList<int32_t>& occurrences,
-                                                                                 const CZulDateTime& lastModified,
-                                                                                 const CZulDateTime& timeStamp)
-    : CZulEventRepeatSetCmdRepT(lid, did, occurrences, lastModified, timeStamp) {}
-
-CZulEventRepeatLogEntry CZulListEventRepeatSetOccurrencesCmdRep::Queued(LID destination) const {
-  return CZulListEventRepeatLogEntry::MakeSetOccurrencesRequest(destination, m_LID, m_DID, m_Value, m_LastModified,
-                                                                m_Timestamp);
+void CZulIntervalEventRepeatSetIntervalCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                        const RepeatTimes& times, const int32_t& value) {
+  Update<CZulODBCIntervalEventRepeatSetIntervalStatement>(database, head, times, value);
 }
+
+// Occurrences.
 
 void CZulListEventRepeatSetOccurrencesCmdRep::Check(CZulEventRepeatSpecRep& data) const {
   Kind<CZulListEventRepeatSpecRep>(data);
@@ -311,6 +237,12 @@ void CZulListEventRepeatSetOccurrencesCmdRep::Check(CZulEventRepeatSpecRep& data
 
 void CZulListEventRepeatSetOccurrencesCmdRep::Apply(CZulEventRepeatSpecRep& data) const {
   Kind<CZulListEventRepeatSpecRep>(data).m_Occurrences = m_Value;
+}
+
+void CZulListEventRepeatSetOccurrencesCmdRep::WriteRow(CZulODBCConnection& database, const RepeatHead& head,
+                                                       const RepeatTimes& times, const CZulList<int32_t>& value) {
+  Update<CZulODBCListEventRepeatSetOccurrencesStatement>(database, head, times,
+                                                         OccurrenceText(EncodeOccurrenceListText(value)));
 }
 
 // Update.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <zul/calendar/CZulEventRepeatSpec.h>
 #include <zul/foundation/CZulList.h>
 #include <zul/foundation/CZulString.h>
 #include <zul/values/CZulDateTime.h>
@@ -13,7 +14,6 @@
 #include "values/CZulOIDRep.h"
 
 class CZulEventRepeatPattern;
-class CZulEventRepeatSpec;
 class CZulEventRepeatSpecRep;
 class CZulIntervalEventRepeatSpec;
 class CZulListEventRepeatSpec;
@@ -79,61 +79,95 @@ constexpr CommandTraits RepeatChangeTraits(const char* name) {
 
 }  // namespace zul
 
-/// A change of one value, `Value` as it travels.
-template <class Derived, class Value>
+/// A change of one value, `Value` as it travels and as its records hold it, of a specification that `Spec` handles.
+/// `Derived` adds its traits, the check and the change of the copy in memory, and WriteRow, the change of the row only
+/// while it has the time stamp that the sender saw (else Conflict, and nothing changes); this makes its records, which
+/// `Kind` reads, and the same change again for the local copy.
+template <class Derived, zul::RepeatOp kOperation, class Value, class Kind, class Spec>
 class CZulEventRepeatSetCmdRepT : public CZulCmdRepT<Derived, CZulEventRepeatChangeCmdRep> {
  public:
+  static constexpr zul::RepeatOp kOp = kOperation;
+  using RecordValue = Value;
+  using SpecHandle = Spec;
+
   CZulEventRepeatSetCmdRepT() = default;
-  CZulEventRepeatSetCmdRepT(const CZulOID& spec, const Value& value, const CZulDateTime& timeStamp,
+  CZulEventRepeatSetCmdRepT(const Spec& spec, const Value& value, const CZulDateTime& timeStamp,
                             const CZulLogEntry& entry)
       : CZulCmdRepT<Derived, CZulEventRepeatChangeCmdRep>(spec, timeStamp, entry), m_Value(value) {}
   CZulEventRepeatSetCmdRepT(zul::LID lid, zul::DID did, const Value& value, const CZulDateTime& lastModified,
                             const CZulDateTime& timeStamp)
       : CZulCmdRepT<Derived, CZulEventRepeatChangeCmdRep>(lid, did, lastModified, timeStamp), m_Value(value) {}
 
+  /// The record of the operation that sends the change of `spec` to `destination`; replaying it sends it again.
+  static CZulLogEntry Logged(zul::LID destination, const Spec& spec, const Value& value) {
+    return Kind::Logged(zul::RepeatHead::For(destination, spec.GetLocationID(), spec.GetDataID()),
+                        zul::LoggedRepeatSet<Derived>{value});
+  }
+
+  /// Sends the change of `spec` to `destination`, with the record that replaying sends it again from.
+  static void Send(zul::LID destination, const Spec& spec, const Value& value) {
+    CZulCmdT<Derived>(spec, value, CZulDateTime::NoDate, Logged(destination, spec, value)).Send(destination);
+  }
+
   const Value& GetValue() const { return m_Value; }
 
   void Request(auto& wire) { wire(this->m_LID, this->m_DID, m_Value, this->m_LastModified, this->m_Timestamp); }
 
+  CZulEventRepeatLogEntry Queued(zul::LID destination) const final {
+    const Value& value = static_cast<const Derived&>(*this).QueuedValue();
+    return CZulEventRepeatLogEntry(
+        Kind::Queued(zul::RepeatHead::For(destination, this->m_LID, this->m_DID),
+                     zul::QueuedRepeatSet<Derived>{value, {this->m_LastModified, this->m_Timestamp}}));
+  }
+  /// What the queued record holds.
+  const Value& QueuedValue() const { return m_Value; }
+
  protected:
-  void Refresh(const CZulDateTime& lastModified) const final;
+  void Refresh(const CZulDateTime& lastModified) const final {
+    CZulCmdT<Derived>(this->m_LID, this->m_DID, m_Value, lastModified, this->m_Timestamp).SendLocal();
+  }
 
   Value m_Value{};
 };
 
 class CZulEventRepeatSetBaseEventCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetBaseEventCmdRep, zul::RecordedOID> {
+    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetBaseEventCmdRep, zul::RepeatOp::SetBaseEvent, zul::RecordedOID,
+                                       CZulEventRepeatLogEntryRep, CZulEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulEventRepeatSetBaseEventCmdRep");
 
   CZulEventRepeatSetBaseEventCmdRep() = default;
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
   CZulEventRepeatSetBaseEventCmdRep(const CZulEventRepeatSpec& spec, const CZulOID& event,
                                     const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulEventRepeatSetBaseEventCmdRep(zul::LID lid, zul::DID did, const zul::RecordedOID& event,
-                                    const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const zul::RecordedOID& value);
+  /// The base event as it is found here.
+  zul::RecordedOID QueuedValue() const;
 
  private:
   CZulOID Event() const;
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
 using CZulEventRepeatSetBaseEventCmd = CZulCmdT<CZulEventRepeatSetBaseEventCmdRep>;
 
 /// At most three patterns, each of at most 31 values, fit the row.
 class CZulEventRepeatSetPatternsCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetPatternsCmdRep, CZulList<CZulEventRepeatPattern>> {
+    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetPatternsCmdRep, zul::RepeatOp::SetPatterns,
+                                       CZulList<CZulEventRepeatPattern>, CZulEventRepeatLogEntryRep,
+                                       CZulEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulEventRepeatSetPatternsCmdRep");
 
   CZulEventRepeatSetPatternsCmdRep();
-  CZulEventRepeatSetPatternsCmdRep(const CZulEventRepeatSpec& spec, const CZulList<CZulEventRepeatPattern>& patterns,
-                                   const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulEventRepeatSetPatternsCmdRep(zul::LID lid, zul::DID did, const CZulList<CZulEventRepeatPattern>& patterns,
-                                   const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
   ~CZulEventRepeatSetPatternsCmdRep() override;
 
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const CZulList<CZulEventRepeatPattern>& value);
+
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
@@ -141,52 +175,53 @@ using CZulEventRepeatSetPatternsCmd = CZulCmdT<CZulEventRepeatSetPatternsCmdRep>
 
 /// The row keeps the first 254 characters.
 class CZulEventRepeatSetDescriptionCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetDescriptionCmdRep, CZulString> {
+    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetDescriptionCmdRep, zul::RepeatOp::SetDescription, CZulString,
+                                       CZulEventRepeatLogEntryRep, CZulEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulEventRepeatSetDescriptionCmdRep");
 
   CZulEventRepeatSetDescriptionCmdRep() = default;
-  CZulEventRepeatSetDescriptionCmdRep(const CZulEventRepeatSpec& spec, const CZulString& description,
-                                      const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulEventRepeatSetDescriptionCmdRep(zul::LID lid, zul::DID did, const CZulString& description,
-                                      const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const CZulString& value);
 
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
 using CZulEventRepeatSetDescriptionCmd = CZulCmdT<CZulEventRepeatSetDescriptionCmdRep>;
 
-class CZulEventRepeatSetPeriodCmdRep final : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetPeriodCmdRep, int32_t> {
+class CZulEventRepeatSetPeriodCmdRep final
+    : public CZulEventRepeatSetCmdRepT<CZulEventRepeatSetPeriodCmdRep, zul::RepeatOp::SetPeriod, int32_t,
+                                       CZulEventRepeatLogEntryRep, CZulEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulEventRepeatSetPeriodCmdRep");
 
   CZulEventRepeatSetPeriodCmdRep() = default;
-  CZulEventRepeatSetPeriodCmdRep(const CZulEventRepeatSpec& spec, int32_t period, const CZulDateTime& timeStamp,
-                                 const CZulLogEntry& entry);
-  CZulEventRepeatSetPeriodCmdRep(zul::LID lid, zul::DID did, int32_t period, const CZulDateTime& lastModified,
-                                 const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const int32_t& value);
 
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
 using CZulEventRepeatSetPeriodCmd = CZulCmdT<CZulEventRepeatSetPeriodCmdRep>;
 
 /// Ends an interval or simple series at a date in place of a count: the count becomes 0, in the row and in memory.
 class CZulIntervalEventRepeatSetEndDateCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulIntervalEventRepeatSetEndDateCmdRep, CZulDateTime> {
+    : public CZulEventRepeatSetCmdRepT<CZulIntervalEventRepeatSetEndDateCmdRep, zul::RepeatOp::SetEndDate, CZulDateTime,
+                                       CZulIntervalEventRepeatLogEntryRep, CZulIntervalEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulIntervalEventRepeatSetEndDateCmdRep");
 
   CZulIntervalEventRepeatSetEndDateCmdRep() = default;
-  CZulIntervalEventRepeatSetEndDateCmdRep(const CZulIntervalEventRepeatSpec& spec, const CZulDateTime& endDate,
-                                          const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulIntervalEventRepeatSetEndDateCmdRep(zul::LID lid, zul::DID did, const CZulDateTime& endDate,
-                                          const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const CZulDateTime& value);
 
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
@@ -194,36 +229,36 @@ using CZulIntervalEventRepeatSetEndDateCmd = CZulCmdT<CZulIntervalEventRepeatSet
 
 /// Ends an interval or simple series after a count in place of a date: the end date becomes NoDate.
 class CZulIntervalEventRepeatSetEventCountCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulIntervalEventRepeatSetEventCountCmdRep, int32_t> {
+    : public CZulEventRepeatSetCmdRepT<CZulIntervalEventRepeatSetEventCountCmdRep, zul::RepeatOp::SetEventCount,
+                                       int32_t, CZulIntervalEventRepeatLogEntryRep, CZulIntervalEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulIntervalEventRepeatSetEventCountCmdRep");
 
   CZulIntervalEventRepeatSetEventCountCmdRep() = default;
-  CZulIntervalEventRepeatSetEventCountCmdRep(const CZulIntervalEventRepeatSpec& spec, int32_t count,
-                                             const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulIntervalEventRepeatSetEventCountCmdRep(zul::LID lid, zul::DID did, int32_t count,
-                                             const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const int32_t& value);
 
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
 using CZulIntervalEventRepeatSetEventCountCmd = CZulCmdT<CZulIntervalEventRepeatSetEventCountCmdRep>;
 
 class CZulIntervalEventRepeatSetIntervalCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulIntervalEventRepeatSetIntervalCmdRep, int32_t> {
+    : public CZulEventRepeatSetCmdRepT<CZulIntervalEventRepeatSetIntervalCmdRep, zul::RepeatOp::SetInterval, int32_t,
+                                       CZulIntervalEventRepeatLogEntryRep, CZulIntervalEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulIntervalEventRepeatSetIntervalCmdRep");
 
   CZulIntervalEventRepeatSetIntervalCmdRep() = default;
-  CZulIntervalEventRepeatSetIntervalCmdRep(const CZulIntervalEventRepeatSpec& spec, int32_t interval,
-                                           const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulIntervalEventRepeatSetIntervalCmdRep(zul::LID lid, zul::DID did, int32_t interval,
-                                           const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const int32_t& value);
 
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
@@ -231,18 +266,18 @@ using CZulIntervalEventRepeatSetIntervalCmd = CZulCmdT<CZulIntervalEventRepeatSe
 
 /// At most 128 occurrences fit the row.
 class CZulListEventRepeatSetOccurrencesCmdRep final
-    : public CZulEventRepeatSetCmdRepT<CZulListEventRepeatSetOccurrencesCmdRep, CZulList<int32_t>> {
+    : public CZulEventRepeatSetCmdRepT<CZulListEventRepeatSetOccurrencesCmdRep, zul::RepeatOp::SetOccurrences,
+                                       CZulList<int32_t>, CZulListEventRepeatLogEntryRep, CZulListEventRepeatSpec> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::RepeatChangeTraits("CZulListEventRepeatSetOccurrencesCmdRep");
 
   CZulListEventRepeatSetOccurrencesCmdRep() = default;
-  CZulListEventRepeatSetOccurrencesCmdRep(const CZulListEventRepeatSpec& spec, const CZulList<int32_t>& occurrences,
-                                          const CZulDateTime& timeStamp, const CZulLogEntry& entry);
-  CZulListEventRepeatSetOccurrencesCmdRep(zul::LID lid, zul::DID did, const CZulList<int32_t>& occurrences,
-                                          const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+  using CZulEventRepeatSetCmdRepT::CZulEventRepeatSetCmdRepT;
+
+  static void WriteRow(CZulODBCConnection& database, const zul::RepeatHead& head, const zul::RepeatTimes& times,
+                       const CZulList<int32_t>& value);
 
  private:
-  CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void Check(CZulEventRepeatSpecRep& data) const override;
   void Apply(CZulEventRepeatSpecRep& data) const override;
 };
@@ -277,3 +312,31 @@ class CZulSimpleEventRepeatUpdateCmdRep final
   CZulRepHandle m_Before;
 };
 using CZulSimpleEventRepeatUpdateCmd = CZulCmdT<CZulSimpleEventRepeatUpdateCmdRep>;
+
+namespace zul {
+
+template <class Command>
+struct LoggedRepeatSet {
+  static constexpr RepeatOp kOp = Command::kOp;
+  typename Command::RecordValue value{};
+
+  void Fields(auto& wire) { wire(value); }
+  void Replay(const RepeatHead& head) const {
+    Command::Send(head.destination, typename Command::SpecHandle(head.Spec()), value);
+  }
+};
+
+/// The same value and the two time stamps; the writer brings the value into the form that the row holds.
+template <class Command>
+struct QueuedRepeatSet {
+  static constexpr RepeatOp kOp = Command::kOp;
+  typename Command::RecordValue value{};
+  RepeatTimes times;
+
+  void Fields(auto& wire) { wire(value, times); }
+  void Write(const RepeatHead& head, CZulODBCConnection& database) const {
+    Command::WriteRow(database, head, times, value);
+  }
+};
+
+}  // namespace zul
