@@ -156,9 +156,16 @@ TEST_F(PeerLoad, APeerThatStopsInARequestIsCutOffAtTheStallLimit) {
   ExpectServing(m_B);
 }
 
-// Read an element at a time, a list of this length took minutes at the start, and a second for each connection.
+// Sanitizers make the server several times slower, so there the list is a tenth as long.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kAdmissionEntries = 10'000;
+#else
+constexpr int kAdmissionEntries = 100'000;
+#endif
+
+// Read an element at a time, a list of 100,000 entries took minutes at the start, and a second for each connection.
 TEST_F(PeerSettings, ALongAdmissionListCostsLittleAtTheStartAndNothingPerConnection) {
-  constexpr int kEntries = 100'000;
+  constexpr int kEntries = kAdmissionEntries;
   constexpr int kConnections = 100;
   {
     std::ofstream settings(m_B.PathOf("settings.ini"), std::ios::app);
