@@ -20,8 +20,6 @@ namespace {
 
 /// From this length on, a text is kept whole in LongStringValue, and StringValue holds its start.
 constexpr int kLongText = 250;
-/// The most characters that StringValue holds.
-constexpr int kValueTextWidth = 254;
 /// MoneyValue is DECIMAL(30, 6).
 constexpr int kAmountWholeDigits = 24;
 /// The years that every engine stores as they are.

@@ -29,7 +29,10 @@ const WireRows kSessions({
      .request = kSession,  // the entry
      .reply = kSession},   // the entry as it is stored
     {.command = "CZulSessionAddAliasCmdRep",
-     .made = [] { return CZulCmd(new CZulSessionAddAliasCmdRep(Session(), {Administrator(), Administrator()})); },
+     .made =
+         [] {
+           return CZulCmd(new CZulSessionAddAliasCmdRep(Session(), {Administrator(), Administrator()}));
+         },
      .request = std::string(kSession) +  // the entry
                 kAdministrator +         // the real user there, by reference
                 " " + kAdministrator},   // the effective user there

@@ -43,6 +43,13 @@ constexpr uint64_t kMegabyte = 1024 * 1024;
 constexpr uint32_t kLargestRequest = 11 * kMegabyte;
 /// The default of "TCPIP Peer Request Megabytes".
 constexpr uint64_t kPeerShare = 32 * kMegabyte;
+// A sanitizer keeps freed memory, such as that of the requests turned away, and shadows whatever the server touched,
+// so there the server's private memory shows that it holds the requests, not that it holds no more than their share.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kPrivateMemoryFalls = false;
+#else
+constexpr bool kPrivateMemoryFalls = true;
+#endif
 
 /// A field of /proc/<id>/status, in its own unit.
 uint64_t StatusField(uint32_t process, const std::string& name) {
@@ -124,7 +131,9 @@ TEST_F(PeerLoad, ApplicationsKeepWorkingWhilePeersHoldUnfinishedRequests) {
   EXPECT_GT(PrivateBytes(m_B), before + uint64_t(large.sent) * (kLargestRequest - 2 * kMegabyte))
       << "the server holds them in its own memory";
   EXPECT_TRUE(m_B.InClient(StoreBlobAsAda, uint32_t{4 * kMegabyte}));
-  EXPECT_LT(PrivateBytes(m_B), before + kPeerShare + 16 * kMegabyte);
+  if (kPrivateMemoryFalls) {
+    EXPECT_LT(PrivateBytes(m_B), before + kPeerShare + 16 * kMegabyte);
+  }
 }
 
 // Stopped where the block was to begin, or before its length, a request waited for the peer for good, holding its
@@ -147,9 +156,16 @@ TEST_F(PeerLoad, APeerThatStopsInARequestIsCutOffAtTheStallLimit) {
   ExpectServing(m_B);
 }
 
-// Read an element at a time, a list of this length took minutes at the start, and a second for each connection.
+// Sanitizers make the server several times slower, so there the list is a tenth as long.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+constexpr int kAdmissionEntries = 10'000;
+#else
+constexpr int kAdmissionEntries = 100'000;
+#endif
+
+// Read an element at a time, a list of 100,000 entries took minutes at the start, and a second for each connection.
 TEST_F(PeerSettings, ALongAdmissionListCostsLittleAtTheStartAndNothingPerConnection) {
-  constexpr int kEntries = 100'000;
+  constexpr int kEntries = kAdmissionEntries;
   constexpr int kConnections = 100;
   {
     std::ofstream settings(m_B.PathOf("settings.ini"), std::ios::app);

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -113,7 +114,13 @@ int Supervise(const std::vector<std::string>& tests, const std::vector<std::stri
 
   std::vector<std::string> failed;
   for (const std::string& test : tests) {
-    const Outcome outcome = RunTest(test, options);
+    Outcome outcome = Outcome::Failed;
+    try {
+      outcome = RunTest(test, options);
+    } catch (const std::exception& error) {
+      // GoogleTest would swallow it, for the supervisor has no printer.
+      std::cout << "The test could not be run: " << error.what() << std::endl;
+    }
     if (outcome == Outcome::Interrupted) return EXIT_FAILURE;
     if (outcome == Outcome::Failed) failed.push_back(test);
   }
