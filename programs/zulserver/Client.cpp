@@ -63,6 +63,10 @@ void Client::Release() {
   if (std::ranges::any_of(threads, DiedInMidChange)) throw std::runtime_error("It died while changing shared data.");
   ReleaseLocksAsCommandsEnd(threads);
   WaitUntilIdle();
+  {
+    const std::lock_guard lock(m_Mutex);
+    for (const SlotThread& slot : m_Slots) slot.ReleaseAbandoned();
+  }
   SessionStore::ReleaseDeadProcess(m_Process);
   CZulGlobalData::NotifyReps().ReleaseDeadProcess(m_Process);
   HeapLifetime::ReleaseDeadProcess(m_Process);

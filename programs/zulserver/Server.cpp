@@ -134,10 +134,7 @@ class Server {
 
     m_Slots.Open();
     CZulSlotConnection::LocalServerReady();
-    for (const CZulServer& server : CZulServer::GetServers()) {
-      server.StartService();
-      server.SetReady();
-    }
+    for (const CZulServer& server : CZulServer::GetServers()) server.StartService();
     m_Peers.Open();
     m_Sweeper.Start();
   }

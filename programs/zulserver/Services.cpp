@@ -14,8 +14,9 @@ Services::Services() {
   CZulServer::SetServiceCommandCallback([](CZulServer::CommandType type, CZulServer server) {
     if (type == CZulServer::FlushCommandCacheCommand) {
       server.FlushCommandCache(/*replaySaved=*/false);
-    } else {
-      theServices->Handle(type, server);
+    } else if (theServices->Handle(type, server)) {
+      // Whenever that is: at the start, on a join, or when a deleted record is back.
+      server.SetReady();
     }
   });
 }
@@ -33,13 +34,14 @@ void Services::StopAll() {
   for (CZulServerService& service : stopping) service.Stop();
 }
 
-void Services::Handle(CZulServer::CommandType type, const CZulServer& server) {
+bool Services::Handle(CZulServer::CommandType type, const CZulServer& server) {
   const std::lock_guard lock(m_Mutex);
-  if (m_Stopped) return;
+  if (m_Stopped) return false;
   CZulServerService* service = server.GetServicePtr();
   if (!service) {
-    if (type == CZulServer::StartCommand) server.SetServicePtr(&m_Services.emplace_back(server));
-    return;
+    if (type != CZulServer::StartCommand) return false;
+    server.SetServicePtr(&m_Services.emplace_back(server));
+    return true;
   }
   switch (type) {
     case CZulServer::StopCommand:
@@ -52,6 +54,7 @@ void Services::Handle(CZulServer::CommandType type, const CZulServer& server) {
     case CZulServer::StartCommand:
     case CZulServer::FlushCommandCacheCommand: break;
   }
+  return false;
 }
 
 }  // namespace zul

@@ -18,7 +18,8 @@ class Services {
   void StopAll();
 
  private:
-  void Handle(CZulServer::CommandType type, const CZulServer& server);
+  /// True when it started the server's service.
+  bool Handle(CZulServer::CommandType type, const CZulServer& server);
 
   std::mutex m_Mutex;
   /// A stopped one stays until the end, since nobody can wait for its thread.

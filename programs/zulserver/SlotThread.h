@@ -23,6 +23,8 @@ class SlotThread {
   bool IsDone() const { return m_Done; }
   /// Whether it may still work with that thread's data.
   bool MayWorkAs(const CZulThreadData* thread) const { return !IsDone() && m_Connection.Caller() == thread; }
+  /// Once it is done, for a client that has died.
+  void ReleaseAbandoned() const { m_Connection.ReleaseAbandoned(); }
 
  private:
   void Serve();

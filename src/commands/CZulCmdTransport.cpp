@@ -49,7 +49,7 @@ void CZulCmdTransport::ResetException() {
 }
 
 void CZulCmdTransport::CheckException() {
-  if (!IsNull() && (Rep().m_bAlwaysExecute || Rep().m_Hops <= 1)) GetCommand().CheckException();
+  if (!IsNull() && (Rep().m_AlwaysExecute || Rep().m_Hops <= 1)) GetCommand().CheckException();
 }
 
 const CZulClassInfo* CZulCmdTransport::GetClassInfo() const { return &classCZulCmdTransport; }

@@ -124,13 +124,28 @@ void CZulCmdTransportRep::TakeReply(const CZulCmdTransportRep& reply) {
   m_Block = reply.m_Block;
 }
 
+CZulCmdTransportRep::CallersHold CZulCmdTransportRep::CountCallersHold() const {
+  CallersHold hold{.transportReferences = ReferenceCount()};
+  if (!m_Command.IsNull()) {
+    hold.command = &m_Command.Rep();
+    hold.commandReferences = hold.command->ReferenceCount() - 1;
+  }
+  return hold;
+}
+
+// The command goes first, while the transport may still hold it.
+void CZulCmdTransportRep::ReleaseCallersHold(CZulCmdTransportRep* transport, const CallersHold& hold) {
+  for (int32_t left = hold.commandReferences; hold.command && left > 0; --left) hold.command->RemoveReference();
+  for (int32_t left = hold.transportReferences; left > 0; --left) transport->RemoveReference();
+}
+
 CZulCmdTransportRep* CZulCmdTransportRep::Clone() const { return new CZulCmdTransportRep(*this); }
 
 const CZulClassInfo* CZulCmdTransportRep::GetClassInfo() const { return &classCZulCmdTransportRep; }
 
 void CZulCmdTransportRep::Header(auto wire) {
   if (m_Outgoing) {
-    wire(m_Hops, m_DestinationLID, m_bAlwaysExecute, m_ClassToken);
+    wire(m_Hops, m_DestinationLID, m_AlwaysExecute, m_ClassToken);
   } else {
     wire(m_Hops, m_MaxHops);
   }

@@ -19,6 +19,17 @@ class CZulCmdTransportRep final : public CZulSharedRep {
   /// Takes over the outcome of a copy that made the trip in its place.
   void TakeReply(const CZulCmdTransportRep& reply);
 
+  /// The references that a caller's handles hold on a transport and on its command, beside the transport's own.
+  struct CallersHold {
+    CZulCmdRep* command = nullptr;
+    int32_t commandReferences = 0;
+    int32_t transportReferences = 0;
+  };
+  /// Counted by a caller that hands the transport over, while all of its references are its handles'.
+  CallersHold CountCallersHold() const;
+  /// For a caller that has died waiting: lets go of what it held. Both may be gone on return.
+  static void ReleaseCallersHold(CZulCmdTransportRep* transport, const CallersHold& hold);
+
   CZulCmdTransportRep* Clone() const override;
   const CZulClassInfo* GetClassInfo() const override;
   void SendTo(CZulStream& stream) const override;
@@ -41,7 +52,7 @@ class CZulCmdTransportRep final : public CZulSharedRep {
   /// Whether it was a request when it last passed a stream.
   bool m_Outgoing = false;
   /// Servers on the way rebuild the command and run its phases, where they would only relay it.
-  bool m_bAlwaysExecute = false;
+  bool m_AlwaysExecute = false;
   /// The block was received and has not been read.
   bool m_BlockPending = false;
   /// It arrived on a socket.

@@ -122,9 +122,8 @@ void Dispatch::Deliver() {
     return;
   } catch (const CZulException& failure) {
     if (!ShouldRetry(failure)) throw;
-    // Making a connection exception takes its server off line.
-    // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
-    if (!IsConnectionFailure(failure)) static_cast<void>(CZulConnectionException(failure.GetType(), m_Destination));
+    // A connection failure has taken its server off line already.
+    if (!IsConnectionFailure(failure)) m_Destination.TakeOffLine(failure.GetType());
   }
   m_Transport.ResetException();
   Attempt();
@@ -136,6 +135,7 @@ bool Dispatch::ShouldRetry(const CZulException& failure) const {
 }
 
 void Dispatch::Attempt() {
+  RebuildChangeForAnotherServer();
   std::optional<CZulCommandLog::StandIn> behindLog;
   if (MustFollowLog()) behindLog.emplace(m_LID);
   if (IsChangeForAnotherServer()) HoldForTests(Hold::BeforeTheConnection);
@@ -146,7 +146,7 @@ void Dispatch::Attempt() {
   if (m_Direct && !IsForThisServer() && (m_Transport.Rep().m_FromPeer || CZulCommandLog::IsReplaying(m_LID))) {
     throw CZulException(Error::ServerUnreachable);
   }
-  if (m_Direct || m_FirstHop || m_Transport.Rep().m_bAlwaysExecute) m_Command = m_Transport.GetCommand();
+  if (m_Direct || m_FirstHop || m_Transport.Rep().m_AlwaysExecute) m_Command = m_Transport.GetCommand();
   if (m_Direct && IsChangeForAnotherServer()) HoldForTests(Hold::OnTheCopy);
 
   if (!m_Command.IsNull()) {
@@ -158,16 +158,23 @@ void Dispatch::Attempt() {
   }
 }
 
+bool Dispatch::IsFirstHopForAnotherServer() const {
+  return m_FirstHop && !m_Transport.Rep().m_FromPeer && !IsForThisServer() && !m_Destination.IsNull();
+}
+
+/// Whether such a request is a change that is logged decides where it waits, before its connection is chosen.
+void Dispatch::RebuildChangeForAnotherServer() {
+  if (m_Command.IsNull() && IsFirstHopForAnotherServer()) m_Command = m_Transport.GetCommand();
+}
+
 /// A change that this first hop makes for another server, which is logged here when made on our copy.
-bool Dispatch::IsChangeForAnotherServer() {
-  if (!m_FirstHop || m_Transport.Rep().m_FromPeer || IsForThisServer() || m_Destination.IsNull()) return false;
-  if (m_Command.IsNull()) m_Command = m_Transport.GetCommand();
-  return !m_Command.IsNull() && m_Command.Rep().RequiresLogging();
+bool Dispatch::IsChangeForAnotherServer() const {
+  return IsFirstHopForAnotherServer() && !m_Command.IsNull() && m_Command.Rep().RequiresLogging();
 }
 
 /// A change goes behind what its server's log still holds, or it would overtake it. Also while that server is off
 /// line: another thread may bring it back before the change chooses its connection.
-bool Dispatch::MustFollowLog() {
+bool Dispatch::MustFollowLog() const {
   return !CZulCommandLog::IsReplaying(m_LID) && IsChangeForAnotherServer() && CZulCommandLog::HoldsEntries(m_LID);
 }
 

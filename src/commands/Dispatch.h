@@ -28,8 +28,10 @@ class Dispatch {
   void Attempt();
   bool IsForThisServer() const { return m_LID == CZulServer::GetLocalLID(); }
   bool ShouldRetry(const CZulException& failure) const;
-  bool IsChangeForAnotherServer();
-  bool MustFollowLog();
+  bool IsFirstHopForAnotherServer() const;
+  void RebuildChangeForAnotherServer();
+  bool IsChangeForAnotherServer() const;
+  bool MustFollowLog() const;
 
   void RunPhases(const CZulConnection& straight);
   void Execute(const CZulConnection& straight);

@@ -11,6 +11,7 @@
 
 #include "commands/entity/EntityCommands.h"
 #include "commands/entity/GroupCommands.h"
+#include "database/FirstRows.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
 #include "directory/EntityTable.h"
@@ -27,13 +28,11 @@ template class CZulOIDReferenceT<CZulGroup>;
 
 namespace {
 
-constexpr DID kEveryone = 173;
-
 const OIDKind kGroups = OIDKind::Of<CZulGroupOIDRep>({Scope::Group}, &CZulEntity::Verify);
 
 CZulGroup HandleOn(CZulGroupOIDRep& rep) { return CZulGroup(CZulOID(&rep)); }
 
-bool IsEveryone(const CZulGroup& group) { return group.GetDataID() == kEveryone; }
+bool IsEveryone(const CZulGroup& group) { return group.GetDataID() == kEveryoneDID; }
 
 }  // namespace
 
@@ -88,7 +87,7 @@ CZulGroup::CZulGroup(const CZulServer& server, const CZulString& name, int32_t r
   CZulGroupInsertCmd(*this).Send(lid);
 }
 
-CZulGroup CZulGroup::Everyone(const CZulServer& server) { return CZulGroup(server.GetServerLID(), kEveryone); }
+CZulGroup CZulGroup::Everyone(const CZulServer& server) { return CZulGroup(server.GetServerLID(), kEveryoneDID); }
 
 CZulGroup CZulGroup::FindGroup(LID lid, DID did) { return CZulGroupTable::FindByOID(lid, did); }
 

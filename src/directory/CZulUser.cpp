@@ -14,6 +14,7 @@
 
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/UserCommands.h"
+#include "database/FirstRows.h"
 #include "directory/AccessRules.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
@@ -33,8 +34,6 @@ template class CZulOIDReferenceT<CZulUser>;
 
 namespace {
 
-constexpr DID kAdministrator = 37;
-constexpr DID kEveryone = 173;
 /// All but TakeOwnership and AdministrateEntities.
 constexpr int32_t kMadeUserRights =
     CZulEntity::kAllRights & ~(CZulEntity::TakeOwnership | CZulEntity::AdministrateEntities);
@@ -48,10 +47,10 @@ CZulOIDListT<CZulGroup> KnownGroups(const CZulUser& user) {
   CZulOIDListT<CZulGroup> groups;
   const LID lid = user.GetLocationID();
   for (const DID did : ListedGroups(user)) {
-    if (did == kEveryone) continue;
+    if (did == kEveryoneDID) continue;
     if (const CZulGroup group = CZulGroupTable::FindByOID(lid, did); !group.IsNull()) groups.push_back(group);
   }
-  groups.push_back(CZulGroup(lid, kEveryone));
+  groups.push_back(CZulGroup(lid, kEveryoneDID));
   return groups;
 }
 
@@ -60,9 +59,9 @@ std::vector<DID> KnownGroupDIDs(const CZulUser& user) {
   std::vector<DID> dids;
   const LID lid = user.GetLocationID();
   for (const DID did : ListedGroups(user)) {
-    if (did != kEveryone && !CZulGroupTable::FindByOID(lid, did).IsNull()) dids.push_back(did);
+    if (did != kEveryoneDID && !CZulGroupTable::FindByOID(lid, did).IsNull()) dids.push_back(did);
   }
-  dids.push_back(kEveryone);
+  dids.push_back(kEveryoneDID);
   return dids;
 }
 
@@ -119,7 +118,7 @@ void CZulUserOIDRep::Fetch() {
 
 void CZulUserOIDRep::Delete() {
   const CZulUser user = HandleOn(*this);
-  if (GetDataID() == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);
+  if (GetDataID() == kAdministratorDID) throw CZulException(Error::CannotDeleteAdministrator);
   const CZulUser deleter = CZulSession::GetEffectiveUser(GetLocationID());
   if (deleter.IsNull() || IsDeleted() || GetDataID() == 0) throw CZulException(Error::InvalidUser);
   // Whoever deletes takes over what the user owned, so nobody can delete themselves.
@@ -204,7 +203,9 @@ CZulUser CZulUser::MakeUser(const CZulServer& server, const CZulString& name, bo
   return user;
 }
 
-CZulUser CZulUser::Administrator(const CZulServer& server) { return CZulUser(server.GetServerLID(), kAdministrator); }
+CZulUser CZulUser::Administrator(const CZulServer& server) {
+  return CZulUser(server.GetServerLID(), kAdministratorDID);
+}
 
 CZulUser CZulUser::FindUser(LID lid, DID did) { return CZulUserTable::FindByOID(lid, did); }
 
@@ -242,7 +243,7 @@ CZulOIDListT<CZulGroup> CZulUser::GetGroups() const {
 void CZulUser::RemoveFromGroups() const {
   if (IsNull()) throw CZulException(Error::InvalidUser);
   for (const DID did : ListedGroups(*this)) {
-    const CZulGroup group = did == kEveryone ? CZulGroup::NoGroup : CZulGroupTable::FindByOID(GetLocationID(), did);
+    const CZulGroup group = did == kEveryoneDID ? CZulGroup::NoGroup : CZulGroupTable::FindByOID(GetLocationID(), did);
     if (group.IsNull()) {
       if (CZulUserOIDRepWriteAccessor(*this)->m_Groups.Remove(did)) UpdateSID();
     } else {

@@ -11,6 +11,8 @@
 #include <zul/foundation/CZulOSException.h>
 #include <zul/foundation/CZulThread.h>
 
+#include "platform/Signals.h"
+
 using namespace zul;
 using State = CZulThread::State;
 
@@ -122,7 +124,7 @@ class zul::ThreadControl : public std::enable_shared_from_this<ThreadControl> {
 
   void Start(const std::function<void()>& body) try {
     if (m_Thread.joinable()) m_Thread.detach();
-    m_Thread = std::thread([control = shared_from_this(), body] {
+    m_Thread = StartThreadWithoutSignals([control = shared_from_this(), body] {
       ownControl = control;
       body();
     });

@@ -9,6 +9,7 @@
 #include "foundation/HeapLifetime.h"
 #include "platform/OtherProcesses.h"
 #include "platform/Process.h"
+#include "platform/Signals.h"
 
 namespace zul {
 namespace {
@@ -18,8 +19,13 @@ constexpr auto kRelaxed = std::memory_order_relaxed;
 /// Most locks are held for less time than a trip to the table takes.
 constexpr int kSpins = 50;
 
-/// False when the heap has ended, after which the notification may never come.
+/// Whether the calling thread deferred the stop signals for the lock that it asks for.
+[[gnu::tls_model("initial-exec")]] constinit thread_local bool askingToWriteSharedData = false;
+
+/// False when the heap has ended, after which the notification may never come. A thread that asks for its first write
+/// lock on shared data takes the stop signals meanwhile, since it has changed nothing yet.
 bool Sleep(Condition& condition, Condition::Ticket ticket) {
+  const StopSignalsLetIn letIn(/*ownDeferrals=*/askingToWriteSharedData ? 1 : 0);
   return condition.WaitFor(ticket, kDeathCheckInterval) || !HeapLifetime::HasEnded();
 }
 
@@ -30,6 +36,34 @@ void Await(Condition& condition, auto&& succeed) {
     if (!Sleep(condition, ticket)) throw CZulException(Error::LocalConnectionBroken);
   }
 }
+
+bool WritesSharedData(const CZulMutex& mutex, LockMode mode) {
+  return mode == LockMode::Write && CZulSharedHeap::IsSharedPointer(&mutex);
+}
+
+/// A thread that is killed while it holds a write lock on shared data may have left it half changed, which costs every
+/// process the heap (HoldsWriteLock). So the stop signals are deferred from before such a lock is asked for to its
+/// release. Until it is granted, they come in while the thread sleeps for it, unless it holds another.
+class SharedWriteRequest {
+ public:
+  SharedWriteRequest() {
+    DeferStopSignals();
+    askingToWriteSharedData = true;
+  }
+  SharedWriteRequest(const SharedWriteRequest&) = delete;
+  SharedWriteRequest& operator=(const SharedWriteRequest&) = delete;
+
+  ~SharedWriteRequest() {
+    askingToWriteSharedData = false;
+    if (!m_Granted) ResumeStopSignals();
+  }
+
+  /// The deferral lasts until the release.
+  void Granted() { m_Granted = true; }
+
+ private:
+  bool m_Granted = false;
+};
 
 /// The listed mutexes that another process can look at.
 void ForEachListedInHeap(const LockRecord& record, auto&& visit) {
@@ -107,6 +141,14 @@ class LockTable::RecordUse {
 };
 
 bool LockTable::Acquire(const CZulMutex& mutex, LockMode mode, Patience patience) {
+  if (!WritesSharedData(mutex, mode)) return AcquireWithRecord(mutex, mode, patience);
+  SharedWriteRequest request;
+  if (!AcquireWithRecord(mutex, mode, patience)) return false;
+  request.Granted();
+  return true;
+}
+
+bool LockTable::AcquireWithRecord(const CZulMutex& mutex, LockMode mode, Patience patience) {
   RecordUse use(*this);
   if (!TryAcquireAlone(mutex, mode, use.Record()) && !AcquireInCompany(mutex, mode, patience, use.Record())) {
     return false;
@@ -116,10 +158,21 @@ bool LockTable::Acquire(const CZulMutex& mutex, LockMode mode, Patience patience
   return true;
 }
 
+void LockTable::AttainWriteLockPrevailing(const CZulMutex& mutex) {
+  if (!CZulMutex::CountOnly(mutex.m_IgnoredWrites, 1))
+    TheHeap().locks.Acquire(mutex, LockMode::Write, Patience::Prevail);
+}
+
 void LockTable::Release(const CZulMutex& mutex, LockMode mode) noexcept {
+  if (!WritesSharedData(mutex, mode)) return (void)ReleaseHolding(mutex, mode);
+  // The last step, since the process may end in it.
+  if (ReleaseHolding(mutex, mode)) ResumeStopSignals();
+}
+
+bool LockTable::ReleaseHolding(const CZulMutex& mutex, LockMode mode) noexcept {
   HandToOtherProcesses();
   CZulThreadData* thread = CZulThreadData::Peek();
-  if (!thread || !thread->m_LockRecord) return;
+  if (!thread || !thread->m_LockRecord) return false;
   LockRecord& record = *thread->m_LockRecord;
   const int number = NumberOf(record);
 
@@ -128,9 +181,12 @@ void LockTable::Release(const CZulMutex& mutex, LockMode mode) noexcept {
     const Holdings left = state.Held() - Holdings::One(mode);
     if (!Replace(mutex, state, MutexState::HeldAlone(number, left))) continue;
     if (!left.Any()) record.Unlist(mutex);
-    return EndUse(*thread);
+    EndUse(*thread);
+    return true;
   }
-  if (state.IsBound() && ReleaseBound(mutex, state.Index(), mode, record)) EndUse(*thread);
+  if (!state.IsBound() || !ReleaseBound(mutex, state.Index(), mode, record)) return false;
+  EndUse(*thread);
+  return true;
 }
 
 Holdings LockTable::HoldingsOfAll(const CZulMutex& mutex) {
@@ -314,7 +370,7 @@ LockTable::Answer LockTable::Ask(const CZulMutex& mutex, LockMode mode, Patience
   const int index = FindFreeIndex();
   if (index == LockRecord::kNoIndex) {
     if (HoldsEveryIndex(record)) throw CZulDeadLockException();
-    return patience == Patience::Wait ? Answer::NoIndex : Answer::Busy;
+    return patience == Patience::Attempt ? Answer::Busy : Answer::NoIndex;
   }
   return Bind(guard, mutex, state, index) ? Decide(guard, index, mode, patience, record) : Answer::Changed;
 }
@@ -350,7 +406,8 @@ LockTable::Answer LockTable::Decide(Guard& guard, int index, LockMode mode, Pati
   if (RecordSet visited; WaitLeadsTo(record, record, index, mode, visited)) {
     // A reader that only waiting writers hold up breaks the cycle by going ahead of them.
     if (readable) return grant();
-    throw CZulDeadLockException();
+    if (patience != Patience::Prevail || !RefuseHoldersWaitingFor(guard, index, mode, record))
+      throw CZulDeadLockException();
   }
   if (patience == Patience::Attempt) return Answer::Busy;
   guard.Set(m_Records[record].request, {.turn = m_NextTurn++, .index = static_cast<int16_t>(index), .mode = mode});
@@ -361,17 +418,21 @@ LockTable::Answer LockTable::Decide(Guard& guard, int index, LockMode mode, Pati
 void LockTable::AwaitGrant(LockRecord& record) {
   for (bool ended = false;;) {
     const Condition::Ticket ticket = record.granted.Prepare();
-    if (TakeGrant(record, /*orWithdraw=*/ended)) return;
+    switch (TakeOutcome(record, /*orWithdraw=*/ended)) {
+      case LockRecord::Outcome::Granted: return;
+      case LockRecord::Outcome::Refused: throw CZulDeadLockException();
+      case LockRecord::Outcome::Pending: break;
+    }
     if (ended) throw CZulException(Error::LocalConnectionBroken);
     ended = !Sleep(record.granted, ticket);
   }
 }
 
-bool LockTable::TakeGrant(LockRecord& record, bool orWithdraw) {
+LockRecord::Outcome LockTable::TakeOutcome(LockRecord& record, bool orWithdraw) {
   Guard guard(*this);
-  const bool granted = record.request.granted;
-  if (granted || orWithdraw) Withdraw(guard, record);
-  return granted;
+  const LockRecord::Outcome outcome = record.request.outcome;
+  if (outcome != LockRecord::Outcome::Pending || orWithdraw) Withdraw(guard, record);
+  return outcome;
 }
 
 /// False when the record has no such holding.
@@ -396,9 +457,25 @@ bool LockTable::HoldsEveryIndex(int record) const {
   return std::ranges::all_of(m_Entries, [&](const Entry& entry) { return entry.byRecord[record].Any(); });
 }
 
+/// True when the cycle through `origin` is broken.
+bool LockTable::RefuseHoldersWaitingFor(Guard& guard, int index, LockMode mode, int origin) {
+  for (int holder = 0; holder < kAllRecords; ++holder) {
+    LockRecord& record = m_Records[holder];
+    const LockRecord::Request request = record.request;
+    if (holder == origin || !m_Entries[index].byRecord[holder].Any() || !request.IsWaiting()) continue;
+    if (RecordSet visited; !WaitLeadsTo(origin, holder, request.index, request.mode, visited)) continue;
+    Withdraw(guard, record);
+    guard.Set(record.request, {.outcome = LockRecord::Outcome::Refused});
+    guard.Commit();
+    guard.Wake(holder);
+  }
+  RecordSet visited;
+  return !WaitLeadsTo(origin, origin, index, mode, visited);
+}
+
 bool LockTable::IsWaiting(int record, int index, LockMode mode) const {
   const LockRecord::Request& request = m_Records[record].request;
-  return request.index == index && request.mode == mode && !request.granted;
+  return request.index == index && request.mode == mode && request.outcome == LockRecord::Outcome::Pending;
 }
 
 bool LockTable::HasWaitingWriter(int index) const {
@@ -477,7 +554,7 @@ void LockTable::Grant(Guard& guard, int record) {
   Entry& entry = m_Entries[request.index];
   SetHoldings(guard, entry, record, entry.byRecord[record] + Holdings::One(request.mode));
   guard.Set(entry.waiters, entry.waiters - 1);
-  guard.Set(request.granted, true);
+  guard.Set(request.outcome, LockRecord::Outcome::Granted);
   guard.Commit();
   guard.Wake(record);
 }

@@ -25,14 +25,16 @@ struct alignas(64) LockRecord {
   static constexpr int kMostListed = 64;
   static constexpr int16_t kNoIndex = -1;
 
-  /// What the thread waits for. It stays until the thread has seen the grant.
+  enum class Outcome : uint8_t { Pending, Granted, Refused };
+
+  /// What the thread waits for. It stays until the thread has seen the outcome.
   struct Request {
     uint32_t turn = 0;
     int16_t index = kNoIndex;
     LockMode mode = LockMode::Read;
-    bool granted = false;
+    Outcome outcome = Outcome::Pending;
 
-    bool IsWaiting() const { return index != kNoIndex && !granted; }
+    bool IsWaiting() const { return index != kNoIndex && outcome == Outcome::Pending; }
   };
 
   void List(const CZulMutex& mutex);
@@ -54,10 +56,14 @@ struct alignas(64) LockRecord {
 /// table's lock. When a second thread comes, the state moves to an entry of the table, until the mutex is free again.
 class LockTable {
  public:
-  enum class Patience : bool { Attempt, Wait };
+  /// Prevail waits too, but where waiting would close a cycle, the waits of the mutex's holders that close it are
+  /// refused instead: those threads get CZulDeadLockException, and the caller waits for them to let go.
+  enum class Patience : uint8_t { Attempt, Wait, Prevail };
 
   /// False when an attempt would have to wait.
   bool Acquire(const CZulMutex& mutex, LockMode mode, Patience patience);
+  /// CZulMutex::AttainWriteLock, with the patience Prevail.
+  static void AttainWriteLockPrevailing(const CZulMutex& mutex);
   void Release(const CZulMutex& mutex, LockMode mode) noexcept;
 
   Holdings HoldingsOfAll(const CZulMutex& mutex);
@@ -115,17 +121,21 @@ class LockTable {
   void EndUse(CZulThreadData& thread) noexcept;
   void FreeRecord(LockRecord& record) noexcept;
 
+  bool AcquireWithRecord(const CZulMutex& mutex, LockMode mode, Patience patience);
   bool TryAcquireAlone(const CZulMutex& mutex, LockMode mode, LockRecord& record);
   bool AcquireInCompany(const CZulMutex& mutex, LockMode mode, Patience patience, LockRecord& record);
   Answer Ask(const CZulMutex& mutex, LockMode mode, Patience patience, int record);
   bool Bind(Guard& guard, const CZulMutex& mutex, MutexState state, int index);
   Answer Decide(Guard& guard, int index, LockMode mode, Patience patience, int record);
   void AwaitGrant(LockRecord& record);
-  bool TakeGrant(LockRecord& record, bool orWithdraw);
+  LockRecord::Outcome TakeOutcome(LockRecord& record, bool orWithdraw);
+  /// False when the caller has no such holding.
+  bool ReleaseHolding(const CZulMutex& mutex, LockMode mode) noexcept;
   bool ReleaseBound(const CZulMutex& mutex, int index, LockMode mode, LockRecord& record) noexcept;
 
   int FindFreeIndex() const;
   bool HoldsEveryIndex(int record) const;
+  bool RefuseHoldersWaitingFor(Guard& guard, int index, LockMode mode, int origin);
   bool IsWaiting(int record, int index, LockMode mode) const;
   bool HasWaitingWriter(int index) const;
   bool WaitLeadsTo(int origin, int record, int index, LockMode mode, RecordSet& visited) const;

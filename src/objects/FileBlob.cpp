@@ -317,10 +317,17 @@ void CZulFileBlob::UndeleteBlob(bool checkRights) const {
   }
   fields.save.local = static_cast<uint8_t>(IsLocal(*this));
   fields.save.checkRights = checkRights;
-  CZulBlobInsertCmd(*this, fields.save.local, CZulDateTime::NoDate, 0, fields.save.acl, checkRights)
-      .Send(GetLocationID());
+  // The contents go to the blob's server first: where they cannot, as while it is off line, the blob stays deleted,
+  // and keeps them for a later undelete.
+  const std::string remote = saved.empty() ? std::string() : PlaceOnServer(*this, saved);
+  try {
+    CZulBlobInsertCmd(*this, fields.save.local, CZulDateTime::NoDate, 0, fields.save.acl, checkRights)
+        .Send(GetLocationID());
+  } catch (const CZulException&) {
+    if (!remote.empty()) RemoveFromServer(*this, remote);
+    throw;
+  }
   if (saved.empty()) return;
-  const std::string remote = PlaceOnServer(*this, saved);
   fields.did = GetDataID();
   fields.tempFileName = CZulString(remote);
   try {

@@ -13,8 +13,7 @@ namespace zul {
 ProcessWatch::ProcessWatch(uint32_t id, std::function<void()> onEnd)
     : m_Process(id), m_Cancelled(eventfd(0, EFD_CLOEXEC)) {
   if (!m_Cancelled) ThrowSystemError("watch a process");
-  const SignalsBlocked leftToTheApplication;
-  m_Thread = std::thread([this, onEnd = std::move(onEnd)] {
+  m_Thread = StartThreadWithoutSignals([this, onEnd = std::move(onEnd)] {
     if (WaitForEnd()) onEnd();
   });
 }

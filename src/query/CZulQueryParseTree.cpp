@@ -2,29 +2,24 @@
 
 #include <zul/foundation/CZulDump.h>
 
+#include "query/QueryNames.h"
+
 CZulQueryParseTree::CZulQueryParseTree() = default;
 
 CZulQueryParseTree::CZulQueryParseTree(const CZulServer& server, const CZulIString& text)
-    : m_Lexer(text), m_Server(server) {}
+    : m_Text(text), m_Server(server) {}
 
 CZulQueryParseTree::~CZulQueryParseTree() { m_Root.reset(); }
 
-CZulTypeReferenceList CZulQueryParseTree::GetSelectTypes() const { return m_SelectTypes; }
+bool CZulQueryParseTree::Parse(CZulQueryParseError& error) { return Parse(error, zul::ServerNames(m_Server)); }
 
-CZulOIDListT<CZulType> CZulQueryParseTree::GetAttributeList() const {
-  CZulOIDListT<CZulType> types;
-  for (const CZulType& type : m_AttributeTypes) types.push_back(type);
-  return types;
-}
+std::string CZulQueryParseTree::GenerateSQL() const { return m_Plan.Statement(m_Root.get()); }
 
-CZulString CZulQueryParseTree::GetAttributeNameList() const {
-  std::u16string names;
-  for (const CZulType& type : m_AttributeTypes) {
-    if (!names.empty()) names += u", ";
-    names += type.GetInternalName().View();
-  }
-  return names;
-}
+CZulTypeReferenceList CZulQueryParseTree::GetSelectTypes() const { return m_Plan.GetSelectTypes(); }
+
+CZulOIDListT<CZulType> CZulQueryParseTree::GetAttributeList() const { return m_Plan.GetAttributeList(); }
+
+CZulString CZulQueryParseTree::GetAttributeNameList() const { return m_Plan.GetAttributeNameList(); }
 
 void CZulQueryParseTree::Dump(CZulDump& dump) const {
   using zul::endl;
@@ -34,7 +29,7 @@ void CZulQueryParseTree::Dump(CZulDump& dump) const {
   } else {
     dump << "  Server [ " << m_Server << "]" << endl;
   }
-  dump << "  Query  [ " << m_Lexer.GetText() << "]" << endl;
+  dump << "  Query  [ " << m_Text << "]" << endl;
   if (m_Root) {
     dump << "  Tree   [ ";
     m_Root->Dump(dump);

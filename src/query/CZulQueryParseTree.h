@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include <zul/foundation/CZulDiagObject.h>
 #include <zul/foundation/CZulIString.h>
@@ -16,10 +14,11 @@
 
 #include "query/CZulQueryLexer.h"
 #include "query/CZulTypeReferenceList.h"
+#include "query/QueryPlan.h"
 
 // A parsed query: a tree of nodes, each a kind, a right sibling and the data of its construct, inside the parse tree
-// that also holds what the statement gathers beside its condition (joins, selected and ordered columns). Lists are
-// chains of right siblings. SQL is UTF-8 throughout.
+// that also holds the plan of what the statement gathers beside its condition (joins, selected and ordered columns).
+// Lists are chains of right siblings. SQL is UTF-8 throughout.
 //
 // Chains of any length (siblings, and the right operands of "+", "-", "*" and "/") are built, generated, dumped and
 // destroyed in loops. Only nesting recurses, and the parser refuses nesting beyond kMaxNesting.
@@ -254,6 +253,8 @@ class CZulQueryIdentifierData final : public CZulQueryNodeData {
   CZulQueryToken m_Name;
   std::string m_Column;
   CZulType m_Type;
+  /// The column of the object's own row that holds the type's values; empty for a joined type.
+  std::string_view m_NativeColumn;
   /// Under which the type's values are joined; empty for a type of the object's own row.
   std::string m_Alias;
 };
@@ -332,6 +333,36 @@ enum ParseCode : int32_t {
   TooDeeplyNested = 38,
 };
 
+/// How much an error of a parse says: of all that the alternatives record, the first of the highest priority is
+/// reported. The more of a construct a production has recognised, the higher its errors stand.
+enum class Priority : int32_t {
+  /// The query's expressions are missing as a whole.
+  QueryExpression = 1,
+  /// An expression of the top-level list is missing.
+  ListedExpression = 2,
+  /// No alternative reads the expression.
+  UnknownExpression = 3,
+  /// The list after the "(" of FROM, SELECT, ANY or ALL is missing.
+  ListAfterParenthesis = 10,
+  /// The first item of a list is missing, or any item of a list of conditions or of simple expressions.
+  FirstItem = 25,
+  /// The first name of an ALL or NOT ALL list is missing.
+  FirstAllName = 30,
+  /// An operand, an element, a list of names or elements, or the ")" after arithmetic is missing.
+  Operand = 35,
+  /// What follows "+", "-", "*" or "/" is missing, or a plain name is not known.
+  OperandOrName = 40,
+  /// An item after a comma is missing; also the parser's checks of its own nodes.
+  AfterComma = 45,
+  /// A part of IN, BETWEEN, LIKE or IS is missing, a name of a list is not known, or a name has no value to compare.
+  Form = 50,
+  /// What a word of the language requires is missing or wrong; also a class, a server or a decorated type that is not
+  /// known, a name of the wrong kind and an ORDER BY element given twice.
+  Keyword = 100,
+  /// Nesting beyond kMaxNesting.
+  Nesting = 1000,
+};
+
 }  // namespace zul
 
 /// The most important error of a parse: the first one recorded of the highest priority.
@@ -361,18 +392,13 @@ class CZulQueryParseError : public CZulDiagObject {
 
 namespace zul {
 
-/// Orders aliases as the statement lists its joins.
-struct CaselessLess {
-  bool operator()(std::string_view a, std::string_view b) const;
-};
-
 /// Deeper nesting of ANY, ALL, parentheses and signs is a parse error.
 inline constexpr int kMaxNesting = 200;
 
 }  // namespace zul
 
-/// A query text, the server that it addresses, and what a parse made of them. Names are resolved against the tree's
-/// server, then the local server. Building the tree parses nothing.
+/// A query text, the server that it addresses, and what a parse made of them: the tree of its condition, the class of
+/// the objects that it finds and the plan of its statement. Building the tree parses nothing.
 class CZulQueryParseTree : public CZulDiagObject {
  public:
   CZulQueryParseTree();
@@ -381,9 +407,12 @@ class CZulQueryParseTree : public CZulDiagObject {
   CZulQueryParseTree& operator=(const CZulQueryParseTree&) = delete;
   ~CZulQueryParseTree() override;
 
-  /// Parses the text anew, after forgetting all that the last parse made. False, with the error recorded, when the
-  /// text is not a query. A lookup's exception passes through.
+  /// Parses the text anew, after forgetting all that the last parse made, with the names that the tree's server and
+  /// then the local server know. False, with the error recorded, when the text is not a query. A lookup's exception
+  /// passes through.
   bool Parse(CZulQueryParseError& error);
+  /// The same with the names that `names` knows.
+  bool Parse(CZulQueryParseError& error, const zul::QueryNames& names);
   /// The statement after "select" and the object columns: the selected values, the joins, the condition, the
   /// grouping and the order.
   std::string GenerateSQL() const;
@@ -395,26 +424,14 @@ class CZulQueryParseTree : public CZulDiagObject {
   CZulString GetAttributeNameList() const;
 
   const CZulServer& GetServer() const { return m_Server; }
+  const CZulIString& GetText() const { return m_Text; }
   const CZulQueryParseNode* GetRoot() const { return m_Root.get(); }
   int32_t GetObjectTypeScope() const { return m_ObjectTypeScope; }
-  const std::vector<std::string>& GetSelectTexts() const { return m_SelectTexts; }
-  const std::vector<std::string>& GetOrderByTexts() const { return m_OrderByTexts; }
+  const zul::QueryPlan& GetPlan() const { return m_Plan; }
+  zul::QueryPlan& Plan() { return m_Plan; }
 
   void Dump(CZulDump& dump) const override;
 
-  // What the name productions build for a type, and register in the tree.
-
-  /// The name under which the type's values are joined: its own alias when that is a safe word and no other type of
-  /// this query has it, ignoring case; else "t<LID>_<DID>". The same type always gets the same alias.
-  std::string AliasOf(const CZulType& type);
-  /// The left outer join of the type's values, or the inner one; registering an alias twice changes nothing.
-  void AddOptionalJoin(const CZulType& type);
-  void AddRequiredJoin(const CZulType& type);
-  /// Selects the identifier's columns after the object's, unless it is of the object's own row or an equal text,
-  /// ignoring case, is selected already.
-  void AddSelect(const CZulQueryIdentifierData& identifier);
-  /// One column or more of the order, each with its direction.
-  void AddOrderByText(std::string text) { m_OrderByTexts.push_back(std::move(text)); }
   /// Takes the node and makes it know this tree, whose object type it is asked for.
   void SetRoot(std::unique_ptr<CZulQueryParseNode> root) {
     m_Root = std::move(root);
@@ -422,78 +439,10 @@ class CZulQueryParseTree : public CZulDiagObject {
   }
   void SetObjectTypeScope(int32_t scope) { m_ObjectTypeScope = scope; }
 
-  // The productions of the grammar. Each fills the node that it is given and returns true, or puts the lexer back,
-  // may record an error and returns false.
-
-  bool ParseExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseExpression(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseFromClause(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseServerList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseDecoratedServerName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseSelectClause(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseSelectList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseSelectElement(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseOrderByClause(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseOrderByList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseOrderByElement(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseCondition(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAnyExpression(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAllExpression(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseConditionList(CZulQueryParseNode& node, CZulQueryParseError& error, uint32_t ownerKind);
-  bool ParseAnyAttributes(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAllAttributes(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAnyKeywords(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAllKeywords(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAnyNameList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseNotAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseRelational(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseIn(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseBetween(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseLike(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseIsNull(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseSimpleExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseSimpleExpression(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseTerm(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseFactor(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseUnary(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParsePrimary(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseStart(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseFinish(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseDataID(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseLocationID(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseParenthesized(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseLiteral(CZulQueryParseNode& node, CZulQueryParseError& error);
-
-  bool ParseKeywordName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseOptionalKeywordName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseRequiredKeywordName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseStartName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseFinishName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseLocationIDName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseDataIDName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAnyName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseNotAllName(CZulQueryParseNode& node, CZulQueryParseError& error);
-  bool ParseAllName(CZulQueryParseNode& node, CZulQueryParseError& error);
-
  private:
-  using JoinMap = std::map<std::string, std::string, zul::CaselessLess>;
-
-  CZulQueryLexer m_Lexer;
+  CZulIString m_Text;
   CZulServer m_Server;
   std::unique_ptr<CZulQueryParseNode> m_Root;
-  std::set<CZulType> m_AttributeTypes;
-  JoinMap m_OptionalJoins;
-  JoinMap m_RequiredJoins;
-  std::vector<std::string> m_OrderByTexts;
-  std::vector<std::string> m_SelectTexts;
-  CZulTypeReferenceList m_SelectTypes;
-  /// True anywhere under an ANY(...), also inside an ALL(...) there: joins there are optional.
-  bool m_InAnyList = false;
   int32_t m_ObjectTypeScope = 0;
-  /// How deep the productions stand in ANY, ALL, parentheses and signs.
-  int m_Nesting = 0;
-  /// Aliases given in this parse, by type and by name.
-  std::map<CZulType, std::string> m_AliasOfType;
-  std::set<std::string, zul::CaselessLess> m_AliasesTaken;
+  zul::QueryPlan m_Plan;
 };

@@ -1,59 +1,35 @@
+// The grammar, read by recursive descent with backtracking. A production that fails puts the lexer back where it
+// began; the errors that it records matter only when the whole parse fails, and then the first one of the highest
+// priority is reported. Chains of any length are read in loops; only nesting recurses, and it is bounded.
+//
+// Names stand for types, which the parser asks of the QueryNames that it is given, by a decorated name or by a
+// plain name. A value of the object's own row is its column; any other is joined from ZULValues under the type's
+// alias, inner where the object must have the value, left outer where it may lack it.
+
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include <zul/foundation/CZulString.h>
 #include <zul/servers/CZulServer.h>
+#include <zul/types/CZulType.h>
 #include <zul/values/Scope.h>
 
 #include "query/CZulQueryLexer.h"
 #include "query/CZulQueryParseTree.h"
-
-// The grammar, read by recursive descent with backtracking. A production that fails puts the lexer back where it
-// began; the errors that it records matter only when the whole parse fails, and then the first one of the highest
-// priority is reported. Chains of any length are read in loops; only nesting recurses, and it is bounded.
+#include "query/QueryNames.h"
+#include "query/QueryPlan.h"
+#include "query/QuerySQL.h"
 
 using namespace zul;
 
 namespace {
 
 using Node = CZulQueryParseNode;
-using Production = bool (CZulQueryParseTree::*)(CZulQueryParseNode&, CZulQueryParseError&);
 using Matcher = bool (CZulQueryLexer::*)(CZulQueryToken&);
-
-constexpr int32_t kNestingPriority = 1000;
-
-/// Where a production began, to which it returns when it fails.
-class Attempt {
- public:
-  Attempt(CZulQueryLexer& lexer, CZulQueryParseError& error)
-      : m_Lexer(lexer), m_Error(error), m_Entry(lexer.GetPosition()) {}
-
-  int32_t Entry() const { return m_Entry; }
-
-  /// Fails without a word.
-  bool Fail() {
-    m_Lexer.SetPosition(m_Entry);
-    return false;
-  }
-  /// Records what is missing where the lexer stands, and fails.
-  bool Missing(ParseCode code, int32_t priority, const char* message) {
-    m_Error.SetError(code, priority, m_Lexer.GetPosition(), message);
-    return Fail();
-  }
-  /// Records what is missing where the production began, and fails.
-  bool MissingHere(ParseCode code, int32_t priority, const char* message) {
-    m_Error.SetError(code, priority, m_Entry, message);
-    return Fail();
-  }
-
- private:
-  CZulQueryLexer& m_Lexer;
-  CZulQueryParseError& m_Error;
-  int32_t m_Entry;
-};
 
 /// Gives a variable a value for as long as a production runs, and then the one that it had.
 template <class T>
@@ -68,28 +44,6 @@ class Scoped {
   T& m_Variable;
   T m_Saved;
 };
-
-/// The errors of a list whose first item, or an item after a comma, is missing.
-struct ListErrors {
-  ParseCode code;
-  int32_t firstPriority;
-  const char* first;
-  int32_t nextPriority;
-  const char* next;
-};
-
-/// Items separated by ",", read in a loop. The first missing item is recorded where the list began, a later one
-/// where it is missing.
-template <class Item>
-bool ReadSeparated(CZulQueryLexer& lexer, CZulQueryParseError& error, const ListErrors& errors, Item item) {
-  Attempt attempt(lexer, error);
-  if (!item()) return attempt.MissingHere(errors.code, errors.firstPriority, errors.first);
-  CZulQueryToken comma;
-  while (lexer.MatchComma(comma)) {
-    if (!item()) return attempt.Missing(errors.code, errors.nextPriority, errors.next);
-  }
-  return true;
-}
 
 /// Appends nodes to a sibling chain without walking it.
 class Chain {
@@ -111,28 +65,144 @@ class Chain {
   Node* m_Last = nullptr;
 };
 
-/// Reads items into new nodes of the kind given and chains them under the list.
-bool ReadNodeList(CZulQueryParseTree& tree, CZulQueryLexer& lexer, CZulQueryParseError& error, CZulQueryNodeList& list,
-                  Production production, uint32_t kind, const ListErrors& errors) {
-  Chain chain(list.m_Head);
-  return ReadSeparated(lexer, error, errors, [&] {
-    auto node = std::make_unique<Node>(kind);
-    if (!(tree.*production)(*node, error)) return false;
-    chain.Append(std::move(node));
-    return true;
-  });
+/// The errors of a list whose first item, or an item after a comma, is missing.
+struct ListErrors {
+  ParseCode code;
+  Priority firstPriority;
+  const char* first;
+  Priority nextPriority;
+  const char* next;
+};
+
+/// An error that a production records where the lexer stands.
+struct Complaint {
+  ParseCode code;
+  Priority priority;
+  const char* message;
+};
+
+/// What stands between the parentheses that a word requires, and what is recorded when a part is missing.
+struct Enclosure {
+  const char* open;
+  const char* close;
+  /// What a failed inside records; nothing more when it records its own errors.
+  std::optional<Complaint> inside = std::nullopt;
+  /// Of the missing parentheses.
+  Priority priority = Priority::Keyword;
+  /// The inside is one level deeper.
+  bool nests = false;
+};
+
+/// Where each failure of a resolution is recorded, and how strongly.
+struct Failure {
+  Priority priority;
+  bool atEntry;
+  const char* message;
+};
+
+struct NameErrors {
+  Failure decorated;
+  Failure identifier;
+  /// Recorded where the name begins, with the priority of an unknown plain name.
+  const char* none;
+};
+
+constexpr NameErrors ClauseErrors(const char* none) {
+  return {{Priority::Keyword, true, "Unrecognized decorated type name"},
+          {Priority::OperandOrName, true, "Unrecognized type name"},
+          none};
 }
 
-/// An optional "not".
-bool ReadNot(CZulQueryLexer& lexer) {
-  CZulQueryToken word;
-  return lexer.MatchNot(word);
-}
+constexpr NameErrors kListNameErrors{{Priority::Form, false, "Unrecognized decorated type name"},
+                                     {Priority::Form, false, "Unrecognized type name"},
+                                     "Unrecognized type name"};
+constexpr NameErrors kNotAllNameErrors{{Priority::Form, true, "Unrecognized decorated type name"},
+                                       {Priority::Form, true, "Unrecognized type name"},
+                                       "Unrecognized type name"};
+constexpr NameErrors kOptionalNameErrors = ClauseErrors("Unrecognized type name");
+constexpr NameErrors kRequiredNameErrors{{Priority::Keyword, true, "Unrecognized decorated type name."},
+                                         {Priority::OperandOrName, true, "Unrecognized type name."},
+                                         "Unrecognized type name"};
 
-bool Read(CZulQueryLexer& lexer, Matcher matcher) {
-  CZulQueryToken token;
-  return (lexer.*matcher)(token);
-}
+/// START, FINISH, LOCATIONID and DATAID: a word, and between parentheses the name of a type of one scope, of
+/// whose values the clause stands for one column.
+struct ColumnClause {
+  Matcher word;
+  Enclosure parentheses;
+  Scope scope;
+  ParseCode wrongKindCode;
+  const char* wrongKind;
+  const char* none;
+  const char* ownSuffix;
+  const char* joinedColumn;
+  uint32_t kind;
+};
+
+constexpr ColumnClause kStart{&CZulQueryLexer::MatchStart,
+                              {"Expecting \"(\" after START", "Expecting \")\" after DateTimeRange Keyword"},
+                              Scope::DateTimeRangeType,
+                              ParseCode::NotARangeType,
+                              "Expecting DateTimeRange Keyword within START clause",
+                              "Unrecognized type name in START clause",
+                              "_Start",
+                              ".DateStartValue",
+                              Node::Start_Expr};
+constexpr ColumnClause kFinish{&CZulQueryLexer::MatchFinish,
+                               {"Expecting \"(\" after FINISH", "Expecting \")\" after DateTimeRange Keyword"},
+                               Scope::DateTimeRangeType,
+                               ParseCode::NotARangeType,
+                               "Expecting DateTimeRange Keyword within FINISH clause",
+                               "Unrecognized type name in FINISH clause",
+                               "_Finish",
+                               ".DateFinishValue",
+                               Node::Finish_Expr};
+constexpr ColumnClause kLocationID{&CZulQueryLexer::MatchLocationID,
+                                   {"Expecting \"(\" after LOCATIONID", "Expecting \")\" after OID Keyword"},
+                                   Scope::OIDType,
+                                   ParseCode::NotAnIdentifierType,
+                                   "Expecting OID Keyword within LOCATIONID clause",
+                                   "Unrecognized type name in LOCATIONID clause",
+                                   "_LID",
+                                   ".IDValue_LID",
+                                   Node::LocationID_Expr};
+constexpr ColumnClause kDataID{&CZulQueryLexer::MatchDataID,
+                               {"Expecting \"(\" after DATAID", "Expecting \")\" after OID Keyword"},
+                               Scope::OIDType,
+                               ParseCode::NotAnIdentifierType,
+                               "Expecting OID Keyword within DataID(...)",
+                               "Unrecognized type name in DATAID clause",
+                               "_DID",
+                               ".IDValue_DID",
+                               Node::DataID_Expr};
+
+struct ObjectClass {
+  Matcher matcher;
+  uint32_t rootKind;
+  Scope scope;
+};
+
+constexpr ObjectClass kObjectClasses[] = {
+    {&CZulQueryLexer::MatchEvents, Node::Event_Query, Scope::Event},
+    {&CZulQueryLexer::MatchContacts, Node::Contact_Query, Scope::Contact},
+    {&CZulQueryLexer::MatchDistributionLists, Node::Distribution_List_Query, Scope::DistributionList},
+    {&CZulQueryLexer::MatchResources, Node::Resource_Query, Scope::Resource},
+    {&CZulQueryLexer::MatchInvitations, Node::Invitation_Query, Scope::Invitation},
+    {&CZulQueryLexer::MatchProjects, Node::Project_Query, Scope::Project},
+};
+
+/// ATTRIBUTES or KEYWORDS after ANY or ALL, and the parentheses of its list of names.
+struct NamesWord {
+  Matcher word;
+  Enclosure list;
+};
+
+constexpr NamesWord kAttributes{
+    &CZulQueryLexer::MatchAttributes,
+    {"Expecting \"(\" after ATTRIBUTES", "Expecting \")\" after attribute list",
+     Complaint{ParseCode::MissingAttributeList, Priority::Operand, "Expecting attribute list"}}};
+constexpr NamesWord kKeywords{&CZulQueryLexer::MatchKeywords,
+                              {"Expecting \"(\" after KEYWORDS", "Expecting \")\" after keyword list",
+                               Complaint{ParseCode::MissingKeywordList, Priority::Operand, "Expecting keyword list"}}};
 
 /// The same text, ignoring case, as the statement compares its columns.
 bool SameText(std::string_view a, std::string_view b) {
@@ -180,100 +250,6 @@ std::string OrderTextOf(const Node& element) {
   return "max(" + name.m_Column + ")";
 }
 
-struct ObjectClass {
-  Matcher matcher;
-  uint32_t rootKind;
-  Scope scope;
-};
-
-constexpr ObjectClass kObjectClasses[] = {
-    {&CZulQueryLexer::MatchEvents, Node::Event_Query, Scope::Event},
-    {&CZulQueryLexer::MatchContacts, Node::Contact_Query, Scope::Contact},
-    {&CZulQueryLexer::MatchDistributionLists, Node::Distribution_List_Query, Scope::DistributionList},
-    {&CZulQueryLexer::MatchResources, Node::Resource_Query, Scope::Resource},
-    {&CZulQueryLexer::MatchInvitations, Node::Invitation_Query, Scope::Invitation},
-    {&CZulQueryLexer::MatchProjects, Node::Project_Query, Scope::Project},
-};
-
-/// ANY ATTRIBUTES, ALL KEYWORDS and their kin: one quantifier, one word, and a list of names.
-struct NamesForm {
-  Matcher quantifier;
-  Matcher word;
-  uint32_t kind;
-  uint32_t negatedKind;
-  Production list;
-  Production negatedList;
-  ParseCode listCode;
-  const char* open;
-  const char* missingList;
-  const char* close;
-};
-
-constexpr NamesForm kAnyAttributes{&CZulQueryLexer::MatchAny,
-                                   &CZulQueryLexer::MatchAttributes,
-                                   Node::Any_Attributes_Expr,
-                                   Node::Not_Any_Attributes_Expr,
-                                   &CZulQueryParseTree::ParseAnyNameList,
-                                   &CZulQueryParseTree::ParseAnyNameList,
-                                   ParseCode::MissingAttributeList,
-                                   "Expecting \"(\" after ATTRIBUTES",
-                                   "Expecting attribute list",
-                                   "Expecting \")\" after attribute list"};
-constexpr NamesForm kAllAttributes{&CZulQueryLexer::MatchAll,
-                                   &CZulQueryLexer::MatchAttributes,
-                                   Node::All_Attributes_Expr,
-                                   Node::Not_All_Attributes_Expr,
-                                   &CZulQueryParseTree::ParseAllNameList,
-                                   &CZulQueryParseTree::ParseNotAllNameList,
-                                   ParseCode::MissingAttributeList,
-                                   "Expecting \"(\" after ATTRIBUTES",
-                                   "Expecting attribute list",
-                                   "Expecting \")\" after attribute list"};
-constexpr NamesForm kAnyKeywords{
-    &CZulQueryLexer::MatchAny,           &CZulQueryLexer::MatchKeywords,        Node::Any_Keywords_Expr,
-    Node::Not_Any_Keywords_Expr,         &CZulQueryParseTree::ParseAnyNameList, &CZulQueryParseTree::ParseAnyNameList,
-    ParseCode::MissingKeywordList,       "Expecting \"(\" after KEYWORDS",      "Expecting keyword list",
-    "Expecting \")\" after keyword list"};
-constexpr NamesForm kAllKeywords{&CZulQueryLexer::MatchAll,
-                                 &CZulQueryLexer::MatchKeywords,
-                                 Node::All_Keywords_Expr,
-                                 Node::Not_All_Keywords_Expr,
-                                 &CZulQueryParseTree::ParseAllNameList,
-                                 &CZulQueryParseTree::ParseNotAllNameList,
-                                 ParseCode::MissingKeywordList,
-                                 "Expecting \"(\" after KEYWORDS",
-                                 "Expecting keyword list",
-                                 "Expecting \")\" after keyword list"};
-
-bool ReadNames(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZulQueryParseError& error,
-               const NamesForm& form) {
-  Attempt attempt(lexer, error);
-  const bool negated = ReadNot(lexer);
-  if (!Read(lexer, form.quantifier) || !Read(lexer, form.word)) return attempt.Fail();
-  node.SetKind(negated ? form.negatedKind : form.kind);
-  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen))
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, form.open);
-  if (!(tree.*(negated ? form.negatedList : form.list))(node, error)) {
-    return attempt.Missing(form.listCode, 35, form.missingList);
-  }
-  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen))
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, form.close);
-  return true;
-}
-
-/// The names of an ATTRIBUTES or KEYWORDS list, each a presence test, under the list's data.
-bool ReadNameList(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZulQueryParseError& error,
-                  std::unique_ptr<CZulQueryNodeList> list, Production name, int32_t firstPriority) {
-  if (!ReadNodeList(tree, lexer, error, *list, name, Node::Attribute_Name,
-                    {ParseCode::MissingIdentifier, firstPriority, "Expecting identifier", 45,
-                     "Expecting identifier after comma"})) {
-    node.ClearData();
-    return false;
-  }
-  node.SetData(list.release());
-  return true;
-}
-
 bool IsOneOf(uint32_t kind, std::initializer_list<uint32_t> kinds) {
   for (const uint32_t each : kinds) {
     if (kind == each) return true;
@@ -281,41 +257,341 @@ bool IsOneOf(uint32_t kind, std::initializer_list<uint32_t> kinds) {
   return false;
 }
 
-/// START, FINISH, LOCATIONID and DATAID: a word, and a name between parentheses.
-bool ReadNamedColumn(CZulQueryParseTree& tree, CZulQueryLexer& lexer, Node& node, CZulQueryParseError& error,
-                     Matcher word, Production name, const char* open, const char* close) {
-  Attempt attempt(lexer, error);
-  if (!Read(lexer, word)) return attempt.Fail();
-  if (!Read(lexer, &CZulQueryLexer::MatchOpenParen))
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, open);
-  if (!(tree.*name)(node, error)) return attempt.Fail();
-  if (!Read(lexer, &CZulQueryLexer::MatchCloseParen))
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, close);
+/// The column of the object's own row that holds the type's values; empty for a joined type.
+std::string OwnColumnOf(const QueryType& type, std::string_view suffix) {
+  if (type.nativeColumn.empty()) return {};
+  return std::string(type.nativeColumn).append(suffix);
+}
+
+/// What a name of a value stands for in a comparison or a presence test: an OID by its DID, a range by its start.
+std::string_view ValueSuffixOf(Scope scope) {
+  if (scope == Scope::OIDType) return "_DID";
+  if (scope == Scope::DateTimeRangeType) return "_Start";
+  return {};
+}
+
+std::unique_ptr<CZulQueryIdentifierData> NameData(const CZulQueryToken& token, const QueryType& type) {
+  auto data = std::make_unique<CZulQueryIdentifierData>();
+  data->m_Name = token;
+  data->m_Type.Rebind(type.type);
+  data->m_NativeColumn = type.nativeColumn;
+  return data;
+}
+
+/// Reads one text into the tree that holds it: its root, its class and the plan of its statement. Each production
+/// fills the node that it is given and returns true, or puts the lexer back, may record an error and returns false.
+class Parser {
+ public:
+  Parser(CZulQueryParseTree& tree, const QueryNames& names, CZulQueryParseError& error)
+      : m_Tree(tree), m_Plan(tree.Plan()), m_Lexer(tree.GetText()), m_Names(names), m_Error(error) {}
+
+  /// Gives the tree its root when the text is a query.
+  bool ParseQuery();
+
+ private:
+  using Production = bool (Parser::*)(Node&);
+
+  /// Where a production began, to which it returns when it fails, and the levels of nesting that it entered.
+  class Attempt {
+   public:
+    explicit Attempt(Parser& parser) : m_Parser(parser), m_Entry(parser.m_Lexer.GetPosition()) {}
+    Attempt(const Attempt&) = delete;
+    Attempt& operator=(const Attempt&) = delete;
+    ~Attempt() { m_Parser.m_Nesting -= m_Levels; }
+
+    /// Fails without a word.
+    bool Fail() {
+      m_Parser.m_Lexer.SetPosition(m_Entry);
+      return false;
+    }
+    /// Records what is missing where the lexer stands, and fails.
+    bool Missing(ParseCode code, Priority priority, const char* message) {
+      m_Parser.Record(code, priority, m_Parser.m_Lexer.GetPosition(), message);
+      return Fail();
+    }
+    /// Records what is missing where the production began, and fails.
+    bool MissingHere(ParseCode code, Priority priority, const char* message) {
+      m_Parser.Record(code, priority, m_Entry, message);
+      return Fail();
+    }
+    /// One level deeper until the production ends; beyond kMaxNesting the query is refused where the lexer stands.
+    bool Nest() {
+      ++m_Levels;
+      if (++m_Parser.m_Nesting <= kMaxNesting) return true;
+      return Missing(ParseCode::TooDeeplyNested, Priority::Nesting, "Query is nested too deeply");
+    }
+
+   private:
+    Parser& m_Parser;
+    int32_t m_Entry;
+    int m_Levels = 0;
+  };
+
+  /// A chain that leans right: sums of terms, products of factors.
+  template <class Data>
+  struct ChainForm {
+    uint32_t kind;
+    CZulQueryNodePtr Data::*first;
+    uint32_t operandKind;
+    Production operand;
+    Matcher sign;
+    Matcher otherSign;
+    ParseCode missingCode;
+    const char* missing;
+  };
+
+  /// ANY or ALL before ATTRIBUTES or KEYWORDS, and the productions of the names that follow, without and with a
+  /// "not" before the quantifier.
+  struct Quantifier {
+    Matcher word;
+    Production list;
+    Production negatedList;
+  };
+  static const Quantifier kAnyNames;
+  static const Quantifier kAllNames;
+
+  void Record(ParseCode code, Priority priority, int32_t position, const char* message) {
+    m_Error.SetError(code, static_cast<int32_t>(priority), position, message);
+  }
+  bool Read(Matcher matcher) {
+    CZulQueryToken token;
+    return (m_Lexer.*matcher)(token);
+  }
+  /// An optional "not".
+  bool ReadNot() { return Read(&CZulQueryLexer::MatchNot); }
+  /// Gives the node its kind and data, and succeeds.
+  static bool Fill(Node& node, uint32_t kind, std::unique_ptr<CZulQueryNodeData> data) {
+    node.SetKind(kind);
+    node.SetData(data.release());
+    return true;
+  }
+  /// A simple expression, in a new node.
+  bool ReadOperand(CZulQueryNodePtr& operand) {
+    operand = std::make_unique<Node>(Node::Simple_Expr);
+    return ParseSimpleExpression(*operand);
+  }
+  /// What IN, BETWEEN and LIKE begin with: the simple expression that they test, an optional "not", and their word.
+  template <class Data>
+  bool ReadTested(Data& data, Matcher word) {
+    if (!ReadOperand(data.m_Expression)) return false;
+    data.m_Negated = ReadNot();
+    return Read(word);
+  }
+
+  // The ways in which the productions read.
+
+  /// Items separated by ",", read in a loop. The first missing item is recorded where the list began, a later one
+  /// where it is missing.
+  template <class Item>
+  bool ReadSeparated(const ListErrors& errors, Item item);
+  /// Items each read into a node of their own that is dropped after it; what they registered in the plan stays.
+  bool ReadScratchList(Production production, uint32_t kind, const ListErrors& errors);
+  /// Reads items into new nodes of the kind given and chains them under the list.
+  bool ReadNodeList(CZulQueryNodeList& list, Production production, uint32_t kind, const ListErrors& errors);
+  /// The same, with the list as the node's data; on failure the node has none.
+  bool ReadListInto(Node& node, std::unique_ptr<CZulQueryNodeList> list, Production production, uint32_t kind,
+                    const ListErrors& errors);
+  /// "(", what `inside` reads, and ")".
+  template <class Inside>
+  bool ReadEnclosed(Attempt& attempt, const Enclosure& form, Inside inside);
+  /// The parenthesised list of SELECT or ORDER BY, whose elements register in the plan: the clause's node keeps
+  /// no data.
+  bool ReadClause(Attempt& attempt, Node& node, uint32_t kind, const Enclosure& form, Production list);
+  /// A sum or a product, however long, link by link in a loop.
+  template <class Data>
+  bool ReadChain(Node& node, const ChainForm<Data>& form);
+  /// The names of an ATTRIBUTES or KEYWORDS list, each a presence test, under the list's data. The list belongs to
+  /// a node of one of the kinds of `owners`.
+  bool ReadNameList(Node& node, std::initializer_list<uint32_t> owners, const char* unexpected,
+                    std::unique_ptr<CZulQueryNodeList> list, Production name, Priority first);
+  /// ANY ATTRIBUTES, ALL KEYWORDS and their kin: an optional "not", a quantifier, a word and a list of names.
+  bool ReadNames(Node& node, const Quantifier& quantifier, const NamesWord& word, uint32_t kind, uint32_t negatedKind);
+  /// START, FINISH, LOCATIONID or DATAID, and its name.
+  bool ReadNamedColumn(Node& node, const ColumnClause& clause);
+
+  // The names.
+
+  /// The type that a decorated name or a plain name stands for; none, with the lexer put back and an error
+  /// recorded, when there is none.
+  std::optional<QueryType> Resolve(const NameErrors& errors, CZulQueryToken& token);
+  /// Joins the type's values, left outer or inner, and makes the name stand for one column of them.
+  void Join(bool optional, std::string_view valueColumn, const QueryType& type, CZulQueryIdentifierData& name);
+  /// A name of a value, in arithmetic, SELECT or ORDER BY. A kind without a value to compare is refused, except that
+  /// the optional form takes a value of the object's own row of any kind.
+  bool ReadValueName(bool optional, Node& node);
+  /// A kind without a value to compare: why it cannot be one.
+  void RecordNoValue(Scope scope, int32_t entry);
+  /// The name in START, FINISH, LOCATIONID or DATAID: one column of a range or an identifier.
+  bool ReadClauseName(const ColumnClause& clause, Node& node);
+  /// A name of an ATTRIBUTES or KEYWORDS list: the test that the object has a value of the type. A type of the
+  /// object's own row is tested by its column, any other by the row of its join.
+  bool ReadPresenceTest(bool optional, const NameErrors& errors, Node& node);
+
+  // The productions of the grammar.
+
+  bool ParseExpressionList(Node& node);
+  bool ParseExpression(Node& node);
+  bool ParseSelectClause(Node& node);
+  bool ParseSelectList(Node& node);
+  bool ParseSelectElement(Node& node);
+  bool ParseOrderByClause(Node& node);
+  bool ParseOrderByList(Node& node);
+  bool ParseOrderByElement(Node& node);
+  bool ParseCondition(Node& node);
+  bool ParseFromClause(Node& node);
+  bool ParseServerList(Node& node);
+  bool ParseDecoratedServerName(Node& node);
+  bool ParseAnyExpression(Node& node);
+  bool ParseAllExpression(Node& node);
+  bool ParseConditionList(Node& node, uint32_t ownerKind);
+  bool ParseAnyAttributes(Node& node);
+  bool ParseAllAttributes(Node& node);
+  bool ParseAnyKeywords(Node& node);
+  bool ParseAllKeywords(Node& node);
+  bool ParseAnyNameList(Node& node);
+  bool ParseNotAllNameList(Node& node);
+  bool ParseAllNameList(Node& node);
+  bool ParseRelational(Node& node);
+  bool ParseIn(Node& node);
+  bool ParseSimpleExpressionList(Node& node);
+  bool ParseBetween(Node& node);
+  bool ParseLike(Node& node);
+  bool ParseIsNull(Node& node);
+  bool ParseSimpleExpression(Node& node);
+  bool ParseTerm(Node& node);
+  bool ParseFactor(Node& node);
+  bool ParseUnary(Node& node);
+  bool ParsePrimary(Node& node);
+  bool ParseStart(Node& node);
+  bool ParseFinish(Node& node);
+  bool ParseDataID(Node& node);
+  bool ParseLocationID(Node& node);
+  bool ParseParenthesized(Node& node);
+  bool ParseLiteral(Node& node);
+
+  bool ParseKeywordName(Node& node);
+  bool ParseOptionalKeywordName(Node& node);
+  bool ParseRequiredKeywordName(Node& node);
+  bool ParseAnyName(Node& node);
+  bool ParseNotAllName(Node& node);
+  bool ParseAllName(Node& node);
+
+  CZulQueryParseTree& m_Tree;
+  QueryPlan& m_Plan;
+  CZulQueryLexer m_Lexer;
+  const QueryNames& m_Names;
+  CZulQueryParseError& m_Error;
+  /// True anywhere under an ANY(...), also inside an ALL(...) there: joins there are optional.
+  bool m_InAnyList = false;
+  /// How deep the productions stand in ANY, ALL, parentheses and signs.
+  int m_Nesting = 0;
+};
+
+template <class Item>
+bool Parser::ReadSeparated(const ListErrors& errors, Item item) {
+  Attempt attempt(*this);
+  if (!item()) return attempt.MissingHere(errors.code, errors.firstPriority, errors.first);
+  CZulQueryToken comma;
+  while (m_Lexer.MatchComma(comma)) {
+    if (!item()) return attempt.Missing(errors.code, errors.nextPriority, errors.next);
+  }
   return true;
 }
 
-}  // namespace
+bool Parser::ReadNodeList(CZulQueryNodeList& list, Production production, uint32_t kind, const ListErrors& errors) {
+  Chain chain(list.m_Head);
+  return ReadSeparated(errors, [&] {
+    auto node = std::make_unique<Node>(kind);
+    if (!(this->*production)(*node)) return false;
+    chain.Append(std::move(node));
+    return true;
+  });
+}
 
-bool CZulQueryParseTree::Parse(CZulQueryParseError& error) {
-  m_Root.reset();
-  m_Lexer.SetPosition(0);
-  m_InAnyList = false;
-  m_Nesting = 0;
-  m_ObjectTypeScope = 0;
-  m_AttributeTypes.clear();
-  m_OptionalJoins.clear();
-  m_RequiredJoins.clear();
-  m_OrderByTexts.clear();
-  m_SelectTexts.clear();
-  m_SelectTypes.remove_all();
-  m_AliasOfType.clear();
-  m_AliasesTaken.clear();
+bool Parser::ReadScratchList(Production production, uint32_t kind, const ListErrors& errors) {
+  return ReadSeparated(errors, [&] {
+    const auto element = std::make_unique<Node>(kind);
+    return (this->*production)(*element);
+  });
+}
 
+bool Parser::ReadListInto(Node& node, std::unique_ptr<CZulQueryNodeList> list, Production production, uint32_t kind,
+                          const ListErrors& errors) {
+  if (!ReadNodeList(*list, production, kind, errors)) {
+    node.ClearData();
+    return false;
+  }
+  node.SetData(list.release());
+  return true;
+}
+
+template <class Inside>
+bool Parser::ReadEnclosed(Attempt& attempt, const Enclosure& form, Inside inside) {
+  if (!Read(&CZulQueryLexer::MatchOpenParen))
+    return attempt.Missing(ParseCode::MissingOpenParenthesis, form.priority, form.open);
+  if (form.nests && !attempt.Nest()) return false;
+  if (!inside()) {
+    if (!form.inside) return attempt.Fail();
+    return attempt.Missing(form.inside->code, form.inside->priority, form.inside->message);
+  }
+  if (!Read(&CZulQueryLexer::MatchCloseParen))
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, form.priority, form.close);
+  return true;
+}
+
+bool Parser::ReadClause(Attempt& attempt, Node& node, uint32_t kind, const Enclosure& form, Production list) {
+  if (!ReadEnclosed(attempt, form, [&] { return (this->*list)(node); })) return false;
+  node.SetKind(kind);
+  node.ClearData();
+  return true;
+}
+
+template <class Data>
+bool Parser::ReadChain(Node& node, const ChainForm<Data>& form) {
+  // «a - b - c» leans right: the sum of a and of the simple expression «b - c», built link by link.
+  Attempt attempt(*this);
+  auto head = std::make_unique<Data>();
+  Data* last = head.get();
+  last->*form.first = std::make_unique<Node>(form.operandKind);
+  if (!(this->*form.operand)(*(last->*form.first))) return attempt.Fail();
+  CZulQueryToken sign;
+  while ((m_Lexer.*form.sign)(sign) || (m_Lexer.*form.otherSign)(sign)) {
+    auto operand = std::make_unique<Node>(form.operandKind);
+    if (!(this->*form.operand)(*operand))
+      return attempt.Missing(form.missingCode, Priority::OperandOrName, form.missing);
+    auto rest = std::make_unique<Data>();
+    Data* next = rest.get();
+    next->*form.first = std::move(operand);
+    last->m_Operator = sign;
+    last->m_Right = std::make_unique<Node>(form.kind);
+    last->m_Right->SetData(rest.release());
+    last = next;
+  }
+  return Fill(node, form.kind, std::move(head));
+}
+
+bool Parser::ReadNames(Node& node, const Quantifier& quantifier, const NamesWord& word, uint32_t kind,
+                       uint32_t negatedKind) {
+  Attempt attempt(*this);
+  const bool negated = ReadNot();
+  if (!Read(quantifier.word) || !Read(word.word)) return attempt.Fail();
+  node.SetKind(negated ? negatedKind : kind);
+  const Production list = negated ? quantifier.negatedList : quantifier.list;
+  return ReadEnclosed(attempt, word.list, [&] { return (this->*list)(node); });
+}
+
+bool Parser::ReadNamedColumn(Node& node, const ColumnClause& clause) {
+  Attempt attempt(*this);
+  if (!Read(clause.word)) return attempt.Fail();
+  return ReadEnclosed(attempt, clause.parentheses, [&] { return ReadClauseName(clause, node); });
+}
+
+bool Parser::ParseQuery() {
   auto root = std::make_unique<Node>(Node::Query_Expression);
-  Attempt attempt(m_Lexer, error);
+  Attempt attempt(*this);
   const ObjectClass* found = nullptr;
   for (const ObjectClass& each : kObjectClasses) {
-    if (Read(m_Lexer, each.matcher)) {
+    if (Read(each.matcher)) {
       found = &each;
       break;
     }
@@ -324,500 +600,384 @@ bool CZulQueryParseTree::Parse(CZulQueryParseError& error) {
     // Attachments are a class of their own in the language, but nothing of theirs is stored for a query to find.
     CZulQueryToken word;
     if (m_Lexer.MatchAttachments(word)) {
-      error.SetError(ParseCode::UnknownClass, 100, static_cast<int32_t>(word.GetStart() + word.GetLeadingWhiteSpace()),
-                     "Unrecognized object class begins query");
+      Record(ParseCode::UnknownClass, Priority::Keyword,
+             static_cast<int32_t>(word.GetStart() + word.GetLeadingWhiteSpace()),
+             "Unrecognized object class begins query");
       return attempt.Fail();
     }
-    return attempt.Missing(ParseCode::UnknownClass, 100, "Unrecognized object class begins query");
+    return attempt.Missing(ParseCode::UnknownClass, Priority::Keyword, "Unrecognized object class begins query");
   }
   root->SetKind(found->rootKind);
-  m_ObjectTypeScope = static_cast<int32_t>(found->scope);
+  m_Tree.SetObjectTypeScope(static_cast<int32_t>(found->scope));
 
   // What follows the class word, or the closing brace, is not read.
-  if (Read(m_Lexer, &CZulQueryLexer::MatchOpenBrace)) {
-    if (!ParseExpressionList(*root, error))
-      return attempt.Missing(ParseCode::MissingExpression, 1, "Query expression is missing");
-    if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseBrace)) {
-      return attempt.Missing(ParseCode::MissingClosingBrace, 100, "Missing final closing brace in query");
+  if (Read(&CZulQueryLexer::MatchOpenBrace)) {
+    if (!ParseExpressionList(*root))
+      return attempt.Missing(ParseCode::MissingExpression, Priority::QueryExpression, "Query expression is missing");
+    if (!Read(&CZulQueryLexer::MatchCloseBrace)) {
+      return attempt.Missing(ParseCode::MissingClosingBrace, Priority::Keyword, "Missing final closing brace in query");
     }
   }
-  root->SetParseTree(this);
-  m_Root = std::move(root);
+  m_Tree.SetRoot(std::move(root));
   return true;
 }
 
-bool CZulQueryParseTree::ParseExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  auto list = std::make_unique<CZulQueryAndList>();
-  if (!ReadNodeList(
-          *this, m_Lexer, error, *list, &CZulQueryParseTree::ParseExpression, Node::Expression,
-          {ParseCode::MissingExpression, 2, "Query expression is missing", 2, "Expression expected after comma"})) {
-    node.ClearData();
-    return false;
-  }
-  node.SetData(list.release());
-  return true;
+bool Parser::ParseExpressionList(Node& node) {
+  return ReadListInto(node, std::make_unique<CZulQueryAndList>(), &Parser::ParseExpression, Node::Expression,
+                      {ParseCode::MissingExpression, Priority::ListedExpression, "Query expression is missing",
+                       Priority::ListedExpression, "Expression expected after comma"});
 }
 
-bool CZulQueryParseTree::ParseExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  if (ParseOrderByClause(node, error) || ParseSelectClause(node, error) || ParseCondition(node, error)) return true;
-  error.SetError(ParseCode::MissingExpression, 3, m_Lexer.GetPosition(), "Unrecognized query expression");
+bool Parser::ParseExpression(Node& node) {
+  if (ParseOrderByClause(node) || ParseSelectClause(node) || ParseCondition(node)) return true;
+  Record(ParseCode::MissingExpression, Priority::UnknownExpression, m_Lexer.GetPosition(),
+         "Unrecognized query expression");
   return false;
 }
 
-bool CZulQueryParseTree::ParseSelectClause(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchSelect)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Missing open parenthesis after SELECT");
-  }
-  if (!ParseSelectList(node, error))
-    return attempt.Missing(ParseCode::MissingSelectList, 10, "Expecting list of SELECT elements");
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting closing parenthesis after SELECT list");
-  }
-  node.SetKind(Node::Select_Node);
-  node.ClearData();
-  return true;
+bool Parser::ParseSelectClause(Node& node) {
+  static constexpr Enclosure kSelect{
+      "Missing open parenthesis after SELECT", "Expecting closing parenthesis after SELECT list",
+      Complaint{ParseCode::MissingSelectList, Priority::ListAfterParenthesis, "Expecting list of SELECT elements"}};
+  Attempt attempt(*this);
+  if (!Read(&CZulQueryLexer::MatchSelect)) return attempt.Fail();
+  return ReadClause(attempt, node, Node::Select_Node, kSelect, &Parser::ParseSelectList);
 }
 
-bool CZulQueryParseTree::ParseSelectList(CZulQueryParseNode&, CZulQueryParseError& error) {
-  return ReadSeparated(m_Lexer, error,
-                       {ParseCode::MissingSelectElement, 25, "Expecting first SELECT element", 45,
-                        "Expecting SELECT element after comma"},
-                       [&] {
-                         const auto element = std::make_unique<Node>(Node::Select_Element);
-                         return ParseSelectElement(*element, error);
-                       });
+bool Parser::ParseSelectList(Node&) {
+  return ReadScratchList(&Parser::ParseSelectElement, Node::Select_Element,
+                         {ParseCode::MissingSelectElement, Priority::FirstItem, "Expecting first SELECT element",
+                          Priority::AfterComma, "Expecting SELECT element after comma"});
 }
 
-bool CZulQueryParseTree::ParseSelectElement(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  if (!ParseOptionalKeywordName(node, error)) {
-    error.SetError(ParseCode::MissingIdentifier, 35, m_Lexer.GetPosition(), "Identifier expected in SELECT list");
+bool Parser::ParseSelectElement(Node& node) {
+  if (!ParseOptionalKeywordName(node)) {
+    Record(ParseCode::MissingIdentifier, Priority::Operand, m_Lexer.GetPosition(),
+           "Identifier expected in SELECT list");
     return false;
   }
   // A value of the object's own row is selected with the row; the join that the name registered stays.
-  AddSelect(static_cast<const CZulQueryIdentifierData&>(*node.GetData()));
+  m_Plan.AddSelect(static_cast<const CZulQueryIdentifierData&>(*node.GetData()));
   return true;
 }
 
-bool CZulQueryParseTree::ParseOrderByClause(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOrder)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchBy))
-    return attempt.Missing(ParseCode::MissingBy, 100, "Expecting BY after ORDER");
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ORDER BY");
-  }
-  if (!ParseOrderByList(node, error))
-    return attempt.Missing(ParseCode::MissingOrderByList, 35, "Expecting ORDER BY list");
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after ORDER BY list");
-  }
-  node.SetKind(Node::Order_By_Node);
-  node.ClearData();
-  return true;
+bool Parser::ParseOrderByClause(Node& node) {
+  static constexpr Enclosure kOrderBy{
+      "Expecting \"(\" after ORDER BY", "Expecting \")\" after ORDER BY list",
+      Complaint{ParseCode::MissingOrderByList, Priority::Operand, "Expecting ORDER BY list"}};
+  Attempt attempt(*this);
+  if (!Read(&CZulQueryLexer::MatchOrder)) return attempt.Fail();
+  if (!Read(&CZulQueryLexer::MatchBy))
+    return attempt.Missing(ParseCode::MissingBy, Priority::Keyword, "Expecting BY after ORDER");
+  return ReadClause(attempt, node, Node::Order_By_Node, kOrderBy, &Parser::ParseOrderByList);
 }
 
-bool CZulQueryParseTree::ParseOrderByList(CZulQueryParseNode&, CZulQueryParseError& error) {
-  return ReadSeparated(m_Lexer, error,
-                       {ParseCode::MissingOrderByElement, 35, "Expecting ORDER BY element", 45,
-                        "Expecting ORDER BY element after comma"},
-                       [&] {
-                         const auto element = std::make_unique<Node>(Node::Order_By_Element);
-                         return ParseOrderByElement(*element, error);
-                       });
+bool Parser::ParseOrderByList(Node&) {
+  return ReadScratchList(&Parser::ParseOrderByElement, Node::Order_By_Element,
+                         {ParseCode::MissingOrderByElement, Priority::Operand, "Expecting ORDER BY element",
+                          Priority::AfterComma, "Expecting ORDER BY element after comma"});
 }
 
-bool CZulQueryParseTree::ParseOrderByElement(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
-  if (!ParseStart(node, error) && !ParseFinish(node, error) && !ParseDataID(node, error) &&
-      !ParseLocationID(node, error) && !ParseRequiredKeywordName(node, error)) {
+bool Parser::ParseOrderByElement(Node& node) {
+  Attempt attempt(*this);
+  if (!ParseStart(node) && !ParseFinish(node) && !ParseDataID(node) && !ParseLocationID(node) &&
+      !ParseRequiredKeywordName(node)) {
     return attempt.Fail();
   }
   const std::string text = OrderTextOf(node);
-  const bool descending = Read(m_Lexer, &CZulQueryLexer::MatchDescending);
-  if (!descending) Read(m_Lexer, &CZulQueryLexer::MatchAscending);
+  const bool descending = Read(&CZulQueryLexer::MatchDescending);
+  if (!descending) Read(&CZulQueryLexer::MatchAscending);
   // A column is ordered once, in one direction.
-  for (const std::string& held : m_OrderByTexts) {
+  for (const std::string& held : m_Plan.GetOrderByTexts()) {
     if (SameText(WithoutDirections(held), text)) {
-      return attempt.Missing(ParseCode::DuplicateOrderByElement, 100, "Duplicate ORDER BY elements are not allowed");
+      return attempt.Missing(ParseCode::DuplicateOrderByElement, Priority::Keyword,
+                             "Duplicate ORDER BY elements are not allowed");
     }
   }
-  m_OrderByTexts.push_back(descending ? Descending(text) : text);
+  m_Plan.AddOrderByText(descending ? Descending(text) : text);
   return true;
 }
 
-bool CZulQueryParseTree::ParseCondition(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ParseAnyExpression(node, error) || ParseAllExpression(node, error) || ParseFromClause(node, error) ||
-         ParseAnyAttributes(node, error) || ParseAllAttributes(node, error) || ParseAnyKeywords(node, error) ||
-         ParseAllKeywords(node, error) || ParseRelational(node, error) || ParseIn(node, error) ||
-         ParseBetween(node, error) || ParseLike(node, error) || ParseIsNull(node, error) ||
-         ParseSimpleExpression(node, error);
+bool Parser::ParseCondition(Node& node) {
+  return ParseAnyExpression(node) || ParseAllExpression(node) || ParseFromClause(node) || ParseAnyAttributes(node) ||
+         ParseAllAttributes(node) || ParseAnyKeywords(node) || ParseAllKeywords(node) || ParseRelational(node) ||
+         ParseIn(node) || ParseBetween(node) || ParseLike(node) || ParseIsNull(node) || ParseSimpleExpression(node);
 }
 
-bool CZulQueryParseTree::ParseFromClause(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchFrom)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) {
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Missing open parenthesis after FROM");
-  }
-  node.SetKind(Node::From_Node);
-  node.SetData(new CZulQueryServerSetData);
-  if (!ParseServerList(node, error))
-    return attempt.Missing(ParseCode::MissingServerList, 10, "Expecting list of decorated server names");
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting closing parenthesis after FROM list");
-  }
-  return true;
+bool Parser::ParseFromClause(Node& node) {
+  static constexpr Enclosure kFrom{"Missing open parenthesis after FROM",
+                                   "Expecting closing parenthesis after FROM list",
+                                   Complaint{ParseCode::MissingServerList, Priority::ListAfterParenthesis,
+                                             "Expecting list of decorated server names"}};
+  Attempt attempt(*this);
+  if (!Read(&CZulQueryLexer::MatchFrom)) return attempt.Fail();
+  return ReadEnclosed(attempt, kFrom, [&] {
+    node.SetKind(Node::From_Node);
+    node.SetData(new CZulQueryServerSetData);
+    return ParseServerList(node);
+  });
 }
 
-bool CZulQueryParseTree::ParseServerList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadSeparated(m_Lexer, error,
-                       {ParseCode::MissingServerName, 25, "Expecting first decorated server name", 45,
-                        "Expecting decorated server name after comma"},
-                       [&] { return ParseDecoratedServerName(node, error); });
+bool Parser::ParseServerList(Node& node) {
+  return ReadSeparated({ParseCode::MissingServerName, Priority::FirstItem, "Expecting first decorated server name",
+                        Priority::AfterComma, "Expecting decorated server name after comma"},
+                       [&] { return ParseDecoratedServerName(node); });
 }
 
-bool CZulQueryParseTree::ParseDecoratedServerName(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseDecoratedServerName(Node& node) {
+  Attempt attempt(*this);
   CZulQueryToken name;
   if (!m_Lexer.ScanDecoratedServerName(name)) {
-    return attempt.Missing(ParseCode::MissingIdentifier, 35, "Decorated server name expected in FROM list");
+    return attempt.Missing(ParseCode::MissingIdentifier, Priority::Operand,
+                           "Decorated server name expected in FROM list");
   }
-  const CZulServer server = CZulServer::FindServer(name.GetLID(), name.GetDID(), /*throwIfMissing=*/false);
+  const CZulServer server = m_Names.ServerOf(name.GetLID(), name.GetDID());
   if (server == CZulServer::NoServer)
-    return attempt.MissingHere(ParseCode::UnknownServer, 100, "Unrecognized decorated server name.");
+    return attempt.MissingHere(ParseCode::UnknownServer, Priority::Keyword, "Unrecognized decorated server name.");
   static_cast<CZulQueryServerSetData&>(*node.GetData()).m_Servers.insert(server);
   return true;
 }
 
-bool CZulQueryParseTree::ParseAnyExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchAny)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ANY");
-  const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting)
-    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
-  // Anywhere under ANY an object may lack a value, so every join there is optional.
-  const Scoped<bool> inAny(m_InAnyList, true);
-  if (!ParseConditionList(node, error, Node::ANY_Expr)) {
-    return attempt.Missing(ParseCode::MissingExpressionList, 10, "Expecting simple expression list");
-  }
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after expression list");
-  }
-  node.SetKind(Node::ANY_Expr);
-  return true;
+constexpr Complaint kMissingConditions{ParseCode::MissingExpressionList, Priority::ListAfterParenthesis,
+                                       "Expecting simple expression list"};
+
+bool Parser::ParseAnyExpression(Node& node) {
+  static constexpr Enclosure kAny{.open = "Expecting \"(\" after ANY",
+                                  .close = "Expecting \")\" after expression list",
+                                  .inside = kMissingConditions,
+                                  .nests = true};
+  Attempt attempt(*this);
+  if (!Read(&CZulQueryLexer::MatchAny)) return attempt.Fail();
+  const bool read = ReadEnclosed(attempt, kAny, [&] {
+    // Anywhere under ANY an object may lack a value, so every join there is optional.
+    const Scoped<bool> inAny(m_InAnyList, true);
+    return ParseConditionList(node, Node::ANY_Expr);
+  });
+  if (read) node.SetKind(Node::ANY_Expr);
+  return read;
 }
 
-bool CZulQueryParseTree::ParseAllExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchAll)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 100, "Expecting \"(\" after ALL");
-  const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting)
-    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
+bool Parser::ParseAllExpression(Node& node) {
+  static constexpr Enclosure kAll{.open = "Expecting \"(\" after ALL",
+                                  .close = "Expecting \")\" after expression list",
+                                  .inside = kMissingConditions,
+                                  .nests = true};
+  Attempt attempt(*this);
+  if (!Read(&CZulQueryLexer::MatchAll)) return attempt.Fail();
   // ALL keeps the joins of an enclosing ANY optional.
-  const Scoped<bool> inAny(m_InAnyList, m_InAnyList);
-  if (!ParseConditionList(node, error, Node::ALL_Expr)) {
-    return attempt.Missing(ParseCode::MissingExpressionList, 10, "Expecting simple expression list");
-  }
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 100, "Expecting \")\" after expression list");
-  }
-  node.SetKind(Node::ALL_Expr);
-  return true;
+  const bool read = ReadEnclosed(attempt, kAll, [&] { return ParseConditionList(node, Node::ALL_Expr); });
+  if (read) node.SetKind(Node::ALL_Expr);
+  return read;
 }
 
-bool CZulQueryParseTree::ParseConditionList(CZulQueryParseNode& node, CZulQueryParseError& error, uint32_t ownerKind) {
+bool Parser::ParseConditionList(Node& node, uint32_t ownerKind) {
   std::unique_ptr<CZulQueryNodeList> list;
   if (ownerKind == Node::ANY_Expr) {
     list = std::make_unique<CZulQueryOrList>();
   } else {
     list = std::make_unique<CZulQueryAndList>();
   }
-  if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseCondition, Node::Expr1,
-                    {ParseCode::MissingCondition, 25, "Expecting simple expression", 25,
-                     "Expecting simple expression after comma"})) {
-    node.ClearData();
+  return ReadListInto(node, std::move(list), &Parser::ParseCondition, Node::Expr1,
+                      {ParseCode::MissingCondition, Priority::FirstItem, "Expecting simple expression",
+                       Priority::FirstItem, "Expecting simple expression after comma"});
+}
+
+const Parser::Quantifier Parser::kAnyNames{&CZulQueryLexer::MatchAny, &Parser::ParseAnyNameList,
+                                           &Parser::ParseAnyNameList};
+const Parser::Quantifier Parser::kAllNames{&CZulQueryLexer::MatchAll, &Parser::ParseAllNameList,
+                                           &Parser::ParseNotAllNameList};
+
+bool Parser::ParseAnyAttributes(Node& node) {
+  return ReadNames(node, kAnyNames, kAttributes, Node::Any_Attributes_Expr, Node::Not_Any_Attributes_Expr);
+}
+
+bool Parser::ParseAllAttributes(Node& node) {
+  return ReadNames(node, kAllNames, kAttributes, Node::All_Attributes_Expr, Node::Not_All_Attributes_Expr);
+}
+
+bool Parser::ParseAnyKeywords(Node& node) {
+  return ReadNames(node, kAnyNames, kKeywords, Node::Any_Keywords_Expr, Node::Not_Any_Keywords_Expr);
+}
+
+bool Parser::ParseAllKeywords(Node& node) {
+  return ReadNames(node, kAllNames, kKeywords, Node::All_Keywords_Expr, Node::Not_All_Keywords_Expr);
+}
+
+bool Parser::ReadNameList(Node& node, std::initializer_list<uint32_t> owners, const char* unexpected,
+                          std::unique_ptr<CZulQueryNodeList> list, Production name, Priority first) {
+  if (!IsOneOf(node.GetKind(), owners)) {
+    Record(ParseCode::UnexpectedNode, Priority::AfterComma, m_Lexer.GetPosition(), unexpected);
     return false;
   }
-  node.SetData(list.release());
-  return true;
+  return ReadListInto(node, std::move(list), name, Node::Attribute_Name,
+                      {ParseCode::MissingIdentifier, first, "Expecting identifier", Priority::AfterComma,
+                       "Expecting identifier after comma"});
 }
 
-bool CZulQueryParseTree::ParseAnyAttributes(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNames(*this, m_Lexer, node, error, kAnyAttributes);
+bool Parser::ParseAnyNameList(Node& node) {
+  return ReadNameList(
+      node,
+      {Node::Any_Attributes_Expr, Node::Not_Any_Attributes_Expr, Node::Any_Keywords_Expr, Node::Not_Any_Keywords_Expr},
+      "Unexpected node type in ParseAnyNameList (internal error)", std::make_unique<CZulQueryOrList>(),
+      &Parser::ParseAnyName, Priority::Operand);
 }
 
-bool CZulQueryParseTree::ParseAllAttributes(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNames(*this, m_Lexer, node, error, kAllAttributes);
+bool Parser::ParseNotAllNameList(Node& node) {
+  return ReadNameList(node, {Node::Not_All_Attributes_Expr, Node::Not_All_Keywords_Expr},
+                      "Unexpected node type in ParseNotAllNameList (internal error)",
+                      std::make_unique<CZulQueryAndList>(), &Parser::ParseNotAllName, Priority::FirstAllName);
 }
 
-bool CZulQueryParseTree::ParseAnyKeywords(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNames(*this, m_Lexer, node, error, kAnyKeywords);
-}
-
-bool CZulQueryParseTree::ParseAllKeywords(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNames(*this, m_Lexer, node, error, kAllKeywords);
-}
-
-bool CZulQueryParseTree::ParseAnyNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  if (!IsOneOf(node.GetKind(), {Node::Any_Attributes_Expr, Node::Not_Any_Attributes_Expr, Node::Any_Keywords_Expr,
-                                Node::Not_Any_Keywords_Expr})) {
-    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
-                   "Unexpected node type in ParseAnyNameList (internal error)");
-    return false;
-  }
-  return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryOrList>(),
-                      &CZulQueryParseTree::ParseAnyName, 35);
-}
-
-bool CZulQueryParseTree::ParseNotAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  if (!IsOneOf(node.GetKind(), {Node::Not_All_Attributes_Expr, Node::Not_All_Keywords_Expr})) {
-    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
-                   "Unexpected node type in ParseNotAllNameList (internal error)");
-    return false;
-  }
-  return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryAndList>(),
-                      &CZulQueryParseTree::ParseNotAllName, 30);
-}
-
-bool CZulQueryParseTree::ParseAllNameList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  if (!IsOneOf(node.GetKind(), {Node::All_Attributes_Expr, Node::All_Keywords_Expr})) {
-    error.SetError(ParseCode::UnexpectedNode, 45, m_Lexer.GetPosition(),
-                   "Unexpected node type in ParseAllNameList (internal error)");
-    return false;
-  }
+bool Parser::ParseAllNameList(Node& node) {
   // Each name is a presence test of its own, so that a value joined optionally elsewhere, or one of the object's
   // own row, still has to be there.
-  return ReadNameList(*this, m_Lexer, node, error, std::make_unique<CZulQueryAndList>(),
-                      &CZulQueryParseTree::ParseAllName, 30);
+  return ReadNameList(node, {Node::All_Attributes_Expr, Node::All_Keywords_Expr},
+                      "Unexpected node type in ParseAllNameList (internal error)", std::make_unique<CZulQueryAndList>(),
+                      &Parser::ParseAllName, Priority::FirstAllName);
 }
 
-bool CZulQueryParseTree::ParseRelational(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseRelational(Node& node) {
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryRelationalData>();
-  data->m_Negated = ReadNot(m_Lexer);
-  data->m_Left = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Left, error)) return attempt.Fail();
+  data->m_Negated = ReadNot();
+  if (!ReadOperand(data->m_Left)) return attempt.Fail();
   if (!m_Lexer.MatchRelationalOperator(data->m_Operator)) return attempt.Fail();
-  data->m_Right = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Right, error)) {
-    return attempt.Missing(ParseCode::MissingSimpleExpression, 35,
+  if (!ReadOperand(data->m_Right)) {
+    return attempt.Missing(ParseCode::MissingSimpleExpression, Priority::Operand,
                            "Expecting simple expression after relational operator");
   }
-  node.SetKind(Node::Relational_Expr);
-  node.SetData(data.release());
-  return true;
+  return Fill(node, Node::Relational_Expr, std::move(data));
 }
 
-bool CZulQueryParseTree::ParseIn(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseIn(Node& node) {
+  static constexpr Enclosure kList{.open = "Expecting \"(\" after IN",
+                                   .close = "Expecting \")\" after simple expression list",
+                                   .priority = Priority::Form};
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryInData>();
-  data->m_Expression = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
-  data->m_Negated = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchIn)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen))
-    return attempt.Missing(ParseCode::MissingOpenParenthesis, 50, "Expecting \"(\" after IN");
-  data->m_List = std::make_unique<Node>(Node::Simple_Expr_List);
-  if (!ParseSimpleExpressionList(*data->m_List, error)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 50, "Expecting \")\" after simple expression list");
+  if (!ReadTested(*data, &CZulQueryLexer::MatchIn)) return attempt.Fail();
+  if (!ReadEnclosed(attempt, kList, [&] {
+        data->m_List = std::make_unique<Node>(Node::Simple_Expr_List);
+        return ParseSimpleExpressionList(*data->m_List);
+      })) {
+    return false;
   }
-  node.SetKind(Node::List_Expr);
-  node.SetData(data.release());
-  return true;
+  return Fill(node, Node::List_Expr, std::move(data));
 }
 
-bool CZulQueryParseTree::ParseSimpleExpressionList(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  auto list = std::make_unique<CZulQueryNodeList>();
-  if (!ReadNodeList(*this, m_Lexer, error, *list, &CZulQueryParseTree::ParseSimpleExpression, Node::Simple_Expr,
-                    {ParseCode::MissingSimpleExpression, 25, "Expecting simple expression", 25,
-                     "Expecting simple expression after comma"})) {
-    node.ClearData();
+bool Parser::ParseSimpleExpressionList(Node& node) {
+  if (!ReadListInto(node, std::make_unique<CZulQueryNodeList>(), &Parser::ParseSimpleExpression, Node::Simple_Expr,
+                    {ParseCode::MissingSimpleExpression, Priority::FirstItem, "Expecting simple expression",
+                     Priority::FirstItem, "Expecting simple expression after comma"})) {
     return false;
   }
   node.SetKind(Node::Simple_Expr_List);
-  node.SetData(list.release());
   return true;
 }
 
-bool CZulQueryParseTree::ParseBetween(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseBetween(Node& node) {
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryRangeData>();
-  data->m_Expression = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
-  data->m_Negated = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchBetween)) return attempt.Fail();
-  data->m_Lower = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Lower, error)) {
-    return attempt.Missing(ParseCode::MissingSimpleExpression, 35, "Expecting simple expression after BETWEEN");
+  if (!ReadTested(*data, &CZulQueryLexer::MatchBetween)) return attempt.Fail();
+  if (!ReadOperand(data->m_Lower)) {
+    return attempt.Missing(ParseCode::MissingSimpleExpression, Priority::Operand,
+                           "Expecting simple expression after BETWEEN");
   }
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchAnd)) {
-    return attempt.Missing(ParseCode::MissingAnd, 50, "Expecting AND after simple expression");
+  if (!Read(&CZulQueryLexer::MatchAnd)) {
+    return attempt.Missing(ParseCode::MissingAnd, Priority::Form, "Expecting AND after simple expression");
   }
-  data->m_Upper = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Upper, error)) {
-    return attempt.Missing(ParseCode::MissingSimpleExpression, 35, "Expecting simple expression after AND");
+  if (!ReadOperand(data->m_Upper)) {
+    return attempt.Missing(ParseCode::MissingSimpleExpression, Priority::Operand,
+                           "Expecting simple expression after AND");
   }
-  node.SetKind(Node::Range_Expr);
-  node.SetData(data.release());
-  return true;
+  return Fill(node, Node::Range_Expr, std::move(data));
 }
 
-bool CZulQueryParseTree::ParseLike(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseLike(Node& node) {
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryPatternData>();
-  data->m_Expression = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
-  data->m_Negated = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchLike)) return attempt.Fail();
+  if (!ReadTested(*data, &CZulQueryLexer::MatchLike)) return attempt.Fail();
   if (!m_Lexer.ScanPattern(data->m_Pattern))
-    return attempt.Missing(ParseCode::MissingPattern, 50, "Expecting pattern string after LIKE");
-  node.SetKind(Node::Pattern_Expr);
-  node.SetData(data.release());
-  return true;
+    return attempt.Missing(ParseCode::MissingPattern, Priority::Form, "Expecting pattern string after LIKE");
+  return Fill(node, Node::Pattern_Expr, std::move(data));
 }
 
-bool CZulQueryParseTree::ParseIsNull(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseIsNull(Node& node) {
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryNullData>();
-  data->m_Expression = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Expression, error)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchIs)) return attempt.Fail();
-  data->m_NotNull = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchNull))
-    return attempt.Missing(ParseCode::MissingNull, 50, "Expecting NULL or NOT NULL after IS");
-  node.SetKind(Node::Null_Expr);
-  node.SetData(data.release());
-  return true;
+  if (!ReadOperand(data->m_Expression)) return attempt.Fail();
+  if (!Read(&CZulQueryLexer::MatchIs)) return attempt.Fail();
+  data->m_NotNull = ReadNot();
+  if (!Read(&CZulQueryLexer::MatchNull))
+    return attempt.Missing(ParseCode::MissingNull, Priority::Form, "Expecting NULL or NOT NULL after IS");
+  return Fill(node, Node::Null_Expr, std::move(data));
 }
 
-bool CZulQueryParseTree::ParseSimpleExpression(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  // «a - b - c» leans right: the sum of a and of the simple expression «b - c», built link by link.
-  Attempt attempt(m_Lexer, error);
-  auto head = std::make_unique<CZulQuerySimpleExprData>();
-  CZulQuerySimpleExprData* last = head.get();
-  last->m_Term = std::make_unique<Node>(Node::Term);
-  if (!ParseTerm(*last->m_Term, error)) return attempt.Fail();
-  CZulQueryToken sign;
-  while (m_Lexer.MatchPlus(sign) || m_Lexer.MatchMinus(sign)) {
-    auto term = std::make_unique<Node>(Node::Term);
-    if (!ParseTerm(*term, error))
-      return attempt.Missing(ParseCode::MissingTerm, 40, "Expecting Term after \"+\" or \"-\"");
-    auto rest = std::make_unique<CZulQuerySimpleExprData>();
-    rest->m_Term = std::move(term);
-    CZulQuerySimpleExprData* next = rest.get();
-    last->m_Operator = sign;
-    last->m_Right = std::make_unique<Node>(Node::Simple_Expr);
-    last->m_Right->SetData(rest.release());
-    last = next;
-  }
-  node.SetKind(Node::Simple_Expr);
-  node.SetData(head.release());
-  return true;
+bool Parser::ParseSimpleExpression(Node& node) {
+  static constexpr ChainForm<CZulQuerySimpleExprData> kSum{
+      Node::Simple_Expr,      &CZulQuerySimpleExprData::m_Term,     Node::Term,
+      &Parser::ParseTerm,     &CZulQueryLexer::MatchPlus,           &CZulQueryLexer::MatchMinus,
+      ParseCode::MissingTerm, "Expecting Term after \"+\" or \"-\""};
+  return ReadChain(node, kSum);
 }
 
-bool CZulQueryParseTree::ParseTerm(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  // «a / b * c» leans right as sums do.
-  Attempt attempt(m_Lexer, error);
-  auto head = std::make_unique<CZulQueryTermData>();
-  CZulQueryTermData* last = head.get();
-  last->m_Factor = std::make_unique<Node>(Node::Factor);
-  if (!ParseFactor(*last->m_Factor, error)) return attempt.Fail();
-  CZulQueryToken sign;
-  while (m_Lexer.MatchStar(sign) || m_Lexer.MatchSlash(sign)) {
-    auto factor = std::make_unique<Node>(Node::Factor);
-    if (!ParseFactor(*factor, error))
-      return attempt.Missing(ParseCode::MissingFactor, 40, "Expecting Factor after \"*\" or \"/\"");
-    auto rest = std::make_unique<CZulQueryTermData>();
-    rest->m_Factor = std::move(factor);
-    CZulQueryTermData* next = rest.get();
-    last->m_Operator = sign;
-    last->m_Right = std::make_unique<Node>(Node::Term);
-    last->m_Right->SetData(rest.release());
-    last = next;
-  }
-  node.SetKind(Node::Term);
-  node.SetData(head.release());
-  return true;
+bool Parser::ParseTerm(Node& node) {
+  static constexpr ChainForm<CZulQueryTermData> kProduct{Node::Term,
+                                                         &CZulQueryTermData::m_Factor,
+                                                         Node::Factor,
+                                                         &Parser::ParseFactor,
+                                                         &CZulQueryLexer::MatchStar,
+                                                         &CZulQueryLexer::MatchSlash,
+                                                         ParseCode::MissingFactor,
+                                                         "Expecting Factor after \"*\" or \"/\""};
+  return ReadChain(node, kProduct);
 }
 
-bool CZulQueryParseTree::ParseFactor(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ParseUnary(node, error) || ParsePrimary(node, error);
-}
+bool Parser::ParseFactor(Node& node) { return ParseUnary(node) || ParsePrimary(node); }
 
-bool CZulQueryParseTree::ParseUnary(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseUnary(Node& node) {
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryUnaryData>();
   if (!m_Lexer.MatchPlus(data->m_Operator) && !m_Lexer.MatchMinus(data->m_Operator)) return attempt.Fail();
-  const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting)
-    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
+  if (!attempt.Nest()) return false;
   data->m_Primary = std::make_unique<Node>(Node::Primary);
-  if (!ParsePrimary(*data->m_Primary, error)) {
-    return attempt.Missing(ParseCode::MissingPrimary, 35,
+  if (!ParsePrimary(*data->m_Primary)) {
+    return attempt.Missing(ParseCode::MissingPrimary, Priority::Operand,
                            "Expecting primary expression after unary \"+\" or unary \"-\"");
   }
-  node.SetKind(Node::Unary);
-  node.SetData(data.release());
-  return true;
+  return Fill(node, Node::Unary, std::move(data));
 }
 
-bool CZulQueryParseTree::ParsePrimary(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ParseParenthesized(node, error) || ParseStart(node, error) || ParseFinish(node, error) ||
-         ParseLocationID(node, error) || ParseDataID(node, error) || ParseKeywordName(node, error) ||
-         ParseLiteral(node, error);
+bool Parser::ParsePrimary(Node& node) {
+  return ParseParenthesized(node) || ParseStart(node) || ParseFinish(node) || ParseLocationID(node) ||
+         ParseDataID(node) || ParseKeywordName(node) || ParseLiteral(node);
 }
 
-bool CZulQueryParseTree::ParseStart(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNamedColumn(*this, m_Lexer, node, error, &CZulQueryLexer::MatchStart, &CZulQueryParseTree::ParseStartName,
-                         "Expecting \"(\" after START", "Expecting \")\" after DateTimeRange Keyword");
-}
+bool Parser::ParseStart(Node& node) { return ReadNamedColumn(node, kStart); }
 
-bool CZulQueryParseTree::ParseFinish(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNamedColumn(*this, m_Lexer, node, error, &CZulQueryLexer::MatchFinish,
-                         &CZulQueryParseTree::ParseFinishName, "Expecting \"(\" after FINISH",
-                         "Expecting \")\" after DateTimeRange Keyword");
-}
+bool Parser::ParseFinish(Node& node) { return ReadNamedColumn(node, kFinish); }
 
-bool CZulQueryParseTree::ParseDataID(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNamedColumn(*this, m_Lexer, node, error, &CZulQueryLexer::MatchDataID,
-                         &CZulQueryParseTree::ParseDataIDName, "Expecting \"(\" after DATAID",
-                         "Expecting \")\" after OID Keyword");
-}
+bool Parser::ParseDataID(Node& node) { return ReadNamedColumn(node, kDataID); }
 
-bool CZulQueryParseTree::ParseLocationID(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  return ReadNamedColumn(*this, m_Lexer, node, error, &CZulQueryLexer::MatchLocationID,
-                         &CZulQueryParseTree::ParseLocationIDName, "Expecting \"(\" after LOCATIONID",
-                         "Expecting \")\" after OID Keyword");
-}
+bool Parser::ParseLocationID(Node& node) { return ReadNamedColumn(node, kLocationID); }
 
-bool CZulQueryParseTree::ParseParenthesized(CZulQueryParseNode& node, CZulQueryParseError& error) {
-  Attempt attempt(m_Lexer, error);
+bool Parser::ParseParenthesized(Node& node) {
+  Attempt attempt(*this);
   auto data = std::make_unique<CZulQueryParenData>();
-  data->m_Negated = ReadNot(m_Lexer);
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchOpenParen)) return attempt.Fail();
-  const Scoped<int> depth(m_Nesting, m_Nesting + 1);
-  if (m_Nesting > kMaxNesting)
-    return attempt.Missing(ParseCode::TooDeeplyNested, kNestingPriority, "Query is nested too deeply");
-  data->m_Inner = std::make_unique<Node>(Node::Simple_Expr);
-  if (!ParseSimpleExpression(*data->m_Inner, error)) return attempt.Fail();
-  if (!Read(m_Lexer, &CZulQueryLexer::MatchCloseParen)) {
-    return attempt.Missing(ParseCode::MissingCloseParenthesis, 35, "Expecting \")\" after simple expression");
+  data->m_Negated = ReadNot();
+  if (!Read(&CZulQueryLexer::MatchOpenParen)) return attempt.Fail();
+  if (!attempt.Nest()) return false;
+  if (!ReadOperand(data->m_Inner)) return attempt.Fail();
+  if (!Read(&CZulQueryLexer::MatchCloseParen)) {
+    return attempt.Missing(ParseCode::MissingCloseParenthesis, Priority::Operand,
+                           "Expecting \")\" after simple expression");
   }
-  node.SetKind(Node::Paren_Simple_Expr);
-  node.SetData(data.release());
-  return true;
+  return Fill(node, Node::Paren_Simple_Expr, std::move(data));
 }
 
-bool CZulQueryParseTree::ParseLiteral(CZulQueryParseNode& node, CZulQueryParseError&) {
+bool Parser::ParseLiteral(Node& node) {
   struct Literal {
-    bool (CZulQueryLexer::*scan)(CZulQueryToken&);
+    Matcher scan;
     uint32_t kind;
   };
   static constexpr Literal kLiterals[] = {
@@ -834,4 +994,135 @@ bool CZulQueryParseTree::ParseLiteral(CZulQueryParseNode& node, CZulQueryParseEr
     }
   }
   return false;
+}
+
+// The names.
+
+std::optional<QueryType> Parser::Resolve(const NameErrors& errors, CZulQueryToken& token) {
+  const int32_t entry = m_Lexer.GetPosition();
+  const auto record = [&](const Failure& failure) {
+    Record(ParseCode::UnknownTypeName, failure.priority, failure.atEntry ? entry : m_Lexer.GetPosition(),
+           failure.message);
+  };
+  std::optional<QueryType> type;
+  if (m_Lexer.ScanDecoratedTypeName(token)) {
+    type = m_Names.TypeOf(token.GetLID(), token.GetDID());
+    if (!type) record(errors.decorated);
+  } else if (m_Names.KnowsNames() && m_Lexer.ScanIdentifier(token)) {
+    type = m_Names.TypeNamed(CZulString(token.Text()));
+    if (!type) record(errors.identifier);
+  }
+  if (!type) {
+    Record(ParseCode::UnknownTypeName, Priority::OperandOrName, entry, errors.none);
+    m_Lexer.SetPosition(entry);
+  }
+  return type;
+}
+
+void Parser::Join(bool optional, std::string_view valueColumn, const QueryType& type, CZulQueryIdentifierData& name) {
+  if (optional) {
+    m_Plan.AddOptionalJoin(type);
+  } else {
+    m_Plan.AddRequiredJoin(type);
+  }
+  name.m_Alias = m_Plan.AliasOf(type);
+  name.m_Column = name.m_Alias + std::string(valueColumn);
+}
+
+void Parser::RecordNoValue(Scope scope, int32_t entry) {
+  if (scope == Scope::AttributeType) {
+    Record(ParseCode::AttributeValueQuery, Priority::Form, entry, "Cannot query for attribute values");
+  } else if (scope == Scope::MemoryBlobType || scope == Scope::FileBlobType) {
+    Record(ParseCode::BlobValueQuery, Priority::Form, entry, "Cannot query for blob values");
+  } else {
+    Record(ParseCode::UnknownDataType, Priority::Form, entry, "Unrecognized data type");
+  }
+}
+
+bool Parser::ReadValueName(bool optional, Node& node) {
+  const int32_t entry = m_Lexer.GetPosition();
+  CZulQueryToken token;
+  const std::optional<QueryType> type = Resolve(optional ? kOptionalNameErrors : kRequiredNameErrors, token);
+  if (!type) {
+    node.ClearData();
+    return false;
+  }
+  const Scope scope = type->type.GetScope();
+  auto data = NameData(token, *type);
+  data->m_Column = OwnColumnOf(*type, ValueSuffixOf(scope));
+  const std::string_view valueColumn = ValueColumnOf(scope);
+  if (valueColumn.empty() && (data->m_Column.empty() || !optional)) {
+    RecordNoValue(scope, entry);
+    m_Lexer.SetPosition(entry);
+    node.ClearData();
+    return false;
+  }
+  if (data->m_Column.empty()) Join(optional, valueColumn, *type, *data);
+  return Fill(node, Node::Keyword_Name, std::move(data));
+}
+
+bool Parser::ReadClauseName(const ColumnClause& clause, Node& node) {
+  const int32_t entry = m_Lexer.GetPosition();
+  CZulQueryToken token;
+  const std::optional<QueryType> type = Resolve(ClauseErrors(clause.none), token);
+  if (!type) {
+    node.ClearData();
+    return false;
+  }
+  if (type->type.GetScope() != clause.scope) {
+    Record(clause.wrongKindCode, Priority::Keyword, entry, clause.wrongKind);
+    m_Lexer.SetPosition(entry);
+    node.ClearData();
+    return false;
+  }
+  auto data = NameData(token, *type);
+  data->m_Column = OwnColumnOf(*type, clause.ownSuffix);
+  if (data->m_Column.empty()) Join(m_InAnyList, clause.joinedColumn, *type, *data);
+  return Fill(node, clause.kind, std::move(data));
+}
+
+bool Parser::ReadPresenceTest(bool optional, const NameErrors& errors, Node& node) {
+  CZulQueryToken token;
+  const std::optional<QueryType> type = Resolve(errors, token);
+  if (!type) {
+    node.ClearData();
+    return false;
+  }
+  const Scope scope = type->type.GetScope();
+  auto name = NameData(token, *type);
+  name->m_Column = OwnColumnOf(*type, ValueSuffixOf(scope));
+  if (name->m_Column.empty()) Join(optional, ".Column_DID", *type, *name);
+  if (scope == Scope::AttributeType) m_Plan.AddAttribute(*type);
+
+  auto test = std::make_unique<CZulQueryNullData>();
+  test->m_NotNull = true;
+  test->m_Expression = std::make_unique<Node>(Node::Keyword_Name);
+  test->m_Expression->SetData(name.release());
+  return Fill(node, Node::Null_Expr, std::move(test));
+}
+
+bool Parser::ParseKeywordName(Node& node) {
+  return m_InAnyList ? ParseOptionalKeywordName(node) : ParseRequiredKeywordName(node);
+}
+
+bool Parser::ParseOptionalKeywordName(Node& node) { return ReadValueName(/*optional=*/true, node); }
+
+bool Parser::ParseRequiredKeywordName(Node& node) { return ReadValueName(/*optional=*/false, node); }
+
+bool Parser::ParseAnyName(Node& node) { return ReadPresenceTest(/*optional=*/true, kListNameErrors, node); }
+
+bool Parser::ParseNotAllName(Node& node) { return ReadPresenceTest(/*optional=*/true, kNotAllNameErrors, node); }
+
+bool Parser::ParseAllName(Node& node) {
+  // Outside ANY the inner join alone keeps only the objects that have the value; under ANY the test decides.
+  return ReadPresenceTest(/*optional=*/m_InAnyList, kListNameErrors, node);
+}
+
+}  // namespace
+
+bool CZulQueryParseTree::Parse(CZulQueryParseError& error, const QueryNames& names) {
+  m_Root.reset();
+  m_ObjectTypeScope = 0;
+  m_Plan.Clear();
+  return Parser(*this, names, error).ParseQuery();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,9 @@ std::string_view ValueColumnOf(Scope kind);
 /// The column of the object's own row that holds the type's value, found by the type's DID; a range has "_Start" and
 /// "_Finish" after it. Empty for a type whose values are rows of ZULValues.
 std::string_view NativeColumnOf(const CZulType& type);
+
+/// Numbers of rows are stored as signed 32-bit values, and compared so.
+std::string RowNumber(uint32_t value);
 
 /// The texts of the chain's nodes that have one, each after the first following the separator, a line feed and `indent`
 /// spaces; in parentheses when there are several, and after "not " when negated. The nodes are asked at a deeper

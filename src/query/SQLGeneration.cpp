@@ -1,6 +1,5 @@
-// The statement of a parsed query: the texts of its nodes, the joins and columns that name productions register, and
-// the assembly of the whole. Nothing the user typed reaches the SQL but literals, each checked to be one literal: types
-// enter by the numbers of their rows and by aliases that are plain words.
+// The texts of a parsed query's nodes, which the plan of its statement puts together. Nothing the user typed reaches
+// the SQL but literals, each checked to be one literal.
 
 #include <cstdint>
 #include <string>
@@ -51,12 +50,11 @@ std::string_view NativeColumnOf(const CZulType& type) {
   return {};
 }
 
+std::string RowNumber(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
+
 }  // namespace zul
 
 namespace {
-
-/// Numbers of rows are stored as signed 32-bit values, and compared so.
-std::string Number(uint32_t value) { return std::to_string(static_cast<int32_t>(value)); }
 
 /// The kinds whose SQL is their data's.
 bool PassesThrough(uint32_t kind) {
@@ -147,18 +145,6 @@ std::string Operator(const CZulQueryToken& token) {
   return "(Invalid Operator)";
 }
 
-/// A word that every engine reads as one name as it stands, without quotes. It begins with "_", which the aliases
-/// made of numbers do not.
-bool IsPlainAlias(std::string_view alias) {
-  constexpr size_t kMaxAlias = 63;
-  if (alias.empty() || alias.size() > kMaxAlias || alias.front() != '_') return false;
-  for (const char c : alias) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-    if (!plain) return false;
-  }
-  return true;
-}
-
 /// A chain of sums or of products, walked in a loop however long it is.
 template <class Data, CZulQueryNodePtr Data::*kFirst>
 std::string ChainSQL(const Data& head, int indent) {
@@ -247,7 +233,7 @@ std::string CZulQueryServerSetData::GenerateSQL(int) const {
   int count = 0;
   for (const CZulServer& server : m_Servers) {
     if (server == CZulServer::NoServer) continue;
-    lids += (count++ > 0 ? ", " : "") + Number(server.GetServerLID());
+    lids += (count++ > 0 ? ", " : "") + RowNumber(server.GetServerLID());
   }
   if (count == 0) return {};
   if (m_Servers.size() == 1) return "ZULObjects.OID_LID = " + lids;
@@ -311,7 +297,7 @@ std::string CZulQueryIdentifierData::GenerateSQL(int) const { return m_Column; }
 std::string CZulQueryIdentifierData::GetSelectText() const {
   const Scope kind = m_Type.IsNull() ? Scope::NoScope : m_Type.GetScope();
   if (ValueColumnOf(kind).empty()) return {};
-  if (std::string column(NativeColumnOf(m_Type)); !column.empty()) {
+  if (std::string column(m_NativeColumn); !column.empty()) {
     if (kind == Scope::DateTimeRangeType) return column + "_Start, " + column + "_Finish";
     if (kind == Scope::OIDType) return column + "_Type, " + column + "_LID, " + column + "_DID";
     return column;
@@ -334,78 +320,4 @@ std::string CZulQueryTermData::GenerateSQL(int indent) const {
 std::string CZulQueryParenData::GenerateSQL(int indent) const {
   if (!m_Inner) return {};
   return std::string(m_Negated ? " not" : "") + "(" + m_Inner->GenerateSQL(indent) + ")";
-}
-
-std::string CZulQueryParseTree::AliasOf(const CZulType& type) {
-  if (const auto given = m_AliasOfType.find(type); given != m_AliasOfType.end()) return given->second;
-  std::string alias = type.GetInternalName().ToUtf8();
-  if (!type.IsPredefined()) alias += std::to_string(type.GetLocationID());
-  if (!IsPlainAlias(alias) || m_AliasesTaken.contains(alias)) {
-    alias = "t" + std::to_string(type.GetLocationID()) + "_" + std::to_string(type.GetDataID());
-  }
-  m_AliasesTaken.insert(alias);
-  m_AliasOfType.emplace(type, alias);
-  return alias;
-}
-
-namespace {
-
-/// What follows "join ZULValues ": the alias, and the rows of the type's values for the object.
-std::string JoinedValues(const std::string& alias, const CZulType& type) {
-  std::string text = alias + "\non (" + alias + ".Record_LID = ZULObjects.OID_LID and \n    " + alias +
-                     ".Record_DID = ZULObjects.OID_DID and \n    ";
-  // A predefined type has the same DID on every server.
-  if (!type.IsPredefined()) text += alias + ".Column_LID = " + Number(type.GetLocationID()) + " and \n    ";
-  return text + alias + ".Column_DID = " + Number(type.GetDataID()) + ") ";
-}
-
-}  // namespace
-
-void CZulQueryParseTree::AddOptionalJoin(const CZulType& type) {
-  if (type.IsNull() || !NativeColumnOf(type).empty()) return;
-  const std::string alias = AliasOf(type);
-  if (!m_OptionalJoins.contains(alias))
-    m_OptionalJoins.emplace(alias, "\nleft outer join ZULValues " + JoinedValues(alias, type));
-}
-
-void CZulQueryParseTree::AddRequiredJoin(const CZulType& type) {
-  if (type.IsNull() || !NativeColumnOf(type).empty()) return;
-  const std::string alias = AliasOf(type);
-  if (!m_RequiredJoins.contains(alias)) m_RequiredJoins.emplace(alias, "\njoin ZULValues " + JoinedValues(alias, type));
-}
-
-void CZulQueryParseTree::AddSelect(const CZulQueryIdentifierData& identifier) {
-  if (!NativeColumnOf(identifier.m_Type).empty()) return;
-  std::string text = identifier.GetSelectText();
-  if (text.empty()) return;
-  for (const std::string& selected : m_SelectTexts) {
-    if (EqualIgnoringCase(selected, text)) return;
-  }
-  m_SelectTexts.push_back(std::move(text));
-  m_SelectTypes.push_back(identifier.m_Type);
-}
-
-std::string CZulQueryParseTree::GenerateSQL() const {
-  std::string text;
-  if (!m_SelectTexts.empty()) {
-    text += ", \n";
-    for (size_t at = 0; at < m_SelectTexts.size(); ++at) {
-      text += "        " + m_SelectTexts[at] + (at + 1 < m_SelectTexts.size() ? ", \n" : " ");
-    }
-  }
-  text += " \nfrom ZULObjects ";
-  for (const auto& [alias, join] : m_OptionalJoins) text += join + " ";
-  for (const auto& [alias, join] : m_RequiredJoins) {
-    if (!m_OptionalJoins.contains(alias)) text += join + " ";
-  }
-  if (m_Root) text += m_Root->GenerateSQL(0);
-  text += "\ngroup by";
-  text += kQueryObjectColumns;
-  if (!m_OrderByTexts.empty()) {
-    text += "\norder by\n";
-    for (size_t at = 0; at < m_OrderByTexts.size(); ++at) {
-      text += "        " + m_OrderByTexts[at] + (at + 1 < m_OrderByTexts.size() ? ",\n" : "");
-    }
-  }
-  return text;
 }

@@ -17,6 +17,7 @@
 #include "foundation/CZulStreamInfo.h"
 #include "servers/CZulBlobTable.h"
 #include "servers/CZulGlobalData.h"
+#include "servers/CZulNotifyThread.h"
 #include "servers/CZulServerTable.h"
 #include "servers/CZulSlotConnection.h"
 #include "servers/ConnectionTable.h"
@@ -37,12 +38,14 @@ void CZulAPI::Start() {
   CZulSession::SetLoginCallback(CZulServerLogin::Callback);
   LoginDialogThread::Get().Start();
   CZulClipBoard::Construct();
+  CZulNotifyThread::Get().Resume();
 }
 
 void CZulAPI::Stop() {
   AwaitEventGeneration();
   // A thread that shows a dialog is not waiting, and would outlive what the dialog uses.
   LoginDialogThread::Get().Stop();
+  CZulNotifyThread::Get().Pause();
   CZulThread::DestroyAllThreads();
   CZulClipBoard::Destroy();
   DestroySharedTables();

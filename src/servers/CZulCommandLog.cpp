@@ -143,7 +143,7 @@ void CZulCommandLog::MakeRoom() { m_Journal.MakeRoom(kRoomPerChange); }
 
 void CZulCommandLog::Clear() {
   const CZulWriteLock turn(m_Turn);
-  m_Journal.DropFront(m_Journal.Size());
+  m_Journal.DropOldest(m_Journal.Size());
 }
 
 void CZulCommandLog::Save() { m_Journal.Sync(); }
@@ -162,7 +162,7 @@ bool CZulCommandLog::Replay() {
     conflict = conflict || outcome == Outcome::Conflict;
     HoldForTests(sent);
     // An entry that is sent again finds itself made already, so a power cut may bring a few back.
-    m_Journal.DropFront(1, Journal::Drop::Lazily);
+    m_Journal.DropOldest(1, Journal::Drop::Lazily);
   }
   m_Journal.SyncFront();
   return conflict;

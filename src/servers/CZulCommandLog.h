@@ -9,6 +9,10 @@
 
 /// The changes that were made for one server while it was off line, and their file. It exists in the server process
 /// only.
+///
+/// A *replay* sends the entries to their server, oldest first. It is part of a *round*: the pass that the server
+/// program makes over a remote server at each sync interval, or at once when asked, which brings the server back on
+/// line, replays its log and refreshes the *local copy*: what the local database holds of the remote server's things.
 class CZulCommandLog {
  public:
   /// The first call for a server reads its file.
@@ -53,7 +57,7 @@ class CZulCommandLog {
   void Save();
 
   /// Sends the entries in order, also those that arrive meanwhile, until the log is empty. A refused one is logged and
-  /// dropped. One that may succeed later ends the replay, and stays in front. True when one was refused as a conflict.
+  /// dropped. One that may succeed later ends the replay, and stays first. True when one was refused as a conflict.
   bool Replay();
 
  private:

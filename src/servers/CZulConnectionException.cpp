@@ -1,4 +1,3 @@
-#include <zul/foundation/CZulManagerClientDump.h>
 #include <zul/servers/CZulConnectionException.h>
 
 #include "foundation/ExceptionTemplate.h"
@@ -14,9 +13,7 @@ CZulConnectionException::CZulConnectionException(TYPE type, const CZulServer& se
 CZulConnectionException::CZulConnectionException(TYPE type, const CZulServer& server, int32_t osError, const char* file,
                                                  int line)
     : CZulExceptionT(type, osError, file, line), m_Server(server) {
-  if (m_Server.IsNull()) return;
-  BreakConnection();
-  if (m_Server.OffLine()) CZulManagerClientDump() << brief << m_Server.GetName() << " is now offline" << endl;
+  m_Server.TakeOffLine(*this);
 }
 
 void CZulConnectionException::BreakConnection() const {

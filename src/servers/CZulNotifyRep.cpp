@@ -33,14 +33,26 @@ CZulNotifyRep::CZulNotifyRep(Notification mask, const CZulOIDListT<CZulOID>& oid
 
 void CZulNotifyRep::Offer(const Notice& notice) {
   const uint32_t poster = CallingThread();
-  if (!Wants(notice, poster)) return;
-  {
-    const CZulWriteLock lock(m_Mutex);
-    if (m_DisabledThreads.contains(poster)) return;
-    m_Pending.Add(notice);
-    if (notice.code == Notification::LocalServerDown) m_KnowsServerIsDown = true;
-  }
+  if (!Wants(notice, poster) || !Queue(notice, poster)) return;
   if (m_Doorbell) m_Doorbell->Set();
+}
+
+/// A repeat changes no more than a count, so it takes only a read lock, and the posters of repeats go side by side. A
+/// write lock costs more (see CZulMutex).
+bool CZulNotifyRep::Queue(const Notice& notice, uint32_t poster) {
+  const auto queued = [&] {
+    if (notice.code == Notification::LocalServerDown) m_KnowsServerIsDown = true;
+    return true;
+  };
+  {
+    const CZulReadLock lock(m_Mutex);
+    if (m_DisabledThreads.contains(poster)) return false;
+    if (m_Pending.MergeIntoWaiting(notice)) return queued();
+  }
+  const CZulWriteLock lock(m_Mutex);
+  if (m_DisabledThreads.contains(poster)) return false;
+  m_Pending.Add(notice);
+  return queued();
 }
 
 bool CZulNotifyRep::Wants(const Notice& notice, uint32_t poster) const {

@@ -32,6 +32,8 @@ class CZulNotifyRep : public zul::InSharedHeap {
 
  private:
   bool Wants(const zul::Notice& notice, uint32_t poster) const;
+  /// False when the poster's notices are switched off.
+  bool Queue(const zul::Notice& notice, uint32_t poster);
   bool HasMissedServersEnd() const;
 
   const zul::Notification m_Mask;

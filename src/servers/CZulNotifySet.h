@@ -23,7 +23,7 @@ class CZulNotifySet {
   /// Threads post side by side.
   void NotifyAll(const zul::Notice& notice) const;
 
-  /// What the calling process's notification thread sleeps on.
+  /// What the calling process's notification thread sleeps on, and its listeners' posters set.
   zul::Event& Doorbell();
 
   /// The process whose end means LocalServerDown; 0 until the server program has started.

@@ -4,6 +4,7 @@
 
 #include <zul/servers/CZulNotify.h>
 
+#include "foundation/LockTable.h"
 #include "platform/Event.h"
 #include "platform/ProcessWatch.h"
 #include "servers/CZulGlobalData.h"
@@ -31,11 +32,58 @@ void CZulNotifyThread::Add(CZulNotify& listener, Event& doorbell) {
 }
 
 void CZulNotifyThread::Remove(CZulNotify& listener) {
-  std::unique_lock lock(m_Mutex);
-  const bool wasServed = m_Listeners.erase(&listener) != 0;
-  m_CallEnded.wait(lock, [&] { return isNotifyThread || m_BeingCalled != &listener; });
-  lock.unlock();
-  if (wasServed) Destroy();
+  {
+    const std::lock_guard lock(m_Mutex);
+    if (m_Listeners.erase(&listener) == 0) return;
+    if (isNotifyThread && m_BeingCalled == &listener) {
+      listener.m_Dispatch.ReleaseWriteLock();
+      m_BeingCalled = nullptr;
+    }
+  }
+  if (!isNotifyThread) {
+    LockTable::AttainWriteLockPrevailing(listener.m_Dispatch);
+    listener.m_Dispatch.ReleaseWriteLock();
+  }
+  {
+    const std::lock_guard lock(m_Mutex);
+    if (m_Uncounted > 0) {
+      --m_Uncounted;
+      return;
+    }
+  }
+  Destroy();
+}
+
+void CZulNotifyThread::Pause() {
+  size_t counted = 0;
+  {
+    const std::lock_guard lock(m_Mutex);
+    counted = m_Listeners.size() - m_Uncounted;
+    m_Uncounted = m_Listeners.size();
+  }
+  for (; counted > 0; --counted) Destroy();
+}
+
+/// Each count is taken before it is given up, so that the thread never stops for a listener that is removed meanwhile.
+void CZulNotifyThread::Resume() {
+  for (;;) {
+    {
+      const std::lock_guard lock(m_Mutex);
+      if (m_Uncounted == 0) return;
+    }
+    Create();
+    {
+      const std::lock_guard lock(m_Mutex);
+      if (m_Uncounted > 0) {
+        --m_Uncounted;
+        // What was queued meanwhile rang no bell that the thread heard.
+        Wake();
+        continue;
+      }
+    }
+    Destroy();
+    return;
+  }
 }
 
 void CZulNotifyThread::Run() {
@@ -48,9 +96,6 @@ void CZulNotifyThread::Run() {
     if (server != 0 && !serverWatch) serverWatch.emplace(server, [this] { Wake(); });
     DeliverAll();
   }
-  // Listeners that outlive CZulAPI::Stop no longer count as users of the thread.
-  const std::lock_guard lock(m_Mutex);
-  m_Listeners.clear();
 }
 
 void CZulNotifyThread::Wake() { m_Doorbell.load()->Set(); }
@@ -60,11 +105,14 @@ void CZulNotifyThread::DeliverAll() {
   std::unique_lock lock(m_Mutex);
   for (auto next = m_Listeners.begin(); next != m_Listeners.end();) {
     CZulNotify* listener = m_BeingCalled = *next;
+    // Nobody else takes it while the listener is in the set, so this does not wait.
+    listener->m_Dispatch.AttainWriteLock();
     lock.unlock();
     const bool mayHaveMore = GetState() != State::Destroying && DeliverNext(*listener);
     lock.lock();
+    // Unless the callback has removed its own listener, and so released it.
+    if (m_BeingCalled) m_BeingCalled->m_Dispatch.ReleaseWriteLock();
     m_BeingCalled = nullptr;
-    m_CallEnded.notify_all();
     next = mayHaveMore ? m_Listeners.lower_bound(listener) : m_Listeners.upper_bound(listener);
   }
 }

@@ -89,11 +89,14 @@ class ClientEnd : public SlotRep {
 
   void PutTransport(CZulCmdTransport& transport) final {
     if (IsBroken()) ThrowBroken();
-    CZulCmd command = transport.GetCommand();
-    if (command.IsNull()) throw CZulException(Error::InvalidCommand);
-    command.SetThreadData(CZulThreadData::Get());
+    {
+      CZulCmd command = transport.GetCommand();
+      if (command.IsNull()) throw CZulException(Error::InvalidCommand);
+      command.SetThreadData(CZulThreadData::Get());
+    }
     m_Awaiting.emplace();
     m_Channel->caller = CZulThreadData::Get();
+    m_Channel->callersHold = transport.Rep().CountCallersHold();
     m_Channel->request = &transport.Rep();
     m_Channel->clientEvent.Set();
   }
@@ -189,6 +192,13 @@ class ServerEnd final : public SlotRep {
 
   CZulThreadData* Caller() const { return m_Channel->caller; }
 
+  /// The client can no longer take the reply, nor the request that the server did not take.
+  void ReleaseAbandoned() {
+    CZulCmdTransportRep* transport = m_Channel->answered.exchange(nullptr);
+    if (!transport) transport = m_Channel->request.exchange(nullptr);
+    if (transport) CZulCmdTransportRep::ReleaseCallersHold(transport, m_Channel->callersHold);
+  }
+
  private:
   CZulCmdTransportRep* AwaitRequest() {
     while (!m_Interrupted && !IsBroken()) {
@@ -217,7 +227,7 @@ class ServerEnd final : public SlotRep {
 
 }  // namespace
 
-CZulSlotConnection::CreateServiceCallback CZulSlotConnection::m_pCreateNewService = nullptr;
+CZulSlotConnection::CreateServiceCallback CZulSlotConnection::m_CreateNewService = nullptr;
 
 CZulSlotConnection::CZulSlotConnection(const CZulServer& server) : CZulLocalServerConnection(Register(server)) {}
 
@@ -236,10 +246,12 @@ CZulConnectionRep* CZulSlotConnection::Register(const CZulServer& server) {
   return new OwnClientEnd(server, open(command->SlotName().ToUtf8()), command->ServerProcessId());
 }
 
-void CZulSlotConnection::SetCreateServiceCallback(CreateServiceCallback callback) { m_pCreateNewService = callback; }
+void CZulSlotConnection::SetCreateServiceCallback(CreateServiceCallback callback) { m_CreateNewService = callback; }
 
 void CZulSlotConnection::Close() const { RepAs<ServerEnd>()->Close(); }
 
 void CZulSlotConnection::Interrupt() const { RepAs<ServerEnd>()->Interrupt(); }
 
 CZulThreadData* CZulSlotConnection::Caller() const { return RepAs<ServerEnd>()->Caller(); }
+
+void CZulSlotConnection::ReleaseAbandoned() const { RepAs<ServerEnd>()->ReleaseAbandoned(); }

@@ -50,6 +50,9 @@ class CZulSlotConnection : public CZulLocalServerConnection {
   void Interrupt() const;
   /// The client's thread that waits on this slot, or null.
   CZulThreadData* Caller() const;
+  /// Once the client has died and the slot is closed: lets go of what the client held of the request in flight, which
+  /// the client can no longer do.
+  void ReleaseAbandoned() const;
 
  private:
   friend class CZulSlotCreateCmdRep;
@@ -57,5 +60,5 @@ class CZulSlotConnection : public CZulLocalServerConnection {
   static bool HasBeenReady();
   static CZulConnectionRep* Register(const CZulServer& server);
 
-  static CreateServiceCallback m_pCreateNewService;
+  static CreateServiceCallback m_CreateNewService;
 };

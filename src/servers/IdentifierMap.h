@@ -13,6 +13,10 @@ namespace zul {
 
 /// The shared identifiers of one server, by DID, and the DIDs that the server has been asked about. Its lock is never
 /// held while anything else is waited for, so the queue's writer may use it.
+///
+/// A DID is *verified* once the server has answered whether it names a thing, or its data is loaded. A *placeholder*
+/// is an identifier of an unverified DID that is only numbers somebody once named, rightly or not: it has no data and
+/// nobody else holds it, so a real one of another scope may take its place.
 class IdentifierMap {
  public:
   struct Entry {
@@ -43,7 +47,6 @@ class IdentifierMap {
   CZulOIDRep* Lookup(DID did) const;
   /// Overlooks a placeholder of another scope.
   CZulOIDRep* LookupFor(DID did, Scope scope) const;
-  /// Whether it is only numbers that somebody once named, rightly or not, so that nobody would miss it.
   bool IsPlaceholder(DID did, const CZulOIDRep& rep) const;
   /// Returns what was there before.
   Reference Enter(DID did, CZulOIDRep& rep);

@@ -164,7 +164,7 @@ void Journal::SyncForAll(std::unique_lock<std::mutex>& lock) {
   m_SyncEnded.notify_all();
 }
 
-void Journal::DropFront(size_t count, Drop drop) {
+void Journal::DropOldest(size_t count, Drop drop) {
   if (count == 0) return;
   std::unique_lock lock(m_Mutex);
   m_SyncEnded.wait(lock, [this] { return !m_Syncing; });
@@ -172,10 +172,11 @@ void Journal::DropFront(size_t count, Drop drop) {
   const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(count);
   const std::vector<CZulLogEntry> dropped(m_Entries.begin(), firstKept);
   const bool namesFile = std::ranges::any_of(dropped, [](const CZulLogEntry& entry) { return NamesFile(entry); });
-  // A copy forgets the entries, so their files go between the front's news and the copy: a death in between leaves
-  // the entries for the next start to remove their files again.
+  // Compacting forgets the entries, so their files go after the front has counted them and before the compaction: a
+  // death in between leaves the entries for the next start to remove their files again.
   const bool filesFirst = namesFile && m_Front.IsOpen();
-  RaisingAs(Error::OperatingSystem, [&] { filesFirst ? Count(count, true) : Leave(count, drop == Drop::Synced); });
+  RaisingAs(Error::OperatingSystem,
+            [&] { filesFirst ? CountGoneInFront(count, true) : CompactOrCount(count, drop == Drop::Synced); });
   m_Entries.erase(m_Entries.begin(), firstKept);
   lock.unlock();
 
@@ -183,22 +184,22 @@ void Journal::DropFront(size_t count, Drop drop) {
   if (filesFirst) CompactIfDue();
 }
 
-/// A copy costs no more in all than the entries that left before it.
-void Journal::Leave(size_t count, bool synced) {
+/// Compacting rewrites no more entries, in all, than the front counted before it.
+void Journal::CompactOrCount(size_t count, bool synced) {
   const size_t kept = m_Entries.size() - count;
   if (!m_Front.IsOpen() || m_Gone + count >= kept) {
     if (Compact(count)) return;
   }
-  Count(count, synced);
+  CountGoneInFront(count, synced);
 }
 
-void Journal::Count(size_t count, bool synced) {
+void Journal::CountGoneInFront(size_t count, bool synced) {
   m_Gone += count;
   synced = synced || ++m_UnsyncedDrops >= kMostUnsyncedDrops;
   OrEndProcess([&] { WriteFront(synced); });
 }
 
-/// The entries have gone already, so a failure only leaves the copy to a later drop.
+/// The entries have gone already, so a failure only leaves the compaction to a later drop.
 void Journal::CompactIfDue() noexcept {
   std::unique_lock lock(m_Mutex);
   m_SyncEnded.wait(lock, [this] { return !m_Syncing; });
@@ -217,7 +218,7 @@ void Journal::SyncFront() {
   m_UnsyncedDrops = 0;
 }
 
-/// False when the disk has no room for the copy and the front can say it instead.
+/// False when the disk has no room for the new file and the front can count the entries instead.
 bool Journal::Compact(size_t count) {
   try {
     Replace(EncodeJournal(m_Kind, m_Entries, count));
@@ -242,7 +243,7 @@ void Journal::Load() {
       KeepAside(*found);
     }
     m_Entries = std::move(contents.entries);
-    gone = std::min(GoneFrom(File(m_Path, File::Mode::Read).Identity()), m_Entries.size());
+    gone = std::min(GoneInFront(File(m_Path, File::Mode::Read).Identity()), m_Entries.size());
   }
   const auto firstKept = m_Entries.begin() + static_cast<ptrdiff_t>(gone);
   const std::vector<CZulLogEntry> left(m_Entries.begin(), firstKept);
@@ -266,8 +267,8 @@ void Journal::Load() {
   for (const CZulLogEntry& entry : left) RemoveFileOf(entry);
 }
 
-/// A front that names another file is left from before a copy, whose entries are all to come.
-size_t Journal::GoneFrom(uint64_t identity) const {
+/// A front that names another file is left from before a compaction, of whose file no entry has gone.
+size_t Journal::GoneInFront(uint64_t identity) const {
   const std::optional<std::string> bytes = ReadFile(FrontPath(m_Path));
   const std::optional<JournalFront> front = bytes ? DecodeFront(*bytes) : std::nullopt;
   return front && front->identity == identity ? front->gone : 0;
@@ -280,7 +281,7 @@ void Journal::OpenFront() {
     WriteFront();
   } catch (const std::system_error& error) {
     if (!IsLackOfRoom(error)) throw;
-    // What it held must not outlive this file, whose identity a later copy may be given.
+    // What it held must not outlive this file, whose identity the file of a later compaction may be given.
     m_Front = File();
     RemoveFileQuietly(FrontPath(m_Path));
     CZulManagerClientDump() << error.what() << endl;
@@ -295,7 +296,7 @@ void Journal::WriteFront(bool synced) {
   m_UnsyncedDrops = 0;
 }
 
-/// A copy, so that the whole entries are under the old name at every moment.
+/// Copies rather than renames, so that the whole entries are under the old name at every moment.
 void Journal::KeepAside(const std::string& bytes) const {
   std::string path;
   int number = 0;
@@ -316,7 +317,7 @@ void Journal::Replace(const std::string& bytes) {
   m_End = bytes.size();
   m_Gone = 0;
   // Until it is written, the front names the file that the rename replaced, and so counts none of these as gone. It
-  // must not wait for the next copy, which may be given that file's identity again.
+  // must not wait for the next compaction, whose file may be given that file's identity again.
   OrEndProcess([this] {
     m_Identity = m_File.Identity();
     if (m_Front.IsOpen()) WriteFront();

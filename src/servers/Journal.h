@@ -20,6 +20,12 @@ namespace zul {
 
 /// Entries in the order of their arrival, and the file that mirrors them. Any thread of one process may use it.
 ///
+/// Entries leave from the oldest, in one of two ways:
+/// - counted in the *front*: the small file beside the journal's, `<file>.front`, which holds the file's identity and
+///   how many of its first entries have gone. That costs a sync of a few bytes.
+/// - by *compacting*: the entries that remain are written to a new file, which then takes the journal's name, so that
+///   the front counts none.
+///
 /// An operation that raises has changed nothing. A failed sync ends the process, because nobody can tell what the disk
 /// then holds.
 class Journal {
@@ -51,23 +57,23 @@ class Journal {
     Lazily,
   };
   /// Returns when the oldest `count` entries are gone from the file, with the files that they name. It costs a sync
-  /// of the small file beside the journal's, which counts the entries gone; the rest is copied to a new file only once
-  /// as many have gone as remain, or none remain, and not while the disk is full. Callers take turns.
-  void DropFront(size_t count, Drop drop = Drop::Synced);
-  /// Returns when what lazy drops did is on disk.
+  /// of the front; the journal is compacted only once as many have gone as remain, or none remain, and not while the
+  /// disk is full. Callers take turns.
+  void DropOldest(size_t count, Drop drop = Drop::Synced);
+  /// Returns when the front's count of what lazy drops took is on disk.
   void SyncFront();
 
  private:
   using Clock = std::chrono::steady_clock;
 
   void SyncForAll(std::unique_lock<std::mutex>& lock);
-  void Leave(size_t count, bool synced);
-  /// Through the front alone.
-  void Count(size_t count, bool synced);
+  void CompactOrCount(size_t count, bool synced);
+  void CountGoneInFront(size_t count, bool synced);
   void CompactIfDue() noexcept;
+  /// Leaves out the oldest `count` entries.
   bool Compact(size_t count);
   void Load();
-  size_t GoneFrom(uint64_t identity) const;
+  size_t GoneInFront(uint64_t identity) const;
   void OpenFront();
   void WriteFront(bool synced = true);
   void KeepAside(const std::string& bytes) const;
@@ -82,9 +88,10 @@ class Journal {
   /// Where the next entry goes.
   uint64_t m_End = 0;
   uint64_t m_Identity = 0;
-  /// How many of the file's entries, from its first, have gone without a copy; m_Entries holds the others.
+  /// How many of the file's entries, from its first, have gone since it was written: what the front counts.
+  /// m_Entries holds the others.
   size_t m_Gone = 0;
-  /// Says so on disk. Where it could not be made, every drop copies.
+  /// Closed where it could not be made; every drop then compacts.
   File m_Front;
   /// Lazy drops since the front was last synced.
   int m_UnsyncedDrops = 0;

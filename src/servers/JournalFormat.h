@@ -31,8 +31,8 @@ struct JournalContents {
   std::optional<CommandVersion> otherVersion;
 };
 
-/// What the small file beside a journal's says: the oldest `gone` entries of the file `identity` count as dropped. It
-/// spares copying the rest of the file for each entry that leaves.
+/// What a journal's front, the small file beside it, says: the oldest `gone` entries of the file `identity` count as
+/// dropped. It spares compacting the file for each entry that leaves.
 struct JournalFront {
   uint64_t identity = 0;
   uint32_t gone = 0;

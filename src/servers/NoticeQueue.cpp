@@ -16,9 +16,20 @@ void NoticeQueue::Add(const Notice& notice) {
   ++m_Added;
 }
 
+bool NoticeQueue::MergeIntoWaiting(const Notice& notice) {
+  const std::optional<Subject> subject = SubjectOf(notice);
+  if (!subject) return false;
+  const auto waiting = m_Waiting.find(*subject);
+  if (waiting == m_Waiting.end()) return false;
+  const auto* thing = std::get_if<Notice::Thing>(&waiting->second->notice.about);
+  if (thing && !thing->type.IsNull()) return false;
+  m_Added.fetch_add(1, std::memory_order_relaxed);
+  return true;
+}
+
 std::optional<Notice> NoticeQueue::Take(int& budget) {
   if (budget <= 0) return std::nullopt;
-  const uint64_t next = m_Entries.empty() ? m_Added : m_Entries.front().place;
+  const uint64_t next = m_Entries.empty() ? m_Added.load() : m_Entries.front().place;
   const int merged = static_cast<int>(std::min<uint64_t>(next - m_Passed, budget));
   m_Passed += merged;
   budget -= merged;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -14,6 +15,9 @@ namespace zul {
 class NoticeQueue {
  public:
   void Add(const Notice& notice);
+  /// Add, for a notice that equals a waiting one and would change nothing but the count; false for any other. Unlike
+  /// Add, it may run beside other calls of its own, so that a repeat needs no more than a read lock.
+  bool MergeIntoWaiting(const Notice& notice);
   /// The next notice, if it is within `budget` places. The places that are passed come off the budget.
   std::optional<Notice> Take(int& budget);
 
@@ -40,7 +44,7 @@ class NoticeQueue {
 
   SharedDeque<Entry> m_Entries;
   SharedHashMap<Subject, Entry*, SubjectHash> m_Waiting;
-  uint64_t m_Added = 0;
+  std::atomic<uint64_t> m_Added = 0;
   uint64_t m_Passed = 0;
 };
 

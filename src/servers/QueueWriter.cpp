@@ -110,6 +110,11 @@ void QueueWriter::WaitFor(Number last) {
   }
 }
 
+int QueueWriter::Waiting() {
+  const std::lock_guard lock(m_Mutex);
+  return m_Waiting;
+}
+
 void QueueWriter::Run() {
   const ReservedLockRecord lockRecord;
   std::unique_lock lock(m_Mutex);
@@ -118,6 +123,7 @@ void QueueWriter::Run() {
     m_Work.wait_for(lock, Pause(), [this] { return !m_Running || m_Waiting > 0; });
     if (!m_Running) return;
     if (m_Waiting > 0 || CZulRegistry::Get(CZulRegistry::ReplayQueuedCommands)) Attempt(lock, m_Newest);
+    ++m_Rounds;
   }
 }
 
@@ -180,7 +186,7 @@ void QueueWriter::Retire(Journal& journal, Number last) {
   const auto count = static_cast<size_t>(std::ranges::count_if(m_Pending, leaves));
   lock.unlock();
 
-  journal.DropFront(count);
+  journal.DropOldest(count);
 
   lock.lock();
   std::erase_if(m_Pending, leaves);

@@ -42,6 +42,11 @@ class QueueWriter {
   Number OldestOf(const Journal& journal);
   /// Returns when the entries up to `last` have left the queue; raises the writer's error when it is stuck.
   void WaitFor(Number last);
+  /// The callers inside WaitFor.
+  int Waiting();
+  /// How often the writer's thread has chosen, after a pause with entries queued, whether to write them. Each choice
+  /// counts once the writing that it chose has ended.
+  uint64_t Rounds() const { return m_Rounds; }
 
  private:
   struct Pending {
@@ -82,6 +87,7 @@ class QueueWriter {
   /// leaves no hurry behind.
   int m_Waiting = 0;
   uint64_t m_Attempts = 0;
+  std::atomic<uint64_t> m_Rounds = 0;
   int m_FailuresInARow = 0;
   std::exception_ptr m_Failure;
   std::condition_variable m_Work;

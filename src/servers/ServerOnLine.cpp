@@ -1,6 +1,7 @@
 // Whether a server can be reached, and what happens when that changes.
 
 #include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulManagerClientDump.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/servers/CZulConnection.h>
 
@@ -62,6 +63,16 @@ void CZulServer::HandleBrokenConnection(const CZulConnectionException& exception
   if (data->m_OffLine) return;
   CZulServerSetOffLineCmd(*this, /*offLine=*/true).Send(GetLocationID());
   TimeOutOldConnections(0);
+}
+
+void CZulServer::TakeOffLine(const CZulConnectionException& failure) const {
+  if (IsNull()) return;
+  HandleBrokenConnection(failure);
+  if (OffLine()) CZulManagerClientDump() << brief << GetName() << " is now offline" << endl;
+}
+
+void CZulServer::TakeOffLine(Error failure, std::source_location where) const {
+  TakeOffLine(CZulConnectionException(failure, NoServer, /*osError=*/0, where));
 }
 
 bool CZulServer::AttemptToGoOnline() const {

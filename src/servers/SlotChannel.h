@@ -6,10 +6,10 @@
 
 #include <zul/foundation/CZulSharedHeap.h>
 
+#include "commands/CZulCmdTransportRep.h"
 #include "platform/Event.h"
 #include "platform/RobustMutex.h"
 
-class CZulCmdTransportRep;
 class CZulThreadData;
 
 namespace zul {
@@ -25,6 +25,8 @@ struct SlotChannel : InSharedHeap {
   }
 
   std::atomic<CZulCmdTransportRep*> request = nullptr;
+  /// What the client holds of `request`, set before it. The server lets go of it for a client that has died.
+  CZulCmdTransportRep::CallersHold callersHold;
   /// Set by the client, after `request`.
   Event clientEvent;
   std::atomic<CZulCmdTransportRep*> answered = nullptr;

@@ -137,11 +137,11 @@ void ReadValue(WireReader& wire, Scope /*kind*/, double& number) {
 bool TravelsWhole(Scope kind) { return kind == Scope::MemoryBlobType || kind == Scope::FileBlobType; }
 
 void WriteValue(WireWriter& wire, Scope kind, const CZulOID& oid) {
-  if (TravelsWhole(kind)) return wire(FullById(const_cast<CZulOID&>(oid)));
+  if (TravelsWhole(kind)) return wire(InFullAsReference(const_cast<CZulOID&>(oid)));
   wire(CZulOIDReferenceT<CZulOID>(oid));
 }
 void ReadValue(WireReader& wire, Scope kind, CZulOID& oid) {
-  if (TravelsWhole(kind)) return wire(FullById(oid));
+  if (TravelsWhole(kind)) return wire(InFullAsReference(oid));
   CZulOIDReferenceT<CZulOID> reference;
   wire(reference);
   oid.Rebind(reference);

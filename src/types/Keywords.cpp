@@ -1,6 +1,7 @@
 #include <compare>
 
 #include <zul/foundation/CZulException.h>
+#include <zul/objects/CZulFileBlob.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/types/Keywords.h>
 
@@ -180,6 +181,15 @@ void CZulKeywordT<kKind, Value, Base>::Fetch() const
     requires(kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType) {
   // Repeats the constraint, because clang 14 compiles this body for every kind in the instantiations below.
   if constexpr (kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType) GetValue().Fetch();
+}
+
+template <Scope kKind, class Value, class Base>
+CZulString CZulKeywordT<kKind, Value, Base>::GetFilename() const requires(kKind == zul::Scope::FileBlobType) {
+  if constexpr (kKind == zul::Scope::FileBlobType) {
+    return CZulFileBlob(GetValue()).GetFileName();
+  } else {
+    return {};
+  }
 }
 
 template <Scope kKind, class Value, class Base>

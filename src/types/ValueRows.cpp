@@ -142,19 +142,20 @@ void InsertRow(CZulODBCConnection& database, const CZulODBCValueRecord& row, con
   CZulObjectSaveLongStringCmd(*text, key).RunOn(database);
 }
 
-/// Whether only what this server holds could answer for the thing: its own server is away.
-bool OwnerAway(LID lid) {
-  if (lid == CZulServer::GetLocalLID()) return false;
+/// Whether only what this server holds could answer for the thing: its own server is away, or is not known here at all,
+/// as when that server was introduced to us but we never to it.
+bool OwnerCannotBeAsked(LID lid) {
+  if (lid == 0 || lid == CZulServer::GetLocalLID()) return false;
   const CZulServer server = CZulServer::FindServer(lid);
-  return !server.IsNull() && server.OffLine();
+  return server.IsNull() || server.OffLine();
 }
 
 /// What an identifier column names. Repeat specifications and events are made when they are not known here; anything
-/// else is looked for, and is NoOID when it is gone. Only its own server can say so: while that server is away, a thing
-/// that we hold no copy of is named all the same.
+/// else is looked for, and is NoOID when it is gone. Only its own server can say so: while that server cannot be asked,
+/// a thing that we hold no copy of is named all the same.
 CZulOID Referenced(const StoredOID& stored, bool make) {
   if (stored.scope == Scope::NoScope) return CZulOID::NoOID;
-  if (make || stored.scope == Scope::EventRepeat || OwnerAway(stored.lid)) {
+  if (make || stored.scope == Scope::EventRepeat || OwnerCannotBeAsked(stored.lid)) {
     return CZulOID::MakeOID(stored.lid, stored.did, stored.scope);
   }
   try {

@@ -6,6 +6,7 @@
 
 #include "values/CZulOIDRepT.h"
 #include "values/DetachedCopies.h"
+#include "values/OIDWire.h"
 
 using namespace zul;
 
@@ -84,7 +85,7 @@ void CZulOID::ReceiveFullAsReference(CZulStream& stream) {
   if (copy.GetDataID() == 0) {
     return Rebind(MakeOID(copy.GetLocationID(), 0, copy.GetScope(), copy.GetOriginalDataID()));
   }
-  Rebind(SharedCounterpart(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
+  Rebind(SharedOfScope(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
 }
 
 void CZulOID::ReceiveFrom(CZulStream& stream) {

@@ -66,63 +66,47 @@ class ListById {
   List& m_List;
 };
 
-/// The full form, of which the reader takes only the identifier, as from a reference: for a field whose thing its
-/// own commands keep, so that what a sender says of it changes nothing here.
-class FullById {
- public:
-  explicit FullById(CZulOID& oid) : m_OID(oid) {}
-
-  void Fields(WireWriter& wire) const { m_OID.CZulOID::SendTo(wire.stream); }
-  void Fields(WireReader& wire) const { m_OID.ReceiveFullAsReference(wire.stream); }
-
- private:
-  CZulOID& m_OID;
-};
-
 /// The shared identifier of these numbers, which must be of this scope: what is known here as another kind of thing
-/// raises StreamRead.
-inline CZulOID SharedOfScope(LID lid, DID did, Scope scope) {
+/// raises `otherKind`.
+inline CZulOID SharedOfScope(LID lid, DID did, Scope scope, Error otherKind = Error::StreamRead) {
   CZulOID shared = CZulOID::MakeOID(lid, did, scope);
-  if (!shared.IsNull() && shared.GetScope() != scope) throw CZulException(Error::StreamRead);
+  if (!shared.IsNull() && shared.GetScope() != scope) throw CZulException(otherKind);
   return shared;
 }
 
 /// LID and DID alone, of a thing whose scope the reader knows: `wire(ByNumbers(m_User, Scope::User))`. An empty
-/// handle travels as zeros.
+/// handle travels as zeros. What the numbers name here must be of that scope, or reading raises `otherKind`.
 class ByNumbers {
  public:
-  ByNumbers(CZulOID& oid, Scope scope) : m_OID(oid), m_Scope(scope) {}
+  ByNumbers(CZulOID& oid, Scope scope, Error otherKind = Error::StreamRead)
+      : m_OID(oid), m_Scope(scope), m_OtherKind(otherKind) {}
 
   void Fields(WireWriter& wire) const { wire(m_OID.IsNull() ? LID{0} : m_OID.GetLocationID(), m_OID.GetDataID()); }
   void Fields(WireReader& wire) const {
     LID lid = 0;
     DID did = 0;
     wire(lid, did);
-    m_OID.Rebind(SharedOfScope(lid, did, m_Scope));
+    m_OID.Rebind(SharedOfScope(lid, did, m_Scope, m_OtherKind));
   }
 
  private:
   CZulOID& m_OID;
   Scope m_Scope;
+  Error m_OtherKind;
 };
 
-/// The full form, of which a reader keeps what a reference would say. The time and the data that come with it are the
-/// sender's copy, which replaces nothing here.
-template <class Handle>
+/// The full form, of which the reader keeps what a reference would say: for a field whose thing its own commands keep.
+/// The time and the data that come with it are the sender's copy, which replaces nothing here; a thing known here as
+/// another kind raises StreamRead.
 class InFullAsReference {
  public:
-  explicit InFullAsReference(Handle& handle) : m_Handle(handle) {}
+  explicit InFullAsReference(CZulOID& oid) : m_OID(oid) {}
 
-  void Fields(WireWriter& wire) const { m_Handle.CZulOID::SendTo(wire.stream); }
-  void Fields(WireReader& wire) const {
-    Handle copy;
-    copy.ReceiveCopy(wire.stream);
-    if (copy.IsNull()) return m_Handle.Rebind(Handle());
-    m_Handle.Rebind(SharedOfScope(copy.GetLocationID(), copy.GetDataID(), copy.GetScope()));
-  }
+  void Fields(WireWriter& wire) const { m_OID.CZulOID::SendTo(wire.stream); }
+  void Fields(WireReader& wire) const { m_OID.ReceiveFullAsReference(wire.stream); }
 
  private:
-  Handle& m_Handle;
+  CZulOID& m_OID;
 };
 
 }  // namespace zul

@@ -2,6 +2,7 @@
 #include <initializer_list>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <zul/calendar/CZulEvent.h>
 #include <zul/calendar/CZulInvitation.h>
@@ -138,6 +139,67 @@ TEST_F(RemoteMeetings, AnInviteeOnAnotherServerAnswersAndIsBookedAgainWhileItsSe
   m_A.Stop();
   m_B.Stop();
   EXPECT_EQ(m_B.Query(TimeBlocksOf(ben)), Rows{"2"}) << "one block for each review, none doubled";
+}
+
+/// On A: one of A's contacts, and an event on B that names it as its required invitee. Booking is not asked for, as B
+/// could not reach A to book the contact there.
+std::vector<DID> NameAContactOnB(LID b) {
+  const CZulSystemUserScope systemUser;
+  const CZulContact contact(CZulServer::LocalServer, CZulACL::NoACL);
+  const CZulEvent review(CZulEvent::Meeting, Server(b), CZulACL::NoACL);
+  review.SetDateTime(kReview);
+  review.AddKeyword(CZulOIDKeyword(CZulKeyword::Required_Invitee, contact, Server(b)));
+  return {review.GetDataID(), contact.GetDataID()};
+}
+
+/// On B: the required invitees that B's copy of the event names, as "LID/DID".
+std::string InviteesOnB(DID event) {
+  const CZulSystemUserScope systemUser;
+  std::string named;
+  const CZulObject review = CZulObject::FindObject(CZulServer::GetLocalLID(), event, /*mustExist=*/true);
+  for (const CZulKeyword& value :
+       review.GetKeywords(CZulOIDKeyword(CZulKeyword::Required_Invitee, CZulOID::NoOID, CZulServer::LocalServer))) {
+    const CZulOID invitee = CZulOIDKeyword(value).GetValue();
+    named += invitee.IsNull()
+                 ? "none "
+                 : std::to_string(invitee.GetLocationID()) + "/" + std::to_string(invitee.GetDataID()) + " ";
+  }
+  return named;
+}
+
+void Collapse(DID event) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(CZulServer::GetLocalLID(), event, /*mustExist=*/true).Collapse();
+}
+
+// B holds what A's client stored, whether or not B was introduced to A, and while A is down: neither B's start nor a
+// load of the event from its rows drops a value because A cannot be asked about the object that it names.
+TEST_F(RemoteMeetings, AnEventKeepsAnInviteeOfAServerThatCannotBeAskedOverARestart) {
+  m_B.Start();
+  ASSERT_EQ(m_A.InClient([](uint16_t port) { return Introduce("B", port); }, m_B.Port()), m_B.Lid());
+  const std::string row = "select IDValue_LID, IDValue_DID from ZULValues where Column_DID = " +
+                          std::to_string(CZulKeyword::GetKeywordDIDFromID(Predefined::Required_Invitee)) +
+                          " and Record_DID = ";
+  for (const bool bKnowsA : {false, true}) {
+    SCOPED_TRACE(bKnowsA ? "B knows A" : "B does not know A");
+    m_A.Start();
+    if (bKnowsA) {
+      ASSERT_EQ(m_B.InClient([](uint16_t port) { return Introduce("A", port); }, m_A.Port()), m_A.Lid());
+    }
+    ASSERT_EQ(m_B.InClient([](LID a) { return Server(a).IsNull(); }, m_A.Lid()), !bKnowsA);
+    const std::vector<DID> dids = m_A.InClient(NameAContactOnB, m_B.Lid());
+    const std::string named = std::to_string(m_A.Lid()) + "/" + std::to_string(dids[1]) + " ";
+    ASSERT_EQ(m_B.InClient(InviteesOnB, dids[0]), named);
+
+    m_A.Stop();
+    m_B.Stop();
+    EXPECT_EQ(m_B.Query(row + std::to_string(dids[0])),
+              Rows{std::to_string(m_A.Lid()) + "|" + std::to_string(dids[1])});
+    m_B.Start();
+    EXPECT_EQ(m_B.InClient(InviteesOnB, dids[0]), named) << "as the server loaded it";
+    m_B.InClient(Collapse, dids[0]);
+    EXPECT_EQ(m_B.InClient(InviteesOnB, dids[0]), named) << "as a fetch reads it again";
+  }
 }
 
 }  // namespace

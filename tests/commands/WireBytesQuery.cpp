@@ -5,7 +5,7 @@
 
 #include "commands/WireBytes.h"
 #include "commands/query/QueryCommand.h"
-#include "commands/server/RemoteQueryCommand.h"
+#include "commands/server/SyncCommand.h"
 #include "objects/CZulObjectRep.h"
 #include "support/ServerTest.h"
 #include "support/Streams.h"

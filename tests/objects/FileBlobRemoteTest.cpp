@@ -83,5 +83,49 @@ TEST_F(RemoteFileBlobs, MoveInBlocksBothWaysAndSurviveAKillOfTheirServer) {
       m_B.Lid(), did);
 }
 
+/// One of B's own file blobs, on B.
+DID MakeOwnReport(std::string contents) {
+  const AsAdministrator administrator;
+  const CZulFileBlob blob(CZulServer::LocalServer, CZulACL::NoACL);
+  const std::string source = ScratchPath("source");
+  ReplaceFile(source, contents);
+  blob.GetDataFromFile(CZulString(source), "Report");
+  return blob.GetDataID();
+}
+
+/// The contents of the blob, as a client of the calling server reads them.
+std::string ContentsOf(const CZulFileBlob& blob) {
+  const std::string target = ScratchPath("target");
+  blob.SaveDataToFile(CZulString(target));
+  return ReadFile(target).value_or("none");
+}
+
+// Contents are stored on a file blob's server from a transfer file there, which cannot be placed while the server is
+// off line. An undelete then changes nothing: it is refused before the blob comes back without its contents, and the
+// contents that the delete kept wait for an undelete once the server is reached.
+TEST_F(RemoteFileBlobs, AnUndeleteThatCannotStoreTheContentsWhileTheirServerIsAwayLeavesTheBlobDeleted) {
+  const DID did = m_B.InClient(MakeOwnReport, Pattern(3000));
+  ASSERT_EQ(m_A.InClient(IntroduceCopyingEverything, m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid, DID blobDID) {
+        const CZulSystemUserScope systemUser;
+        const CZulFileBlob blob(CZulOID::FindOID(lid, blobDID, Scope::FileBlob, /*mustExist=*/true));
+        MarkOffLine(lid, true);
+        blob.Delete();
+        EXPECT_EQ(ErrorOf([&] { blob.Undelete(); }), Error::NotWhileOffLine);
+        EXPECT_TRUE(blob.IsDeleted());
+
+        ASSERT_TRUE(GoOnLine(lid));
+        blob.Undelete();
+        EXPECT_TRUE(ContentsOf(blob) == Pattern(3000));
+      },
+      m_B.Lid(), did);
+  m_A.Stop();
+  m_B.Stop();
+  const std::string stored = "select count(*), max(Size) from ZULBlobs where Blob_DID = " + std::to_string(did);
+  EXPECT_EQ(m_B.Query(stored), Rows{"1|3000"});
+  EXPECT_EQ(m_A.Query(stored), Rows{"1|3000"});
+}
+
 }  // namespace
 }  // namespace zul::test

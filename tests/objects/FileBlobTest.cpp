@@ -265,7 +265,9 @@ TEST_F(FileBlobs, DeletedOnTheirOwnComeBackWithTheUndeletedObjectThatHoldsThem) 
     const CZulFileBlob blob(local, CZulACL::NoACL);
     blob.GetDataFromFile(CZulString(SourceFile("data", Pattern(3000))), "Plan");
     const CZulContact holder(local, CZulACL::NoACL);
-    holder.AddKeyword(CZulFileBlobKeyword(LocalType("Attachment", Scope::FileBlobType), blob));
+    const CZulFileBlobKeyword attachment(LocalType("Attachment", Scope::FileBlobType), blob);
+    holder.AddKeyword(attachment);
+    EXPECT_EQ(attachment.GetFilename().ToUtf8(), "Plan");
     blob.Delete();
     holder.Delete();
     holder.Undelete();

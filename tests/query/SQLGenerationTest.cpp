@@ -17,6 +17,8 @@
 #include "commands/server/SettingCommands.h"
 #include "foundation/Text.h"
 #include "query/CZulQueryParseTree.h"
+#include "query/QueryNames.h"
+#include "query/QueryPlan.h"
 #include "query/QuerySQL.h"
 #include "support/ServerTest.h"
 #include "support/SmallStack.h"
@@ -411,13 +413,14 @@ CZulType TypeOf(LID lid, DID did) { return CZulTypeTable::FindByOID(lid, did); }
 CZulType Builtin(const char* internalName) { return CZulType::FindType(internalName, CZulServer::LocalServer); }
 
 /// The identifier that a name production makes of the type, with its join.
-CZulQueryIdentifierData Identifier(CZulQueryParseTree& tree, const CZulType& type) {
+CZulQueryIdentifierData Identifier(QueryPlan& plan, const CZulType& type) {
   CZulQueryIdentifierData identifier;
   identifier.m_Type = type;
   if (const std::string_view native = NativeColumnOf(type); !native.empty()) {
     identifier.m_Column = native;
+    identifier.m_NativeColumn = native;
   } else {
-    identifier.m_Alias = tree.AliasOf(type);
+    identifier.m_Alias = plan.AliasOf(QueryType::Of(type));
     identifier.m_Column = identifier.m_Alias + std::string(ValueColumnOf(type.GetScope()));
   }
   return identifier;
@@ -425,7 +428,7 @@ CZulQueryIdentifierData Identifier(CZulQueryParseTree& tree, const CZulType& typ
 
 TEST_F(QueryTypes, AliasesArePlainWordsThatNoOtherTypeOfTheQueryHas) {
   InClient([] {
-    CZulQueryParseTree tree;
+    QueryPlan plan;
     const struct {
       CZulType type;
       const char* alias;
@@ -446,14 +449,14 @@ TEST_F(QueryTypes, AliasesArePlainWordsThatNoOtherTypeOfTheQueryHas) {
     };
     for (const auto& [type, alias] : kCases) {
       ASSERT_FALSE(type.IsNull()) << alias;
-      EXPECT_EQ(tree.AliasOf(type), alias);
+      EXPECT_EQ(plan.AliasOf(QueryType::Of(type)), alias);
     }
   });
 }
 
 TEST_F(QueryTypes, ANativeColumnIsFoundByTheDIDOfANativeType) {
   InClient([] {
-    CZulQueryParseTree tree;
+    QueryPlan plan;
     const struct {
       CZulType type;
       std::string_view column;
@@ -477,7 +480,7 @@ TEST_F(QueryTypes, ANativeColumnIsFoundByTheDIDOfANativeType) {
     for (const auto& [type, column, select] : kCases) {
       ASSERT_FALSE(type.IsNull()) << select;
       EXPECT_EQ(NativeColumnOf(type), column) << select;
-      EXPECT_EQ(Identifier(tree, type).GetSelectText(), select);
+      EXPECT_EQ(Identifier(plan, type).GetSelectText(), select);
     }
   });
 }
@@ -485,27 +488,28 @@ TEST_F(QueryTypes, ANativeColumnIsFoundByTheDIDOfANativeType) {
 TEST_F(QueryTypes, TheStatementSelectsJoinsOnceFiltersGroupsAndOrders) {
   InClient([] {
     CZulQueryParseTree tree;
-    const CZulQueryIdentifierData room = Identifier(tree, TypeOf(kLocal, 913));
-    const CZulQueryIdentifierData stay = Identifier(tree, TypeOf(kLocal, 910));
-    const CZulQueryIdentifierData description = Identifier(tree, Builtin("_Description"));
+    QueryPlan& plan = tree.Plan();
+    const CZulQueryIdentifierData room = Identifier(plan, TypeOf(kLocal, 913));
+    const CZulQueryIdentifierData stay = Identifier(plan, TypeOf(kLocal, 910));
+    const CZulQueryIdentifierData description = Identifier(plan, Builtin("_Description"));
     // SELECT(Room, Stay, room, Company)
     for (const CZulQueryIdentifierData* selected : {&room, &stay, &room}) {
-      tree.AddSelect(*selected);
-      tree.AddOptionalJoin(selected->m_Type);
+      plan.AddSelect(*selected);
+      plan.AddOptionalJoin(QueryType::Of(selected->m_Type));
     }
-    tree.AddSelect(Identifier(tree, Builtin("_Company")));
-    tree.AddOptionalJoin(Builtin("_Company"));
+    plan.AddSelect(Identifier(plan, Builtin("_Company")));
+    plan.AddOptionalJoin(QueryType::Of(Builtin("_Company")));
     // Room = 'it''s', ORDER BY(Description DESC, START(Stay) DESC)
-    tree.AddRequiredJoin(room.m_Type);
-    tree.AddRequiredJoin(description.m_Type);
-    tree.AddRequiredJoin(stay.m_Type);
-    tree.AddOrderByText("max(_Description.StringValue) desc");
-    tree.AddOrderByText("max(_Stay1.DateStartValue) desc, max(_Stay1.DateFinishValue) desc");
+    plan.AddRequiredJoin(QueryType::Of(room.m_Type));
+    plan.AddRequiredJoin(QueryType::Of(description.m_Type));
+    plan.AddRequiredJoin(QueryType::Of(stay.m_Type));
+    plan.AddOrderByText("max(_Description.StringValue) desc");
+    plan.AddOrderByText("max(_Stay1.DateStartValue) desc, max(_Stay1.DateFinishValue) desc");
     tree.SetObjectTypeScope(static_cast<int32_t>(Scope::Event));
     tree.SetRoot(Listed(
         Event_Query, Nodes(Compare(Column(room.m_Column), u"=", Literal(CZulQueryToken::StringLiteral, u"'it''s'")))));
 
-    EXPECT_EQ(tree.GetSelectTexts(),
+    EXPECT_EQ(plan.GetSelectTexts(),
               (std::vector<std::string>{"max(_Room1.StringValue)",
                                         "max(_Stay1.DateStartValue), max(_Stay1.DateFinishValue)"}));
     EXPECT_EQ(tree.GetSelectTypes().size(), 2);

@@ -1,5 +1,4 @@
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/CommandQueue.h"
 #include "servers/Journal.h"
+#include "servers/QueueWriter.h"
 #include "support/CapturedLog.h"
 #include "support/ServerTest.h"
 #include "support/Streams.h"
@@ -40,6 +40,11 @@ std::atomic<Error> failure;
 std::atomic<int32_t> holdingNote = -1;
 std::atomic<bool> held = false;
 std::atomic<bool> holding = false;
+
+void Release() {
+  held = false;
+  held.notify_all();
+}
 std::vector<int32_t> delivered;
 DID replayingUser = 0;
 
@@ -65,7 +70,7 @@ struct QueuedAdd {
   void Write(const NoteHead& head, CZulODBCConnection& database) const {
     database.Run(Format("insert into Notes select %d, count(*) from Notes", head.note));
     holding = head.note == holdingNote;
-    while (holding && held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (holding) held.wait(true);
     if (head.note == failingNote) throw CZulException(failure);
   }
 };
@@ -196,7 +201,6 @@ TEST_F(Queueing, AStuckWriterKeepsItsEntriesAndTheirFilesAndTellsWhoWaits) {
 // While the queue is held only a caller who waits has it written; one who waited while the writer was busy
 // anyway hurries nothing after it has gone.
 TEST_F(Queueing, AHeldQueueIsWrittenOnlyForThoseWhoWait) {
-  using namespace std::chrono_literals;
   holdingNote = 1;
   held = true;
   CommandQueue::StartWriter();
@@ -204,12 +208,14 @@ TEST_F(Queueing, AHeldQueueIsWrittenOnlyForThoseWhoWait) {
   WaitUntil([] { return holding.load(); });
   CZulRegistry::Set(CZulRegistry::ReplayQueuedCommands, false);
   std::jthread waiter([] { CommandQueue::WaitUntilWritten(); });
-  std::this_thread::sleep_for(100ms);
-  held = false;
+  WaitUntil([] { return QueueWriter::Get().Waiting() > 0; });
+  Release();
   waiter.join();
 
   Queue(2);
-  std::this_thread::sleep_for(500ms);
+  // The round that wrote note 1 may count only now; the one after it has seen note 2.
+  const uint64_t rounds = QueueWriter::Get().Rounds();
+  WaitUntil([&] { return QueueWriter::Get().Rounds() > rounds + 1; });
   EXPECT_THAT(Notes(), ElementsAre("1"));
   CommandQueue::WaitUntilWritten();
   EXPECT_THAT(Notes(), ElementsAre("1", "2"));
@@ -220,7 +226,7 @@ void QueueAndDropAnEntryOfAFile(const std::string& journalPath, const std::strin
   Journal queue(JournalKind::Cache, journalPath);
   queue.Append(NoteLogEntryRep::Queued(HeadOf(1), QueuedAddFromFile{{}, CZulString(filePath.c_str())}));
   dieAtRemoval = true;
-  queue.DropFront(1);
+  queue.DropOldest(1);
 }
 
 // Whenever the process dies, an entry that is gone from the journal has no file left, and one that stays has its file.

@@ -42,12 +42,12 @@ TEST(Journal, FilesHaveExactBytes) {
     ExpectFile(start + "00 00 00 00");
 
     for (const char* text : {"zero", "one"}) journal.Append(Entry(text));
-    journal.DropFront(1);
+    journal.DropOldest(1);
     journal.Append(Entry("two"));
     ExpectFile(start + "02 00 00 00" + kOneAndTwo);
     EXPECT_THAT(Saved(kind), ElementsAre("one", "two"));
 
-    journal.DropFront(2);
+    journal.DropOldest(2);
     ExpectFile(start + "00 00 00 00");
   }
 }
@@ -67,15 +67,15 @@ TEST(Journal, EntriesLeaveThroughTheFrontUntilAsManyHaveGoneAsRemain) {
   for (const char* text : {"zero", "one", "two", "three", "four"}) journal.Append(Entry(text));
   const std::string full = ReadFile(Path()).value();
 
-  journal.DropFront(1);
+  journal.DropOldest(1);
   EXPECT_EQ(ReadFile(Path()), full) << "no copy";
   EXPECT_EQ(Hex(ReadFile(Path() + ".front").value()), Hex(FrontOf(1)));
   EXPECT_THAT(Saved(), ElementsAre("one", "two", "three", "four"));
 
-  journal.DropFront(1);
+  journal.DropOldest(1);
   journal.Append(Entry("five"));
   EXPECT_THAT(Saved(), ElementsAre("two", "three", "four", "five"));
-  journal.DropFront(1);
+  journal.DropOldest(1);
   EXPECT_THAT(Saved(), ElementsAre("three", "four", "five")) << "a copy once as many have gone";
   ExpectFile(kHeader + kList + "03 00 00 00" + kEntry + "05 00 00 00 74 68 72 65 65" + kEntry +
              "04 00 00 00 66 6F 75 72" + kEntry + "04 00 00 00 66 69 76 65");
@@ -87,7 +87,7 @@ TEST(Journal, AFrontCountsOnlyForTheFileThatItNames) {
   {
     Journal journal(JournalKind::Log, Path());
     for (const char* text : {"zero", "one", "two"}) journal.Append(Entry(text));
-    journal.DropFront(1);
+    journal.DropOldest(1);
   }
   EXPECT_THAT(Saved(), ElementsAre("one", "two"));
   ReplaceFile(Path(), ReadFile(Path()).value());
@@ -172,7 +172,7 @@ TEST(Journal, AFullDiskFailsTheOperationAndLosesNothing) {
       return error;
     };
     EXPECT_EQ(withRoomFor(100, [&] { journal.Append(large); }), Error::OperatingSystem);
-    EXPECT_EQ(withRoomFor(10, [&] { journal.DropFront(1); }), Error::OperatingSystem);
+    EXPECT_EQ(withRoomFor(10, [&] { journal.DropOldest(1); }), Error::OperatingSystem);
     journal.Append(Entry("two"));
   });
   EXPECT_THAT(Saved(), ElementsAre("zero", "one", "two"));

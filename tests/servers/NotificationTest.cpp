@@ -2,13 +2,20 @@
 #include <memory>
 #include <thread>
 
+#include <zul/directory/CZulACL.h>
+#include <zul/foundation/CZulDeadLockException.h>
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/objects/CZulContact.h>
+#include <zul/servers/CZulAPI.h>
 #include <zul/servers/CZulNotifyData.h>
 
+#include "foundation/Heap.h"
 #include "servers/CZulGlobalData.h"
 #include "servers/CZulNotifyThread.h"
 #include "support/Listener.h"
 #include "support/ServerTest.h"
+#include "support/Sessions.h"
 
 namespace zul::test {
 namespace {
@@ -39,6 +46,23 @@ class OnPreference final : public CZulNotify {
 
   std::function<void(uint32_t)> m_React;
 };
+
+/// Runs a function for each change of one object, on the notification thread.
+class OnChange final : public CZulNotify {
+ public:
+  OnChange(const CZulObject& object, std::function<void()> react)
+      : CZulNotify(Notification::ObjectChanged, object, kByThread), m_React(std::move(react)) {}
+  ~OnChange() override { Unregister(); }
+
+ private:
+  void ObjectChanged(CZulObject /*object*/, CZulType /*type*/) override { m_React(); }
+
+  std::function<void()> m_React;
+};
+
+void AwaitLockWaiters(int count) {
+  WaitUntil([&] { return TheHeap().locks.WaiterCount() == count; });
+}
 
 TEST_F(Notifications, AnotherClientHearsOfARenameByThreadAndByPolling) {
   auto other = SpawnClient([] {
@@ -163,6 +187,49 @@ TEST_F(Notifications, TheThreadSurvivesWhatCallbacksDoAndEndsWithTheLastListener
     const Listener outlivesTheThread(All, kByThread);
     CZulAPI::Stop();
     EXPECT_EQ(CZulNotifyThread::Get().GetState(), CZulThread::State::Stopped);
+  });
+}
+
+// A thread that holds X destroys a listener whose callback wants X. Whichever of the two waits first, the callback
+// is refused its wait, and the destructor returns once the callback has.
+TEST_F(Notifications, ACallbackThatWaitsForTheThreadDestroyingItsListenerIsRefusedThatWait) {
+  for (const bool callbackFirst : {true, false}) {
+    InClient(
+        [](bool callbackWaitsFirst) {
+          const AsAdministrator administrator;
+          const CZulContact x(CZulServer::LocalServer, CZulACL::NoACL);
+          const CZulContact y(CZulServer::LocalServer, CZulACL::NoACL);
+          std::atomic<bool> called = false;
+          std::atomic<int> refused = 0;
+          auto listener = std::make_unique<OnChange>(y, [&] {
+            called = true;
+            if (!callbackWaitsFirst) AwaitLockWaiters(1);
+            try {
+              const CZulReadLock lock(x);
+            } catch (const CZulDeadLockException& refusal) {
+              EXPECT_EQ(refusal.GetType(), Error::DeadLock);
+              ++refused;
+            }
+          });
+          const CZulWriteLock lock(x);
+          y.SetCompany("Ypsilon");
+          WaitUntil([&] { return called.load(); });
+          if (callbackWaitsFirst) AwaitLockWaiters(1);
+          listener.reset();
+          EXPECT_EQ(refused, 1);
+        },
+        callbackFirst);
+  }
+}
+
+TEST_F(Notifications, AListenerKeptAcrossAStopAndAStartHearsAgainAndWhatCameMeanwhile) {
+  InClient([] {
+    Listener kept(PreferencesChanged, kByThread);
+    CZulAPI::Stop();
+    CZulNotify::PostPrefChanged(1);
+    CZulAPI::Start();
+    CZulNotify::PostPrefChanged(2);
+    EXPECT_EQ(kept.AwaitCallbacks(2), (Heard{"PreferencesChanged 1", "PreferencesChanged 2"}));
   });
 }
 

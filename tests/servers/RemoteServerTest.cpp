@@ -10,6 +10,7 @@
 #include "support/Listener.h"
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
+#include "support/Sessions.h"
 #include "support/Wait.h"
 
 namespace zul::test {
@@ -43,6 +44,23 @@ TEST_F(Remote, AServerLearnsAnotherByItsAddressAndKeepsWhatItLearnt) {
   m_A.Start();
   EXPECT_EQ(m_A.InClient(NameOf, m_B.Lid()), "Bergen");
   EXPECT_EQ(m_A.InClient(Answerer, m_B.Lid()), m_B.Lid());
+}
+
+TEST_F(Remote, AServerJoinedWhileOursRunsIsReadyAndIsSoAgainWhenItsDeletedRecordIsBack) {
+  m_B.Start();
+  ASSERT_EQ(m_A.InClient(Introduce, std::string("B"), m_B.Port()), m_B.Lid());
+  m_A.InClient(
+      [](LID lid) {
+        const AsAdministrator administrator;
+        const CZulServer b = CZulServer::FindServer(lid);
+        WaitUntil([&] { return b.IsReady(); });
+        EXPECT_TRUE(b.TestServerConnection());
+        b.Delete();
+        b.Undelete();
+        EXPECT_TRUE(b.IsReady() && b.TestServerConnection());
+        EXPECT_TRUE(CZulServer::FindServer(lid) == b);
+      },
+      m_B.Lid());
 }
 
 TEST_F(Remote, ACommandIsRelayedUnreadThroughAThirdServer) {

@@ -17,6 +17,13 @@ class LockTable;
 ///
 /// A new reader waits behind waiting writers; a leaving writer lets the waiting readers go first. A reader may ask for
 /// the write lock, and gets it once it is the only holder.
+///
+/// While a thread holds a write lock on a mutex in the shared heap, SIGINT, SIGTERM and SIGHUP are blocked in it. One
+/// that comes meanwhile takes effect once the thread holds none, by the application's handler or by ending the process,
+/// so that only SIGKILL and a crash can leave shared data half changed. While the thread waits for its first such lock,
+/// they come in. This costs two system calls for the outermost of the thread's write locks. A thread or a program that
+/// is started meanwhile inherits the block. The library's own threads take no signals; another of the application's
+/// threads that takes them gets them meanwhile, as ever.
 class CZulMutex : public zul::InSharedHeap {
  public:
   constexpr CZulMutex() = default;

@@ -10,7 +10,7 @@ class ThreadControl;
 }
 
 /// A worker thread of the library, which runs from the first Create to the Destroy that balances the last. It may be a
-/// static object. A derived class supplies the body:
+/// static object. The worker takes no signals. A derived class supplies the body:
 ///
 ///     void Run() override {
 ///       while (AwaitNotification()) {

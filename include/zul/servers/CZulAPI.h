@@ -12,6 +12,7 @@ class CZulAPI {
   static void Start();
   /// Ends the library's threads and this process's use of the shared tables. No other thread may be using the library,
   /// but for one that waits on the login prompt: the prompt closes as Cancel first, and Stop returns once it has.
+  /// Listeners that are kept meanwhile go on taking notifications, which they are given after the next Start.
   static void Stop();
 
   static constexpr uint32_t GetProductMajorVersion() { return 4; }

@@ -4,6 +4,7 @@
 
 #include <zul/directory/CZulGroup.h>
 #include <zul/directory/CZulUser.h>
+#include <zul/foundation/CZulMutex.h>
 #include <zul/objects/CZulObject.h>
 #include <zul/servers/CZulLongOperation.h>
 #include <zul/servers/CZulServer.h>
@@ -56,8 +57,10 @@ class CZulNotify {
   static void PostPrefChanged(uint32_t id);
 
  protected:
-  /// Ends the listening for good, and waits for a callback that is running on the notification thread. The destructor
-  /// does so too, but only after a derived class's members are gone: call it first in that class's destructor.
+  /// Ends the listening for good, and waits for a callback that is running on the notification thread. Should that
+  /// callback wait for a lock that the caller holds, the callback's wait is refused with CZulDeadLockException, never
+  /// this one. The destructor does so too, but only after a derived class's members are gone: call it first in that
+  /// class's destructor.
   void Unregister() noexcept;
 
   // Each callback takes handles of its own, which a listener may keep after it returns.
@@ -104,4 +107,6 @@ class CZulNotify {
 
   CZulNotifyRep* m_Rep;
   bool m_Polled;
+  /// Held by the notification thread while it delivers to this listener.
+  CZulMutex m_Dispatch;
 };

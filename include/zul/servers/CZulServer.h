@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <source_location>
 
 #include <zul/foundation/CZulString.h>
+#include <zul/foundation/Error.h>
 #include <zul/values/CZulDateTime.h>
 #include <zul/values/CZulOID.h>
 
@@ -245,6 +247,11 @@ class CZulServer : public CZulOID {
   static CZulConnection CreateBootConnection();
   /// Records the failure and takes a remote server off line.
   void HandleBrokenConnection(const CZulConnectionException& exception) const;
+  /// Records `failure` as the server's connection error and takes a remote server off line, which the manager client
+  /// dump then says. Making a connection exception for a server calls this.
+  void TakeOffLine(const CZulConnectionException& failure) const;
+  /// The same for a failure that did not come from a connection; it is recorded at the caller's place.
+  void TakeOffLine(zul::Error failure, std::source_location where = std::source_location::current()) const;
   void SetVersionMismatch(uint32_t expectedMajor, uint32_t expectedMinor, uint32_t foundMajor,
                           uint32_t foundMinor) const;
 

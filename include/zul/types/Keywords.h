@@ -68,6 +68,8 @@ class CZulKeywordT : public Base {
 
   /// Loads the blob anew.
   void Fetch() const requires(kKind == zul::Scope::MemoryBlobType || kKind == zul::Scope::FileBlobType);
+  /// The name of the file whose contents the blob took, as CZulFileBlob's GetFileName gives it.
+  CZulString GetFilename() const requires(kKind == zul::Scope::FileBlobType);
 
  private:
   std::partial_ordering Compare(const CZulKeyword& other) const;

@@ -95,7 +95,8 @@ class CZulOID : public CZulHandle {
   void SendReference(CZulStream& stream) const;
   void ReceiveReference(CZulStream& stream);
   /// Reads the full form as if it were the short one: the handle names the shared thing, and what the sender says of
-  /// its time and data changes nothing here. A new or deleted thing keeps its numbers and no data.
+  /// its time and data changes nothing here. A new or deleted thing keeps its numbers and no data; one that is known
+  /// here as another kind raises StreamRead.
   void ReceiveFullAsReference(CZulStream& stream);
 
   /// Null for an empty identifier.

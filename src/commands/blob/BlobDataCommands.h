@@ -34,7 +34,7 @@ class CZulMemoryBlobDataFetchCmdRep final : public CZulCmdRepT<CZulMemoryBlobDat
 
   const CZulMemoryBlob& Blob() const { return m_Blob; }
 
-  void Request(auto& wire) { wire(zul::FullById(m_Blob)); }
+  void Request(auto& wire) { wire(zul::InFullAsReference(m_Blob)); }
   void Reply(auto& wire) { wire(m_Blob); }
 
   void Execute(CZulODBCConnection& database) override;
@@ -59,7 +59,7 @@ class CZulFileBlobFetchCmdRep : public CZulCmdRep {
   const CZulString& GetTempFileName() const { return m_TempFileName; }
   const CZulFileBlob& Blob() const { return m_Blob; }
 
-  void Request(auto& wire) { wire(zul::FullById(m_Blob)); }
+  void Request(auto& wire) { wire(zul::InFullAsReference(m_Blob)); }
   void Reply(auto& wire) { wire(m_TempFileName); }
 
   void Execute(CZulODBCConnection& database) final;

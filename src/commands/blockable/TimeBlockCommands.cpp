@@ -223,7 +223,7 @@ CZulBlockableTimeBlockCmdRep::CZulBlockableTimeBlockCmdRep(const CZulBlockable& 
 
 void CZulBlockableTimeBlockCmdRep::WithoutLogging() {
   SetRequirements(/*login=*/true, /*logging=*/false);
-  m_bLogged = false;
+  m_Logged = false;
 }
 
 CZulLogEntry CZulBlockableTimeBlockCmdRep::MakeLogEntry() const {
@@ -233,7 +233,7 @@ CZulLogEntry CZulBlockableTimeBlockCmdRep::MakeLogEntry() const {
 
 void CZulBlockableTimeBlockCmdRep::Log() {
   const LID destination = GetDestinationLID();
-  if (!m_bLogged || destination == CZulServer::GetLocalLID()) return;
+  if (!m_Logged || destination == CZulServer::GetLocalLID()) return;
   CZulServer::FindServer(destination).AddEntry(Made(destination));
 }
 
@@ -271,7 +271,7 @@ void CZulBlockableTimeBlockCmdRep::Stamp(bool firstHop) const {
 CZulBlockableBlockTimeCmdRep::CZulBlockableBlockTimeCmdRep(const CZulBlockable& blockable,
                                                            const CZulKeywordList& timeBlocks, bool replace,
                                                            uint16_t assignSequence, const CZulLogEntry& entry)
-    : CZulCmdRepT(blockable, entry), m_TimeBlocks(timeBlocks), m_bReplace(replace), m_AssignSequence(assignSequence) {}
+    : CZulCmdRepT(blockable, entry), m_TimeBlocks(timeBlocks), m_Replace(replace), m_AssignSequence(assignSequence) {}
 
 CZulBlockableBlockTimeCmdRep::CZulBlockableBlockTimeCmdRep(const CZulBlockable& blockable,
                                                            const CZulKeywordList& timeBlocks, bool replace,
@@ -281,7 +281,7 @@ CZulBlockableBlockTimeCmdRep::CZulBlockableBlockTimeCmdRep(const CZulBlockable& 
 }
 
 CZulBlockableLogEntry CZulBlockableBlockTimeCmdRep::Made(LID destination) const {
-  return CZulBlockableLogEntry::MakeBlockTime(destination, Blockable(), m_TimeBlocks, m_bReplace, m_AssignSequence,
+  return CZulBlockableLogEntry::MakeBlockTime(destination, Blockable(), m_TimeBlocks, m_Replace, m_AssignSequence,
                                               CZulBlockableLogEntry::Logged);
 }
 
@@ -322,14 +322,14 @@ bool CZulBlockableBlockTimeCmdRep::QueueRequest() {
   const CZulBlockable blockable = Blockable();
   if (m_AssignSequence == 1) Number(CZulObjectOIDRepReadAccessor(blockable)->m_Keywords);
   CZulServer::FindServer(m_Blockable.lid)
-      .CacheCommand(CZulBlockableLogEntry::MakeBlockTime(GetDestinationLID(), blockable, m_TimeBlocks, m_bReplace,
+      .CacheCommand(CZulBlockableLogEntry::MakeBlockTime(GetDestinationLID(), blockable, m_TimeBlocks, m_Replace,
                                                          m_AssignSequence, CZulBlockableLogEntry::Queued));
   return true;
 }
 
 void CZulBlockableBlockTimeCmdRep::Execute(CZulODBCConnection& database) {
   std::vector<NewTimeBlock> blocks = NewTimeBlocksOf(m_TimeBlocks);
-  StoreTimeBlocks(database, TimeBlockRowsOf(Blockable()), blocks, m_bReplace);
+  StoreTimeBlocks(database, TimeBlockRowsOf(Blockable()), blocks, m_Replace);
   size_t index = 0;
   for (CZulKeyword& keyword : m_TimeBlocks) {
     const NewTimeBlock& block = blocks[index++];
@@ -345,7 +345,7 @@ bool CZulBlockableBlockTimeCmdRep::AfterExecute(bool done, bool firstHop, bool d
     Apply(Blockable());
     Stamp(firstHop);
   } else if (firstHop) {
-    CZulBlockableBlockTimeCmd(Blockable(), m_TimeBlocks, m_bReplace, uint16_t{0}).SendLocal();
+    CZulBlockableBlockTimeCmd(Blockable(), m_TimeBlocks, m_Replace, uint16_t{0}).SendLocal();
   }
   return true;
 }
@@ -356,7 +356,7 @@ void CZulBlockableBlockTimeCmdRep::Apply(const CZulBlockable& blockable) const {
   const CZulType type = TimeBlockTypeOf(blockable);
   const CZulObjectOIDRepWriteAccessor data(blockable);
   std::unordered_map<uint64_t, std::vector<CZulDateTimeRange>> held;
-  if (m_bReplace) {
+  if (m_Replace) {
     std::unordered_map<uint64_t, bool> replaced;
     for (const CZulKeyword& keyword : m_TimeBlocks) replaced[EventKey(CZulTimeBlockKeyword(keyword).GetEvent())] = true;
     RemoveHeld(*data, type,

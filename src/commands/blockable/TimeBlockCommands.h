@@ -80,7 +80,7 @@ class CZulBlockableTimeBlockCmdRep : public CZulCmdRep {
 
   zul::RecordedOID m_Blockable{};
   CZulLogEntry m_Entry;
-  bool m_bLogged = true;
+  bool m_Logged = true;
 
  private:
   CZulBlockable m_Held;
@@ -102,10 +102,10 @@ class CZulBlockableBlockTimeCmdRep final
                                uint16_t assignSequence);
 
   const CZulKeywordList& GetTimeBlocks() const { return m_TimeBlocks; }
-  bool Replaces() const { return m_bReplace; }
+  bool Replaces() const { return m_Replace; }
   uint16_t GetAssignSequence() const { return m_AssignSequence; }
 
-  void Request(auto& wire) { wire(m_Blockable, m_TimeBlocks, m_bReplace, m_AssignSequence); }
+  void Request(auto& wire) { wire(m_Blockable, m_TimeBlocks, m_Replace, m_AssignSequence); }
   void Reply(auto& wire) { wire(m_TimeBlocks); }
 
   /// Raises InvalidObject for a deleted blockable and InvalidType for a value that is not one of the blockable's
@@ -123,7 +123,7 @@ class CZulBlockableBlockTimeCmdRep final
   CZulKeywordList m_TimeBlocks;
   /// Kept with the command, and never sent.
   CZulList<CZulDateTimeRange> m_Ranges;
-  bool m_bReplace = false;
+  bool m_Replace = false;
   uint16_t m_AssignSequence = 0;
 };
 using CZulBlockableBlockTimeCmd = CZulCmdT<CZulBlockableBlockTimeCmdRep>;

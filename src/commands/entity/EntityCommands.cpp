@@ -6,6 +6,7 @@
 #include <zul/objects/CZulContact.h>
 #include <zul/servers/CZulSession.h>
 
+#include "database/FirstRows.h"
 #include "directory/CZulEntityRep.h"
 #include "directory/EntityContacts.h"
 #include "directory/EntityLogEntries.h"
@@ -14,9 +15,6 @@
 using namespace zul;
 
 namespace {
-
-constexpr DID kAdministrator = 37;
-constexpr DID kEveryone = 173;
 
 /// Another entity of the same kind and server that has the name.
 CZulEntity Namesake(const CZulEntity& entity, const CZulString& name) {
@@ -135,8 +133,8 @@ CZulEntityDeleteLocalCmdRep::CZulEntityDeleteLocalCmdRep(const CZulEntity& entit
 // It needs the same right as any deletion.
 bool CZulEntityDeleteLocalCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
-  if (m_DID == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);
-  if (m_DID == kEveryone) throw CZulException(Error::CannotDeleteEveryone);
+  if (m_DID == kAdministratorDID) throw CZulException(Error::CannotDeleteAdministrator);
+  if (m_DID == kEveryoneDID) throw CZulException(Error::CannotDeleteEveryone);
   if (!CZulSession::GetEffectiveUser(m_LID).CanAdministrateEntities())
     throw CZulSecurityException(Error::CannotDeleteEntity);
   return true;

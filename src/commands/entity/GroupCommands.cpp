@@ -4,6 +4,7 @@
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/servers/CZulServer.h>
 
+#include "database/FirstRows.h"
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
@@ -16,8 +17,6 @@
 using namespace zul;
 
 namespace {
-
-constexpr DID kEveryone = 173;
 
 CZulODBCEntityRecord RowOf(const CZulGroup& group, const CZulDateTime& timestamp) {
   const CZulGroupOIDRepReadAccessor data(group);
@@ -122,17 +121,13 @@ void CZulGroupReplaceCmdRep::Finish() {
 
 void CZulGroupReplaceCmdRep::Mirror() { CZulGroupReplaceCmd(m_Group, m_Timestamp).SendLocal(); }
 
-CZulGroupFetchCmdRep::CZulGroupFetchCmdRep(const CZulGroup& group)
-    : m_Key{group.GetLocationID(), group.GetDataID()}, m_Group(group) {}
+CZulGroupFetchCmdRep::CZulGroupFetchCmdRep(const CZulGroup& group) : m_Group(group) {}
 
 void CZulGroupFetchCmdRep::Execute(CZulODBCConnection& database) {
-  const auto [lid, did] = m_Key;
+  const LID lid = m_Group.GetLocationID();
+  const DID did = m_Group.GetDataID();
   const auto row = database.Borrow<CZulODBCGroupFetchStatement>().Fetch(lid, did);
   if (!row || row->oid.scope != Scope::Group) throw CZulException(Error::InvalidGroup);
-  // What this process knows under the DID may be another kind of thing.
-  const CZulOID known = CZulOID::MakeOID(lid, did, Scope::Group);
-  if (known.GetScope() != Scope::Group) throw CZulException(Error::InvalidGroup);
-  m_Group.Rebind(CZulGroup(known));
   auto* data = new CZulGroupRep(row->name, row->rights, OIDKey{lid, row->contactDID});
   database.Borrow<CZulODBCGroupGetUsersStatement>().ForEachRow(
       lid, did, [data](const StoredKey& user) { data->m_Users.Add(user.did); });
@@ -143,7 +138,7 @@ void CZulGroupFetchCmdRep::Execute(CZulODBCConnection& database) {
 void CZulGroupDeleteCmdRep::Check() const { RequireAdministrator(Error::CannotDeleteEntity); }
 
 bool CZulGroupDeleteCmdRep::Prepare() {
-  if (m_Target.did == kEveryone) throw CZulException(Error::CannotDeleteEveryone);
+  if (m_Target.did == kEveryoneDID) throw CZulException(Error::CannotDeleteEveryone);
   Group();
   return true;
 }
@@ -199,7 +194,7 @@ template <bool kAdd>
 bool CZulGroupMemberCmdRepT<kAdd>::Prepare() {
   const CZulGroup group = this->Group();
   if (CZulUserTable::FindByOID(m_User.lid, m_User.did).IsNull()) throw CZulException(Error::InvalidUser);
-  if (group.GetDataID() == kEveryone) return false;
+  if (group.GetDataID() == kEveryoneDID) return false;
   return ListedUsers(group).Contains(m_User.did) != kAdd;
 }
 

@@ -76,18 +76,18 @@ class CZulGroupFetchCmdRep final : public CZulCmdRepT<CZulGroupFetchCmdRep> {
   CZulGroupFetchCmdRep() = default;
   explicit CZulGroupFetchCmdRep(const CZulGroup& group);
 
-  zul::OIDKey Key() const { return m_Key; }
+  zul::OIDKey Key() const { return {m_Group.GetLocationID(), m_Group.GetDataID()}; }
   /// The group with its data, once the reply is read.
   const CZulGroup& Group() const { return m_Group; }
 
-  /// The request names the group by its LID and DID alone.
-  void Request(auto& wire) { wire(m_Key); }
+  /// The request names the group by its LID and DID alone. Whatever else they name is no group, as a fetch of a
+  /// group that is not there says.
+  void Request(auto& wire) { wire(zul::ByNumbers(m_Group, zul::Scope::Group, zul::Error::InvalidGroup)); }
   void Reply(auto& wire) { wire(m_Group); }
 
   void Execute(CZulODBCConnection& database) override;
 
  private:
-  zul::OIDKey m_Key;
   CZulGroup m_Group;
 };
 using CZulGroupFetchCmd = CZulCmdT<CZulGroupFetchCmdRep>;

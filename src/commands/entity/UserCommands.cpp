@@ -7,6 +7,7 @@
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 
+#include "database/FirstRows.h"
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"
 #include "directory/CZulUserRep.h"
@@ -19,8 +20,6 @@
 using namespace zul;
 
 namespace {
-
-constexpr DID kAdministrator = 37;
 
 CZulODBCUserRecord RowOf(const CZulUser& user, const CZulDateTime& timestamp) {
   const CZulUserOIDRepReadAccessor data(user);
@@ -52,7 +51,7 @@ void InsertProxies(CZulODBCConnection& database, const CZulUser& user) {
 CZulUser Stored(const RecordedOID& user) { return CZulUser(CZulOID::MakeOID(user.lid, user.did, Scope::User)); }
 
 void RefuseAdministrator(const RecordedOID& user) {
-  if (user.did == kAdministrator) throw CZulException(Error::CannotDeleteAdministrator);
+  if (user.did == kAdministratorDID) throw CZulException(Error::CannotDeleteAdministrator);
 }
 
 /// The other users of the server whose default list has an entry of `user`.

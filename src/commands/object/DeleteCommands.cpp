@@ -169,8 +169,8 @@ void CZulObjectDeleteValuesCmdRep::Execute(CZulODBCConnection& database) {
 }
 
 void CZulObjectDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
-  CZulObjectDeleteAllValuesCmd(m_Server, m_bConflicts).RunOn(database);
-  database.Borrow<CZulODBCObjectDeleteAllStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
+  CZulObjectDeleteAllValuesCmd(m_Server, m_Conflicts).RunOn(database);
+  database.Borrow<CZulODBCObjectDeleteAllStatement>().Execute(m_Server, AlsoTaken(m_Conflicts));
 }
 
 bool CZulObjectDeleteAllCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
@@ -188,5 +188,5 @@ bool CZulObjectDeleteAllCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool 
 }
 
 void CZulObjectDeleteAllValuesCmdRep::Execute(CZulODBCConnection& database) {
-  database.Borrow<CZulODBCObjectDeleteAllValuesStatement>().Execute(m_Server, AlsoTaken(m_bConflicts));
+  database.Borrow<CZulODBCObjectDeleteAllValuesStatement>().Execute(m_Server, AlsoTaken(m_Conflicts));
 }

@@ -127,19 +127,19 @@ class CZulObjectDeleteAllCmdRep final : public CZulCmdRepT<CZulObjectDeleteAllCm
   static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteAllCmdRep() = default;
-  CZulObjectDeleteAllCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
+  CZulObjectDeleteAllCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_Conflicts(conflicts) {}
 
   zul::LID GetServer() const { return m_Server; }
-  bool WithConflicts() const { return m_bConflicts; }
+  bool WithConflicts() const { return m_Conflicts; }
 
-  void Request(auto& wire) { wire(m_Server, m_bConflicts); }
+  void Request(auto& wire) { wire(m_Server, m_Conflicts); }
 
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
  private:
   zul::LID m_Server = 0;
-  bool m_bConflicts = false;
+  bool m_Conflicts = false;
 };
 using CZulObjectDeleteAllCmd = CZulCmdT<CZulObjectDeleteAllCmdRep>;
 
@@ -149,17 +149,17 @@ class CZulObjectDeleteAllValuesCmdRep final : public CZulCmdRepT<CZulObjectDelet
   static constexpr zul::CommandTraits kTraits{.name = "CZulObjectDeleteAllValuesCmdRep", .rebuiltLogin = true};
 
   CZulObjectDeleteAllValuesCmdRep() = default;
-  CZulObjectDeleteAllValuesCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_bConflicts(conflicts) {}
+  CZulObjectDeleteAllValuesCmdRep(zul::LID server, bool conflicts) : m_Server(server), m_Conflicts(conflicts) {}
 
   zul::LID GetServer() const { return m_Server; }
-  bool WithConflicts() const { return m_bConflicts; }
+  bool WithConflicts() const { return m_Conflicts; }
 
-  void Request(auto& wire) { wire(m_Server, m_bConflicts); }
+  void Request(auto& wire) { wire(m_Server, m_Conflicts); }
 
   void Execute(CZulODBCConnection& database) override;
 
  private:
   zul::LID m_Server = 0;
-  bool m_bConflicts = false;
+  bool m_Conflicts = false;
 };
 using CZulObjectDeleteAllValuesCmd = CZulCmdT<CZulObjectDeleteAllValuesCmdRep>;

@@ -409,14 +409,28 @@ bool CZulObjectInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
   return true;
 }
 
+namespace {
+
+/// The handle that this process shares on a deleted blob that a value names. A deleted blob travels without its DID,
+/// so a reply that names one makes a handle of its own, which holds nothing of what the delete kept for an undelete.
+CZulOID SharedBlob(const CZulOID& named) {
+  if (named.IsNull() || !named.IsDeleted()) return named;
+  const CZulServer server = CZulServer::FindServer(named.GetLocationID());
+  if (server.IsNull()) return named;
+  const CZulOID shared = server.FindAnyOID(named.GetOriginalDataID(), named.GetScope(), /*mustExist=*/false);
+  return shared.IsNull() ? named : shared;
+}
+
+}  // namespace
+
 void CZulObjectInsertCmdRep::UndeleteBlobValues() const {
   for (const CZulKeyword& value : Joined(m_OwnKeywords, m_LocalKeywords)) {
     const Scope kind = value.GetType().GetScope();
     if (kind == Scope::MemoryBlobType) {
-      const CZulMemoryBlob blob(CZulMemoryBlobKeyword(value).GetValue());
+      const CZulMemoryBlob blob(SharedBlob(CZulMemoryBlobKeyword(value).GetValue()));
       if (!blob.IsNull() && blob.IsDeleted()) blob.UndeleteBlob(/*checkRights=*/false);
     } else if (kind == Scope::FileBlobType) {
-      const CZulFileBlob blob(CZulFileBlobKeyword(value).GetValue());
+      const CZulFileBlob blob(SharedBlob(CZulFileBlobKeyword(value).GetValue()));
       if (!blob.IsNull() && blob.IsDeleted()) blob.UndeleteBlob(/*checkRights=*/false);
     }
   }

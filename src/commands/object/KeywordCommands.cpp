@@ -111,7 +111,7 @@ void CZulObjectChangeCmdRep::CheckConflictTime(const CZulObject& object) {
   const CZulDateTime current = object.GetConflictTime();
   if (current == m_ConflictTime) return;
   if (!(m_Time == CZulDateTime::NoDate) && current == m_Time) return;
-  m_bConflict = true;
+  m_Conflict = true;
   throw CZulException(Error::Conflict);
 }
 
@@ -120,11 +120,11 @@ void CZulObjectChangeCmdRep::StampNow() {
 }
 
 void CZulObjectChangeCmdRep::CheckStale(const CZulObject& object) {
-  if (!(object.GetLastModified(true) == m_LastModified)) m_bStale = true;
+  if (!(object.GetLastModified(true) == m_LastModified)) m_Stale = true;
 }
 
 bool CZulObjectChangeCmdRep::TakeConflict(bool firstHop, bool direct) {
-  if (!firstHop || direct || !m_bConflict) return false;
+  if (!firstHop || direct || !m_Conflict) return false;
   CZulConflictTable::NoteConflict(Object());
   CZulCmd(this).ResetException();
   return true;
@@ -132,7 +132,7 @@ bool CZulObjectChangeCmdRep::TakeConflict(bool firstHop, bool direct) {
 
 // A replayed change, which our copy has already, is not repeated on it.
 void CZulObjectChangeCmdRep::FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const {
-  FollowOwnersAnswer(object, {.stale = m_bStale, .conflict = m_bConflict}, [&] {
+  FollowOwnersAnswer(object, {.stale = m_Stale, .conflict = m_Conflict}, [&] {
     if (Recurses()) mirror();
   });
 }
@@ -222,7 +222,7 @@ bool CZulObjectValueChangeCmdRep::AfterExecute(bool done, bool firstHop, bool di
   if (!done && !(Kind().isKeyword && TakeConflict(firstHop, direct))) return false;
   const CZulObject object = Object();
   if (!direct) {
-    const LocalFlag flag = m_bConflict ? LocalFlag::Conflict : TypeLID() != m_LID ? LocalFlag::Normal : LocalFlag::Copy;
+    const LocalFlag flag = m_Conflict ? LocalFlag::Conflict : TypeLID() != m_LID ? LocalFlag::Normal : LocalFlag::Copy;
     FollowOwner(object, [&] { Mirror(object, flag); });
     return true;
   }

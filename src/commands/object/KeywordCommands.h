@@ -61,8 +61,8 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   zul::LocalFlag GetLocalFlag() const { return m_LocalFlag; }
   const CZulDateTime& GetLastModified() const { return m_LastModified; }
   const CZulDateTime& GetConflictTime() const { return m_ConflictTime; }
-  bool IsConflict() const { return m_bConflict; }
-  bool IsStale() const { return m_bStale; }
+  bool IsConflict() const { return m_Conflict; }
+  bool IsStale() const { return m_Stale; }
 
  protected:
   /// Raises InvalidObject when the server does not know the object.
@@ -110,8 +110,8 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   CZulDateTime m_LastModified = CZulDateTime::NoDate;
   CZulDateTime m_Time = CZulDateTime::NoDate;
   CZulDateTime m_ConflictTime = CZulDateTime::NoDate;
-  bool m_bConflict = false;
-  bool m_bStale = false;
+  bool m_Conflict = false;
+  bool m_Stale = false;
 
  private:
   CZulObject m_Held;
@@ -204,7 +204,7 @@ class CZulObjectAddAttributeCmdRep final
   CZulObjectAddAttributeCmdRep() = default;
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Reply(auto& wire) { wire(m_Time, m_bStale); }
+  void Reply(auto& wire) { wire(m_Time, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = false, .adds = true, .removes = false}; }
@@ -225,7 +225,7 @@ class CZulObjectRemoveAttributeCmdRep final
   CZulObjectRemoveAttributeCmdRep() = default;
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Reply(auto& wire) { wire(m_Time, m_bStale); }
+  void Reply(auto& wire) { wire(m_Time, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = false, .adds = false, .removes = true}; }
@@ -248,7 +248,7 @@ class CZulObjectAddKeywordCmdRep final : public CZulCmdRepT<CZulObjectAddKeyword
   CZulObjectAddKeywordCmdRep() = default;
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Reply(auto& wire) { wire(m_Value, m_Time, m_bStale); }
+  void Reply(auto& wire) { wire(m_Value, m_Time, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = true, .adds = true, .removes = false}; }
@@ -271,7 +271,7 @@ class CZulObjectRemoveKeywordCmdRep final
   CZulObjectRemoveKeywordCmdRep() = default;
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Reply(auto& wire) { wire(m_Time, m_bStale); }
+  void Reply(auto& wire) { wire(m_Time, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = true, .adds = false, .removes = true}; }
@@ -295,7 +295,7 @@ class CZulObjectRemoveKeywordsCmdRep final
   CZulObjectRemoveKeywordsCmdRep() = default;
   using CZulCmdRepT::CZulCmdRepT;
 
-  void Reply(auto& wire) { wire(m_Time, m_bConflict, m_bStale); }
+  void Reply(auto& wire) { wire(m_Time, m_Conflict, m_Stale); }
 
  private:
   Form Kind() const override { return {.isKeyword = true, .adds = false, .removes = true}; }
@@ -333,7 +333,7 @@ using CZulObjectReplaceKeywordCmd = CZulCmdT<CZulObjectReplaceKeywordCmdRep>;
 
 void CZulObjectReplaceKeywordCmdRep::Reply(auto& wire) {
   int32_t sequence = m_Value.IsNull() ? -1 : m_Value.GetSequence();
-  wire(m_Time, sequence, m_bConflict, m_bStale);
+  wire(m_Time, sequence, m_Conflict, m_Stale);
   if constexpr (std::remove_cvref_t<decltype(wire)>::kReading) {
     if (!m_Value.IsNull()) m_Value.SetSequence(sequence);
   }

@@ -293,7 +293,7 @@ bool CZulObjectListChangeCmdRep<List>::AfterExecute(bool done, bool firstHop, bo
   if (!direct) {
     // From what the user reads, as the mirrored command takes its differences from that.
     const List mirrored = Result(object, Readable(object, static_cast<const List*>(nullptr)));
-    FollowOwner(object, [&] { Mirror(object, mirrored, m_bConflict ? LocalFlag::Conflict : LocalFlag::Copy); });
+    FollowOwner(object, [&] { Mirror(object, mirrored, m_Conflict ? LocalFlag::Conflict : LocalFlag::Copy); });
     return true;
   }
   {

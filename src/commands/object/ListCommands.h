@@ -40,7 +40,7 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
     wire(m_OwnAdds, m_OwnRemoves, m_LocalFlag, m_AgainstOwner);
     if (m_AgainstOwner) wire(m_NewList);
   }
-  void Reply(auto& wire) { wire(m_Time, m_bConflict); }
+  void Reply(auto& wire) { wire(m_Time, m_Conflict); }
 
   bool BeforeExecute(bool firstHop, bool direct) final;
   bool QueueRequest() final;

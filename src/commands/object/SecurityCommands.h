@@ -19,7 +19,7 @@ class CZulObjectProtectionCmdRep : public CZulObjectChangeCmdRep {
   /// For the queue's writer.
   CZulObjectProtectionCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulDateTime& time);
 
-  void Reply(auto& wire) { wire(m_Time, m_bConflict, m_bStale); }
+  void Reply(auto& wire) { wire(m_Time, m_Conflict, m_Stale); }
 
   bool QueueRequest() final;
   bool AfterExecute(bool done, bool firstHop, bool direct) final;
@@ -83,7 +83,7 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
 
   void Request(auto& wire) {
     ObjectFields(wire);
-    wire(zul::FullById(m_Owner));
+    wire(zul::InFullAsReference(m_Owner));
   }
 
   bool BeforeExecute(bool firstHop, bool direct) override;

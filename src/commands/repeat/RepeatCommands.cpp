@@ -58,14 +58,14 @@ CZulEventRepeatInsertCmdRep::CZulEventRepeatInsertCmdRep(const CZulEventRepeatSp
 CZulEventRepeatInsertCmdRep::CZulEventRepeatInsertCmdRep(const CZulEventRepeatSpec& spec, const CZulDateTime& timeStamp)
     : CZulEventRepeatInsertCmdRep(spec, timeStamp, CZulLogEntry()) {
   SetRequirements(/*login=*/true, /*logging=*/false);
-  m_bLogged = false;
+  m_Logged = false;
 }
 
 CZulLogEntry CZulEventRepeatInsertCmdRep::MakeLogEntry() const { return m_Entry; }
 
 void CZulEventRepeatInsertCmdRep::Log() {
   const LID destination = GetDestinationLID();
-  if (!m_bLogged || IsLocal(destination)) return;
+  if (!m_Logged || IsLocal(destination)) return;
   const CZulEventRepeatSpec spec(m_Spec);
   CZulServer::FindServer(destination)
       .AddEntry(CZulEventRepeatLogEntry::MakeInsert(destination, spec, CZulDateTime::NoDate,

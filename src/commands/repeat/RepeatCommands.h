@@ -50,7 +50,7 @@ class CZulEventRepeatInsertCmdRep final : public CZulCmdRepT<CZulEventRepeatInse
   CZulDateTime m_Timestamp = CZulDateTime::NoDate;
   zul::DID m_DID = 0;
   CZulLogEntry m_Entry;
-  bool m_bLogged = true;
+  bool m_Logged = true;
 };
 using CZulEventRepeatInsertCmd = CZulCmdT<CZulEventRepeatInsertCmdRep>;
 

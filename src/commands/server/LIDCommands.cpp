@@ -54,9 +54,7 @@ bool CZulServerSetLIDCmdRep::Prepare(const CZulServer& server) {
   const bool isHoldersOwn = server.GetServerLID(/*fetch=*/false) == m_RecordLID;
   if (isHoldersOwn || !CZulServerChangeCmdRep::Prepare(server)) return false;
   if (m_Value != 0 && !CZulServer::FindServer(m_Value).IsNull()) {
-    // Making a connection exception takes its server off line.
-    // NOLINTNEXTLINE(bugprone-throw-keyword-missing)
-    static_cast<void>(CZulConnectionException(Error::DuplicateServer, server));
+    server.TakeOffLine(Error::DuplicateServer);
     throw CZulException(Error::InvalidServer);
   }
   return true;

@@ -11,7 +11,7 @@
 #include <zul/types/CZulType.h>
 #include <zul/values/CZulDIDMap.h>
 
-#include "commands/server/RemoteQueryCommand.h"
+#include "commands/server/SyncCommand.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;

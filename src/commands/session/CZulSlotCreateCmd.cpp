@@ -8,7 +8,7 @@ using namespace zul;
 CZulSlotCreateCmdRep::CZulSlotCreateCmdRep() : m_ClientProcessId(CurrentProcessId()) {}
 
 void CZulSlotCreateCmdRep::Execute() {
-  if (!CZulSlotConnection::m_pCreateNewService) throw CZulException(Error::InvalidLocalServerUse);
-  m_SlotName = CZulSlotConnection::m_pCreateNewService(m_ClientProcessId);
+  if (!CZulSlotConnection::m_CreateNewService) throw CZulException(Error::InvalidLocalServerUse);
+  m_SlotName = CZulSlotConnection::m_CreateNewService(m_ClientProcessId);
   m_ServerProcessId = CurrentProcessId();
 }

@@ -91,23 +91,19 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
  private:
-  /// The time stamps of what the requester holds, by DID.
-  using Stamps = std::unordered_map<zul::DID, CZulDateTime>;
+  /// The owner's side of the run, which finds what the copy lacks.
+  class Answer;
+  /// The requester's side, which checks the reply and takes it into the copy.
+  class CopyUpdate;
 
-  Stamps ReadStamps() const;
-  /// Fills the reply anew.
-  void Answer(const Stamps& stamps, const CZulDateTime& started);
-  /// Notes the stamp of a thing that the reply sends.
-  void Sending(const CZulDateTime& stamp);
-  /// The last answer still sends objects stamped in its own second: they go stamped a second earlier.
-  void StampObjectsOfThisSecondEarlier() const;
-  void FindRepeatSpecs(const Stamps& stamps);
-  CZulDIDMap ChooseObjects() const;
-  void FindObjects(CZulDIDMap& chosen, const Stamps& stamps);
-  void FindBlobs();
-  void RequireOwnedBy(const CZulServer& server, const IndexedScopes& scopes) const;
-  /// Takes the changed series and blobs out of the answer, which then brings only what the copy lacks.
-  void SpareHeldCopies();
+  static CZulDIDMap MapOf(const CZulList<zul::DID>& dids);
+  /// Runs `act` on each thing of one kind that the reply brings in full, the new ones first.
+  template <class List, class Act>
+  static void ForEachSent(const List& added, const List& changed, Act act) {
+    for (const List* list : {&added, &changed}) {
+      for (const auto& thing : *list) act(thing);
+    }
+  }
 
   CZulList<zul::DID> m_ObjectDIDs;
   CZulList<zul::DID> m_QueryTypeDIDs;
@@ -132,8 +128,5 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   bool m_KeepMissing = false;
   /// The things of the reply, until they are installed.
   zul::DetachedCopies m_Arrived;
-  /// On the owner, while it answers: when the answer began, and whether it sends a thing stamped in that second.
-  CZulDateTime m_Answering = CZulDateTime::NoDate;
-  bool m_SendsThisSecond = false;
 };
 using CZulRemoteQueryCmd = CZulCmdT<CZulRemoteQueryCmdRep>;
