@@ -238,12 +238,14 @@ std::string SettingOf(LID lid, DID did) {
   return spec.GetDescription().ToUtf8() + " " + std::to_string(spec.GetSimpleRepeatType());
 }
 
-/// The description and the preset that the row of the series holds on A, once the queues have written it there and
-/// on B under one stamp.
-Rows StoredOnBoth(const PeerServer& a, const PeerServer& b, DID did) {
+/// The description and the preset that the row of the series holds on A, once the queues have written all that the
+/// servers had acknowledged; the row on B is the same, under the same stamp.
+Rows StoredOnBoth(PeerServer& a, PeerServer& b, DID did) {
+  a.AwaitWritten();
+  b.AwaitWritten();
   const std::string where = " from ZULEventRepeats where RepeatDID = " + std::to_string(did);
   const std::string stamped = "select Description, SimpleType, xTimestamp" + where;
-  WaitUntil([&] { return a.Query(stamped) == b.Query(stamped); });
+  EXPECT_EQ(a.Query(stamped), b.Query(stamped));
   return a.Query("select Description, SimpleType" + where);
 }
 

@@ -2,18 +2,19 @@
 // it, every cell size has as many cells in use as after a client that did the same and ended well. One that is stopped
 // by a signal in the middle of a change costs it nothing either, since the signal waits for the change.
 
-#include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <string_view>
 #include <vector>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulLock.h>
+#include <zul/foundation/CZulMutex.h>
 #include <zul/objects/CZulContact.h>
 #include <zul/query/CZulQuery.h>
 #include <zul/servers/CZulServer.h>
@@ -28,8 +29,6 @@
 
 namespace zul::test {
 namespace {
-
-using namespace std::chrono_literals;
 
 using ClientDeath = ServerTest;
 
@@ -143,29 +142,39 @@ std::string CellsInUse() {
   return text.str();
 }
 
-/// Stays on the heap and writes the cells in use at each checkpoint "measure <name>" to a file of that name. The
-/// last measure waits up to 20 s for the counts of the first.
+std::string slotPrefix;
+bool slotFound = false;
+
+/// Whether the heap holds a slot of the client `process`. The server names each slot that it makes for a client after
+/// the client's process, and drops its own end of them last, when it has released all else that the client left.
+bool HoldsSlotsOf(uint32_t process) {
+  slotPrefix = "CLIENT_" + std::to_string(process) + "_";
+  slotFound = false;
+  TheHeap().slots.ForEach([](char* name, int /*accessCount*/, const void* /*data*/, CZulMutex& /*mutex*/) {
+    slotFound = slotFound || std::string_view(name).starts_with(slotPrefix);
+  });
+  return slotFound;
+}
+
+/// Stays on the heap and, at each checkpoint "measure <name>", writes the cells in use to the file of that name, once
+/// the server has released the client whose process the file names, if it names one.
 void Measure(std::vector<std::string> names) {
-  std::string first;
   for (const std::string& name : names) {
     Await("measure " + name);
-    std::string now = CellsInUse();
-    if (first.empty()) first = now;
-    for (const auto deadline = std::chrono::steady_clock::now() + 20s;
-         name == names.back() && now != first && std::chrono::steady_clock::now() < deadline; now = CellsInUse()) {
-      std::this_thread::sleep_for(10ms);
-    }
-    ReplaceFile(ScratchPath(name), now);
+    const uint32_t released = std::stoul(ReadFile(ScratchPath(name)).value());
+    if (released != 0) WaitUntil([&] { return !HoldsSlotsOf(released); });
+    ReplaceFile(ScratchPath(name), CellsInUse());
     Reach("measured " + name);
   }
 }
 
-/// As Measure, but each measure "after <role>" waits until the server has released the client of that role.
+/// As Measure, but each measure "after <role>" waits until the server has released the client of that role, whose
+/// process the file of the role names.
 void MeasureOnceReleased(std::vector<std::string> roles) {
   for (const std::string& role : roles) {
     Await("measure after " + role);
     if (const std::optional<std::string> process = ReadFile(ScratchPath(role))) {
-      WaitUntil([&] { return HeapLifetime::ThreadsOf(std::stoul(*process)).empty(); });
+      WaitUntil([&] { return !HoldsSlotsOf(std::stoul(*process)); });
     }
     ReplaceFile(ScratchPath("after " + role), CellsInUse());
     Reach("measured after " + role);
@@ -191,7 +200,9 @@ std::string Growth(const std::string& from, const std::string& to) {
   return text.str();
 }
 
-std::string Measured(const std::string& name) {
+/// The cells in use; for Measure, once the server has released the client `released`, unless it is 0.
+std::string Measured(const std::string& name, uint32_t released = 0) {
+  ReplaceFile(ScratchPath(name), std::to_string(released));
   Reach("measure " + name);
   Await("measured " + name);
   return ReadFile(ScratchPath(name)).value();
@@ -199,21 +210,27 @@ std::string Measured(const std::string& name) {
 
 TEST_F(ClientDeath, ReleasesAllButTheHandlesThatTheClientHeld) {
   const std::vector<DID> dids = InClient(MakeContacts);
-  InClient(Hold, dids, /*toBeKilled=*/false);
+  auto ended = SpawnClient(Hold, dids, /*toBeKilled=*/false);
+  const uint32_t endedProcess = ended.Id();
+  ended.Wait();
   auto measurer = SpawnClient(Measure, std::vector<std::string>{"after an end", "while held", "after a kill"});
-  const std::string afterAnEnd = Measured("after an end");
+  const std::string afterAnEnd = Measured("after an end", endedProcess);
 
   auto victim = SpawnClient(Hold, dids, /*toBeKilled=*/true);
   Await("holding");
   EXPECT_NE(Measured("while held"), afterAnEnd) << "the client's session and slot take cells";
+  const uint32_t victimProcess = victim.Id();
   victim.Kill();
-  EXPECT_EQ(Measured("after a kill"), afterAnEnd) << "cells in use by size, after a kill and after an end";
+  EXPECT_EQ(Measured("after a kill", victimProcess), afterAnEnd)
+      << "cells in use by size, after a kill and after an end";
   measurer.Wait();
 }
 
 TEST_F(ClientDeath, WhileItWaitsForAReplyLeavesOnlyTheHandlesThatItHeldOnceTheServerHasFinished) {
   const std::vector<DID> dids = InClient(MakeContacts);
-  InClient(QueryContacts, dids.size(), std::string());
+  auto ended = SpawnClient(QueryContacts, dids.size(), std::string());
+  ReplaceFile(ScratchPath("an end"), std::to_string(ended.Id()));
+  ended.Wait();
   auto measurer = SpawnClient(MeasureOnceReleased, std::vector<std::string>{"an end", "idle", "waiting"});
   const std::string afterAnEnd = Measured("after an end");
 

@@ -26,7 +26,6 @@
 #include "servers/SessionStore.h"
 #include "support/PeerServers.h"
 #include "support/ServerTest.h"
-#include "support/Wait.h"
 #include "types/Types.h"
 
 namespace zul::test {
@@ -306,10 +305,9 @@ TEST_F(ServerCopies, TakeEveryValueOfATypeInItsOrder) {
       m_B.Lid());
   const std::string values =
       "from ZULValues where Record_LID = " + std::to_string(m_B.Lid()) + " and Record_DID = " + std::to_string(stored);
-  WaitUntil([&] {
-    return m_B.Query("select StringValue " + values + " and StringValue is not null order by SequenceNumber") ==
-           Rows{"red", "blue", "green"};
-  });
+  m_B.AwaitWritten();
+  EXPECT_EQ(m_B.Query("select StringValue " + values + " and StringValue is not null order by SequenceNumber"),
+            (Rows{"red", "blue", "green"}));
   EXPECT_EQ(m_B.Query("select count(distinct IDValue_DID) " + values + " and IDValue_Type = 18"), Rows{"2"});
   EXPECT_EQ(m_B.Query("select count(*) " + values + " and IDValue_Type = 1"), Rows{"2"});
 }

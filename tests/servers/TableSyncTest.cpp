@@ -155,6 +155,7 @@ TEST_F(TableSync, AChangeMadeWhileTheOtherServerIsDownArrivesOnceAfterBothRestar
 
   WaitUntil([&] { return m_B.InClient(TypeNamed, m_B.Lid(), std::vector<std::string>{"Shade", "Tint"}) == "Tint"; });
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
+  m_B.AwaitWritten();
   EXPECT_EQ(m_B.Query("select count(*) from ZULTypes where Name = 'Tint'"), Rows{"1"});
   EXPECT_EQ(m_A.InClient(TypeNamed, m_B.Lid(), std::vector<std::string>{"Shade", "Tint"}), "Tint");
 }

@@ -61,7 +61,12 @@ class Handover : public testing::EmptyTestEventListener {
     for (int round = 0; round < GTEST_FLAG_GET(repeat); ++round) {
       for (int i = 0; i < program.total_test_suite_count(); ++i) AddChosen(*program.GetTestSuite(i), tests);
     }
-    std::exit(Supervise(tests, m_Options));
+    try {
+      std::exit(Supervise(tests, m_Options));
+    } catch (const std::exception& failure) {
+      std::cout << "The run stopped: " << failure.what() << std::endl;
+      std::exit(EXIT_FAILURE);
+    }
   }
 
  private:

@@ -67,8 +67,13 @@ Outcome AwaitEnd(const Process& test) {
   const auto deadline = std::chrono::steady_clock::now() + TimeLimit();
   const timespec tick{.tv_sec = 1, .tv_nsec = 0};
   while (std::chrono::steady_clock::now() < deadline) {
-    const int signal = sigtimedwait(&signals, nullptr, &tick);
-    if (signal > 0 && signal != SIGCHLD) return Outcome::Interrupted;
+    siginfo_t sender{};
+    const int signal = sigtimedwait(&signals, &sender, &tick);
+    if (signal > 0 && signal != SIGCHLD) {
+      std::cout << "The run got signal " << signal << " from process " << sender.si_pid << " (code " << sender.si_code
+                << ")." << std::endl;
+      return Outcome::Interrupted;
+    }
     int status = 0;
     for (pid_t ended = 0; (ended = waitpid(-1, &status, WNOHANG)) > 0;) {
       if (ended != static_cast<pid_t>(test.Id())) continue;

@@ -7,6 +7,10 @@
 #include <iostream>
 #include <stdexcept>
 
+#include <zul/foundation/CZulSystemUserScope.h>
+#include <zul/query/CZulQuery.h>
+#include <zul/servers/CZulServer.h>
+
 #include "database/DriverConnection.h"
 #include "database/Odbc.h"
 #include "platform/File.h"
@@ -88,6 +92,13 @@ int TestServer::Join() {
 }
 
 Rows TestServer::Query(const std::string& sql) const { return InChild(m_Environment, RunQuery, sql); }
+
+void TestServer::AwaitWritten() {
+  InClient([] {
+    const CZulSystemUserScope systemUser;
+    CZulQuery("events", CZulServer::LocalServer).Execute();
+  });
+}
 
 std::string TestServer::Log() const { return ReadFile(PathOf(CZulSlotConnection::kLogFile)).value_or(""); }
 

@@ -65,6 +65,9 @@ class TestServer {
 
   /// Runs SQL on the instance's database, past the server and its queue, whether or not the server runs.
   Rows Query(const std::string& sql) const;
+  /// Returns when all that the server has acknowledged is in its database, as a query through it waits for that
+  /// before it reads; Query then sees it.
+  void AwaitWritten();
   /// All that its servers have logged.
   std::string Log() const;
   std::string PathOf(const std::string& name) const;
