@@ -33,6 +33,8 @@
 #include <zul/types/Predefined.h>
 
 #include "calendar/RepeatLogEntries.h"
+#include "commands/entity/EntityCommands.h"
+#include "commands/login/UserLoginCommands.h"
 #include "commands/object/KeywordCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "directory/EntityLogEntries.h"
@@ -591,11 +593,11 @@ std::vector<Row> EntityRows() {
   const Kind& ofGroup = kGroups;
   const Kind& ofUser = kUsers;
   return {
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedSetName{CZulString("Plan")}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetNameCmdRep>{CZulString("Plan")}); },
        EntityHead(kAnnEntity, "00000000") + Fields{kPlan}},
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedSetRights{4095}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetRightsCmdRep>{4095}); },
        EntityHead(kAnnEntity, "01000000") + Fields{"FF0F0000"}},
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedSetContact{kCard}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetContactCmdRep>{kCard}); },
        EntityHead(kAnnEntity, "02000000") + Fields{"E9030000"}},
       {ofGroup, [=] { return EntityLogEntry(team, LoggedAddUser{ann}); },
        EntityHead(kTeamEntity, "03000000") + Fields{"01000000", "A10F0000", "09000000"}},
@@ -604,15 +606,15 @@ std::vector<Row> EntityRows() {
       {ofGroup, [=] { return EntityLogEntry(team, LoggedGroupDelete{}); }, EntityHead(kTeamEntity, "05000000")},
       {ofGroup, [=] { return EntityLogEntry(team, LoggedGroupInsert{CZulGroup(whole(kTeam, Scope::Group))}); },
        EntityHead(kTeamEntity, "06000000") + Fields{kWholeTeam}},
-      {ofUser, [=] { return EntityLogEntry(ann, LoggedSetDefaultACL{acl}); },
+      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetDefaultACLCmdRep>{acl}); },
        EntityHead(kAnnEntity, "00000000") + Fields{kOwnedList}},
       // The record of the server, LID 2 with the DID 7.
       {ofUser,
        [=] {
-         return EntityLogEntry(ann, LoggedSetDefaultRemoteServer{{kThere, 7}});
+         return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetDefaultRemoteServerCmdRep>{{kThere, 7}});
        },
        EntityHead(kAnnEntity, "01000000") + Fields{"02000000", "07000000"}},
-      {ofUser, [=] { return EntityLogEntry(ann, LoggedSetRemoteLoginAllowed{true}); },
+      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>{true}); },
        EntityHead(kAnnEntity, "02000000") + Fields{"01"}},
       {ofUser, [=] { return EntityLogEntry(ann, LoggedAddProxy{administrator}); },
        EntityHead(kAnnEntity, "03000000") + Fields{"01000000", "25000000", "09000000"}},
