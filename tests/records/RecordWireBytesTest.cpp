@@ -385,54 +385,73 @@ std::vector<Row> BlobRows() {
   const Fields descriptionFields{"01",       MarchBytes(2), "25000000",    kFileName,     "11000000",
                                  "02000000", "00000000",    "00000000",    "20000000",    "54584554",
                                  "3F3F3F3F", MarchBytes(4), MarchBytes(5), MarchBytes(6), kOwnedList};
-  using Entry = CZulBlobLogEntry;
+  using Entry = CZulBlobLogEntryRep;
+  const auto there = [](const CZulBlob& blob) { return zul::BlobHead::For(kThere, blob); };
+  const auto here = [](DID did, Scope scope) { return zul::BlobHead::For(kHere, kHere, did, scope); };
   const Kind& kind = kBlobs;
   return {
-      {kind, [=] { return Entry::MakeInsert(kThere, picture, insert); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedBlobInsert{picture, insert});
+       },
        BlobHead(kToThere, "00000000", kLogged, kPictureBlob) + Fields{kWholePicture} + insertFields},
-      {kind, [=] { return Entry::MakeDelete(kThere, picture, true); },
+      {kind, [=] { return Entry::Logged(there(picture), LoggedBlobDelete{true}); },
        BlobHead(kToThere, "01000000", kLogged, kPictureBlob) + Fields{"01"}},
       // Every blob of the server that the LID names.
-      {kind, [=] { return Entry::MakeDeleteAll(kThere, kHere); },
+      {kind, [=] { return Entry::Logged(zul::BlobHead::OfServer(kThere, kHere), LoggedBlobDeleteAll{}); },
        BlobHead(kToThere, "02000000", kLogged, "00000000 00000000")},
-      {kind, [=] { return Entry::MakeSetACL(kThere, picture, acl, March(2), kAdministrator); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedBlobSetACL{{acl, March(2), kAdministrator}});
+       },
        BlobHead(kToThere, "03000000", kLogged, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
-      {kind, [=] { return Entry::MakeSetOwner(kThere, picture, acl, March(2), kAdministrator); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedBlobSetOwner{{acl, March(2), kAdministrator}});
+       },
        BlobHead(kToThere, "04000000", kLogged, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
-      {kind, [=] { return Entry::MakeDataSave(kThere, picture, save, contents); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedMemoryBlobDataSave{{save, contents}});
+       },
        BlobHead(kToThere, "05000000", kLogged, kPictureBlob) + saveFields + Fields{contentsField}},
       // The same operation for a file blob, which its scope tells apart.
-      {kind, [=] { return Entry::MakeFileDataSave(kThere, document, dataSave); },
+      {kind, [=] { return Entry::Logged(there(document), LoggedFileBlobDataSave{dataSave}); },
        BlobHead(kToThere, "05000000", kLogged, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeResourceForkSave(kThere, document, forkSave); },
+      {kind, [=] { return Entry::Logged(there(document), LoggedFileBlobResourceForkSave{forkSave}); },
        BlobHead(kToThere, "06000000", kLogged, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeUpdateFromBlob(kThere, document, description); },
+      {kind, [=] { return Entry::Logged(there(document), LoggedBlobUpdate{description}); },
        BlobHead(kToThere, "07000000", kLogged, kDocumentBlob) + descriptionFields},
 
-      {kind, [=] { return Entry::MakeInsertRequest(kHere, kHere, kPicture, Scope::MemoryBlob, picture, insert); },
+      {kind,
+       [=] {
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobInsert{picture, insert});
+       },
        BlobHead(kToHere, "00000000", kQueued, kPictureBlob) + Fields{kWholePicture} + insertFields},
-      {kind, [=] { return Entry::MakeDeleteRequest(kHere, kHere, kPicture, Scope::MemoryBlob, true); },
+      {kind, [=] { return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobDelete{true}); },
        BlobHead(kToHere, "01000000", kQueued, kPictureBlob) + Fields{"01"}},
-      {kind, [=] { return Entry::MakeDeleteAllRequest(kHere, kHere); },
+      {kind, [=] { return Entry::Queued(zul::BlobHead::OfServer(kHere, kHere), QueuedBlobDeleteAll{}); },
        BlobHead(kToHere, "02000000", kQueued, "00000000 00000000")},
       {kind,
        [=] {
-         return Entry::MakeSetACLRequest(kHere, kHere, kPicture, Scope::MemoryBlob, acl, March(2), kAdministrator);
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobSetACL{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToHere, "03000000", kQueued, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
        [=] {
-         return Entry::MakeSetOwnerRequest(kHere, kHere, kPicture, Scope::MemoryBlob, acl, March(2), kAdministrator);
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobSetOwner{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToHere, "04000000", kQueued, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
-       [=] { return Entry::MakeMemoryDataSaveRequest(kHere, kHere, kPicture, Scope::MemoryBlob, save, contents); },
+       [=] {
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedMemoryBlobDataSave{{save, contents}});
+       },
        BlobHead(kToHere, "05000000", kQueued, kPictureBlob) + saveFields + Fields{contentsField}},
-      {kind, [=] { return Entry::MakeFileDataSaveRequest(kHere, kHere, kDocument, Scope::FileBlob, dataSave); },
+      {kind, [=] { return Entry::Queued(here(kDocument, Scope::FileBlob), QueuedFileBlobDataSave{dataSave}); },
        BlobHead(kToHere, "05000000", kQueued, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeResourceForkSaveRequest(kHere, kHere, kDocument, Scope::FileBlob, forkSave); },
+      {kind, [=] { return Entry::Queued(here(kDocument, Scope::FileBlob), QueuedFileBlobResourceForkSave{forkSave}); },
        BlobHead(kToHere, "06000000", kQueued, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeUpdate(kHere, kHere, kDocument, Scope::FileBlob, description); },
+      {kind, [=] { return Entry::Queued(here(kDocument, Scope::FileBlob), QueuedBlobUpdate{description}); },
        BlobHead(kToHere, "07000000", kQueued, kDocumentBlob) + descriptionFields},
   };
 }
