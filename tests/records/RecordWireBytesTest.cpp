@@ -36,6 +36,7 @@
 #include "commands/entity/EntityCommands.h"
 #include "commands/login/UserLoginCommands.h"
 #include "commands/object/KeywordCommands.h"
+#include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "directory/EntityLogEntries.h"
 #include "objects/BlobLogEntries.h"
@@ -493,8 +494,6 @@ std::vector<Row> RepeatRows() {
   const CZulList<int32_t> days{3, 5};
   // The time stamp that the change was made on, and the new one.
   const Fields times{MarchBytes(1), MarchBytes(2)};
-  using Base = CZulEventRepeatLogEntry;
-  using Simple = CZulSimpleEventRepeatLogEntry;
   const Kind& base = kRepeats;
   const Kind& ofInterval = kIntervalRepeats;
   const Kind& ofSimple = kSimpleRepeats;
@@ -509,8 +508,9 @@ std::vector<Row> RepeatRows() {
        RepeatHead(kToThere, "02000000", kLogged) + Fields{kPlan}},
       {base, [=] { return CZulEventRepeatSetPeriodCmdRep::Logged(kThere, series, 3); },
        RepeatHead(kToThere, "03000000", kLogged) + Fields{"03000000"}},
-      {base, [=] { return Base::MakeDelete(kThere, series); }, RepeatHead(kToThere, "04000000", kLogged)},
-      {base, [=] { return Base::MakeInsert(kThere, series, March(2), Base::Logged); },
+      {base, [=] { return CZulEventRepeatDeleteCmdRep::Logged(kThere, series); },
+       RepeatHead(kToThere, "04000000", kLogged)},
+      {base, [=] { return CZulEventRepeatInsertCmdRep::Logged(kThere, series); },
        RepeatHead(kToThere, "07000000", kLogged) + Fields{kWholeSeries}},
       {ofInterval, [=] { return CZulIntervalEventRepeatSetEndDateCmdRep::Logged(kThere, interval, March(8)); },
        RepeatHead(kToThere, "08000000", kLogged) + Fields{MarchBytes(8)}},
@@ -518,7 +518,7 @@ std::vector<Row> RepeatRows() {
        RepeatHead(kToThere, "09000000", kLogged) + Fields{"05000000"}},
       {ofInterval, [=] { return CZulIntervalEventRepeatSetIntervalCmdRep::Logged(kThere, interval, 2); },
        RepeatHead(kToThere, "0A000000", kLogged) + Fields{"02000000"}},
-      {ofSimple, [=] { return Simple::MakeUpdate(kThere, simple, March(1), March(2), Base::Logged); },
+      {ofSimple, [=] { return CZulSimpleEventRepeatUpdateCmdRep::Logged(kThere, simple); },
        RepeatHead(kToThere, "0B000000", kLogged) + Fields{kWholeSeries}},
       // 8 of a list specification is its occurrences.
       {ofList, [=] { return CZulListEventRepeatSetOccurrencesCmdRep::Logged(kThere, list, days); },
@@ -539,11 +539,12 @@ std::vector<Row> RepeatRows() {
        RepeatHead(kToHere, "02000000", kQueued) + Fields{kPlan} + times},
       {base, [=] { return CZulEventRepeatSetPeriodCmd(kHere, kSeries, 3, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "03000000", kQueued) + Fields{"03000000"} + times},
-      {base, [=] { return Base::MakeDeleteRequest(kHere, kHere, kSeries); }, RepeatHead(kToHere, "04000000", kQueued)},
-      {base, [=] { return Base::MakeDeleteLocalRequest(kHere, kHere, kSeries); },
+      {base, [=] { return CZulEventRepeatDeleteCmdRep::Queued(kHere, kHere, kSeries); },
+       RepeatHead(kToHere, "04000000", kQueued)},
+      {base, [=] { return CZulEventRepeatDeleteLocalCmdRep::Queued(kHere, kHere, kSeries); },
        RepeatHead(kToHere, "05000000", kQueued)},
       // An insert has the time stamp of the row alone.
-      {base, [=] { return Base::MakeInsert(kHere, series, March(2), Base::Queued); },
+      {base, [=] { return CZulEventRepeatInsertCmdRep::Queued(kHere, series, March(2)); },
        RepeatHead(kToHere, "07000000", kQueued) + Fields{kWholeSeries, MarchBytes(2)}},
       {ofInterval,
        [=] {
@@ -556,7 +557,7 @@ std::vector<Row> RepeatRows() {
       {ofInterval,
        [=] { return CZulIntervalEventRepeatSetIntervalCmd(kHere, kSeries, 2, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "0A000000", kQueued) + Fields{"02000000"} + times},
-      {ofSimple, [=] { return Simple::MakeUpdate(kHere, simple, March(1), March(2), Base::Queued); },
+      {ofSimple, [=] { return CZulSimpleEventRepeatUpdateCmdRep::Queued(kHere, simple, March(1), March(2)); },
        RepeatHead(kToHere, "0B000000", kQueued) + Fields{kWholeSeries} + times},
       {ofList,
        [=] { return CZulListEventRepeatSetOccurrencesCmd(kHere, kSeries, days, March(1), March(2))->Queued(kHere); },
