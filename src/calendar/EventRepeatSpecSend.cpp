@@ -36,7 +36,7 @@ void zul::SendRepeatRefetch(const CZulEventRepeatSpec& spec) {
 
 void zul::SendRepeatDelete(const CZulEventRepeatSpec& spec) {
   const LID lid = spec.GetLocationID();
-  CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(lid, spec)).Send(lid);
+  CZulEventRepeatDeleteCmd(spec, CZulEventRepeatDeleteCmdRep::Logged(lid, spec)).Send(lid);
 }
 
 bool zul::SendRepeatVerify(LID lid, DID did, CZulDateTime& lastModified) {
@@ -83,7 +83,6 @@ void zul::SendRepeatSetOccurrences(const CZulListEventRepeatSpec& spec, const CZ
 
 void zul::SendRepeatUpdate(const CZulSimpleEventRepeatSpec& spec) {
   const LID lid = spec.GetLocationID();
-  const CZulLogEntry entry = CZulSimpleEventRepeatLogEntry::MakeUpdate(
-      lid, spec, spec.GetLastModified(/*fetch=*/true), CZulDateTime::NoDate, CZulEventRepeatLogEntry::Logged);
-  CZulSimpleEventRepeatUpdateCmd(spec, CZulDateTime::NoDate, entry).Send(lid);
+  CZulSimpleEventRepeatUpdateCmd(spec, CZulDateTime::NoDate, CZulSimpleEventRepeatUpdateCmdRep::Logged(lid, spec))
+      .Send(lid);
 }

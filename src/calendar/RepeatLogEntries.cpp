@@ -30,15 +30,13 @@ CZulODBCRepeatRecord RowOf(const CZulOID& spec, StoredKey key, const CZulDateTim
 
 void LoggedRepeatDelete::Replay(const RepeatHead& head) const {
   const CZulEventRepeatSpec spec = head.Spec();
-  CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(head.destination, spec)).Send(head.destination);
+  CZulEventRepeatDeleteCmd(spec, CZulEventRepeatDeleteCmdRep::Logged(head.destination, spec)).Send(head.destination);
 }
 
 void LoggedRepeatInsert::Replay(const RepeatHead& head) const {
   const CZulEventRepeatSpec stored(spec);
   const CZulDateTime stamp = head.Spec().GetLastModified(/*fetch=*/false);
-  CZulEventRepeatInsertCmd(
-      stored, stamp,
-      CZulEventRepeatLogEntry::MakeInsert(head.destination, stored, stamp, CZulEventRepeatLogEntry::Logged))
+  CZulEventRepeatInsertCmd(stored, stamp, CZulEventRepeatInsertCmdRep::Logged(head.destination, stored))
       .WithoutRecursion()
       .Send(head.destination);
 }
@@ -46,10 +44,8 @@ void LoggedRepeatInsert::Replay(const RepeatHead& head) const {
 void LoggedRepeatUpdate::Replay(const RepeatHead& head) const {
   const CZulSimpleEventRepeatSpec simple{CZulEventRepeatSpec(spec)};
   simple.SetLastModified(head.Spec().GetLastModified(/*fetch=*/false));
-  CZulSimpleEventRepeatUpdateCmd(
-      simple, CZulDateTime::NoDate,
-      CZulSimpleEventRepeatLogEntry::MakeUpdate(head.destination, simple, CZulDateTime::NoDate, CZulDateTime::NoDate,
-                                                CZulEventRepeatLogEntry::Logged))
+  CZulSimpleEventRepeatUpdateCmd(simple, CZulDateTime::NoDate,
+                                 CZulSimpleEventRepeatUpdateCmdRep::Logged(head.destination, simple))
       .Send(head.destination);
 }
 
@@ -96,10 +92,6 @@ CZulListEventRepeatLogEntryRep::~CZulListEventRepeatLogEntryRep() = default;
 
 namespace {
 
-RepeatHead HeadFor(LID destination, const CZulOID& spec) {
-  return RepeatHead::For(destination, spec.GetLocationID(), spec.GetDataID());
-}
-
 template <class Rep>
 bool Holds(const CZulRep& rep) {
   return dynamic_cast<const Rep*>(&rep) != nullptr;
@@ -114,27 +106,6 @@ CZulEventRepeatLogEntry::CZulEventRepeatLogEntry(const CZulLogEntry& entry) : CZ
 bool CZulEventRepeatLogEntry::CanHold(const CZulRep& rep) const {
   return Holds<CZulEventRepeatLogEntryRep>(rep) || Holds<CZulIntervalEventRepeatLogEntryRep>(rep) ||
          Holds<CZulSimpleEventRepeatLogEntryRep>(rep) || Holds<CZulListEventRepeatLogEntryRep>(rep);
-}
-
-using BaseRep = CZulEventRepeatLogEntryRep;
-
-CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeDelete(LID destination, const CZulEventRepeatSpec& spec) {
-  return CZulEventRepeatLogEntry(BaseRep::Logged(HeadFor(destination, spec), LoggedRepeatDelete{}));
-}
-
-CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did) {
-  return CZulEventRepeatLogEntry(BaseRep::Queued(RepeatHead::For(destination, lid, did), QueuedRepeatDelete{}));
-}
-
-CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeDeleteLocalRequest(LID destination, LID lid, DID did) {
-  return CZulEventRepeatLogEntry(BaseRep::Queued(RepeatHead::For(destination, lid, did), QueuedRepeatDeleteLocal{}));
-}
-
-CZulEventRepeatLogEntry CZulEventRepeatLogEntry::MakeInsert(LID destination, const CZulEventRepeatSpec& spec,
-                                                            const CZulDateTime& timeStamp, int32_t form) {
-  const RepeatHead head = HeadFor(destination, spec);
-  if (form == Logged) return CZulEventRepeatLogEntry(BaseRep::Logged(head, LoggedRepeatInsert{spec}));
-  return CZulEventRepeatLogEntry(BaseRep::Queued(head, QueuedRepeatInsert{spec, timeStamp}));
 }
 
 // The interval kind.
@@ -153,16 +124,6 @@ CZulSimpleEventRepeatLogEntry::CZulSimpleEventRepeatLogEntry(const CZulLogEntry&
 
 bool CZulSimpleEventRepeatLogEntry::CanHold(const CZulRep& rep) const {
   return Holds<CZulSimpleEventRepeatLogEntryRep>(rep);
-}
-
-CZulSimpleEventRepeatLogEntry CZulSimpleEventRepeatLogEntry::MakeUpdate(LID destination,
-                                                                        const CZulSimpleEventRepeatSpec& spec,
-                                                                        const CZulDateTime& lastModified,
-                                                                        const CZulDateTime& timeStamp, int32_t form) {
-  using Rep = CZulSimpleEventRepeatLogEntryRep;
-  const RepeatHead head = HeadFor(destination, spec);
-  if (form == Logged) return CZulSimpleEventRepeatLogEntry(Rep::Logged(head, LoggedRepeatUpdate{spec}));
-  return CZulSimpleEventRepeatLogEntry(Rep::Queued(head, QueuedRepeatUpdate{spec, {lastModified, timeStamp}}));
 }
 
 // The list kind.

@@ -200,21 +200,11 @@ class CZulListEventRepeatLogEntryRep final
   ~CZulListEventRepeatLogEntryRep() override;
 };
 
-/// The changes that every kind of specification has. `destination` is the server that the change is addressed to.
+/// The changes that every kind of specification has. Their commands make them (commands/repeat/RepeatCommands.h).
 class CZulEventRepeatLogEntry : public CZulLogEntry {
  public:
-  enum Form : int32_t { Logged = 0, Queued = 1 };
-
   CZulEventRepeatLogEntry() = default;
   explicit CZulEventRepeatLogEntry(const CZulLogEntry& entry);
-
-  static CZulEventRepeatLogEntry MakeDelete(zul::LID destination, const CZulEventRepeatSpec& spec);
-  static CZulEventRepeatLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did);
-  /// Drops our copy of another server's specification.
-  static CZulEventRepeatLogEntry MakeDeleteLocalRequest(zul::LID destination, zul::LID lid, zul::DID did);
-  /// The specification goes whole; a queued one also has the time stamp of its row. The specification needs its DID.
-  static CZulEventRepeatLogEntry MakeInsert(zul::LID destination, const CZulEventRepeatSpec& spec,
-                                            const CZulDateTime& timeStamp, int32_t form);
 
  protected:
   bool CanHold(const CZulRep& rep) const override;
@@ -235,11 +225,6 @@ class CZulSimpleEventRepeatLogEntry : public CZulIntervalEventRepeatLogEntry {
  public:
   CZulSimpleEventRepeatLogEntry() = default;
   explicit CZulSimpleEventRepeatLogEntry(const CZulLogEntry& entry);
-
-  /// The specification goes whole; a queued one also has the times, which a logged one does not keep.
-  static CZulSimpleEventRepeatLogEntry MakeUpdate(zul::LID destination, const CZulSimpleEventRepeatSpec& spec,
-                                                  const CZulDateTime& lastModified, const CZulDateTime& timeStamp,
-                                                  int32_t form);
 
  protected:
   bool CanHold(const CZulRep& rep) const override;

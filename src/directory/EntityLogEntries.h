@@ -10,9 +10,17 @@
 #include <zul/foundation/CZulString.h>
 
 #include "servers/CZulLogEntry.h"
+#include "servers/CZulLogEntryRepT.h"
 #include "servers/LogHead.h"
 
 // The records that go with the changes to users and groups. Replaying one sends its command again.
+
+class CZulEntitySetNameCmdRep;
+class CZulEntitySetRightsCmdRep;
+class CZulEntitySetContactCmdRep;
+class CZulUserSetDefaultACLCmdRep;
+class CZulUserSetDefaultRemoteServerCmdRep;
+class CZulUserSetRemoteLoginAllowedCmdRep;
 
 namespace zul {
 
@@ -51,26 +59,78 @@ struct EntityRecord {
   void Replay(const Head& head) const;
 };
 
-using LoggedSetName = EntityRecord<EntityOp::SetName, CZulString>;
-using LoggedSetRights = EntityRecord<EntityOp::SetRights, int32_t>;
-using LoggedSetContact = EntityRecord<EntityOp::SetContact, DID>;
+/// The record of a setter `Command`, which names it: replaying it sends the command again with the value
+/// (commands/entity/CZulEntityCmdRep.h).
+template <class Command>
+struct LoggedEntitySet;
 
 using LoggedAddUser = EntityRecord<GroupOp::AddUser, RecordedOID>;
 using LoggedRemoveUser = EntityRecord<GroupOp::RemoveUser, RecordedOID>;
 using LoggedGroupDelete = EntityRecord<GroupOp::Delete>;
 using LoggedGroupInsert = EntityRecord<GroupOp::Insert, CZulGroup>;
 
-using LoggedSetDefaultACL = EntityRecord<UserOp::SetDefaultACL, CZulACL>;
-using LoggedSetDefaultRemoteServer = EntityRecord<UserOp::SetDefaultRemoteServer, OIDKey>;
-using LoggedSetRemoteLoginAllowed = EntityRecord<UserOp::SetRemoteLoginAllowed, bool>;
 using LoggedAddProxy = EntityRecord<UserOp::AddProxy, RecordedOID>;
 using LoggedRemoveProxy = EntityRecord<UserOp::RemoveProxy, RecordedOID>;
 using LoggedPrepareForDelete = EntityRecord<UserOp::PrepareForDelete, DID>;
 using LoggedUserDelete = EntityRecord<UserOp::Delete>;
 using LoggedUserInsert = EntityRecord<UserOp::Insert, CZulUser>;
 
+}  // namespace zul
+
+/// The changes of names, rights and contacts, of users and groups alike.
+class CZulEntityLogEntryRep final
+    : public CZulLogEntryRepT<
+          CZulEntityLogEntryRep, zul::EntityHead<zul::EntityOp>, zul::LoggedEntitySet<CZulEntitySetNameCmdRep>,
+          zul::LoggedEntitySet<CZulEntitySetRightsCmdRep>, zul::LoggedEntitySet<CZulEntitySetContactCmdRep>> {
+ public:
+  static constexpr const char* kClassName = "CZulEntityLogEntryRep";
+  ~CZulEntityLogEntryRep() override;
+};
+
+class CZulGroupLogEntryRep final
+    : public CZulLogEntryRepT<CZulGroupLogEntryRep, zul::EntityHead<zul::GroupOp>, zul::LoggedAddUser,
+                              zul::LoggedRemoveUser, zul::LoggedGroupDelete, zul::LoggedGroupInsert> {
+ public:
+  static constexpr const char* kClassName = "CZulGroupLogEntryRep";
+  ~CZulGroupLogEntryRep() override;
+};
+
+class CZulUserLogEntryRep final
+    : public CZulLogEntryRepT<
+          CZulUserLogEntryRep, zul::EntityHead<zul::UserOp>, zul::LoggedEntitySet<CZulUserSetDefaultACLCmdRep>,
+          zul::LoggedEntitySet<CZulUserSetDefaultRemoteServerCmdRep>,
+          zul::LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>, zul::LoggedAddProxy, zul::LoggedRemoveProxy,
+          zul::LoggedPrepareForDelete, zul::LoggedUserDelete, zul::LoggedUserInsert> {
+ public:
+  static constexpr const char* kClassName = "CZulUserLogEntryRep";
+  ~CZulUserLogEntryRep() override;
+};
+
+namespace zul {
+
+template <class Op>
+struct EntityLogKind;
+template <>
+struct EntityLogKind<EntityOp> {
+  using Type = CZulEntityLogEntryRep;
+};
+template <>
+struct EntityLogKind<GroupOp> {
+  using Type = CZulGroupLogEntryRep;
+};
+template <>
+struct EntityLogKind<UserOp> {
+  using Type = CZulUserLogEntryRep;
+};
+
 /// The entry for a change to `entity` that the calling thread sends to its server.
 template <class Record>
-CZulLogEntry EntityLogEntry(const RecordedOID& entity, const Record& record);
+CZulLogEntry EntityLogEntry(const RecordedOID& entity, const Record& record) {
+  using Head = typename Record::Head;
+  Head head;
+  static_cast<LogHead&>(head) = LogHead::For(entity.lid, entity.lid);
+  head.entity = entity;
+  return EntityLogKind<std::remove_const_t<decltype(Record::kOp)>>::Type::Logged(head, record);
+}
 
 }  // namespace zul

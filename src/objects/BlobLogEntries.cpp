@@ -9,11 +9,7 @@
 
 using namespace zul;
 
-namespace {
-
-using Rep = CZulBlobLogEntryRep;
-
-BlobHead HeadFor(LID destination, LID lid, DID did, Scope scope) {
+BlobHead BlobHead::For(LID destination, LID lid, DID did, Scope scope) {
   BlobHead head;
   static_cast<LogHead&>(head) = LogHead::For(destination != 0 ? destination : lid, lid);
   head.lid = lid;
@@ -22,29 +18,9 @@ BlobHead HeadFor(LID destination, LID lid, DID did, Scope scope) {
   return head;
 }
 
-BlobHead HeadFor(LID destination, const CZulBlob& blob) {
-  return HeadFor(destination, blob.GetLocationID(), blob.GetDataID(), blob.GetScope());
+BlobHead BlobHead::For(LID destination, const CZulBlob& blob) {
+  return For(destination, blob.GetLocationID(), blob.GetDataID(), blob.GetScope());
 }
-
-template <class Record>
-CZulBlobLogEntry Logged(const BlobHead& head, const Record& record) {
-  return CZulBlobLogEntry(Rep::Logged(head, record));
-}
-
-template <class Record>
-CZulBlobLogEntry Queued(const BlobHead& head, const Record& record) {
-  return CZulBlobLogEntry(Rep::Queued(head, record));
-}
-
-/// The same fields in another record of the same operation.
-template <class Record>
-Record As(const auto& fields) {
-  Record record;
-  static_cast<std::remove_cvref_t<decltype(fields)>&>(record) = fields;
-  return record;
-}
-
-}  // namespace
 
 CZulBlob BlobHead::Blob() const { return CZulBlob(CZulOID::MakeOID(lid, did, scope)); }
 
@@ -57,104 +33,6 @@ template struct zul::FileBlobSaveRecord<BlobOp::FileDataSave>;
 template struct zul::FileBlobSaveRecord<BlobOp::ResourceForkSave>;
 
 CZulBlobLogEntryRep::~CZulBlobLogEntryRep() = default;
-
-CZulBlobLogEntry::CZulBlobLogEntry(const CZulLogEntry& entry) : CZulLogEntry(entry) {}
-
-bool CZulBlobLogEntry::CanHold(const CZulRep& rep) const {
-  return dynamic_cast<const CZulBlobLogEntryRep*>(&rep) != nullptr;
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeInsert(LID destination, const CZulBlob& blob, const BlobInsertFields& insert) {
-  return Logged(HeadFor(destination, blob), LoggedBlobInsert{blob, insert});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeDelete(LID destination, const CZulBlob& blob, bool checkRights) {
-  return Logged(HeadFor(destination, blob), LoggedBlobDelete{checkRights});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeDeleteAll(LID destination, LID server) {
-  return Logged(HeadFor(destination, server, 0, Scope::NoScope), LoggedBlobDeleteAll{});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeSetACL(LID destination, const CZulBlob& blob, const CZulACL& acl,
-                                              const CZulDateTime& timestamp, DID modifier) {
-  return Logged(HeadFor(destination, blob),
-                As<LoggedBlobSetACL>(BlobSecurityRecord<BlobOp::SetACL>{acl, timestamp, modifier}));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeSetOwner(LID destination, const CZulBlob& blob, const CZulACL& acl,
-                                                const CZulDateTime& timestamp, DID modifier) {
-  return Logged(HeadFor(destination, blob),
-                As<LoggedBlobSetOwner>(BlobSecurityRecord<BlobOp::SetOwner>{acl, timestamp, modifier}));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeDataSave(LID destination, const CZulBlob& blob, const BlobSaveFields& save,
-                                                const CZulMemoryBlock& contents) {
-  return Logged(HeadFor(destination, blob), As<LoggedMemoryBlobDataSave>(MemoryBlobDataSaveRecord{save, contents}));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeFileDataSave(LID destination, const CZulBlob& blob,
-                                                    const FileBlobSaveRecord<BlobOp::FileDataSave>& save) {
-  return Logged(HeadFor(destination, blob), As<LoggedFileBlobDataSave>(save));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeResourceForkSave(LID destination, const CZulBlob& blob,
-                                                        const FileBlobSaveRecord<BlobOp::ResourceForkSave>& save) {
-  return Logged(HeadFor(destination, blob), As<LoggedFileBlobResourceForkSave>(save));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeUpdateFromBlob(LID destination, const CZulBlob& blob,
-                                                      const BlobDescription& description) {
-  return Logged(HeadFor(destination, blob), LoggedBlobUpdate{description});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeInsertRequest(LID destination, LID lid, DID did, Scope scope,
-                                                     const CZulBlob& blob, const BlobInsertFields& insert) {
-  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobInsert{blob, insert});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeDeleteRequest(LID destination, LID lid, DID did, Scope scope, bool checkRights) {
-  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobDelete{checkRights});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeDeleteAllRequest(LID destination, LID server) {
-  return Queued(HeadFor(destination, server, 0, Scope::NoScope), QueuedBlobDeleteAll{});
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeSetACLRequest(LID destination, LID lid, DID did, Scope scope, const CZulACL& acl,
-                                                     const CZulDateTime& timestamp, DID modifier) {
-  return Queued(HeadFor(destination, lid, did, scope),
-                As<QueuedBlobSetACL>(BlobSecurityRecord<BlobOp::SetACL>{acl, timestamp, modifier}));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeSetOwnerRequest(LID destination, LID lid, DID did, Scope scope,
-                                                       const CZulACL& acl, const CZulDateTime& timestamp,
-                                                       DID modifier) {
-  return Queued(HeadFor(destination, lid, did, scope),
-                As<QueuedBlobSetOwner>(BlobSecurityRecord<BlobOp::SetOwner>{acl, timestamp, modifier}));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeMemoryDataSaveRequest(LID destination, LID lid, DID did, Scope scope,
-                                                             const BlobSaveFields& save,
-                                                             const CZulMemoryBlock& contents) {
-  return Queued(HeadFor(destination, lid, did, scope),
-                As<QueuedMemoryBlobDataSave>(MemoryBlobDataSaveRecord{save, contents}));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeFileDataSaveRequest(LID destination, LID lid, DID did, Scope scope,
-                                                           const FileBlobSaveRecord<BlobOp::FileDataSave>& save) {
-  return Queued(HeadFor(destination, lid, did, scope), As<QueuedFileBlobDataSave>(save));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeResourceForkSaveRequest(
-    LID destination, LID lid, DID did, Scope scope, const FileBlobSaveRecord<BlobOp::ResourceForkSave>& save) {
-  return Queued(HeadFor(destination, lid, did, scope), As<QueuedFileBlobResourceForkSave>(save));
-}
-
-CZulBlobLogEntry CZulBlobLogEntry::MakeUpdate(LID destination, LID lid, DID did, Scope scope,
-                                              const BlobDescription& description) {
-  return Queued(HeadFor(destination, lid, did, scope), QueuedBlobUpdate{description});
-}
 
 namespace zul {
 

@@ -43,6 +43,13 @@ struct BlobHead : LogHead {
 
   void Fields(auto& wire) { wire(op, form, lid, did, scope); }
 
+  /// The head of a change that the calling thread makes to the blob `lid`/`did`, for the server `destination`; 0
+  /// stands for the blob's.
+  static BlobHead For(LID destination, LID lid, DID did, Scope scope);
+  static BlobHead For(LID destination, const CZulBlob& blob);
+  /// The head of a change to every blob of `server`.
+  static BlobHead OfServer(LID destination, LID server) { return For(destination, server, 0, Scope::NoScope); }
+
   /// The shared handle on the blob that the head names.
   CZulBlob Blob() const;
 };
@@ -261,6 +268,10 @@ struct QueuedBlobUpdate {
 
 }  // namespace zul
 
+/// The records of changes to blobs, made by the commands that carry them with Logged and Queued under a
+/// zul::BlobHead. A logged record is a change for a server that is off line, and replaying it sends the change there; a
+/// queued one is a change to our database, which the queue's writer makes, and looks nothing up. Either may run twice
+/// after a crash, to the same end.
 class CZulBlobLogEntryRep final
     : public CZulLogEntryRepT<
           CZulBlobLogEntryRep, zul::BlobHead, zul::LoggedBlobInsert, zul::LoggedBlobDelete, zul::LoggedBlobDeleteAll,
@@ -271,54 +282,4 @@ class CZulBlobLogEntryRep final
  public:
   static constexpr const char* kClassName = "CZulBlobLogEntryRep";
   ~CZulBlobLogEntryRep() override;
-};
-
-/// The records of changes to blobs, made by the handles and the commands that carry them. `destination` is the server
-/// that the change is for; 0 stands for the blob's. Either form may run twice after a crash, to the same end.
-class CZulBlobLogEntry : public CZulLogEntry {
- public:
-  CZulBlobLogEntry() = default;
-  explicit CZulBlobLogEntry(const CZulLogEntry& entry);
-
-  // Logged: a change for a server that is off line; replaying it sends the change there.
-
-  static CZulBlobLogEntry MakeInsert(zul::LID destination, const CZulBlob& blob, const zul::BlobInsertFields& insert);
-  static CZulBlobLogEntry MakeDelete(zul::LID destination, const CZulBlob& blob, bool checkRights);
-  static CZulBlobLogEntry MakeDeleteAll(zul::LID destination, zul::LID server);
-  static CZulBlobLogEntry MakeSetACL(zul::LID destination, const CZulBlob& blob, const CZulACL& acl,
-                                     const CZulDateTime& timestamp, zul::DID modifier);
-  static CZulBlobLogEntry MakeSetOwner(zul::LID destination, const CZulBlob& blob, const CZulACL& acl,
-                                       const CZulDateTime& timestamp, zul::DID modifier);
-  static CZulBlobLogEntry MakeDataSave(zul::LID destination, const CZulBlob& blob, const zul::BlobSaveFields& save,
-                                       const CZulMemoryBlock& contents);
-  static CZulBlobLogEntry MakeFileDataSave(zul::LID destination, const CZulBlob& blob,
-                                           const zul::FileBlobSaveRecord<zul::BlobOp::FileDataSave>& save);
-  static CZulBlobLogEntry MakeResourceForkSave(zul::LID destination, const CZulBlob& blob,
-                                               const zul::FileBlobSaveRecord<zul::BlobOp::ResourceForkSave>& save);
-  static CZulBlobLogEntry MakeUpdateFromBlob(zul::LID destination, const CZulBlob& blob,
-                                             const zul::BlobDescription& description);
-
-  // Queued: a change to our database, which the queue's writer makes. They look nothing up.
-
-  static CZulBlobLogEntry MakeInsertRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                            const CZulBlob& blob, const zul::BlobInsertFields& insert);
-  static CZulBlobLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                            bool checkRights);
-  static CZulBlobLogEntry MakeDeleteAllRequest(zul::LID destination, zul::LID server);
-  static CZulBlobLogEntry MakeSetACLRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                            const CZulACL& acl, const CZulDateTime& timestamp, zul::DID modifier);
-  static CZulBlobLogEntry MakeSetOwnerRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                              const CZulACL& acl, const CZulDateTime& timestamp, zul::DID modifier);
-  static CZulBlobLogEntry MakeMemoryDataSaveRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                    const zul::BlobSaveFields& save, const CZulMemoryBlock& contents);
-  static CZulBlobLogEntry MakeFileDataSaveRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                  const zul::FileBlobSaveRecord<zul::BlobOp::FileDataSave>& save);
-  static CZulBlobLogEntry MakeResourceForkSaveRequest(
-      zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-      const zul::FileBlobSaveRecord<zul::BlobOp::ResourceForkSave>& save);
-  static CZulBlobLogEntry MakeUpdate(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                     const zul::BlobDescription& description);
-
- protected:
-  bool CanHold(const CZulRep& rep) const override;
 };

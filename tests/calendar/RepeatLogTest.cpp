@@ -8,6 +8,7 @@
 
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatLogEntries.h"
+#include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "database/DatabaseTest.h"
 #include "database/statements/EventRepeatStatements.h"
@@ -147,13 +148,12 @@ TEST_F(RepeatRecords, AnInsertOrADeleteThatIsWrittenAgainEndsAsOnce) {
     interval->m_EventCount = 4;
     interval->m_Description = "Stand-up";
   }
-  const CZulEventRepeatLogEntry insert =
-      CZulEventRepeatLogEntry::MakeInsert(kHere, spec, kSeen, CZulEventRepeatLogEntry::Queued);
+  const CZulLogEntry insert = CZulEventRepeatInsertCmdRep::Queued(kHere, spec, kSeen);
   insert.Write(m_Database);
   insert.Write(m_Database);
   EXPECT_EQ(Column("select Description from ZULEventRepeats"), std::vector<std::string>{"Stand-up"});
 
-  const CZulEventRepeatLogEntry remove = CZulEventRepeatLogEntry::MakeDeleteRequest(kHere, kHere, kSpec);
+  const CZulLogEntry remove = CZulEventRepeatDeleteCmdRep::Queued(kHere, kHere, kSpec);
   remove.Write(m_Database);
   remove.Write(m_Database);
   EXPECT_EQ(Value("select count(*) from ZULEventRepeats"), "0");
@@ -164,9 +164,9 @@ TEST(RepeatLogEntry, NamesItsOperationFormAndSpecificationAfterTheHead) {
   const std::string nobody = " 00 00 00 00 00 00 00 00 00 00 00 00";
   const std::string head = std::string(kStreamHeader) + " 05 00 00 00" + nobody + nobody + " 00 00 01 00";
   // The class's token, the size, the head, then the operation, the form, 0, the LID and the DID.
-  EXPECT_EQ(Streamed(CZulEventRepeatLogEntry::MakeDeleteRequest(5, 7, 40)),
+  EXPECT_EQ(Streamed(CZulEventRepeatDeleteCmdRep::Queued(5, 7, 40)),
             "A9 9C 94 B0 41 00 00 00 " + head + " 04 00 00 00 01 00 00 00 00 00 00 00 07 00 00 00 28 00 00 00");
-  EXPECT_EQ(Streamed(CZulEventRepeatLogEntry::MakeDeleteLocalRequest(5, 7, 40)),
+  EXPECT_EQ(Streamed(CZulEventRepeatDeleteLocalCmdRep::Queued(5, 7, 40)),
             "A9 9C 94 B0 41 00 00 00 " + head + " 05 00 00 00 01 00 00 00 00 00 00 00 07 00 00 00 28 00 00 00");
 }
 

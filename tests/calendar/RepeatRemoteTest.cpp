@@ -118,10 +118,7 @@ void UpdateFrom(LID lid, DID did) {
   const CZulSystemUserScope systemUser;
   const CZulSimpleEventRepeatSpec spec{CZulEventRepeatSpec(lid, did)};
   CZulEventRepeatOIDRepWriteAccessor(spec)->m_Description = "Moved";
-  CZulSimpleEventRepeatUpdateCmd(
-      spec, CZulDateTime::NoDate,
-      CZulSimpleEventRepeatLogEntry::MakeUpdate(lid, spec, CZulDateTime::NoDate, CZulDateTime::NoDate,
-                                                CZulEventRepeatLogEntry::Logged))
+  CZulSimpleEventRepeatUpdateCmd(spec, CZulDateTime::NoDate, CZulSimpleEventRepeatUpdateCmdRep::Logged(lid, spec))
       .Send(lid);
 }
 

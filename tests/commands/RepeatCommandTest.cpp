@@ -92,9 +92,7 @@ DID Store(int kind) {
   const AsAdministrator administrator;
   const CZulEventRepeatSpec spec(CZulOID::MakeOID(Here(), 0, Scope::EventRepeat));
   CZulEventRepeatOIDRepWriteAccessor(spec, /*fetch=*/false).SetDataRep(kKinds[kind].data());
-  return CZulEventRepeatInsertCmd(
-             spec, CZulDateTime::NoDate,
-             CZulEventRepeatLogEntry::MakeInsert(Here(), spec, CZulDateTime::NoDate, CZulEventRepeatLogEntry::Logged))
+  return CZulEventRepeatInsertCmd(spec, CZulDateTime::NoDate, CZulEventRepeatInsertCmdRep::Logged(Here(), spec))
       .Send(Here())
       ->DataID();
 }
@@ -239,7 +237,7 @@ std::pair<DID, bool> DeleteKeepsDID(bool local) {
   if (local) {
     CZulEventRepeatDeleteLocalCmd(spec).Send(Here());
   } else {
-    CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(Here(), spec)).Send(Here());
+    CZulEventRepeatDeleteCmd(spec, CZulEventRepeatDeleteCmdRep::Logged(Here(), spec)).Send(Here());
   }
   return {did, spec.GetDataID() == did};
 }
@@ -254,7 +252,7 @@ bool Exists(DID did) {
 int32_t FetchDeleted() {
   const AsAdministrator administrator;
   const CZulEventRepeatSpec spec(Here(), Store(1));
-  CZulEventRepeatDeleteCmd(spec, CZulEventRepeatLogEntry::MakeDelete(Here(), spec)).Send(Here());
+  CZulEventRepeatDeleteCmd(spec, CZulEventRepeatDeleteCmdRep::Logged(Here(), spec)).Send(Here());
   try {
     CZulEventRepeatFetchCmd(spec).Send(Here());
     return 0;

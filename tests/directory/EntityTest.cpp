@@ -14,6 +14,7 @@
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/TableLoadCommands.h"
 #include "commands/entity/UserCommands.h"
+#include "commands/login/UserLoginCommands.h"
 #include "commands/server/SettingCommands.h"
 #include "commands/type/TypeCommands.h"
 #include "database/FirstRows.h"
@@ -462,7 +463,7 @@ TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
     EXPECT_EQ(Names(sales.GetUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
     CZulUserRemoveProxyCmdRep(ann, Named("Ben")).MakeLogEntry().Replay();
     EXPECT_TRUE(ann.GetProxies().empty());
-    EntityLogEntry(RecordedOID::Of(ann), LoggedSetRemoteLoginAllowed{false}).Replay();
+    EntityLogEntry(RecordedOID::Of(ann), LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>{false}).Replay();
     EXPECT_FALSE(ann.GetRemoteLoginAllowed());
     CZulEntitySetNameCmdRep(sales, CZulString("Sales and Marketing")).MakeLogEntry().Replay();
     EXPECT_EQ(sales.GetName(), "Sales and Marketing");
@@ -484,7 +485,7 @@ TEST_F(Entities, EveryOtherKindOfLoggedChangeReplaysAsItsCommand) {
     EXPECT_EQ(Names(ben.GetProxies()), std::vector<std::string>{"Ann Smith"});
     CZulACL readable;
     readable.PermitRead(ben);
-    EntityLogEntry(RecordedOID::Of(ann), LoggedSetDefaultACL{readable}).Replay();
+    EntityLogEntry(RecordedOID::Of(ann), LoggedEntitySet<CZulUserSetDefaultACLCmdRep>{readable}).Replay();
     EXPECT_EQ(ann.GetDefaultACL().GetAccess(ben, /*permit=*/true), CZulACE::Read);
 
     const CZulGroup staff(CZulOID(new CZulGroupOIDRep(local, Scope::Group, new CZulGroupRep("Staff", 0, {}))));

@@ -33,7 +33,10 @@
 #include <zul/types/Predefined.h>
 
 #include "calendar/RepeatLogEntries.h"
+#include "commands/entity/EntityCommands.h"
+#include "commands/login/UserLoginCommands.h"
 #include "commands/object/KeywordCommands.h"
+#include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "directory/EntityLogEntries.h"
 #include "objects/BlobLogEntries.h"
@@ -383,54 +386,73 @@ std::vector<Row> BlobRows() {
   const Fields descriptionFields{"01",       MarchBytes(2), "25000000",    kFileName,     "11000000",
                                  "02000000", "00000000",    "00000000",    "20000000",    "54584554",
                                  "3F3F3F3F", MarchBytes(4), MarchBytes(5), MarchBytes(6), kOwnedList};
-  using Entry = CZulBlobLogEntry;
+  using Entry = CZulBlobLogEntryRep;
+  const auto there = [](const CZulBlob& blob) { return zul::BlobHead::For(kThere, blob); };
+  const auto here = [](DID did, Scope scope) { return zul::BlobHead::For(kHere, kHere, did, scope); };
   const Kind& kind = kBlobs;
   return {
-      {kind, [=] { return Entry::MakeInsert(kThere, picture, insert); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedBlobInsert{picture, insert});
+       },
        BlobHead(kToThere, "00000000", kLogged, kPictureBlob) + Fields{kWholePicture} + insertFields},
-      {kind, [=] { return Entry::MakeDelete(kThere, picture, true); },
+      {kind, [=] { return Entry::Logged(there(picture), LoggedBlobDelete{true}); },
        BlobHead(kToThere, "01000000", kLogged, kPictureBlob) + Fields{"01"}},
       // Every blob of the server that the LID names.
-      {kind, [=] { return Entry::MakeDeleteAll(kThere, kHere); },
+      {kind, [=] { return Entry::Logged(zul::BlobHead::OfServer(kThere, kHere), LoggedBlobDeleteAll{}); },
        BlobHead(kToThere, "02000000", kLogged, "00000000 00000000")},
-      {kind, [=] { return Entry::MakeSetACL(kThere, picture, acl, March(2), kAdministrator); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedBlobSetACL{{acl, March(2), kAdministrator}});
+       },
        BlobHead(kToThere, "03000000", kLogged, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
-      {kind, [=] { return Entry::MakeSetOwner(kThere, picture, acl, March(2), kAdministrator); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedBlobSetOwner{{acl, March(2), kAdministrator}});
+       },
        BlobHead(kToThere, "04000000", kLogged, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
-      {kind, [=] { return Entry::MakeDataSave(kThere, picture, save, contents); },
+      {kind,
+       [=] {
+         return Entry::Logged(there(picture), LoggedMemoryBlobDataSave{{save, contents}});
+       },
        BlobHead(kToThere, "05000000", kLogged, kPictureBlob) + saveFields + Fields{contentsField}},
       // The same operation for a file blob, which its scope tells apart.
-      {kind, [=] { return Entry::MakeFileDataSave(kThere, document, dataSave); },
+      {kind, [=] { return Entry::Logged(there(document), LoggedFileBlobDataSave{dataSave}); },
        BlobHead(kToThere, "05000000", kLogged, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeResourceForkSave(kThere, document, forkSave); },
+      {kind, [=] { return Entry::Logged(there(document), LoggedFileBlobResourceForkSave{forkSave}); },
        BlobHead(kToThere, "06000000", kLogged, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeUpdateFromBlob(kThere, document, description); },
+      {kind, [=] { return Entry::Logged(there(document), LoggedBlobUpdate{description}); },
        BlobHead(kToThere, "07000000", kLogged, kDocumentBlob) + descriptionFields},
 
-      {kind, [=] { return Entry::MakeInsertRequest(kHere, kHere, kPicture, Scope::MemoryBlob, picture, insert); },
+      {kind,
+       [=] {
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobInsert{picture, insert});
+       },
        BlobHead(kToHere, "00000000", kQueued, kPictureBlob) + Fields{kWholePicture} + insertFields},
-      {kind, [=] { return Entry::MakeDeleteRequest(kHere, kHere, kPicture, Scope::MemoryBlob, true); },
+      {kind, [=] { return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobDelete{true}); },
        BlobHead(kToHere, "01000000", kQueued, kPictureBlob) + Fields{"01"}},
-      {kind, [=] { return Entry::MakeDeleteAllRequest(kHere, kHere); },
+      {kind, [=] { return Entry::Queued(zul::BlobHead::OfServer(kHere, kHere), QueuedBlobDeleteAll{}); },
        BlobHead(kToHere, "02000000", kQueued, "00000000 00000000")},
       {kind,
        [=] {
-         return Entry::MakeSetACLRequest(kHere, kHere, kPicture, Scope::MemoryBlob, acl, March(2), kAdministrator);
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobSetACL{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToHere, "03000000", kQueued, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
        [=] {
-         return Entry::MakeSetOwnerRequest(kHere, kHere, kPicture, Scope::MemoryBlob, acl, March(2), kAdministrator);
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobSetOwner{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToHere, "04000000", kQueued, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
-       [=] { return Entry::MakeMemoryDataSaveRequest(kHere, kHere, kPicture, Scope::MemoryBlob, save, contents); },
+       [=] {
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedMemoryBlobDataSave{{save, contents}});
+       },
        BlobHead(kToHere, "05000000", kQueued, kPictureBlob) + saveFields + Fields{contentsField}},
-      {kind, [=] { return Entry::MakeFileDataSaveRequest(kHere, kHere, kDocument, Scope::FileBlob, dataSave); },
+      {kind, [=] { return Entry::Queued(here(kDocument, Scope::FileBlob), QueuedFileBlobDataSave{dataSave}); },
        BlobHead(kToHere, "05000000", kQueued, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeResourceForkSaveRequest(kHere, kHere, kDocument, Scope::FileBlob, forkSave); },
+      {kind, [=] { return Entry::Queued(here(kDocument, Scope::FileBlob), QueuedFileBlobResourceForkSave{forkSave}); },
        BlobHead(kToHere, "06000000", kQueued, kDocumentBlob) + fileFields},
-      {kind, [=] { return Entry::MakeUpdate(kHere, kHere, kDocument, Scope::FileBlob, description); },
+      {kind, [=] { return Entry::Queued(here(kDocument, Scope::FileBlob), QueuedBlobUpdate{description}); },
        BlobHead(kToHere, "07000000", kQueued, kDocumentBlob) + descriptionFields},
   };
 }
@@ -472,8 +494,6 @@ std::vector<Row> RepeatRows() {
   const CZulList<int32_t> days{3, 5};
   // The time stamp that the change was made on, and the new one.
   const Fields times{MarchBytes(1), MarchBytes(2)};
-  using Base = CZulEventRepeatLogEntry;
-  using Simple = CZulSimpleEventRepeatLogEntry;
   const Kind& base = kRepeats;
   const Kind& ofInterval = kIntervalRepeats;
   const Kind& ofSimple = kSimpleRepeats;
@@ -488,8 +508,9 @@ std::vector<Row> RepeatRows() {
        RepeatHead(kToThere, "02000000", kLogged) + Fields{kPlan}},
       {base, [=] { return CZulEventRepeatSetPeriodCmdRep::Logged(kThere, series, 3); },
        RepeatHead(kToThere, "03000000", kLogged) + Fields{"03000000"}},
-      {base, [=] { return Base::MakeDelete(kThere, series); }, RepeatHead(kToThere, "04000000", kLogged)},
-      {base, [=] { return Base::MakeInsert(kThere, series, March(2), Base::Logged); },
+      {base, [=] { return CZulEventRepeatDeleteCmdRep::Logged(kThere, series); },
+       RepeatHead(kToThere, "04000000", kLogged)},
+      {base, [=] { return CZulEventRepeatInsertCmdRep::Logged(kThere, series); },
        RepeatHead(kToThere, "07000000", kLogged) + Fields{kWholeSeries}},
       {ofInterval, [=] { return CZulIntervalEventRepeatSetEndDateCmdRep::Logged(kThere, interval, March(8)); },
        RepeatHead(kToThere, "08000000", kLogged) + Fields{MarchBytes(8)}},
@@ -497,7 +518,7 @@ std::vector<Row> RepeatRows() {
        RepeatHead(kToThere, "09000000", kLogged) + Fields{"05000000"}},
       {ofInterval, [=] { return CZulIntervalEventRepeatSetIntervalCmdRep::Logged(kThere, interval, 2); },
        RepeatHead(kToThere, "0A000000", kLogged) + Fields{"02000000"}},
-      {ofSimple, [=] { return Simple::MakeUpdate(kThere, simple, March(1), March(2), Base::Logged); },
+      {ofSimple, [=] { return CZulSimpleEventRepeatUpdateCmdRep::Logged(kThere, simple); },
        RepeatHead(kToThere, "0B000000", kLogged) + Fields{kWholeSeries}},
       // 8 of a list specification is its occurrences.
       {ofList, [=] { return CZulListEventRepeatSetOccurrencesCmdRep::Logged(kThere, list, days); },
@@ -518,11 +539,12 @@ std::vector<Row> RepeatRows() {
        RepeatHead(kToHere, "02000000", kQueued) + Fields{kPlan} + times},
       {base, [=] { return CZulEventRepeatSetPeriodCmd(kHere, kSeries, 3, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "03000000", kQueued) + Fields{"03000000"} + times},
-      {base, [=] { return Base::MakeDeleteRequest(kHere, kHere, kSeries); }, RepeatHead(kToHere, "04000000", kQueued)},
-      {base, [=] { return Base::MakeDeleteLocalRequest(kHere, kHere, kSeries); },
+      {base, [=] { return CZulEventRepeatDeleteCmdRep::Queued(kHere, kHere, kSeries); },
+       RepeatHead(kToHere, "04000000", kQueued)},
+      {base, [=] { return CZulEventRepeatDeleteLocalCmdRep::Queued(kHere, kHere, kSeries); },
        RepeatHead(kToHere, "05000000", kQueued)},
       // An insert has the time stamp of the row alone.
-      {base, [=] { return Base::MakeInsert(kHere, series, March(2), Base::Queued); },
+      {base, [=] { return CZulEventRepeatInsertCmdRep::Queued(kHere, series, March(2)); },
        RepeatHead(kToHere, "07000000", kQueued) + Fields{kWholeSeries, MarchBytes(2)}},
       {ofInterval,
        [=] {
@@ -535,7 +557,7 @@ std::vector<Row> RepeatRows() {
       {ofInterval,
        [=] { return CZulIntervalEventRepeatSetIntervalCmd(kHere, kSeries, 2, March(1), March(2))->Queued(kHere); },
        RepeatHead(kToHere, "0A000000", kQueued) + Fields{"02000000"} + times},
-      {ofSimple, [=] { return Simple::MakeUpdate(kHere, simple, March(1), March(2), Base::Queued); },
+      {ofSimple, [=] { return CZulSimpleEventRepeatUpdateCmdRep::Queued(kHere, simple, March(1), March(2)); },
        RepeatHead(kToHere, "0B000000", kQueued) + Fields{kWholeSeries} + times},
       {ofList,
        [=] { return CZulListEventRepeatSetOccurrencesCmd(kHere, kSeries, days, March(1), March(2))->Queued(kHere); },
@@ -591,11 +613,11 @@ std::vector<Row> EntityRows() {
   const Kind& ofGroup = kGroups;
   const Kind& ofUser = kUsers;
   return {
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedSetName{CZulString("Plan")}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetNameCmdRep>{CZulString("Plan")}); },
        EntityHead(kAnnEntity, "00000000") + Fields{kPlan}},
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedSetRights{4095}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetRightsCmdRep>{4095}); },
        EntityHead(kAnnEntity, "01000000") + Fields{"FF0F0000"}},
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedSetContact{kCard}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetContactCmdRep>{kCard}); },
        EntityHead(kAnnEntity, "02000000") + Fields{"E9030000"}},
       {ofGroup, [=] { return EntityLogEntry(team, LoggedAddUser{ann}); },
        EntityHead(kTeamEntity, "03000000") + Fields{"01000000", "A10F0000", "09000000"}},
@@ -604,15 +626,15 @@ std::vector<Row> EntityRows() {
       {ofGroup, [=] { return EntityLogEntry(team, LoggedGroupDelete{}); }, EntityHead(kTeamEntity, "05000000")},
       {ofGroup, [=] { return EntityLogEntry(team, LoggedGroupInsert{CZulGroup(whole(kTeam, Scope::Group))}); },
        EntityHead(kTeamEntity, "06000000") + Fields{kWholeTeam}},
-      {ofUser, [=] { return EntityLogEntry(ann, LoggedSetDefaultACL{acl}); },
+      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetDefaultACLCmdRep>{acl}); },
        EntityHead(kAnnEntity, "00000000") + Fields{kOwnedList}},
       // The record of the server, LID 2 with the DID 7.
       {ofUser,
        [=] {
-         return EntityLogEntry(ann, LoggedSetDefaultRemoteServer{{kThere, 7}});
+         return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetDefaultRemoteServerCmdRep>{{kThere, 7}});
        },
        EntityHead(kAnnEntity, "01000000") + Fields{"02000000", "07000000"}},
-      {ofUser, [=] { return EntityLogEntry(ann, LoggedSetRemoteLoginAllowed{true}); },
+      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>{true}); },
        EntityHead(kAnnEntity, "02000000") + Fields{"01"}},
       {ofUser, [=] { return EntityLogEntry(ann, LoggedAddProxy{administrator}); },
        EntityHead(kAnnEntity, "03000000") + Fields{"01000000", "25000000", "09000000"}},

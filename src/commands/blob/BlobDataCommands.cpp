@@ -62,8 +62,9 @@ Blob HeldBlob(LID lid, DID did, Scope scope) {
 
 /// Brings the row's description, and the copy that the first server keeps, up to date.
 void Refresh(LID destination, LID lid, DID did, Scope scope, const BlobDescription& description) {
-  CZulBlobUpdateCmd(lid, did, scope, description,
-                    CZulBlobLogEntry::MakeUpdate(destination, lid, did, scope, description))
+  CZulBlobUpdateCmd(
+      lid, did, scope, description,
+      CZulBlobLogEntryRep::Queued(BlobHead::For(destination, lid, did, scope), QueuedBlobUpdate{description}))
       .SendLocal();
 }
 
@@ -159,8 +160,8 @@ bool CZulMemoryBlobDataSaveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct)
 }
 
 bool CZulMemoryBlobDataSaveCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(CZulBlobLogEntry::MakeMemoryDataSaveRequest(
-      GetDestinationLID(), m_LID, m_DID, Scope::MemoryBlob, m_Save, m_Data));
+  CZulServer::FindServer(m_LID).CacheCommand(CZulBlobLogEntryRep::Queued(
+      BlobHead::For(GetDestinationLID(), m_LID, m_DID, Scope::MemoryBlob), QueuedMemoryBlobDataSave{{m_Save, m_Data}}));
   return true;
 }
 
@@ -196,8 +197,9 @@ bool CZulMemoryBlobDataSaveCmdRep::AfterExecute(bool done, bool firstHop, bool d
 
 CZulLogEntry CZulMemoryBlobDataSaveCmdRep::MakeLogEntry() const {
   if (!m_Entry.IsNull()) return m_Entry;
-  return CZulBlobLogEntry::MakeDataSave(GetDestinationLID(),
-                                        CZulBlob(CZulOID::FindOID(m_LID, m_DID, Scope::MemoryBlob)), m_Save, m_Data);
+  return CZulBlobLogEntryRep::Logged(
+      BlobHead::For(GetDestinationLID(), CZulBlob(CZulOID::FindOID(m_LID, m_DID, Scope::MemoryBlob))),
+      LoggedMemoryBlobDataSave{{m_Save, m_Data}});
 }
 
 bool CZulFileBlobSaveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
@@ -227,11 +229,11 @@ bool CZulFileBlobSaveCmdRep::QueueRequest() {
   // The entry names the file, which must outlast a crash as the entry does.
   WithFileErrors([&] { SyncFile(m_Fields.tempFileName.ToUtf8()); });
   const LID lid = m_Fields.lid;
-  const CZulBlobLogEntry entry =
-      IsFork() ? CZulBlobLogEntry::MakeResourceForkSaveRequest(GetDestinationLID(), lid, m_Fields.did, Scope::FileBlob,
-                                                               m_Fields.Record<BlobOp::ResourceForkSave>())
-               : CZulBlobLogEntry::MakeFileDataSaveRequest(GetDestinationLID(), lid, m_Fields.did, Scope::FileBlob,
-                                                           m_Fields.Record<BlobOp::FileDataSave>());
+  const BlobHead head = BlobHead::For(GetDestinationLID(), lid, m_Fields.did, Scope::FileBlob);
+  const CZulLogEntry entry =
+      IsFork() ? CZulBlobLogEntryRep::Queued(
+                     head, QueuedFileBlobResourceForkSave{m_Fields.Record<BlobOp::ResourceForkSave>()})
+               : CZulBlobLogEntryRep::Queued(head, QueuedFileBlobDataSave{m_Fields.Record<BlobOp::FileDataSave>()});
   CZulServer::FindServer(lid).CacheCommand(entry);
   return true;
 }
@@ -302,8 +304,8 @@ bool CZulFileBlobResourceForkSaveCmdRep::IsFork() const { return true; }
 CZulLogEntry CZulFileBlobSaveCmdRep::MakeLogEntry() const {
   if (!m_Entry.IsNull()) return m_Entry;
   const CZulBlob blob(CZulOID::FindOID(m_Fields.lid, m_Fields.did, Scope::FileBlob));
-  return IsFork()
-             ? CZulBlobLogEntry::MakeResourceForkSave(GetDestinationLID(), blob,
-                                                      m_Fields.Record<BlobOp::ResourceForkSave>())
-             : CZulBlobLogEntry::MakeFileDataSave(GetDestinationLID(), blob, m_Fields.Record<BlobOp::FileDataSave>());
+  const BlobHead head = BlobHead::For(GetDestinationLID(), blob);
+  return IsFork() ? CZulBlobLogEntryRep::Logged(
+                        head, LoggedFileBlobResourceForkSave{m_Fields.Record<BlobOp::ResourceForkSave>()})
+                  : CZulBlobLogEntryRep::Logged(head, LoggedFileBlobDataSave{m_Fields.Record<BlobOp::FileDataSave>()});
 }

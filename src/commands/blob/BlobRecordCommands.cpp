@@ -192,7 +192,7 @@ CZulBlobInsertCmdRep::CZulBlobInsertCmdRep(LID lid, DID did, Scope scope, const 
 }
 
 CZulLogEntry CZulBlobInsertCmdRep::MakeLogEntry() const {
-  return CZulBlobLogEntry::MakeInsert(m_Blob.GetLocationID(), m_Blob, m_Insert);
+  return CZulBlobLogEntryRep::Logged(BlobHead::For(m_Blob.GetLocationID(), m_Blob), LoggedBlobInsert{m_Blob, m_Insert});
 }
 
 void CZulBlobInsertCmdRep::Log() {
@@ -244,8 +244,8 @@ bool CZulBlobInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
 }
 
 bool CZulBlobInsertCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulBlobLogEntry::MakeInsertRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Blob, m_Insert));
+  CZulServer::FindServer(m_LID).CacheCommand(CZulBlobLogEntryRep::Queued(
+      BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope), QueuedBlobInsert{m_Blob, m_Insert}));
   return true;
 }
 
@@ -303,7 +303,8 @@ CZulBlobDeleteCmdRep::CZulBlobDeleteCmdRep(LID lid, DID did, Scope scope, bool c
 }
 
 CZulLogEntry CZulBlobDeleteCmdRep::MakeLogEntry() const {
-  return CZulBlobLogEntry::MakeDelete(m_LID, BlobOf(m_LID, m_DID, m_Scope), m_CheckRights);
+  return CZulBlobLogEntryRep::Logged(BlobHead::For(m_LID, BlobOf(m_LID, m_DID, m_Scope)),
+                                     LoggedBlobDelete{m_CheckRights});
 }
 
 bool CZulBlobDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
@@ -322,8 +323,8 @@ bool CZulBlobDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulBlobDeleteCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulBlobLogEntry::MakeDeleteRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_CheckRights));
+  CZulServer::FindServer(m_LID).CacheCommand(CZulBlobLogEntryRep::Queued(
+      BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope), QueuedBlobDelete{m_CheckRights}));
   return true;
 }
 
@@ -356,13 +357,14 @@ bool CZulBlobDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
 CZulBlobDeleteAllCmdRep::CZulBlobDeleteAllCmdRep(LID server) : m_ServerLID(server) {}
 
 CZulLogEntry CZulBlobDeleteAllCmdRep::MakeLogEntry() const {
-  return CZulBlobLogEntry::MakeDeleteAll(m_ServerLID, m_ServerLID);
+  return CZulBlobLogEntryRep::Logged(BlobHead::OfServer(m_ServerLID, m_ServerLID), LoggedBlobDeleteAll{});
 }
 
 bool CZulBlobDeleteAllCmdRep::QueueRequest() {
   const CZulServer server = CZulServer::FindServer(m_ServerLID);
   (server.IsNull() ? CZulServer::FindServer(CZulServer::GetLocalLID()) : server)
-      .CacheCommand(CZulBlobLogEntry::MakeDeleteAllRequest(GetDestinationLID(), m_ServerLID));
+      .CacheCommand(
+          CZulBlobLogEntryRep::Queued(BlobHead::OfServer(GetDestinationLID(), m_ServerLID), QueuedBlobDeleteAll{}));
   return true;
 }
 
@@ -443,12 +445,13 @@ CZulACL CZulBlobSetACLCmdRep::Stored(const CZulACL& current) const {
 }
 
 CZulLogEntry CZulBlobSetACLCmdRep::Queued() const {
-  return CZulBlobLogEntry::MakeSetACLRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_ACL, m_Timestamp,
-                                             m_LastModifier);
+  return CZulBlobLogEntryRep::Queued(BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope),
+                                     QueuedBlobSetACL{{m_ACL, m_Timestamp, m_LastModifier}});
 }
 
 CZulLogEntry CZulBlobSetACLCmdRep::Logged(const CZulBlob& blob) const {
-  return CZulBlobLogEntry::MakeSetACL(m_LID, blob, m_ACL, m_Timestamp, m_LastModifier);
+  return CZulBlobLogEntryRep::Logged(BlobHead::For(m_LID, blob),
+                                     LoggedBlobSetACL{{m_ACL, m_Timestamp, m_LastModifier}});
 }
 
 void CZulBlobSetACLCmdRep::Refresh(const CZulBlob& blob) const {
@@ -479,12 +482,13 @@ CZulACL CZulBlobSetOwnerCmdRep::Stored(const CZulACL& current) const {
 }
 
 CZulLogEntry CZulBlobSetOwnerCmdRep::Queued() const {
-  return CZulBlobLogEntry::MakeSetOwnerRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_ACL, m_Timestamp,
-                                               m_LastModifier);
+  return CZulBlobLogEntryRep::Queued(BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope),
+                                     QueuedBlobSetOwner{{m_ACL, m_Timestamp, m_LastModifier}});
 }
 
 CZulLogEntry CZulBlobSetOwnerCmdRep::Logged(const CZulBlob& blob) const {
-  return CZulBlobLogEntry::MakeSetOwner(m_LID, blob, m_ACL, m_Timestamp, m_LastModifier);
+  return CZulBlobLogEntryRep::Logged(BlobHead::For(m_LID, blob),
+                                     LoggedBlobSetOwner{{m_ACL, m_Timestamp, m_LastModifier}});
 }
 
 void CZulBlobSetOwnerCmdRep::Refresh(const CZulBlob& blob) const {
@@ -529,8 +533,8 @@ bool CZulBlobUpdateCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulBlobUpdateCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulBlobLogEntry::MakeUpdate(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Description));
+  CZulServer::FindServer(m_LID).CacheCommand(CZulBlobLogEntryRep::Queued(
+      BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope), QueuedBlobUpdate{m_Description}));
   return true;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <type_traits>
+
 #include <zul/directory/CZulGroup.h>
 #include <zul/servers/CZulServer.h>
 #include <zul/values/CZulDateTime.h>
 
 #include "commands/CZulCmdRepT.h"
 #include "database/CZulODBCConnection.h"
+#include "directory/EntityLogEntries.h"
 #include "servers/LogHead.h"
 
 /// A change to one user or group. Where it executes, it runs Check, Prepare, Execute, Finish and Propagate; on the way
@@ -92,23 +95,52 @@ class CZulEntityCmdRep : public CZulCmdRep {
   bool m_FirstHop = false;
 };
 
-/// Sets one thing about an entity. `Derived` adds its traits, the steps but Mirror, and its log entry.
-template <class Derived, class Value, class Statement>
+/// Sets one thing about an entity, the operation `kOperation` of its log. `Derived` adds its traits and the steps but
+/// Mirror; this makes its log entry and repeats it on the local copy.
+template <class Derived, auto kOperation, class Value, class Statement>
 class CZulEntitySetCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
  public:
+  static constexpr auto kOp = kOperation;
+  using Handle = CZulEntity;
+  using RecordValue = Value;
+
   CZulEntitySetCmdRepT() = default;
   CZulEntitySetCmdRepT(const CZulEntity& entity, const Value& value,
                        const CZulDateTime& timestamp = CZulDateTime::NoDate)
       : CZulCmdRepT<Derived, CZulEntityCmdRep>(entity, timestamp), m_Value(value) {}
 
   const Value& GetValue() const { return m_Value; }
+  static const Value& FromRecord(const Value& value) { return value; }
 
   void Request(auto& wire) { wire(this->m_Target, this->m_Timestamp, m_Value); }
 
   void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
+
+  CZulLogEntry MakeLogEntry() const override {
+    return zul::EntityLogEntry(this->m_Target, zul::LoggedEntitySet<Derived>{m_Value});
+  }
 
  protected:
   void Mirror() override { CZulCmdT<Derived>(this->Entity(), m_Value, this->m_Timestamp).SendLocal(); }
 
   Value m_Value{};
 };
+
+namespace zul {
+
+/// `Command` names the entity by its `Handle`, and takes the record's value through its `FromRecord`.
+template <class Command>
+struct LoggedEntitySet {
+  using Head = EntityHead<std::remove_const_t<decltype(Command::kOp)>>;
+  static constexpr auto kOp = Command::kOp;
+
+  typename Command::RecordValue value{};
+
+  void Fields(auto& wire) { wire(value); }
+  void Replay(const Head& head) const {
+    CZulCmdT<Command>(typename Command::Handle(head.entity.MakeOID()), Command::FromRecord(value))
+        .Send(head.destination);
+  }
+};
+
+}  // namespace zul

@@ -47,8 +47,6 @@ void CZulEntitySetNameCmdRep::Finish() {
   AnnounceChanged(entity);
 }
 
-CZulLogEntry CZulEntitySetNameCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedSetName{m_Value}); }
-
 void CZulEntitySetRightsCmdRep::Check() const { RequireAdministrator(Error::CannotChangePrivileges); }
 
 bool CZulEntitySetRightsCmdRep::Prepare() { return Entity().GetRights() != m_Value; }
@@ -62,10 +60,6 @@ void CZulEntitySetRightsCmdRep::Finish() {
     CZulUser(entity).UpdateSID();
   }
   AnnounceChanged(entity);
-}
-
-CZulLogEntry CZulEntitySetRightsCmdRep::MakeLogEntry() const {
-  return EntityLogEntry(m_Target, LoggedSetRights{m_Value});
 }
 
 // Taking a contact opens it to the entity and everyone, so a user who is no administrator may take only a contact
@@ -97,10 +91,6 @@ void CZulEntitySetContactCmdRep::Propagate() {
     return did == 0 ? CZulContact() : CZulContact(CZulOID::MakeOID(m_Target.lid, did, Scope::Contact));
   };
   TakeContact(Entity(), contact(m_Value), contact(m_OldContact));
-}
-
-CZulLogEntry CZulEntitySetContactCmdRep::MakeLogEntry() const {
-  return EntityLogEntry(m_Target, LoggedSetContact{m_Value});
 }
 
 void CZulEntitySetTimestampCmdRep::Execute(CZulODBCConnection& database) {

@@ -7,14 +7,12 @@
 #include "database/statements/EntityStatements.h"
 
 /// Renames a user or a group. Among the users of a server, and among its groups, names differ in more than case.
-class CZulEntitySetNameCmdRep final
-    : public CZulEntitySetCmdRepT<CZulEntitySetNameCmdRep, CZulString, CZulODBCEntitySetNameStatement> {
+class CZulEntitySetNameCmdRep final : public CZulEntitySetCmdRepT<CZulEntitySetNameCmdRep, zul::EntityOp::SetName,
+                                                                  CZulString, CZulODBCEntitySetNameStatement> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulEntitySetNameCmdRep");
 
   using CZulEntitySetCmdRepT::CZulEntitySetCmdRepT;
-
-  CZulLogEntry MakeLogEntry() const override;
 
  protected:
   void Check() const override;
@@ -24,14 +22,12 @@ class CZulEntitySetNameCmdRep final
 using CZulEntitySetNameCmd = CZulCmdT<CZulEntitySetNameCmdRep>;
 
 /// Sets the rights of a user or a group. A group's change reaches its members at once.
-class CZulEntitySetRightsCmdRep final
-    : public CZulEntitySetCmdRepT<CZulEntitySetRightsCmdRep, int32_t, CZulODBCEntitySetRightsStatement> {
+class CZulEntitySetRightsCmdRep final : public CZulEntitySetCmdRepT<CZulEntitySetRightsCmdRep, zul::EntityOp::SetRights,
+                                                                    int32_t, CZulODBCEntitySetRightsStatement> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulEntitySetRightsCmdRep");
 
   using CZulEntitySetCmdRepT::CZulEntitySetCmdRepT;
-
-  CZulLogEntry MakeLogEntry() const override;
 
  protected:
   void Check() const override;
@@ -43,13 +39,12 @@ using CZulEntitySetRightsCmd = CZulCmdT<CZulEntitySetRightsCmdRep>;
 /// Gives a user or a group the contact of this DID on its server, which must exist; 0 takes it away. Users may set
 /// their own.
 class CZulEntitySetContactCmdRep final
-    : public CZulEntitySetCmdRepT<CZulEntitySetContactCmdRep, zul::DID, CZulODBCEntitySetContactStatement> {
+    : public CZulEntitySetCmdRepT<CZulEntitySetContactCmdRep, zul::EntityOp::SetContact, zul::DID,
+                                  CZulODBCEntitySetContactStatement> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulEntitySetContactCmdRep");
 
   using CZulEntitySetCmdRepT::CZulEntitySetCmdRepT;
-
-  CZulLogEntry MakeLogEntry() const override;
 
  protected:
   void Check() const override;

@@ -7,6 +7,7 @@
 #include <zul/servers/CZulNotifyData.h>
 #include <zul/servers/CZulServer.h>
 
+#include "commands/login/UserLoginCommands.h"
 #include "database/FirstRows.h"
 #include "database/statements/EntityStatements.h"
 #include "directory/CZulGroupRep.h"

@@ -212,6 +212,12 @@ void CZulUserSetDefaultRemoteServerCmdRep::Propagate() {
   CZulSession::Logout();
 }
 
+LID CZulUserSetDefaultRemoteServerCmdRep::FromRecord(const OIDKey& server) {
+  const CZulServer found =
+      server.lid == 0 ? CZulServer::NoServer : CZulServer::FindServer(server.lid, server.did, /*throwIfMissing=*/false);
+  return found.IsNull() ? 0 : found.GetServerLID();
+}
+
 CZulServer CZulUserSetDefaultRemoteServerCmdRep::DefaultServer() const {
   return m_Value == 0 ? CZulServer::NoServer : CZulServer::FindServer(m_Value);
 }

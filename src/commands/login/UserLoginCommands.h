@@ -73,15 +73,21 @@ class CZulUserCheckPasswordCmdRep final : public CZulCmdRepT<CZulUserCheckPasswo
 };
 using CZulUserCheckPasswordCmd = CZulCmdT<CZulUserCheckPasswordCmdRep>;
 
-/// Sets one of a user's defaults. `Derived` adds its traits, its statement and the steps but Mirror.
-template <class Derived, class Value>
+/// Sets one of a user's defaults, the operation `kOperation` of its log. `Derived` adds its traits, its statement and
+/// the steps but Mirror; this repeats it on the local copy.
+template <class Derived, auto kOperation, class Value>
 class CZulUserSettingCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
  public:
+  static constexpr auto kOp = kOperation;
+  using Handle = CZulUser;
+  using RecordValue = Value;
+
   CZulUserSettingCmdRepT() = default;
   CZulUserSettingCmdRepT(const CZulUser& user, const Value& value, const CZulDateTime& timestamp = CZulDateTime::NoDate)
       : CZulCmdRepT<Derived, CZulEntityCmdRep>(user, timestamp), m_Value(value) {}
 
   const Value& GetValue() const { return m_Value; }
+  static const Value& FromRecord(const Value& value) { return value; }
 
   void Request(auto& wire) { wire(zul::UserNumbers{this->m_Target}, this->m_Timestamp, m_Value); }
 
@@ -92,7 +98,8 @@ class CZulUserSettingCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
 };
 
 /// The user's new objects get this list. The user or an administrator may set it.
-class CZulUserSetDefaultACLCmdRep final : public CZulUserSettingCmdRepT<CZulUserSetDefaultACLCmdRep, CZulACL> {
+class CZulUserSetDefaultACLCmdRep final
+    : public CZulUserSettingCmdRepT<CZulUserSetDefaultACLCmdRep, zul::UserOp::SetDefaultACL, CZulACL> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserSetDefaultACLCmdRep");
 
@@ -109,7 +116,7 @@ using CZulUserSetDefaultACLCmd = CZulCmdT<CZulUserSetDefaultACLCmdRep>;
 
 /// Whether the user may log in from other servers. Setting what is set already does nothing.
 class CZulUserSetRemoteLoginAllowedCmdRep final
-    : public CZulUserSettingCmdRepT<CZulUserSetRemoteLoginAllowedCmdRep, bool> {
+    : public CZulUserSettingCmdRepT<CZulUserSetRemoteLoginAllowedCmdRep, zul::UserOp::SetRemoteLoginAllowed, bool> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserSetRemoteLoginAllowedCmdRep");
 
@@ -134,11 +141,17 @@ using CZulUserSetRemoteLoginAllowedCmd = CZulCmdT<CZulUserSetRemoteLoginAllowedC
 /// so each of these contacts is one of the user's own users'. What fails here is passed over, and the default server
 /// stays changed.
 class CZulUserSetDefaultRemoteServerCmdRep final
-    : public CZulUserSettingCmdRepT<CZulUserSetDefaultRemoteServerCmdRep, zul::LID> {
+    : public CZulUserSettingCmdRepT<CZulUserSetDefaultRemoteServerCmdRep, zul::UserOp::SetDefaultRemoteServer,
+                                    zul::LID> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserSetDefaultRemoteServerCmdRep");
+  /// The record names the server's record; the command, the server's own LID.
+  using RecordValue = zul::OIDKey;
 
   using CZulUserSettingCmdRepT::CZulUserSettingCmdRepT;
+
+  /// The LID of the server that the record names here; 0 for none, or for one that this server does not know.
+  static zul::LID FromRecord(const zul::OIDKey& server);
 
   void Execute(CZulODBCConnection& database) override;
 

@@ -13,6 +13,7 @@
 #include "calendar/EventRepeatSpecRep.h"
 #include "calendar/RepeatLogEntries.h"
 #include "commands/repeat/RepeatRows.h"
+#include "commands/repeat/RepeatSetterCommands.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EventRepeatStatements.h"
 #include "servers/ServerTables.h"
@@ -67,9 +68,7 @@ void CZulEventRepeatInsertCmdRep::Log() {
   const LID destination = GetDestinationLID();
   if (!m_Logged || IsLocal(destination)) return;
   const CZulEventRepeatSpec spec(m_Spec);
-  CZulServer::FindServer(destination)
-      .AddEntry(CZulEventRepeatLogEntry::MakeInsert(destination, spec, CZulDateTime::NoDate,
-                                                    CZulEventRepeatLogEntry::Logged));
+  CZulServer::FindServer(destination).AddEntry(CZulEventRepeatInsertCmdRep::Logged(destination, spec));
 }
 
 // Another server stores only specifications of this one, and none over one that is stored here. The first server
@@ -102,17 +101,14 @@ void CZulEventRepeatInsertCmdRep::GiveDID() {
 bool CZulEventRepeatInsertCmdRep::QueueRequest() {
   GiveDID();
   const CZulEventRepeatSpec spec(m_Spec);
-  CZulServer::FindServer(m_Spec.GetLocationID())
-      .CacheCommand(
-          CZulEventRepeatLogEntry::MakeInsert(GetDestinationLID(), spec, m_Timestamp, CZulEventRepeatLogEntry::Queued));
+  CZulServer::FindServer(m_Spec.GetLocationID()).CacheCommand(Queued(GetDestinationLID(), spec, m_Timestamp));
   return true;
 }
 
 void CZulEventRepeatInsertCmdRep::Execute(CZulODBCConnection& database) {
   GiveDID();
   const CZulEventRepeatSpec spec(m_Spec);
-  CZulEventRepeatLogEntry::MakeInsert(GetDestinationLID(), spec, m_Timestamp, CZulEventRepeatLogEntry::Queued)
-      .Write(database);
+  Queued(GetDestinationLID(), spec, m_Timestamp).Write(database);
 }
 
 bool CZulEventRepeatInsertCmdRep::AfterExecute(bool done, bool firstHop, bool direct) {
@@ -233,8 +229,7 @@ bool CZulEventRepeatDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) 
 }
 
 bool CZulEventRepeatDeleteCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulEventRepeatLogEntry::MakeDeleteRequest(GetDestinationLID(), m_LID, m_DID));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID(), m_LID, m_DID));
   return true;
 }
 
@@ -263,8 +258,7 @@ CZulEventRepeatDeleteLocalCmdRep::CZulEventRepeatDeleteLocalCmdRep(const CZulEve
 CZulEventRepeatDeleteLocalCmdRep::CZulEventRepeatDeleteLocalCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
 
 bool CZulEventRepeatDeleteLocalCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulEventRepeatLogEntry::MakeDeleteLocalRequest(GetDestinationLID(), m_LID, m_DID));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID(), m_LID, m_DID));
   return true;
 }
 
@@ -284,4 +278,33 @@ CZulEventRepeatDeleteAllCmdRep::CZulEventRepeatDeleteAllCmdRep(LID lid) : m_LID(
 
 void CZulEventRepeatDeleteAllCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCEventRepeatDeleteAllStatement>().Execute(m_LID);
+}
+
+namespace {
+
+RepeatHead HeadOf(LID destination, const CZulEventRepeatSpec& spec) {
+  return RepeatHead::For(destination, spec.GetLocationID(), spec.GetDataID());
+}
+
+}  // namespace
+
+CZulLogEntry CZulEventRepeatInsertCmdRep::Logged(LID destination, const CZulEventRepeatSpec& spec) {
+  return CZulEventRepeatLogEntryRep::Logged(HeadOf(destination, spec), LoggedRepeatInsert{spec});
+}
+
+CZulLogEntry CZulEventRepeatInsertCmdRep::Queued(LID destination, const CZulEventRepeatSpec& spec,
+                                                 const CZulDateTime& timeStamp) {
+  return CZulEventRepeatLogEntryRep::Queued(HeadOf(destination, spec), QueuedRepeatInsert{spec, timeStamp});
+}
+
+CZulLogEntry CZulEventRepeatDeleteCmdRep::Logged(LID destination, const CZulEventRepeatSpec& spec) {
+  return CZulEventRepeatLogEntryRep::Logged(HeadOf(destination, spec), LoggedRepeatDelete{});
+}
+
+CZulLogEntry CZulEventRepeatDeleteCmdRep::Queued(LID destination, LID lid, DID did) {
+  return CZulEventRepeatLogEntryRep::Queued(RepeatHead::For(destination, lid, did), QueuedRepeatDelete{});
+}
+
+CZulLogEntry CZulEventRepeatDeleteLocalCmdRep::Queued(LID destination, LID lid, DID did) {
+  return CZulEventRepeatLogEntryRep::Queued(RepeatHead::For(destination, lid, did), QueuedRepeatDeleteLocal{});
 }

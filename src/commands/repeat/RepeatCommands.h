@@ -43,6 +43,11 @@ class CZulEventRepeatInsertCmdRep final : public CZulCmdRepT<CZulEventRepeatInse
   /// The record is made once the specification has its DID, so that its server stores it under the same one.
   void Log() override;
 
+  /// The records of an insert for `destination`, which carry the specification whole; the queued one also has the
+  /// time stamp of its row. The specification needs its DID.
+  static CZulLogEntry Logged(zul::LID destination, const CZulEventRepeatSpec& spec);
+  static CZulLogEntry Queued(zul::LID destination, const CZulEventRepeatSpec& spec, const CZulDateTime& timeStamp);
+
  private:
   void GiveDID();
 
@@ -134,6 +139,9 @@ class CZulEventRepeatDeleteCmdRep final : public CZulCmdRepT<CZulEventRepeatDele
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   CZulLogEntry MakeLogEntry() const override;
 
+  static CZulLogEntry Logged(zul::LID destination, const CZulEventRepeatSpec& spec);
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did);
+
  private:
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;
@@ -150,6 +158,9 @@ class CZulEventRepeatDeleteLocalCmdRep final : public CZulCmdRepT<CZulEventRepea
   CZulEventRepeatDeleteLocalCmdRep() = default;
   explicit CZulEventRepeatDeleteLocalCmdRep(const CZulEventRepeatSpec& spec);
   CZulEventRepeatDeleteLocalCmdRep(zul::LID lid, zul::DID did);
+
+  /// The record that drops our copy of another server's specification.
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did);
 
   zul::OIDKey Key() const { return {m_LID, m_DID}; }
 

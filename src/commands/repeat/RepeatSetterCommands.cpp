@@ -272,8 +272,20 @@ bool CZulSimpleEventRepeatUpdateCmdRep::BeforeExecute(bool firstHop, bool direct
 // The data that travelled with the specification is the shared copy's once the check has passed, and the row gets it.
 CZulEventRepeatLogEntry CZulSimpleEventRepeatUpdateCmdRep::Queued(LID destination) const {
   KeepOnlyStorableData();
-  return CZulSimpleEventRepeatLogEntry::MakeUpdate(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())),
-                                                   m_LastModified, m_Timestamp, CZulEventRepeatLogEntry::Queued);
+  return CZulEventRepeatLogEntry(
+      Queued(destination, CZulSimpleEventRepeatSpec(CZulEventRepeatSpec(Spec())), m_LastModified, m_Timestamp));
+}
+
+CZulLogEntry CZulSimpleEventRepeatUpdateCmdRep::Queued(LID destination, const CZulSimpleEventRepeatSpec& spec,
+                                                       const CZulDateTime& lastModified,
+                                                       const CZulDateTime& timeStamp) {
+  return CZulSimpleEventRepeatLogEntryRep::Queued(RepeatHead::For(destination, spec.GetLocationID(), spec.GetDataID()),
+                                                  QueuedRepeatUpdate{spec, {lastModified, timeStamp}});
+}
+
+CZulLogEntry CZulSimpleEventRepeatUpdateCmdRep::Logged(LID destination, const CZulSimpleEventRepeatSpec& spec) {
+  return CZulSimpleEventRepeatLogEntryRep::Logged(RepeatHead::For(destination, spec.GetLocationID(), spec.GetDataID()),
+                                                  LoggedRepeatUpdate{spec});
 }
 
 // What another server sends takes the place of ours before it can be looked at: data of another kind, or values that

@@ -300,6 +300,12 @@ class CZulSimpleEventRepeatUpdateCmdRep final
 
   bool BeforeExecute(bool firstHop, bool direct) override;
 
+  /// The records of the preset for `destination`, which carry the specification whole; only the queued one has the
+  /// times.
+  static CZulLogEntry Logged(zul::LID destination, const CZulSimpleEventRepeatSpec& spec);
+  static CZulLogEntry Queued(zul::LID destination, const CZulSimpleEventRepeatSpec& spec,
+                             const CZulDateTime& lastModified, const CZulDateTime& timeStamp);
+
  private:
   CZulEventRepeatLogEntry Queued(zul::LID destination) const override;
   void KeepOnlyStorableData() const;
