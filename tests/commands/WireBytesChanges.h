@@ -40,6 +40,22 @@ inline const CZulDateTime& TwoHoursLater() {
   return time;
 }
 inline constexpr const char* kTwoHoursLater = "B7E22C48 EB07 01 C5980100 00 ";
+/// The contact and the three times that its issuer knew of it, as a change names them: last modified kStamp, the
+/// change at kHourLater, conflict time kTwoHoursLater; then what the change carries.
+inline std::string ChangeOfContact(const std::string& then) {
+  return std::string(kContact) + kStamp + kHourLater + kTwoHoursLater + then;
+}
+/// What a command read of the bytes of ChangeOfContact.
+template <class Command>
+void HoldsChangeOfContact(const Command& command) {
+  EXPECT_EQ(command.GetLID(), kLocal);
+  EXPECT_EQ(command.GetDID(), kContactDID);
+  EXPECT_EQ(command.GetScope(), Scope::Contact);
+  EXPECT_EQ(command.GetLastModified(), Stamp());
+  EXPECT_EQ(command.GetTime(), HourLater());
+  EXPECT_EQ(command.GetConflictTime(), TwoHoursLater());
+}
+
 /// CZulDateTime::NoDate, a null handle.
 inline constexpr const char* kNoDate = "00000000 ";
 

@@ -26,19 +26,12 @@ CZulCmd Made(const CZulKeyword& value, LocalFlag flag) {
   return CZulCmd(new Command(Contact(), value, flag, HourLater(), Stamp(), TwoHoursLater()));
 }
 
-/// The card, the times, then the value and the flag.
-std::string Change(const char* value, const char* flag) {
-  return std::string(kContact) + kStamp + kHourLater + kTwoHoursLater + value + flag;
-}
+/// The contact, the times, then the value and the flag.
+std::string Change(const char* value, const char* flag) { return ChangeOfContact(std::string(value) + flag); }
 
 void HoldsChange(const CZulCmdRep& read, const CZulKeyword& value, LocalFlag flag) {
   const auto& command = As<CZulObjectValueChangeCmdRep>(read);
-  EXPECT_EQ(command.GetLID(), kLocal);
-  EXPECT_EQ(command.GetDID(), kContactDID);
-  EXPECT_EQ(command.GetScope(), Scope::Contact);
-  EXPECT_EQ(command.GetLastModified(), Stamp());
-  EXPECT_EQ(command.GetTime(), HourLater());
-  EXPECT_EQ(command.GetConflictTime(), TwoHoursLater());
+  HoldsChangeOfContact(command);
   EXPECT_EQ(typeid(command.GetValue().Rep()), typeid(value.Rep()));
   EXPECT_EQ(command.GetValue().GetType(), value.GetType());
   EXPECT_EQ(command.GetValue().GetSortString(), value.GetSortString());

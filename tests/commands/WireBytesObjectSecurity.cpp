@@ -16,20 +16,6 @@ constexpr const char* kOwnerInFull = "01000000 010E0000 010E0000 09000000 36F23A
 
 CZulUser Owner() { return CZulUser(CZulOID::MakeOID(kLocal, kOwnerDID, Scope::User)); }
 
-/// The contact and the times.
-std::string Change(const std::string& then) {
-  return std::string(kContact) + kStamp + kHourLater + kTwoHoursLater + then;
-}
-
-void HoldsChange(const CZulObjectChangeCmdRep& command) {
-  EXPECT_EQ(command.GetLID(), kLocal);
-  EXPECT_EQ(command.GetDID(), kContactDID);
-  EXPECT_EQ(command.GetScope(), Scope::Contact);
-  EXPECT_EQ(command.GetLastModified(), Stamp());
-  EXPECT_EQ(command.GetTime(), HourLater());
-  EXPECT_EQ(command.GetConflictTime(), TwoHoursLater());
-}
-
 /// The time that the change got, another conflict time, and not stale.
 constexpr const char* kAnswer = "B7E22C48 EB07 01 C5980100 00 01 00";
 
@@ -47,11 +33,11 @@ const WireRows kObjectSecurity({
          [] {
            return CZulCmd(new CZulObjectSetACLCmdRep(Contact(), ReadingList(), HourLater(), Stamp(), TwoHoursLater()));
          },
-     .request = Change(kReadingList),
+     .request = ChangeOfContact(kReadingList),
      .requestHolds =
          [](const CZulCmdRep& read) {
            const auto& command = As<CZulObjectSetACLCmdRep>(read);
-           HoldsChange(command);
+           HoldsChangeOfContact(command);
            EXPECT_EQ(command.GetACL().Encode(), ReadingList().Encode());
            EXPECT_EQ(command.GetACL().GetOwner(), CZulUser(kLocal, kAdministratorDID));
          },
@@ -63,11 +49,11 @@ const WireRows kObjectSecurity({
          [] {
            return CZulCmd(new CZulObjectSetOwnerCmdRep(Contact(), Owner(), HourLater(), Stamp(), TwoHoursLater()));
          },
-     .request = Change(kOwnerInFull),
+     .request = ChangeOfContact(kOwnerInFull),
      .requestHolds =
          [](const CZulCmdRep& read) {
            const auto& command = As<CZulObjectSetOwnerCmdRep>(read);
-           HoldsChange(command);
+           HoldsChangeOfContact(command);
            EXPECT_EQ(command.GetOwner(), Owner());
          },
      .reply = kAnswer,
@@ -75,17 +61,8 @@ const WireRows kObjectSecurity({
     {.command = "CZulObjectSetTimestampCmdRep",
      .setUp = StoreContact,
      .made = [] { return CZulCmd(new CZulObjectSetTimestampCmdRep(Contact(), HourLater(), TwoHoursLater())); },
-     .request = Change(""),
-     .requestHolds =
-         [](const CZulCmdRep& read) {
-           const auto& command = As<CZulObjectSetTimestampCmdRep>(read);
-           EXPECT_EQ(command.GetLID(), kLocal);
-           EXPECT_EQ(command.GetDID(), kContactDID);
-           EXPECT_EQ(command.GetScope(), Scope::Contact);
-           EXPECT_EQ(command.GetLastModified(), Stamp());
-           EXPECT_EQ(command.GetTime(), HourLater());
-           EXPECT_EQ(command.GetConflictTime(), TwoHoursLater());
-         },
+     .request = ChangeOfContact(""),
+     .requestHolds = [](const CZulCmdRep& read) { HoldsChangeOfContact(As<CZulObjectSetTimestampCmdRep>(read)); },
      .reply = kTwoHoursLater,  // the time that the object got
      .replyHolds =
          [](const CZulCmdRep& read) { EXPECT_EQ(As<CZulObjectSetTimestampCmdRep>(read).GetTime(), TwoHoursLater()); }},
