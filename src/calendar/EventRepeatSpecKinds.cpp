@@ -9,6 +9,7 @@
 #include "calendar/EventRepeatSpecSend.h"
 #include "calendar/RepeatPresets.h"
 #include "calendar/RepeatText.h"
+#include "types/ValueRows.h"
 #include "values/OIDTemplates.h"
 
 using namespace zul;
@@ -71,6 +72,7 @@ void CZulIntervalEventRepeatSpec::SetInterval(int interval) const {
 }
 
 void CZulIntervalEventRepeatSpec::SetIntervalEndDate(const CZulDateTime& endDate) const {
+  RequireStorableDate(endDate);
   Change<CZulIntervalEventRepeatOIDRepAccessor>(*this, [&](CZulIntervalEventRepeatSpecRep& data, bool send) {
     if (send) return SendRepeatSetEndDate(*this, endDate);
     data.m_EndDate = endDate;

@@ -42,12 +42,7 @@ CZulDateTimeRange RangeOf(const CZulODBCValueRecord& row) {
   return {row.start, row.finish};
 }
 
-/// Raises InvalidDateTime for a date that an engine would store as another one. A time of day alone has no year.
-void RequireStoredYears(const CZulDateTime& time) {
-  if (time.IsNull() || time.Value().IsTimeOnly()) return;
-  const int year = time.GetGMT().GetYear();
-  if (year < kFirstYear || year > kLastYear) throw CZulException(Error::InvalidDateTime);
-}
+void RequireStoredYears(const CZulDateTime& time) { RequireStorableDate(time); }
 void RequireStoredYears(const CZulDateTimeRange& range) {
   if (range.IsNull()) return;
   RequireStoredYears(range.GetStart());
@@ -199,6 +194,13 @@ void RequireStorable(const CZulKeyword& keyword, Scope kind) {
 void RequireStorable(const CZulKeyword& keyword) {
   if (keyword.IsNull()) return;
   VisitValue(keyword.Rep(), [](Scope /*kind*/, const auto& value) { RequireStoredYears(value); });
+}
+
+// A time of day alone has no year.
+void RequireStorableDate(const CZulDateTime& time) {
+  if (time.IsNull() || time.Value().IsTimeOnly()) return;
+  const int year = time.GetGMT().GetYear();
+  if (year < kFirstYear || year > kLastYear) throw CZulException(Error::InvalidDateTime);
 }
 
 std::optional<CZulString> LongText(const CZulKeyword& keyword) {

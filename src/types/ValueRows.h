@@ -19,6 +19,8 @@ void RequireStorable(const CZulKeyword& keyword, Scope kind);
 /// Raises InvalidDateTime for a date, or an end of a range, whose year in GMT lies outside 1 to 5000: the engines would
 /// store another date.
 void RequireStorable(const CZulKeyword& keyword);
+/// The same for one date; NoDate and a time of day alone pass. Whatever else keeps a date in a row asks this first.
+void RequireStorableDate(const CZulDateTime& time);
 
 /// The whole text that a row keeps in LongStringValue, of a text or an amount of money that is long enough for that.
 std::optional<CZulString> LongText(const CZulKeyword& keyword);

@@ -17,6 +17,7 @@
 #include <zul/servers/CZulServer.h>
 
 #include "calendar/EventRepeatSpecRep.h"
+#include "commands/repeat/RepeatSetterCommands.h"
 #include "servers/SessionStore.h"
 #include "support/Dates.h"
 #include "support/ServerTest.h"
@@ -152,6 +153,32 @@ TEST_F(RepeatSpecs, RefuseWhatTheRowCannotHoldBeforeAnythingIsSent) {
     EXPECT_THAT(Plain(list.GetOccurrenceList()), testing::ElementsAre(1, 2));
     EXPECT_EQ(spec.GetPatternConstraints().size(), 3);
   });
+}
+
+TEST_F(RepeatSpecs, AnEndDateOutsideTheYearsOneToFiveThousandIsRefusedByTheHandleAndByTheServer) {
+  const auto [storedLID, storedDID] = InClient([] {
+    const CZulIntervalEventRepeatSpec spec(Tuesday(), At("2024-03-01 00:00"));
+    const CZulDateTime version = spec.GetLastModified();
+    const CZulDateTime late(5001, 1, 1, 0, 0, 0, /*local=*/false);
+    const CZulDateTime early(0, 12, 31, 0, 0, 0, /*local=*/false);
+    EXPECT_EQ(ErrorOf([&] { spec.SetIntervalEndDate(late); }), Error::InvalidDateTime);
+    EXPECT_EQ(ErrorOf([&] { CZulIntervalEventRepeatSpec(Tuesday(), early); }), Error::InvalidDateTime);
+    // A command that no handle looked at.
+    EXPECT_EQ(ErrorOf([&] { CZulIntervalEventRepeatSetEndDateCmdRep::Send(spec.GetLocationID(), spec, early); }),
+              Error::InvalidDateTime);
+    EXPECT_EQ(spec.GetIntervalEndDate(), At("2024-03-01 00:00"));
+    EXPECT_EQ(spec.GetLastModified(), version);
+    spec.SetIntervalEndDate(CZulDateTime(5000, 12, 31, 0, 0, 0, /*local=*/false));
+    return std::pair{spec.GetLocationID(), spec.GetDataID()};
+  });
+  RestartServer();
+  InClient(
+      [](LID lid, DID did) {
+        LogInAsAdministrator();
+        const CZulIntervalEventRepeatSpec spec(CZulEventRepeatSpec::FindEventRepeatSpec(lid, did, /*mustExist=*/true));
+        EXPECT_EQ(spec.GetIntervalEndDate().GetGMT().GetDateTimeSortString(), "50001231000000");
+      },
+      storedLID, storedDID);
 }
 
 TEST_F(RepeatSpecs, AHandleOfOneKindRefusesASpecificationOfAnother) {

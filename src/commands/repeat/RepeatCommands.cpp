@@ -17,6 +17,7 @@
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EventRepeatStatements.h"
 #include "servers/ServerTables.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -46,6 +47,14 @@ bool IsStored(LID lid, DID did) {
   CZulEventRepeatVerifyCmd verify(lid, did);
   verify.SendLocal();
   return verify->Exists();
+}
+
+/// The end date is the only date of the row that the specification chooses.
+void RequireStorableEndDate(const CZulOID& spec) {
+  const CZulEventRepeatOIDRepReadAccessor data(spec, /*fetch=*/false);
+  if (const auto* interval = dynamic_cast<const CZulIntervalEventRepeatSpecRep*>(&*data)) {
+    RequireStorableDate(interval->m_EndDate);
+  }
 }
 
 }  // namespace
@@ -85,6 +94,7 @@ bool CZulEventRepeatInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
     const DID did = m_Spec.GetDataID() != 0 ? m_Spec.GetDataID() : m_Spec.GetOriginalDataID();
     if (IsStored(m_Spec.GetLocationID(), did)) throw CZulException(Error::InvalidObject);
   }
+  RequireStorableEndDate(m_Spec);
   if (m_Timestamp == CZulDateTime::NoDate) m_Timestamp = CZulDateTime();
   return true;
 }

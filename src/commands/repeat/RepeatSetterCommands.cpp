@@ -13,6 +13,7 @@
 #include "commands/repeat/RepeatRows.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/EventRepeatStatements.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -181,6 +182,7 @@ void CZulEventRepeatSetPeriodCmdRep::WriteRow(CZulODBCConnection& database, cons
 
 void CZulIntervalEventRepeatSetEndDateCmdRep::Check(CZulEventRepeatSpecRep& data) const {
   Kind<CZulIntervalEventRepeatSpecRep>(data);
+  RequireStorableDate(m_Value);
 }
 
 // As in the row, the end date takes the place of the count.
@@ -298,6 +300,7 @@ void CZulSimpleEventRepeatUpdateCmdRep::KeepOnlyStorableData() const {
     const auto* simple = dynamic_cast<const CZulSimpleEventRepeatSpecRep*>(sent.GetRep());
     if (!simple) throw CZulException(Error::WrongDataType);
     CheckStoredPatterns(simple->m_Patterns);
+    RequireStorableDate(simple->m_EndDate);
   } catch (const CZulException&) {
     spec.GetOIDRep().SetData(m_Before.GetRep());
     spec.SetLastModified(m_LastModified);
