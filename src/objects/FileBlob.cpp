@@ -15,6 +15,7 @@
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
 #include "servers/CZulServerOIDRep.h"
+#include "types/ValueRows.h"
 #include "values/OIDTemplates.h"
 
 using namespace zul;
@@ -100,6 +101,11 @@ FileTimes TimesOf(const FileStatus& status) {
           CZulDateTime(static_cast<std::time_t>(status.accessed))};
 }
 
+/// A file system may hold times that no row does.
+void RequireStorableTimes(const FileTimes& times) {
+  for (const CZulDateTime& time : {times.created, times.modified, times.accessed}) RequireStorableDate(time);
+}
+
 }  // namespace
 
 CZulFileBlob::CZulFileBlob(const CZulServer& server, const CZulACL& acl)
@@ -161,6 +167,7 @@ void CZulFileBlob::TakeFile(const CZulString& file, const CZulString& name, cons
   const FileTimes times = timesOf ? FileTimes{timesOf->GetAttributes(), timesOf->GetCreateTime(),
                                               timesOf->GetLastModifiedTime(), timesOf->GetLastAccessTime()}
                                   : TimesOf(status);
+  RequireStorableTimes(times);
   const CZulString kept = CZulFileBlobRep::KeptName(name);
 
   if (IsTemporary()) {

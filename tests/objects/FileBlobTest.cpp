@@ -130,6 +130,15 @@ TEST_F(FileBlobs, OneByteMoreThanTheServerTakesIsRefusedAndChangesNothing) {
     EXPECT_EQ(ErrorOf([&] { CZulFileBlobDataSaveCmd(fields, CZulLogEntry()).Send(blob.GetLocationID()); }),
               Error::BlobTooLarge);
     EXPECT_EQ(blob.GetSize(), 10U);
+
+    // Nor times that no row holds; nothing changes.
+    ReplaceFile(eleven, "0123");
+    fields.lastModifiedTime = CZulDateTime(10000, 1, 1, 0, 0, 0, /*local=*/false);
+    EXPECT_EQ(ErrorOf([&] { CZulFileBlobDataSaveCmd(fields, CZulLogEntry()).Send(blob.GetLocationID()); }),
+              Error::InvalidDateTime);
+    EXPECT_EQ(blob.GetSize(), 10U);
+    EXPECT_NE(blob.GetLastModifiedTime(), fields.lastModifiedTime);
+    fields.lastModifiedTime = CZulDateTime::NoDate;
     RemoveFile(eleven);
 
     // Nor does it read a file elsewhere.

@@ -18,6 +18,7 @@
 #include "objects/MemoryBlobRep.h"
 #include "platform/File.h"
 #include "platform/TransferFiles.h"
+#include "types/ValueRows.h"
 
 using namespace zul;
 
@@ -205,6 +206,9 @@ CZulLogEntry CZulMemoryBlobDataSaveCmdRep::MakeLogEntry() const {
 bool CZulFileBlobSaveCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
   if (IsFromPeer()) m_Fields.save.checkRights = true;
+  for (const CZulDateTime& time : {m_Fields.createTime, m_Fields.lastModifiedTime, m_Fields.lastAccessTime}) {
+    RequireStorableDate(time);
+  }
   const std::string path = WithFileErrors([&] { return CheckTransferFile(m_Fields.tempFileName.ToUtf8()); });
   const auto blob = HeldBlob<CZulFileBlob>(m_Fields.lid, m_Fields.did, Scope::FileBlob);
   const FileCRC file = ComputeFileCRC(path);
