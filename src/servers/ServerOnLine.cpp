@@ -55,7 +55,8 @@ bool CZulServer::TestServerConnection() const {
 }
 
 void CZulServer::HandleBrokenConnection(const CZulConnectionException& exception) const {
-  if (GetScope() == Scope::ODBCServer) return;
+  // Our own stop breaks whatever still waits for another server, which tells nothing of that server.
+  if (GetScope() == Scope::ODBCServer || ServerIsGoingDown()) return;
   const CZulServerOIDRepWriteAccessor data(&Rep());
   // Without its server, which would then hold a reference to itself.
   Rep().m_ConnectionException = CZulConnectionException(exception.GetType(), NoServer, exception.GetOSErrorValue(),

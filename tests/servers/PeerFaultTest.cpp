@@ -110,5 +110,21 @@ TEST_F(PeerFaults, APeerThatStallsInMidReplyFailsTheCallerWithABrokenConnection)
   EXPECT_LT(std::chrono::steady_clock::now() - start, seconds(kStallSeconds + 20));
 }
 
+// A request that B leaves unanswered while A stops fails because of A, and tells nothing of B: B is on line at A's
+// next start.
+using PeerStops = RelayedPeerTest;
+
+TEST_F(PeerStops, AStopInTheMiddleOfARequestLeavesThePeerOnLine) {
+  m_Middleman.Spoil(Middleman::Reply::Stall, "Interrupted");
+  auto waiting = m_A.SpawnClient(
+      [](LID bergen) { return ErrorOf([&] { StoreOnBergen(bergen, "Interrupted"); }).has_value(); }, m_B.Lid());
+  WaitUntil([&] { return m_Middleman.HasSpoilt(); });
+  m_A.Stop();
+  static_cast<void>(waiting.Wait());
+  EXPECT_EQ(m_A.Query("select Online from ZULServers where LocationID = " + std::to_string(m_B.Lid())), Rows{"1"});
+  m_A.Start();
+  EXPECT_FALSE(m_A.InClient(IsOffLine, m_B.Lid()));
+}
+
 }  // namespace
 }  // namespace zul::test

@@ -61,6 +61,10 @@ TEST_F(Remote, AServerJoinedWhileOursRunsIsReadyAndIsSoAgainWhenItsDeletedRecord
         EXPECT_TRUE(CZulServer::FindServer(lid) == b);
       },
       m_B.Lid());
+  // The record that came back is stored as it was.
+  m_A.Stop();
+  m_A.Start();
+  EXPECT_EQ(m_A.InClient(Answerer, m_B.Lid()), m_B.Lid());
 }
 
 TEST_F(Remote, ACommandIsRelayedUnreadThroughAThirdServer) {
