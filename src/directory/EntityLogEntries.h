@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <type_traits>
-#include <variant>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulGroup.h>
@@ -13,7 +12,8 @@
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/LogHead.h"
 
-// The records that go with the changes to users and groups. Replaying one sends its command again.
+// The records that go with the changes to users and groups. Each names its command, and replaying one sends that
+// command again.
 
 class CZulEntitySetNameCmdRep;
 class CZulEntitySetRightsCmdRep;
@@ -21,6 +21,15 @@ class CZulEntitySetContactCmdRep;
 class CZulUserSetDefaultACLCmdRep;
 class CZulUserSetDefaultRemoteServerCmdRep;
 class CZulUserSetRemoteLoginAllowedCmdRep;
+class CZulGroupInsertCmdRep;
+class CZulGroupDeleteCmdRep;
+template <bool kAdd>
+class CZulGroupMemberCmdRepT;
+class CZulUserInsertCmdRep;
+class CZulUserPrepareForDeleteCmdRep;
+class CZulUserDeleteCmdRep;
+template <bool kAdd>
+class CZulUserProxyCmdRepT;
 
 namespace zul {
 
@@ -45,43 +54,29 @@ struct EntityHead : LogHead {
   void Fields(auto& wire) { wire(entity, op); }
 };
 
-/// The operation `kOperation` with its value, if it has one. Each kind of record specialises Replay.
-template <auto kOperation, class Value = std::monostate>
-struct EntityRecord {
-  using Head = EntityHead<decltype(kOperation)>;
-  static constexpr auto kOp = kOperation;
-
-  Value value{};
-
-  void Fields([[maybe_unused]] auto& wire) {
-    if constexpr (!std::is_empty_v<Value>) wire(value);
-  }
-  void Replay(const Head& head) const;
-};
-
-/// The record of a setter `Command`, which names it: replaying it sends the command again with the value
+/// The record of the user or group command `Command`: replaying it sends the command again
 /// (commands/entity/CZulEntityCmdRep.h).
 template <class Command>
-struct LoggedEntitySet;
+struct LoggedEntityChange;
 
-using LoggedAddUser = EntityRecord<GroupOp::AddUser, RecordedOID>;
-using LoggedRemoveUser = EntityRecord<GroupOp::RemoveUser, RecordedOID>;
-using LoggedGroupDelete = EntityRecord<GroupOp::Delete>;
-using LoggedGroupInsert = EntityRecord<GroupOp::Insert, CZulGroup>;
+using LoggedAddUser = LoggedEntityChange<CZulGroupMemberCmdRepT<true>>;
+using LoggedRemoveUser = LoggedEntityChange<CZulGroupMemberCmdRepT<false>>;
+using LoggedGroupDelete = LoggedEntityChange<CZulGroupDeleteCmdRep>;
+using LoggedGroupInsert = LoggedEntityChange<CZulGroupInsertCmdRep>;
 
-using LoggedAddProxy = EntityRecord<UserOp::AddProxy, RecordedOID>;
-using LoggedRemoveProxy = EntityRecord<UserOp::RemoveProxy, RecordedOID>;
-using LoggedPrepareForDelete = EntityRecord<UserOp::PrepareForDelete, DID>;
-using LoggedUserDelete = EntityRecord<UserOp::Delete>;
-using LoggedUserInsert = EntityRecord<UserOp::Insert, CZulUser>;
+using LoggedAddProxy = LoggedEntityChange<CZulUserProxyCmdRepT<true>>;
+using LoggedRemoveProxy = LoggedEntityChange<CZulUserProxyCmdRepT<false>>;
+using LoggedPrepareForDelete = LoggedEntityChange<CZulUserPrepareForDeleteCmdRep>;
+using LoggedUserDelete = LoggedEntityChange<CZulUserDeleteCmdRep>;
+using LoggedUserInsert = LoggedEntityChange<CZulUserInsertCmdRep>;
 
 }  // namespace zul
 
 /// The changes of names, rights and contacts, of users and groups alike.
 class CZulEntityLogEntryRep final
     : public CZulLogEntryRepT<
-          CZulEntityLogEntryRep, zul::EntityHead<zul::EntityOp>, zul::LoggedEntitySet<CZulEntitySetNameCmdRep>,
-          zul::LoggedEntitySet<CZulEntitySetRightsCmdRep>, zul::LoggedEntitySet<CZulEntitySetContactCmdRep>> {
+          CZulEntityLogEntryRep, zul::EntityHead<zul::EntityOp>, zul::LoggedEntityChange<CZulEntitySetNameCmdRep>,
+          zul::LoggedEntityChange<CZulEntitySetRightsCmdRep>, zul::LoggedEntityChange<CZulEntitySetContactCmdRep>> {
  public:
   static constexpr const char* kClassName = "CZulEntityLogEntryRep";
   ~CZulEntityLogEntryRep() override;
@@ -97,9 +92,9 @@ class CZulGroupLogEntryRep final
 
 class CZulUserLogEntryRep final
     : public CZulLogEntryRepT<
-          CZulUserLogEntryRep, zul::EntityHead<zul::UserOp>, zul::LoggedEntitySet<CZulUserSetDefaultACLCmdRep>,
-          zul::LoggedEntitySet<CZulUserSetDefaultRemoteServerCmdRep>,
-          zul::LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>, zul::LoggedAddProxy, zul::LoggedRemoveProxy,
+          CZulUserLogEntryRep, zul::EntityHead<zul::UserOp>, zul::LoggedEntityChange<CZulUserSetDefaultACLCmdRep>,
+          zul::LoggedEntityChange<CZulUserSetDefaultRemoteServerCmdRep>,
+          zul::LoggedEntityChange<CZulUserSetRemoteLoginAllowedCmdRep>, zul::LoggedAddProxy, zul::LoggedRemoveProxy,
           zul::LoggedPrepareForDelete, zul::LoggedUserDelete, zul::LoggedUserInsert> {
  public:
   static constexpr const char* kClassName = "CZulUserLogEntryRep";

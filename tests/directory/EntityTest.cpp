@@ -463,7 +463,7 @@ TEST_F(Entities, LoggedChangesReplayAsTheirCommands) {
     EXPECT_EQ(Names(sales.GetUsers()), (std::vector<std::string>{"Ben", "Ann Smith"}));
     CZulUserRemoveProxyCmdRep(ann, Named("Ben")).MakeLogEntry().Replay();
     EXPECT_TRUE(ann.GetProxies().empty());
-    EntityLogEntry(RecordedOID::Of(ann), LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>{false}).Replay();
+    EntityLogEntry(RecordedOID::Of(ann), LoggedEntityChange<CZulUserSetRemoteLoginAllowedCmdRep>{false}).Replay();
     EXPECT_FALSE(ann.GetRemoteLoginAllowed());
     CZulEntitySetNameCmdRep(sales, CZulString("Sales and Marketing")).MakeLogEntry().Replay();
     EXPECT_EQ(sales.GetName(), "Sales and Marketing");
@@ -485,7 +485,7 @@ TEST_F(Entities, EveryOtherKindOfLoggedChangeReplaysAsItsCommand) {
     EXPECT_EQ(Names(ben.GetProxies()), std::vector<std::string>{"Ann Smith"});
     CZulACL readable;
     readable.PermitRead(ben);
-    EntityLogEntry(RecordedOID::Of(ann), LoggedEntitySet<CZulUserSetDefaultACLCmdRep>{readable}).Replay();
+    EntityLogEntry(RecordedOID::Of(ann), LoggedEntityChange<CZulUserSetDefaultACLCmdRep>{readable}).Replay();
     EXPECT_EQ(ann.GetDefaultACL().GetAccess(ben, /*permit=*/true), CZulACE::Read);
 
     const CZulGroup staff(CZulOID(new CZulGroupOIDRep(local, Scope::Group, new CZulGroupRep("Staff", 0, {}))));

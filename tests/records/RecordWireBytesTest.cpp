@@ -34,6 +34,8 @@
 
 #include "calendar/RepeatLogEntries.h"
 #include "commands/entity/EntityCommands.h"
+#include "commands/entity/GroupCommands.h"
+#include "commands/entity/UserCommands.h"
 #include "commands/login/UserLoginCommands.h"
 #include "commands/object/KeywordCommands.h"
 #include "commands/repeat/RepeatCommands.h"
@@ -613,11 +615,11 @@ std::vector<Row> EntityRows() {
   const Kind& ofGroup = kGroups;
   const Kind& ofUser = kUsers;
   return {
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetNameCmdRep>{CZulString("Plan")}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntityChange<CZulEntitySetNameCmdRep>{CZulString("Plan")}); },
        EntityHead(kAnnEntity, "00000000") + Fields{kPlan}},
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetRightsCmdRep>{4095}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntityChange<CZulEntitySetRightsCmdRep>{4095}); },
        EntityHead(kAnnEntity, "01000000") + Fields{"FF0F0000"}},
-      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulEntitySetContactCmdRep>{kCard}); },
+      {ofEntity, [=] { return EntityLogEntry(ann, LoggedEntityChange<CZulEntitySetContactCmdRep>{kCard}); },
        EntityHead(kAnnEntity, "02000000") + Fields{"E9030000"}},
       {ofGroup, [=] { return EntityLogEntry(team, LoggedAddUser{ann}); },
        EntityHead(kTeamEntity, "03000000") + Fields{"01000000", "A10F0000", "09000000"}},
@@ -626,15 +628,15 @@ std::vector<Row> EntityRows() {
       {ofGroup, [=] { return EntityLogEntry(team, LoggedGroupDelete{}); }, EntityHead(kTeamEntity, "05000000")},
       {ofGroup, [=] { return EntityLogEntry(team, LoggedGroupInsert{CZulGroup(whole(kTeam, Scope::Group))}); },
        EntityHead(kTeamEntity, "06000000") + Fields{kWholeTeam}},
-      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetDefaultACLCmdRep>{acl}); },
+      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntityChange<CZulUserSetDefaultACLCmdRep>{acl}); },
        EntityHead(kAnnEntity, "00000000") + Fields{kOwnedList}},
       // The record of the server, LID 2 with the DID 7.
       {ofUser,
        [=] {
-         return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetDefaultRemoteServerCmdRep>{{kThere, 7}});
+         return EntityLogEntry(ann, LoggedEntityChange<CZulUserSetDefaultRemoteServerCmdRep>{{kThere, 7}});
        },
        EntityHead(kAnnEntity, "01000000") + Fields{"02000000", "07000000"}},
-      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntitySet<CZulUserSetRemoteLoginAllowedCmdRep>{true}); },
+      {ofUser, [=] { return EntityLogEntry(ann, LoggedEntityChange<CZulUserSetRemoteLoginAllowedCmdRep>{true}); },
        EntityHead(kAnnEntity, "02000000") + Fields{"01"}},
       {ofUser, [=] { return EntityLogEntry(ann, LoggedAddProxy{administrator}); },
        EntityHead(kAnnEntity, "03000000") + Fields{"01000000", "25000000", "09000000"}},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <type_traits>
+#include <variant>
 
 #include <zul/directory/CZulGroup.h>
 #include <zul/servers/CZulServer.h>
@@ -30,6 +31,11 @@ class CZulEntityCmdRep : public CZulCmdRep {
             .afterQueue = false,
             .rebuiltLogged = rebuiltLogged};
   }
+
+  /// What the record of a change holds besides the entity; a command that records a value names its type, and where
+  /// its constructor takes something else, gives it through a static `FromRecord(value)`.
+  using RecordValue = std::monostate;
+  static const auto& FromRecord(const auto& value) { return value; }
 
   CZulEntityCmdRep() = default;
   /// With NoDate for `timestamp`, the entity's new time of modification, the executing server reads its own clock.
@@ -71,6 +77,12 @@ class CZulEntityCmdRep : public CZulCmdRep {
   void RequireAdministrator(zul::Error refusal) const;
   void RequireSelfOrAdministrator(zul::Error refusal) const;
 
+  /// The log entry of the change `Command`, whose record holds `value`, if the command records one.
+  template <class Command>
+  CZulLogEntry Recorded(const auto&... value) const {
+    return zul::EntityLogEntry(m_Target, zul::LoggedEntityChange<Command>{value...});
+  }
+
   /// Runs a zul::EntityUpdate on the entity's row.
   template <class Statement>
   void Store(CZulODBCConnection& database, const auto&... values) const {
@@ -110,15 +122,12 @@ class CZulEntitySetCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
       : CZulCmdRepT<Derived, CZulEntityCmdRep>(entity, timestamp), m_Value(value) {}
 
   const Value& GetValue() const { return m_Value; }
-  static const Value& FromRecord(const Value& value) { return value; }
 
   void Request(auto& wire) { wire(this->m_Target, this->m_Timestamp, m_Value); }
 
   void Execute(CZulODBCConnection& database) override { this->template Store<Statement>(database, m_Value); }
 
-  CZulLogEntry MakeLogEntry() const override {
-    return zul::EntityLogEntry(this->m_Target, zul::LoggedEntitySet<Derived>{m_Value});
-  }
+  CZulLogEntry MakeLogEntry() const override { return this->template Recorded<Derived>(m_Value); }
 
  protected:
   void Mirror() override { CZulCmdT<Derived>(this->Entity(), m_Value, this->m_Timestamp).SendLocal(); }
@@ -128,18 +137,33 @@ class CZulEntitySetCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
 
 namespace zul {
 
-/// `Command` names the entity by its `Handle`, and takes the record's value through its `FromRecord`.
+/// `Command` declares its `kOp`, names the entity by its `Handle`, and has the `RecordValue` of CZulEntityCmdRep or
+/// its own. Replaying the record sends the command again, made from the entity alone where the record holds no value,
+/// from the entity carried whole where the value is one, and otherwise from the entity and what `FromRecord` makes of
+/// the value.
 template <class Command>
-struct LoggedEntitySet {
+struct LoggedEntityChange {
   using Head = EntityHead<std::remove_const_t<decltype(Command::kOp)>>;
+  using Value = typename Command::RecordValue;
   static constexpr auto kOp = Command::kOp;
 
-  typename Command::RecordValue value{};
+  Value value{};
 
-  void Fields(auto& wire) { wire(value); }
-  void Replay(const Head& head) const {
-    CZulCmdT<Command>(typename Command::Handle(head.entity.MakeOID()), Command::FromRecord(value))
-        .Send(head.destination);
+  void Fields([[maybe_unused]] auto& wire) {
+    if constexpr (!std::is_empty_v<Value>) wire(value);
+  }
+  void Replay(const Head& head) const { Replayed(head.entity).Send(head.destination); }
+
+ private:
+  CZulCmdT<Command> Replayed(const RecordedOID& entity) const {
+    using Handle = typename Command::Handle;
+    if constexpr (std::is_empty_v<Value>) {
+      return CZulCmdT<Command>(Handle(entity.MakeOID()));
+    } else if constexpr (std::is_same_v<Value, Handle>) {
+      return CZulCmdT<Command>(value);
+    } else {
+      return CZulCmdT<Command>(Handle(entity.MakeOID()), Command::FromRecord(value));
+    }
   }
 };
 

@@ -92,9 +92,7 @@ void CZulGroupInsertCmdRep::Learn() {
   m_Group.SetLastModified(m_Timestamp);
 }
 
-CZulLogEntry CZulGroupInsertCmdRep::MakeLogEntry() const {
-  return EntityLogEntry(m_Target, LoggedGroupInsert{m_Group});
-}
+CZulLogEntry CZulGroupInsertCmdRep::MakeLogEntry() const { return Recorded<CZulGroupInsertCmdRep>(m_Group); }
 
 CZulGroupReplaceCmdRep::CZulGroupReplaceCmdRep(const CZulGroup& group, const CZulDateTime& timestamp)
     : CZulCmdRepT(group, timestamp), m_Group(group) {}
@@ -178,7 +176,7 @@ void CZulGroupDeleteCmdRep::Propagate() {
 
 void CZulGroupDeleteCmdRep::Mirror() { CZulGroupDeleteCmd(Group()).SendLocal(); }
 
-CZulLogEntry CZulGroupDeleteCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedGroupDelete{}); }
+CZulLogEntry CZulGroupDeleteCmdRep::MakeLogEntry() const { return Recorded<CZulGroupDeleteCmdRep>(); }
 
 template <bool kAdd>
 CZulGroupMemberCmdRepT<kAdd>::CZulGroupMemberCmdRepT(const CZulGroup& group, const CZulUser& user)
@@ -230,11 +228,7 @@ void CZulGroupMemberCmdRepT<kAdd>::Mirror() {
 
 template <bool kAdd>
 CZulLogEntry CZulGroupMemberCmdRepT<kAdd>::MakeLogEntry() const {
-  if constexpr (kAdd) {
-    return EntityLogEntry(this->m_Target, LoggedAddUser{m_User});
-  } else {
-    return EntityLogEntry(this->m_Target, LoggedRemoveUser{m_User});
-  }
+  return this->template Recorded<CZulGroupMemberCmdRepT>(m_User);
 }
 
 template class CZulGroupMemberCmdRepT<true>;

@@ -11,6 +11,9 @@
 class CZulGroupInsertCmdRep final : public CZulCmdRepT<CZulGroupInsertCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulGroupInsertCmdRep");
+  static constexpr auto kOp = zul::GroupOp::Insert;
+  using Handle = CZulGroup;
+  using RecordValue = CZulGroup;
 
   CZulGroupInsertCmdRep() = default;
   explicit CZulGroupInsertCmdRep(const CZulGroup& group, const CZulDateTime& timestamp = CZulDateTime::NoDate);
@@ -96,6 +99,8 @@ using CZulGroupFetchCmd = CZulCmdT<CZulGroupFetchCmdRep>;
 class CZulGroupDeleteCmdRep final : public CZulCmdRepT<CZulGroupDeleteCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulGroupDeleteCmdRep");
+  static constexpr auto kOp = zul::GroupOp::Delete;
+  using Handle = CZulGroup;
 
   using CZulCmdRepT::CZulCmdRepT;
 
@@ -120,9 +125,14 @@ class CZulGroupMemberCmdRepT final : public CZulCmdRepT<CZulGroupMemberCmdRepT<k
  public:
   static constexpr zul::CommandTraits kTraits =
       CZulEntityCmdRep::ChangeTraits(kAdd ? "CZulGroupAddUserCmdRep" : "CZulGroupRemoveUserCmdRep");
+  static constexpr auto kOp = kAdd ? zul::GroupOp::AddUser : zul::GroupOp::RemoveUser;
+  using Handle = CZulGroup;
+  using RecordValue = zul::RecordedOID;
 
   CZulGroupMemberCmdRepT() = default;
   CZulGroupMemberCmdRepT(const CZulGroup& group, const CZulUser& user);
+
+  static CZulUser FromRecord(const zul::RecordedOID& user) { return CZulUser(user.MakeOID()); }
 
   const zul::RecordedOID& Member() const { return m_User; }
 

@@ -122,7 +122,7 @@ void CZulUserInsertCmdRep::Learn() {
   m_User.SetLastModified(m_Timestamp);
 }
 
-CZulLogEntry CZulUserInsertCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedUserInsert{m_User}); }
+CZulLogEntry CZulUserInsertCmdRep::MakeLogEntry() const { return Recorded<CZulUserInsertCmdRep>(m_User); }
 
 CZulUserReplaceCmdRep::CZulUserReplaceCmdRep(const CZulUser& user, const CZulDateTime& timestamp)
     : CZulCmdRepT(user, timestamp), m_User(user) {}
@@ -240,7 +240,7 @@ void CZulUserPrepareForDeleteCmdRep::Mirror() {
 }
 
 CZulLogEntry CZulUserPrepareForDeleteCmdRep::MakeLogEntry() const {
-  return EntityLogEntry(m_Target, LoggedPrepareForDelete{m_Successor});
+  return Recorded<CZulUserPrepareForDeleteCmdRep>(m_Successor);
 }
 
 void CZulUserDeleteCmdRep::Check() const { RequireAdministrator(Error::CannotDeleteEntity); }
@@ -274,7 +274,7 @@ void CZulUserDeleteCmdRep::Propagate() {
 
 void CZulUserDeleteCmdRep::Mirror() { CZulUserDeleteCmd(Stored(m_Target)).SendLocal(); }
 
-CZulLogEntry CZulUserDeleteCmdRep::MakeLogEntry() const { return EntityLogEntry(m_Target, LoggedUserDelete{}); }
+CZulLogEntry CZulUserDeleteCmdRep::MakeLogEntry() const { return Recorded<CZulUserDeleteCmdRep>(); }
 
 template <bool kAdd>
 CZulUserProxyCmdRepT<kAdd>::CZulUserProxyCmdRepT(const CZulUser& user, const CZulUser& proxy,
@@ -327,11 +327,7 @@ void CZulUserProxyCmdRepT<kAdd>::Mirror() {
 
 template <bool kAdd>
 CZulLogEntry CZulUserProxyCmdRepT<kAdd>::MakeLogEntry() const {
-  if constexpr (kAdd) {
-    return EntityLogEntry(this->m_Target, LoggedAddProxy{m_Proxy});
-  } else {
-    return EntityLogEntry(this->m_Target, LoggedRemoveProxy{m_Proxy});
-  }
+  return this->template Recorded<CZulUserProxyCmdRepT>(m_Proxy);
 }
 
 template class CZulUserProxyCmdRepT<true>;

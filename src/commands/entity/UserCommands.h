@@ -26,6 +26,9 @@ struct UserNumbers {
 class CZulUserInsertCmdRep final : public CZulCmdRepT<CZulUserInsertCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserInsertCmdRep");
+  static constexpr auto kOp = zul::UserOp::Insert;
+  using Handle = CZulUser;
+  using RecordValue = CZulUser;
 
   CZulUserInsertCmdRep() = default;
   explicit CZulUserInsertCmdRep(const CZulUser& user, const CZulDateTime& timestamp = CZulDateTime::NoDate);
@@ -114,6 +117,10 @@ using CZulUserFetchCmd = CZulCmdT<CZulUserFetchCmdRep>;
 class CZulUserPrepareForDeleteCmdRep final : public CZulCmdRepT<CZulUserPrepareForDeleteCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserPrepareForDeleteCmdRep");
+  static constexpr auto kOp = zul::UserOp::PrepareForDelete;
+  using Handle = CZulUser;
+  /// The successor's DID.
+  using RecordValue = zul::DID;
 
   CZulUserPrepareForDeleteCmdRep() = default;
   CZulUserPrepareForDeleteCmdRep(const CZulUser& user, zul::DID successor,
@@ -142,6 +149,8 @@ using CZulUserPrepareForDeleteCmd = CZulCmdT<CZulUserPrepareForDeleteCmdRep>;
 class CZulUserDeleteCmdRep final : public CZulCmdRepT<CZulUserDeleteCmdRep, CZulEntityCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = ChangeTraits("CZulUserDeleteCmdRep");
+  static constexpr auto kOp = zul::UserOp::Delete;
+  using Handle = CZulUser;
 
   using CZulCmdRepT::CZulCmdRepT;
 
@@ -170,10 +179,15 @@ class CZulUserProxyCmdRepT final : public CZulCmdRepT<CZulUserProxyCmdRepT<kAdd>
  public:
   static constexpr zul::CommandTraits kTraits = CZulEntityCmdRep::ChangeTraits(
       kAdd ? "CZulUserAddProxyCmdRep" : "CZulUserRemoveProxyCmdRep", /*rebuiltLogged=*/true);
+  static constexpr auto kOp = kAdd ? zul::UserOp::AddProxy : zul::UserOp::RemoveProxy;
+  using Handle = CZulUser;
+  using RecordValue = zul::RecordedOID;
 
   CZulUserProxyCmdRepT() = default;
   CZulUserProxyCmdRepT(const CZulUser& user, const CZulUser& proxy,
                        const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  static CZulUser FromRecord(const zul::RecordedOID& proxy) { return CZulUser(proxy.MakeOID()); }
 
   const zul::RecordedOID& Proxy() const { return m_Proxy; }
 

@@ -87,7 +87,6 @@ class CZulUserSettingCmdRepT : public CZulCmdRepT<Derived, CZulEntityCmdRep> {
       : CZulCmdRepT<Derived, CZulEntityCmdRep>(user, timestamp), m_Value(value) {}
 
   const Value& GetValue() const { return m_Value; }
-  static const Value& FromRecord(const Value& value) { return value; }
 
   void Request(auto& wire) { wire(zul::UserNumbers{this->m_Target}, this->m_Timestamp, m_Value); }
 
