@@ -142,7 +142,7 @@ class Server {
   void ShutDown() {
     m_Sweeper.Stop();
     m_Slots.StopRegistration();
-    // Whatever waits for another server now fails as if that server were down.
+    // Whatever waits for another server now fails with a broken connection, which takes that server off line no more.
     CZulRemoteServerConnection::InterruptAll();
     m_Peers.Close();
     TellListeners();
