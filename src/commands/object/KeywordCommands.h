@@ -386,3 +386,6 @@ struct QueuedObjectValueChange : ObjectValueRecord<Command::kOp, typename Comman
 };
 
 }  // namespace zul
+
+// The commands of the other records, which an entry needs whole wherever one of these commands is used.
+#include "commands/object/ObjectRecords.h"
