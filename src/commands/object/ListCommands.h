@@ -103,19 +103,15 @@ class CZulObjectListChangeCmdRepT : public CZulCmdRepT<Derived, CZulObjectListCh
   CZulLogEntry Logged(zul::LID destination, const List& list) const {
     zul::LoggedObjectListChange<Derived> record{};
     record.value = list;
-    record.lastModified = this->m_LastModified;
-    record.conflictTime = this->m_ConflictTime;
-    record.time = this->m_Time;
+    this->FillLoggedTimes(record);
     return CZulObjectLogEntryRep::Logged(this->HeadFor(destination, zul::LocalFlag::Normal), record);
   }
 
   /// The record of the change's rows, for the command cache of `destination`: `list` is the object's whole new list.
   CZulLogEntry Queued(zul::LID destination, const List& list) const {
-    const CZulObject object = this->Object();
     zul::QueuedObjectListChange<Derived> record{};
     record.value = list;
-    record.lastModified = object.GetLastModified(/*fetch=*/true);
-    record.conflictTime = object.GetConflictTime();
+    this->FillQueuedTimes(record);
     return CZulObjectLogEntryRep::Queued(this->HeadFor(destination, this->m_LocalFlag), record);
   }
   /// That of the queue's writer's command, which has the whole new list.

@@ -56,20 +56,16 @@ class CZulObjectProtectionCmdRepT : public CZulCmdRepT<Derived, CZulObjectProtec
   CZulLogEntry Logged(zul::LID destination) const {
     zul::LoggedObjectProtection<Derived> record{};
     record.value = Self().Recorded(/*logged=*/true);
-    record.lastModified = this->m_LastModified;
-    record.time = this->m_Time;
-    record.conflictTime = this->m_ConflictTime;
+    this->FillLoggedTimes(record);
     return CZulObjectLogEntryRep::Logged(this->HeadFor(destination, zul::ObjectHead::kLoggedMode), record);
   }
 
   /// The record of the change's row, for the command cache of `destination`.
   CZulLogEntry Queued(zul::LID destination) const {
-    const CZulObject object = this->Object();
     zul::QueuedObjectProtection<Derived> record{};
     record.value = Self().Recorded(/*logged=*/false);
-    record.lastModified = object.GetLastModified(/*fetch=*/true);
+    this->FillQueuedTimes(record);
     record.time = this->m_Time;
-    record.conflictTime = object.GetConflictTime();
     return CZulObjectLogEntryRep::Queued(this->HeadFor(destination, zul::ObjectHead::kQueuedMode), record);
   }
 
