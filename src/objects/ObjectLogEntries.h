@@ -30,6 +30,10 @@ class CZulObjectAddKeywordCmdRep;
 class CZulObjectRemoveKeywordCmdRep;
 class CZulObjectRemoveKeywordsCmdRep;
 class CZulObjectReplaceKeywordCmdRep;
+class CZulObjectSetACLCmdRep;
+class CZulObjectSetOwnerCmdRep;
+class CZulObjectSetAttributesCmdRep;
+class CZulObjectSetKeywordsCmdRep;
 
 namespace zul {
 
@@ -93,19 +97,6 @@ struct ObjectHead : LogHead {
   Locality InsertLocality() const { return static_cast<Locality>(mode); }
 };
 
-/// A new access list or owner, with the object's times and the change's own between them.
-template <ObjectOp kOperation, class Value>
-struct ObjectSecurityRecord {
-  static constexpr ObjectOp kOp = kOperation;
-
-  Value value{};
-  CZulDateTime lastModified;
-  CZulDateTime time;
-  CZulDateTime conflictTime;
-
-  void Fields(auto& wire) { wire(value, lastModified, time, conflictTime); }
-};
-
 /// A value or a list of them. The logged form also has the time of the change, after the object's times.
 template <ObjectOp kOperation, class Value>
 struct ObjectValueRecord {
@@ -116,203 +107,76 @@ struct ObjectValueRecord {
   CZulDateTime conflictTime;
 };
 
-template <ObjectOp kOperation, class Value>
-struct LoggedObjectSecurity : ObjectSecurityRecord<kOperation, Value> {
-  void Replay(const ObjectHead& head) const;
-};
+// The records of each family of changes are templates over their command, and those of a single command are its own;
+// each is declared beside its command (commands/object/). The logged record sends the change again, the queued one
+// writes its rows.
 
-template <ObjectOp kOperation, class Value>
-struct QueuedObjectSecurity : ObjectSecurityRecord<kOperation, Value> {
-  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
-};
-
-template <ObjectOp kOperation, class Value>
-struct LoggedObjectValue : ObjectValueRecord<kOperation, Value> {
-  CZulDateTime time;
-
-  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime, time); }
-  void Replay(const ObjectHead& head) const;
-};
-
-template <ObjectOp kOperation, class Value>
-struct QueuedObjectValue : ObjectValueRecord<kOperation, Value> {
-  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime); }
-  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
-};
-
-/// An operation that needs nothing but the object's identifiers.
-template <ObjectOp kOperation>
-struct LoggedObjectBare {
-  static constexpr ObjectOp kOp = kOperation;
-
-  void Fields(auto& /*wire*/) {}
-  void Replay(const ObjectHead& head) const;
-};
-
-template <ObjectOp kOperation>
-struct QueuedObjectBare {
-  static constexpr ObjectOp kOp = kOperation;
-
-  void Fields(auto& /*wire*/) {}
-  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
-};
-
-using LoggedObjectSetACL = LoggedObjectSecurity<ObjectOp::SetACL, CZulACL>;
-using LoggedObjectSetOwner = LoggedObjectSecurity<ObjectOp::SetOwner, OIDKey>;
-using LoggedObjectSetAttributes = LoggedObjectValue<ObjectOp::SetAttributes, CZulAttributeList>;
-using LoggedObjectSetKeywords = LoggedObjectValue<ObjectOp::SetKeywords, CZulKeywordList>;
-using LoggedObjectDelete = LoggedObjectBare<ObjectOp::Delete>;
-
-/// The records of a change of one value, which the command `Command` makes, and which name it: the logged one sends
-/// the change again, the queued one writes its rows (commands/object/KeywordCommands.h).
+/// A change of one value (KeywordCommands.h).
 template <class Command>
 struct LoggedObjectValueChange;
 template <class Command>
 struct QueuedObjectValueChange;
+/// A new access list or owner (SecurityCommands.h).
+template <class Command>
+struct LoggedObjectProtection;
+template <class Command>
+struct QueuedObjectProtection;
+/// A whole new list of categories or values (ListCommands.h).
+template <class Command>
+struct LoggedObjectListChange;
+template <class Command>
+struct QueuedObjectListChange;
 
-/// The object in its full form, so that the insert can be repeated from nothing. It is read as a detached copy: the
-/// object here has had the changes that were logged after it, and reading the log must not undo them.
-struct LoggedObjectInsert {
-  static constexpr ObjectOp kOp = ObjectOp::Insert;
-
-  CZulObject object;
-
-  void Fields(auto& wire) { wire(AsCopy(object)); }
-  void Replay(const ObjectHead& head) const;
-};
-
-using QueuedObjectSetACL = QueuedObjectSecurity<ObjectOp::SetACL, CZulACL>;
-using QueuedObjectSetOwner = QueuedObjectSecurity<ObjectOp::SetOwner, OIDKey>;
-using QueuedObjectSetAttributes = QueuedObjectValue<ObjectOp::SetAttributes, CZulAttributeList>;
-using QueuedObjectSetKeywords = QueuedObjectValue<ObjectOp::SetKeywords, CZulKeywordList>;
-using QueuedObjectDeleteLocal = QueuedObjectBare<ObjectOp::DeleteLocal>;
-using QueuedObjectRemoveConflict = QueuedObjectBare<ObjectOp::RemoveConflict>;
-using QueuedObjectDelete = QueuedObjectBare<ObjectOp::Delete>;
-
-/// The user who stamps the object, its last change as it was known, and the two new times.
-struct QueuedObjectSetTimestamp {
-  static constexpr ObjectOp kOp = ObjectOp::SetTimestamp;
-
-  RecordedOID user{};
-  CZulDateTime lastModified;
-  CZulDateTime modified;
-  CZulDateTime conflictTime;
-
-  void Fields(auto& wire) { wire(user, lastModified, modified, conflictTime); }
-  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
-};
-
-struct QueuedObjectSetConflict {
-  static constexpr ObjectOp kOp = ObjectOp::SetConflict;
-
-  int32_t first = 0;
-  int32_t second = 0;
-
-  void Fields(auto& wire) { wire(first, second); }
-  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
-};
-
-/// A detached copy of the object and what its insert command has split off it.
-struct QueuedObjectInsert {
-  static constexpr ObjectOp kOp = ObjectOp::Insert;
-
-  CZulObject object;
-  CZulDateTime timestamp;
-  CZulDateTime conflictTime;
-  DID modifier = 0;
-  CZulKeywordList firstKeywords;
-  CZulKeywordList secondKeywords;
-  CZulAttributeList firstAttributes;
-  CZulAttributeList secondAttributes;
-
-  void Fields(auto& wire) {
-    wire(AsCopy(object), timestamp, conflictTime, modifier, firstKeywords, secondKeywords, firstAttributes,
-         secondAttributes);
-  }
-  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
-};
+struct QueuedObjectSetTimestamp;
+struct QueuedObjectSetConflict;
+struct QueuedObjectRemoveConflict;
+struct LoggedObjectDelete;
+struct QueuedObjectDelete;
+struct QueuedObjectDeleteLocal;
+struct LoggedObjectInsert;
+struct QueuedObjectInsert;
 
 }  // namespace zul
 
 class CZulObjectLogEntryRep final
-    : public CZulLogEntryRepT<
-          CZulObjectLogEntryRep, zul::ObjectHead, zul::LoggedObjectSetACL, zul::LoggedObjectSetOwner,
-          zul::LoggedObjectSetAttributes, zul::LoggedObjectValueChange<CZulObjectAddAttributeCmdRep>,
-          zul::LoggedObjectValueChange<CZulObjectRemoveAttributeCmdRep>, zul::LoggedObjectSetKeywords,
-          zul::LoggedObjectValueChange<CZulObjectAddKeywordCmdRep>,
-          zul::LoggedObjectValueChange<CZulObjectRemoveKeywordCmdRep>,
-          zul::LoggedObjectValueChange<CZulObjectRemoveKeywordsCmdRep>,
-          zul::LoggedObjectValueChange<CZulObjectReplaceKeywordCmdRep>, zul::LoggedObjectDelete,
-          zul::LoggedObjectInsert, zul::QueuedObjectSetACL, zul::QueuedObjectSetOwner, zul::QueuedObjectSetTimestamp,
-          zul::QueuedObjectSetAttributes, zul::QueuedObjectValueChange<CZulObjectAddAttributeCmdRep>,
-          zul::QueuedObjectValueChange<CZulObjectRemoveAttributeCmdRep>, zul::QueuedObjectSetKeywords,
-          zul::QueuedObjectValueChange<CZulObjectAddKeywordCmdRep>,
-          zul::QueuedObjectValueChange<CZulObjectRemoveKeywordCmdRep>,
-          zul::QueuedObjectValueChange<CZulObjectRemoveKeywordsCmdRep>,
-          zul::QueuedObjectValueChange<CZulObjectReplaceKeywordCmdRep>, zul::QueuedObjectDeleteLocal,
-          zul::QueuedObjectSetConflict, zul::QueuedObjectRemoveConflict, zul::QueuedObjectDelete,
-          zul::QueuedObjectInsert> {
+    : public CZulLogEntryRepT<CZulObjectLogEntryRep, zul::ObjectHead,
+                              zul::LoggedObjectProtection<CZulObjectSetACLCmdRep>,
+                              zul::LoggedObjectProtection<CZulObjectSetOwnerCmdRep>,
+                              zul::LoggedObjectListChange<CZulObjectSetAttributesCmdRep>,
+                              zul::LoggedObjectValueChange<CZulObjectAddAttributeCmdRep>,
+                              zul::LoggedObjectValueChange<CZulObjectRemoveAttributeCmdRep>,
+                              zul::LoggedObjectListChange<CZulObjectSetKeywordsCmdRep>,
+                              zul::LoggedObjectValueChange<CZulObjectAddKeywordCmdRep>,
+                              zul::LoggedObjectValueChange<CZulObjectRemoveKeywordCmdRep>,
+                              zul::LoggedObjectValueChange<CZulObjectRemoveKeywordsCmdRep>,
+                              zul::LoggedObjectValueChange<CZulObjectReplaceKeywordCmdRep>, zul::LoggedObjectDelete,
+                              zul::LoggedObjectInsert, zul::QueuedObjectProtection<CZulObjectSetACLCmdRep>,
+                              zul::QueuedObjectProtection<CZulObjectSetOwnerCmdRep>, zul::QueuedObjectSetTimestamp,
+                              zul::QueuedObjectListChange<CZulObjectSetAttributesCmdRep>,
+                              zul::QueuedObjectValueChange<CZulObjectAddAttributeCmdRep>,
+                              zul::QueuedObjectValueChange<CZulObjectRemoveAttributeCmdRep>,
+                              zul::QueuedObjectListChange<CZulObjectSetKeywordsCmdRep>,
+                              zul::QueuedObjectValueChange<CZulObjectAddKeywordCmdRep>,
+                              zul::QueuedObjectValueChange<CZulObjectRemoveKeywordCmdRep>,
+                              zul::QueuedObjectValueChange<CZulObjectRemoveKeywordsCmdRep>,
+                              zul::QueuedObjectValueChange<CZulObjectReplaceKeywordCmdRep>,
+                              zul::QueuedObjectDeleteLocal, zul::QueuedObjectSetConflict,
+                              zul::QueuedObjectRemoveConflict, zul::QueuedObjectDelete, zul::QueuedObjectInsert> {
  public:
   static constexpr const char* kClassName = "CZulObjectLogEntryRep";
   ~CZulObjectLogEntryRep() override;
 };
 
-/// The records of changes to objects, made by the commands that carry them. `destination` is the server that the
-/// change is for. A record keeps the object's last change and conflict time as this process knows them: the logged
-/// forms read them from the object, and the queued forms of value, list and protection changes look it up by its
+/// A record of a change to an object, as the command log and the queue hold it. The commands make them
+/// (commands/object/), each for the server `destination` that its change is for. A record keeps the object's last
+/// change and conflict time as this process knows them: the logged forms read them from the object, or keep those
+/// that the command read of it, and the queued forms of value, list and protection changes look it up by its
 /// identifiers, so that an object that this process does not know raises InvalidObject. The other queued forms look
 /// nothing up. Either form may run twice after a crash, to the same end; what the rows become is the command's.
 class CZulObjectLogEntry : public CZulLogEntry {
  public:
   CZulObjectLogEntry() = default;
   explicit CZulObjectLogEntry(const CZulLogEntry& entry);
-
-  // Logged. A change for a server that is off line; replaying it sends the change there. A `destination` of 0 is the
-  // object's server.
-
-  static CZulObjectLogEntry MakeSetACL(zul::LID destination, const CZulObject& object, const CZulACL& acl,
-                                       const CZulDateTime& time);
-  static CZulObjectLogEntry MakeSetOwner(zul::LID destination, const CZulObject& object, const CZulUser& owner,
-                                         const CZulDateTime& time);
-  static CZulObjectLogEntry MakeSetAttributes(zul::LID destination, const CZulObject& object,
-                                              const CZulAttributeList& attributes, const CZulDateTime& time,
-                                              int32_t mode);
-  static CZulObjectLogEntry MakeSetKeywords(zul::LID destination, const CZulObject& object,
-                                            const CZulKeywordList& keywords, const CZulDateTime& time, int32_t mode);
-  static CZulObjectLogEntry MakeDelete(zul::LID destination, const CZulObject& object);
-  /// By its key: a handle of an object that was deleted here names none any longer.
-  static CZulObjectLogEntry MakeDelete(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
-  /// `value` is that of the insert command.
-  static CZulObjectLogEntry MakeInsert(zul::LID destination, const CZulObject& object, int32_t value);
-
-  // Queued. A change to our database, which the queue's writer makes.
-
-  static CZulObjectLogEntry MakeSetACLRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                              const CZulACL& acl, const CZulDateTime& time);
-  static CZulObjectLogEntry MakeSetOwnerRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                const CZulUser& owner, const CZulDateTime& time);
-  /// The user stamps the object as modified and, unless NoDate, in conflict from that time.
-  static CZulObjectLogEntry MakeSetTimestampRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                    const CZulUser& user, const CZulDateTime& modified,
-                                                    const CZulDateTime& conflictTime);
-  static CZulObjectLogEntry MakeSetAttributesRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                     const CZulAttributeList& attributes, int32_t mode);
-  static CZulObjectLogEntry MakeSetKeywordsRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope,
-                                                   const CZulKeywordList& keywords, int32_t mode);
-  static CZulObjectLogEntry MakeDeleteLocalRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
-  /// These two look nothing up, and are headed with the users on the local server.
-  static CZulObjectLogEntry MakeSetConflictRequest(zul::LID destination, zul::LID lid, zul::DID did, int32_t first,
-                                                   int32_t second);
-  static CZulObjectLogEntry MakeRemoveConflictRequest(zul::LID destination, zul::LID lid, zul::DID did);
-  static CZulObjectLogEntry MakeDeleteRequest(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
-  /// `modifier` is the DID of the user who last changed the object.
-  static CZulObjectLogEntry MakeInsertRequest(zul::LID destination, const CZulObject& object,
-                                              const CZulKeywordList& firstKeywords,
-                                              const CZulKeywordList& secondKeywords,
-                                              const CZulAttributeList& firstAttributes,
-                                              const CZulAttributeList& secondAttributes, int32_t value,
-                                              const CZulDateTime& timestamp, const CZulDateTime& conflictTime,
-                                              zul::DID modifier);
 
  protected:
   bool CanHold(const CZulRep& rep) const override;

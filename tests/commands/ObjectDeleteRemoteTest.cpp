@@ -11,6 +11,7 @@
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/DeleteCommands.h"
 #include "objects/ObjectLogEntries.h"
 #include "servers/Journal.h"
 #include "support/PeerServers.h"
@@ -148,8 +149,8 @@ TEST_F(ObjectDeleteRemote, SentAgainFromItsRecordEndsTheSameAsOnce) {
   m_A.InClient(
       [](LID lid, DID did) {
         LogInAsIngrid(lid);
-        const CZulLogEntry entry =
-            CZulObjectLogEntry::MakeDelete(lid, CZulObject::FindObject(lid, did, /*mustExist=*/true));
+        const CZulObject object = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+        const CZulLogEntry entry = CZulObjectDeleteCmdRep::Logged(lid, lid, did, object.GetScope());
         entry.Replay();
         entry.Replay();
       },

@@ -9,7 +9,9 @@
 #include <zul/types/CZulAttribute.h>
 #include <zul/types/Keywords.h>
 
+#include "commands/object/DeleteCommands.h"
 #include "commands/object/KeywordCommands.h"
+#include "commands/object/SecurityCommands.h"
 #include "database/DatabaseTest.h"
 #include "objects/ObjectLogEntries.h"
 #include "support/Bytes.h"
@@ -42,14 +44,14 @@ class ObjectLog : public ServerTest {};
 TEST_F(ObjectLog, RecordsOfIdentifiersAloneAreTheirHeadWithTheLocalServersUsers) {
   InClient([] {
     const AsAdministrator administrator;
-    const std::pair<CZulObjectLogEntry, std::string> rows[] = {
-        {CZulObjectLogEntry::MakeDeleteRequest(kAnnex, kAnnex, kCard, Scope::Contact),
+    const std::pair<CZulLogEntry, std::string> rows[] = {
+        {CZulObjectDeleteCmdRep::Queued(kAnnex, kAnnex, kCard, Scope::Contact),
          "07000000" + HeadUsers(kNobody) + "0E000000 01 00000000 07000000 E9030000 0F000000"},
-        {CZulObjectLogEntry::MakeDeleteLocalRequest(1, kAnnex, kCard, Scope::Event),
+        {CZulObjectDeleteLocalCmdRep::Queued(1, kAnnex, kCard, Scope::Event),
          "01000000" + HeadUsers(kNobody) + "0B000000 01 00000000 07000000 E9030000 10000000"},
-        {CZulObjectLogEntry::MakeRemoveConflictRequest(1, kAnnex, kCard),
+        {CZulObjectRemoveConflictCmdRep::Queued(1, kAnnex, kCard),
          "01000000" + HeadUsers(kAdministrator) + "0D000000 01 00000000 07000000 E9030000 00000000"},
-        {CZulObjectLogEntry::MakeSetConflictRequest(1, kAnnex, kCard, 2, 0),
+        {CZulObjectSetConflictCmdRep::Queued(1, kAnnex, kCard, 2, 0),
          "01000000" + HeadUsers(kAdministrator) + "0C000000 01 00000000 07000000 E9030000 00000000 02000000 00000000"},
     };
     for (const auto& [entry, hex] : rows) EXPECT_EQ(Record(entry), Hex(Bytes(hex)));
@@ -71,10 +73,12 @@ TEST_F(ObjectLog, EachRecordKeepsItsOwnOrderOfTimes) {
     head.did = kCard;
     head.scope = Scope::Object;
     const std::pair<CZulLogEntry, std::string> rows[] = {
-        {CZulObjectLogEntryRep::Logged(head, LoggedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
+        {CZulObjectLogEntryRep::Logged(
+             head, LoggedObjectProtection<CZulObjectSetOwnerCmdRep>{{{kAnnex, 37}, March(1), March(2), March(3)}}),
          "01000000 00 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
              MarchBytes(3)},
-        {CZulObjectLogEntryRep::Queued(head, QueuedObjectSetOwner{{{kAnnex, 37}, March(1), March(2), March(3)}}),
+        {CZulObjectLogEntryRep::Queued(
+             head, QueuedObjectProtection<CZulObjectSetOwnerCmdRep>{{{kAnnex, 37}, March(1), March(2), March(3)}}),
          "01000000 01 00000000 07000000 E9030000 01000000 07000000 25000000" + MarchBytes(1) + MarchBytes(2) +
              MarchBytes(3)},
         {CZulObjectLogEntryRep::Logged(

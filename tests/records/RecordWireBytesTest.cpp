@@ -37,7 +37,11 @@
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/UserCommands.h"
 #include "commands/login/UserLoginCommands.h"
+#include "commands/object/DeleteCommands.h"
+#include "commands/object/InsertCommands.h"
 #include "commands/object/KeywordCommands.h"
+#include "commands/object/ListCommands.h"
+#include "commands/object/SecurityCommands.h"
 #include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
 #include "directory/EntityLogEntries.h"
@@ -256,7 +260,6 @@ std::vector<Row> ObjectRows() {
   priorities.push_back(priority);
   CZulAttributeList quickContacts;
   quickContacts.push_back(quickContact);
-  using Entry = CZulObjectLogEntry;
   const Kind& kind = kObjects;
   const auto logged = [](const char* op, const char* mode) {
     return ObjectHead(kToThere, op, kLogged, mode, kCardObject);
@@ -264,14 +267,23 @@ std::vector<Row> ObjectRows() {
   const auto queued = [](const char* op, const char* mode) {
     return ObjectHead(kToHere, op, kQueued, mode, kCardObject);
   };
+  // The logged records of lists are made whole here, with the card's times: their command heads them as a normal
+  // change, and these carry the flag of a conflict copy.
+  const auto loggedHead = [](int32_t mode) {
+    return zul::ObjectHead::For(kThere, kHere, kHere, kCard, Scope::Object, mode);
+  };
   // The logged records of values have the time of the change after the object's times; those of protection have it
   // between them.
   return {
-      {kind, [=] { return Entry::MakeSetACL(kThere, card, acl, March(2)); },
+      {kind, [=] { return CZulObjectSetACLCmd(card, acl, March(2))->Logged(kThere); },
        logged("00000000", "01000000") + Fields{kOwnedList, MarchBytes(1), MarchBytes(2), MarchBytes(3)}},
-      {kind, [=] { return Entry::MakeSetOwner(kThere, card, administrator, March(2)); },
+      {kind, [=] { return CZulObjectSetOwnerCmd(card, administrator, March(2))->Logged(kThere); },
        logged("01000000", "01000000") + Fields{"01000000", "25000000", MarchBytes(1), MarchBytes(2), MarchBytes(3)}},
-      {kind, [=] { return Entry::MakeSetAttributes(kThere, card, quickContacts, March(2), 2); },
+      {kind,
+       [=] {
+         return CZulObjectLogEntryRep::Logged(loggedHead(2), LoggedObjectListChange<CZulObjectSetAttributesCmdRep>{
+                                                                 {quickContacts, March(1), March(3)}, March(2)});
+       },
        logged("03000000", "02000000") + Fields{kQuickContacts} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind,
        [=] { return CZulObjectAddAttributeCmd(card, quickContact, LocalFlag::Conflict, March(2))->Logged(kThere); },
@@ -279,7 +291,11 @@ std::vector<Row> ObjectRows() {
       {kind,
        [=] { return CZulObjectRemoveAttributeCmd(card, quickContact, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("05000000", "02000000") + Fields{kQuickContact} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeSetKeywords(kThere, card, priorities, March(2), 2); },
+      {kind,
+       [=] {
+         return CZulObjectLogEntryRep::Logged(loggedHead(2), LoggedObjectListChange<CZulObjectSetKeywordsCmdRep>{
+                                                                 {priorities, March(1), March(3)}, March(2)});
+       },
        logged("06000000", "02000000") + Fields{kPriorities} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind, [=] { return CZulObjectAddKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("07000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
@@ -289,23 +305,29 @@ std::vector<Row> ObjectRows() {
        logged("09000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
       {kind, [=] { return CZulObjectReplaceKeywordCmd(card, priority, LocalFlag::Conflict, March(2))->Logged(kThere); },
        logged("0A000000", "02000000") + Fields{kPriority} + ObjectTimes() + Fields{MarchBytes(2)}},
-      {kind, [=] { return Entry::MakeDelete(kThere, card); }, logged("0E000000", "01000000")},
+      {kind, [=] { return CZulObjectDeleteCmdRep::Logged(kThere, kHere, kCard, Scope::Object); },
+       logged("0E000000", "01000000")},
       // The mode of an insert is the insert's value.
-      {kind, [=] { return Entry::MakeInsert(kThere, note, 1); },
+      {kind, [=] { return CZulObjectInsertCmdRep::Logged(kThere, note, Locality::Local); },
        ObjectHead(kToThere, "0F000000", kLogged, "01000000", kNoteObject) + Fields{kWholeNote}},
 
-      {kind, [=] { return Entry::MakeSetACLRequest(kHere, kHere, kCard, Scope::Object, acl, March(2)); },
+      {kind, [=] { return CZulObjectSetACLCmd(kHere, kCard, Scope::Object, acl, March(2))->Queued(kHere); },
        queued("00000000", "00000000") + Fields{kOwnedList, MarchBytes(1), MarchBytes(2), MarchBytes(3)}},
-      {kind, [=] { return Entry::MakeSetOwnerRequest(kHere, kHere, kCard, Scope::Object, administrator, March(2)); },
+      {kind, [=] { return CZulObjectSetOwnerCmd(card, administrator, March(2))->Queued(kHere); },
        queued("01000000", "00000000") + Fields{"01000000", "25000000", MarchBytes(1), MarchBytes(2), MarchBytes(3)}},
       // The user by reference, the last change as it was known, the new last change and the new conflict time.
       {kind,
        [=] {
-         return Entry::MakeSetTimestampRequest(kHere, kHere, kCard, Scope::Object, administrator, March(4), March(5));
+         return CZulObjectSetTimestampCmdRep::Queued(kHere, kHere, kCard, Scope::Object, administrator, March(4),
+                                                     March(5));
        },
        queued("02000000", "00000000") +
            Fields{"01000000", "25000000", "09000000", MarchBytes(1), MarchBytes(4), MarchBytes(5)}},
-      {kind, [=] { return Entry::MakeSetAttributesRequest(kHere, kHere, kCard, Scope::Object, quickContacts, 1); },
+      {kind,
+       [=] {
+         return CZulObjectSetAttributesCmd(kHere, kCard, Scope::Object, quickContacts, LocalFlag::Normal)
+             ->Queued(kHere);
+       },
        queued("03000000", "01000000") + Fields{kQuickContacts} + ObjectTimes()},
       {kind,
        [=] {
@@ -318,7 +340,10 @@ std::vector<Row> ObjectRows() {
              ->Queued(kHere);
        },
        queued("05000000", "01000000") + Fields{kQuickContact} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeSetKeywordsRequest(kHere, kHere, kCard, Scope::Object, priorities, 1); },
+      {kind,
+       [=] {
+         return CZulObjectSetKeywordsCmd(kHere, kCard, Scope::Object, priorities, LocalFlag::Normal)->Queued(kHere);
+       },
        queued("06000000", "01000000") + Fields{kPriorities} + ObjectTimes()},
       {kind,
        [=] { return CZulObjectAddKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere); },
@@ -338,20 +363,21 @@ std::vector<Row> ObjectRows() {
          return CZulObjectReplaceKeywordCmd(kHere, kCard, Scope::Object, priority, LocalFlag::Normal)->Queued(kHere);
        },
        queued("0A000000", "01000000") + Fields{kPriority} + ObjectTimes()},
-      {kind, [=] { return Entry::MakeDeleteLocalRequest(kHere, kHere, kCard, Scope::Object); },
+      {kind, [=] { return CZulObjectDeleteLocalCmdRep::Queued(kHere, kHere, kCard, Scope::Object); },
        queued("0B000000", "00000000")},
       // The records of the conflict table name the object without its scope.
-      {kind, [=] { return Entry::MakeSetConflictRequest(kHere, kHere, kCard, 2, 0); },
+      {kind, [=] { return CZulObjectSetConflictCmdRep::Queued(kHere, kHere, kCard, 2, 0); },
        ObjectHead(kToHere, "0C000000", kQueued, "00000000", kCardInConflictTable) + Fields{"02000000", "00000000"}},
-      {kind, [=] { return Entry::MakeRemoveConflictRequest(kHere, kHere, kCard); },
+      {kind, [=] { return CZulObjectRemoveConflictCmdRep::Queued(kHere, kHere, kCard); },
        ObjectHead(kToHere, "0D000000", kQueued, "00000000", kCardInConflictTable)},
-      {kind, [=] { return Entry::MakeDeleteRequest(kHere, kHere, kCard, Scope::Object); },
+      {kind, [=] { return CZulObjectDeleteCmdRep::Queued(kHere, kHere, kCard, Scope::Object); },
        queued("0E000000", "00000000")},
       // A streamed copy, the time stamp, the conflict time, the modifier's DID, two keyword and two attribute lists.
       {kind,
        [=] {
-         return Entry::MakeInsertRequest(kHere, note, priorities, CZulKeywordList(), quickContacts, CZulAttributeList(),
-                                         1, March(2), CZulDateTime::NoDate, kAdministrator);
+         return CZulObjectInsertCmdRep::Queued(kHere, note, priorities, CZulKeywordList(), quickContacts,
+                                               CZulAttributeList(), Locality::Local, March(2), CZulDateTime::NoDate,
+                                               kAdministrator);
        },
        ObjectHead(kToHere, "0F000000", kQueued, "01000000", kNoteObject) + Fields{kWholeNote, MarchBytes(2), "00000000",
                                                                                   "25000000", kPriorities, kNoKeywords,

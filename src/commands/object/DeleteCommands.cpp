@@ -16,7 +16,6 @@
 #include "database/statements/ObjectStatements.h"
 #include "database/statements/ValueStatements.h"
 #include "objects/CZulObjectRep.h"
-#include "objects/ObjectLogEntries.h"
 
 using namespace zul;
 
@@ -73,8 +72,7 @@ bool CZulObjectDeleteCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
 }
 
 bool CZulObjectDeleteCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulObjectLogEntry::MakeDeleteRequest(GetDestinationLID(), m_LID, m_DID, m_Scope));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID(), m_LID, m_DID, m_Scope));
   return true;
 }
 
@@ -116,8 +114,27 @@ bool CZulObjectDeleteCmdRep::AfterExecute(bool done, bool firstHop, bool direct)
 }
 
 // Made before the command knows where it goes, which is the object's server.
-CZulLogEntry CZulObjectDeleteCmdRep::MakeLogEntry() const {
-  return CZulObjectLogEntry::MakeDelete(m_LID, m_LID, m_DID, m_Scope);
+CZulLogEntry CZulObjectDeleteCmdRep::MakeLogEntry() const { return Logged(m_LID, m_LID, m_DID, m_Scope); }
+
+CZulLogEntry CZulObjectDeleteCmdRep::Logged(LID destination, LID lid, DID did, Scope scope) {
+  return CZulObjectLogEntryRep::Logged(
+      ObjectHead::For(destination != 0 ? destination : lid, lid, lid, did, scope, ObjectHead::kLoggedMode),
+      LoggedObjectDelete{});
+}
+
+CZulLogEntry CZulObjectDeleteCmdRep::Queued(LID destination, LID lid, DID did, Scope scope) {
+  return CZulObjectLogEntryRep::Queued(ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::kQueuedMode),
+                                       QueuedObjectDelete{});
+}
+
+// By the recorded key: our copy was deleted when the delete was logged, and while a handle of it lives on, a handle
+// made from the key is that one, which names no object.
+void zul::LoggedObjectDelete::Replay(const ObjectHead& head) const {
+  CZulObjectDeleteCmd(head.lid, head.did, head.scope).Send(head.destination);
+}
+
+void zul::QueuedObjectDelete::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectDeleteCmd(head.lid, head.did, head.scope).RunOn(database);
 }
 
 CZulObjectDeleteLocalCmdRep::CZulObjectDeleteLocalCmdRep(const CZulOID& object)
@@ -127,9 +144,17 @@ CZulObjectDeleteLocalCmdRep::CZulObjectDeleteLocalCmdRep(LID lid, DID did, Scope
     : m_LID(lid), m_DID(did), m_Scope(scope) {}
 
 bool CZulObjectDeleteLocalCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulObjectLogEntry::MakeDeleteLocalRequest(GetDestinationLID(), m_LID, m_DID, m_Scope));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID(), m_LID, m_DID, m_Scope));
   return true;
+}
+
+CZulLogEntry CZulObjectDeleteLocalCmdRep::Queued(LID destination, LID lid, DID did, Scope scope) {
+  return CZulObjectLogEntryRep::Queued(ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::kQueuedMode),
+                                       QueuedObjectDeleteLocal{});
+}
+
+void zul::QueuedObjectDeleteLocal::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectDeleteLocalCmd(head.lid, head.did, head.scope).RunOn(database);
 }
 
 void CZulObjectDeleteLocalCmdRep::Execute(CZulODBCConnection& database) {

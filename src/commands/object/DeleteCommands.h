@@ -6,6 +6,7 @@
 #include "commands/CZulCmdRepT.h"
 #include "database/CZulODBCConnection.h"
 #include "database/Records.h"
+#include "objects/ObjectLogEntries.h"
 
 // The commands that remove objects or their value rows. The two that take an object away go through the queue: where
 // the object's server is reached, the change is cached and the in-memory copy and its indexes follow at once; the rows
@@ -39,6 +40,11 @@ class CZulObjectDeleteCmdRep final : public CZulCmdRepT<CZulObjectDeleteCmdRep> 
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
   CZulLogEntry MakeLogEntry() const override;
 
+  /// The records of a delete, by the object's key: a handle of an object that was deleted here names none any longer.
+  /// A logged `destination` of 0 is the object's server. Neither looks anything up.
+  static CZulLogEntry Logged(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
+
  private:
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;
@@ -65,6 +71,9 @@ class CZulObjectDeleteLocalCmdRep final : public CZulCmdRepT<CZulObjectDeleteLoc
   bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+  /// The record for the command cache of `destination`. It looks nothing up.
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope);
 
  private:
   zul::LID m_LID = 0;
@@ -163,3 +172,33 @@ class CZulObjectDeleteAllValuesCmdRep final : public CZulCmdRepT<CZulObjectDelet
   bool m_Conflicts = false;
 };
 using CZulObjectDeleteAllValuesCmd = CZulCmdT<CZulObjectDeleteAllValuesCmdRep>;
+
+namespace zul {
+
+// The records of the two commands that take an object away need nothing but its identifiers.
+
+struct LoggedObjectDelete {
+  static constexpr ObjectOp kOp = ObjectOp::Delete;
+
+  void Fields(auto& /*wire*/) {}
+  void Replay(const ObjectHead& head) const;
+};
+
+struct QueuedObjectDelete {
+  static constexpr ObjectOp kOp = ObjectOp::Delete;
+
+  void Fields(auto& /*wire*/) {}
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+struct QueuedObjectDeleteLocal {
+  static constexpr ObjectOp kOp = ObjectOp::DeleteLocal;
+
+  void Fields(auto& /*wire*/) {}
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+}  // namespace zul
+
+// The commands of the other records, which an entry needs whole wherever one of these commands is used.
+#include "commands/object/ObjectRecords.h"

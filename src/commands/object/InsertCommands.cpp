@@ -19,7 +19,6 @@
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ObjectStatements.h"
 #include "objects/CZulObjectRep.h"
-#include "objects/ObjectLogEntries.h"
 #include "types/ValueRows.h"
 
 using namespace zul;
@@ -183,7 +182,7 @@ CZulObjectInsertCmdRep::CZulObjectInsertCmdRep(const CZulObject& object, const C
 }
 
 CZulLogEntry CZulObjectInsertCmdRep::MakeLogEntry() const {
-  return CZulObjectLogEntry::MakeInsert(m_Object.GetLocationID(), m_Object, static_cast<int32_t>(m_Locality));
+  return Logged(m_Object.GetLocationID(), m_Object, m_Locality);
 }
 
 void CZulObjectInsertCmdRep::Log() {
@@ -319,11 +318,49 @@ bool CZulObjectInsertCmdRep::QueueRequest() {
     TakeValues(*data);
   }
   FileValues();
-  const CZulObjectLogEntry entry = CZulObjectLogEntry::MakeInsertRequest(
-      GetDestinationLID(), m_Object, m_LocalKeywords, m_OwnKeywords, m_LocalAttributes, m_OwnAttributes,
-      static_cast<int32_t>(m_Locality), m_Timestamp, m_ConflictTime, m_LastModifier);
+  const CZulLogEntry entry = Queued(GetDestinationLID(), m_Object, m_LocalKeywords, m_OwnKeywords, m_LocalAttributes,
+                                    m_OwnAttributes, m_Locality, m_Timestamp, m_ConflictTime, m_LastModifier);
   CZulServer::FindServer(m_Object.GetLocationID()).CacheCommand(entry);
   return true;
+}
+
+namespace {
+
+/// A command that makes its record before it is sent does not know its destination yet: that is the object's server.
+ObjectHead InsertHead(LID destination, const CZulObject& object, Locality locality) {
+  const LID lid = object.GetLocationID();
+  return ObjectHead::For(destination != 0 ? destination : lid, lid, lid, object.GetDataID(), object.GetScope(),
+                         ObjectHead::ModeOf(locality));
+}
+
+}  // namespace
+
+CZulLogEntry CZulObjectInsertCmdRep::Logged(LID destination, const CZulObject& object, Locality locality) {
+  return CZulObjectLogEntryRep::Logged(InsertHead(destination, object, locality), LoggedObjectInsert{object});
+}
+
+CZulLogEntry CZulObjectInsertCmdRep::Queued(LID destination, const CZulObject& object,
+                                            const CZulKeywordList& firstKeywords, const CZulKeywordList& secondKeywords,
+                                            const CZulAttributeList& firstAttributes,
+                                            const CZulAttributeList& secondAttributes, Locality locality,
+                                            const CZulDateTime& timestamp, const CZulDateTime& conflictTime,
+                                            DID modifier) {
+  return CZulObjectLogEntryRep::Queued(InsertHead(destination, object, locality),
+                                       QueuedObjectInsert{object, timestamp, conflictTime, modifier, firstKeywords,
+                                                          secondKeywords, firstAttributes, secondAttributes});
+}
+
+// Our copy was made when the insert was logged, and has what followed it.
+void zul::LoggedObjectInsert::Replay(const ObjectHead& head) const {
+  CZulObjectInsertCmd(object, head.InsertLocality(), object.GetLastModified(/*fetch=*/false))
+      .WithoutRecursion()
+      .Send(head.destination);
+}
+
+void zul::QueuedObjectInsert::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectInsertCmd(object, firstKeywords, secondKeywords, firstAttributes, secondAttributes, head.InsertLocality(),
+                      timestamp, conflictTime, modifier)
+      .RunOn(database);
 }
 
 CZulODBCObjectRecord CZulObjectInsertCmdRep::ObjectRow() const {

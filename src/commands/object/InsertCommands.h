@@ -8,6 +8,7 @@
 
 #include "commands/CZulCmdRepT.h"
 #include "database/Records.h"
+#include "objects/ObjectLogEntries.h"
 #include "values/OIDWire.h"
 
 class CZulObjectRep;
@@ -84,6 +85,15 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
   /// The record is made once the object has its DID, so that its server stores it under the DID of our copy.
   void Log() override;
 
+  /// The records of an insert, whose mode is `locality`; a `destination` of 0 is the object's server. The logged one
+  /// holds the object whole; the queued one also what the command has split off it, and `modifier`, the DID of the
+  /// user who last changed the object. Neither looks anything up.
+  static CZulLogEntry Logged(zul::LID destination, const CZulObject& object, zul::Locality locality);
+  static CZulLogEntry Queued(zul::LID destination, const CZulObject& object, const CZulKeywordList& firstKeywords,
+                             const CZulKeywordList& secondKeywords, const CZulAttributeList& firstAttributes,
+                             const CZulAttributeList& secondAttributes, zul::Locality locality,
+                             const CZulDateTime& timestamp, const CZulDateTime& conflictTime, zul::DID modifier);
+
  private:
   void SendObject(CZulStream& stream) const;
   void TakeConflictTime();
@@ -136,3 +146,41 @@ class CZulObjectInsertValueCmdRep final : public CZulCmdRepT<CZulObjectInsertVal
   CZulKeyword m_Keyword;
 };
 using CZulObjectInsertValueCmd = CZulCmdT<CZulObjectInsertValueCmdRep>;
+
+namespace zul {
+
+/// The object in its full form, so that the insert can be repeated from nothing. It is read as a detached copy: the
+/// object here has had the changes that were logged after it, and reading the log must not undo them.
+struct LoggedObjectInsert {
+  static constexpr ObjectOp kOp = ObjectOp::Insert;
+
+  CZulObject object;
+
+  void Fields(auto& wire) { wire(AsCopy(object)); }
+  void Replay(const ObjectHead& head) const;
+};
+
+/// A detached copy of the object and what its insert command has split off it.
+struct QueuedObjectInsert {
+  static constexpr ObjectOp kOp = ObjectOp::Insert;
+
+  CZulObject object;
+  CZulDateTime timestamp;
+  CZulDateTime conflictTime;
+  DID modifier = 0;
+  CZulKeywordList firstKeywords;
+  CZulKeywordList secondKeywords;
+  CZulAttributeList firstAttributes;
+  CZulAttributeList secondAttributes;
+
+  void Fields(auto& wire) {
+    wire(AsCopy(object), timestamp, conflictTime, modifier, firstKeywords, secondKeywords, firstAttributes,
+         secondAttributes);
+  }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+}  // namespace zul
+
+// The commands of the other records, which an entry needs whole wherever one of these commands is used.
+#include "commands/object/ObjectRecords.h"

@@ -20,7 +20,6 @@
 #include "database/statements/ValueStatements.h"
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
-#include "objects/ObjectLogEntries.h"
 #include "types/ValueRows.h"
 
 using namespace zul;

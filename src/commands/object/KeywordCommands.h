@@ -96,6 +96,20 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
 
   void ObjectFields(auto& wire) { wire(m_LID, m_DID, m_Scope, m_LastModified, m_Time, m_ConflictTime); }
 
+  /// The times of a logged record: those that the change was made against, and the one that it got here.
+  void FillLoggedTimes(auto& record) const {
+    record.lastModified = m_LastModified;
+    record.time = m_Time;
+    record.conflictTime = m_ConflictTime;
+  }
+  /// The times of a queued record: the object's as this process knows them. Raises InvalidObject when the process does
+  /// not know the object.
+  void FillQueuedTimes(auto& record) const {
+    const CZulObject object = Object();
+    record.lastModified = object.GetLastModified(/*fetch=*/true);
+    record.conflictTime = object.GetConflictTime();
+  }
+
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;
   zul::Scope m_Scope = zul::Scope::NoScope;
@@ -206,19 +220,15 @@ class CZulObjectValueChangeCmdRepT : public CZulCmdRepT<Derived, CZulObjectValue
   CZulLogEntry Logged(zul::LID destination) const {
     zul::LoggedObjectValueChange<Derived> record{};
     record.value = this->m_Value;
-    record.lastModified = this->m_LastModified;
-    record.conflictTime = this->m_ConflictTime;
-    record.time = this->m_Time;
+    this->FillLoggedTimes(record);
     return CZulObjectLogEntryRep::Logged(this->HeadFor(destination), record);
   }
 
   /// The record of the change's rows, for the command cache of `destination`.
   CZulLogEntry Queued(zul::LID destination) const {
-    const CZulObject object = this->Object();
     zul::QueuedObjectValueChange<Derived> record{};
     record.value = this->m_Value;
-    record.lastModified = object.GetLastModified(/*fetch=*/true);
-    record.conflictTime = object.GetConflictTime();
+    this->FillQueuedTimes(record);
     return CZulObjectLogEntryRep::Queued(this->HeadFor(destination), record);
   }
 
@@ -386,3 +396,6 @@ struct QueuedObjectValueChange : ObjectValueRecord<Command::kOp, typename Comman
 };
 
 }  // namespace zul
+
+// The commands of the other records, which an entry needs whole wherever one of these commands is used.
+#include "commands/object/ObjectRecords.h"

@@ -17,7 +17,6 @@
 #include "database/statements/ValueStatements.h"
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
-#include "objects/ObjectLogEntries.h"
 #include "types/ValueRows.h"
 
 using namespace zul;
@@ -324,56 +323,10 @@ void CZulObjectListChangeCmdRep<List>::Log() {
   CZulServer::FindServer(GetDestinationLID()).AddEntry(Logged(list));
 }
 
+template <class List>
+ObjectHead CZulObjectListChangeCmdRep<List>::HeadFor(LID destination, LocalFlag flag) const {
+  return ObjectHead::For(destination, m_LID, m_LID, m_DID, m_Scope, ObjectHead::ModeOf(flag));
+}
+
 template class CZulObjectListChangeCmdRep<CZulAttributeList>;
 template class CZulObjectListChangeCmdRep<CZulKeywordList>;
-
-namespace {
-
-template <class Record>
-CZulLogEntry LoggedList(LID destination, const CZulObjectChangeCmdRep& command, LID lid, DID did, Scope scope,
-                        const auto& list, const CZulDateTime& lastModified, const CZulDateTime& conflictTime,
-                        const CZulDateTime& time) {
-  const ObjectHead head = ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::ModeOf(LocalFlag::Normal));
-  Record record{};
-  record.value = list;
-  record.lastModified = lastModified;
-  record.conflictTime = conflictTime;
-  record.time = time;
-  static_cast<void>(command);
-  return CZulObjectLogEntryRep::Logged(head, record);
-}
-
-}  // namespace
-
-// Categories.
-
-CZulLogEntry CZulObjectSetAttributesCmdRep::Queued(const CZulAttributeList& list) const {
-  return CZulObjectLogEntry::MakeSetAttributesRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, list,
-                                                      static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectSetAttributesCmdRep::Logged(const CZulAttributeList& list) const {
-  return LoggedList<LoggedObjectSetAttributes>(GetDestinationLID(), *this, m_LID, m_DID, m_Scope, list, m_LastModified,
-                                               m_ConflictTime, m_Time);
-}
-
-void CZulObjectSetAttributesCmdRep::Mirror(const CZulObject& object, const CZulAttributeList& list,
-                                           LocalFlag flag) const {
-  CZulObjectSetAttributesCmd(object, list, flag, m_Time).SendLocal();
-}
-
-// Values.
-
-CZulLogEntry CZulObjectSetKeywordsCmdRep::Queued(const CZulKeywordList& list) const {
-  return CZulObjectLogEntry::MakeSetKeywordsRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, list,
-                                                    static_cast<int32_t>(m_LocalFlag));
-}
-
-CZulLogEntry CZulObjectSetKeywordsCmdRep::Logged(const CZulKeywordList& list) const {
-  return LoggedList<LoggedObjectSetKeywords>(GetDestinationLID(), *this, m_LID, m_DID, m_Scope, list, m_LastModified,
-                                             m_ConflictTime, m_Time);
-}
-
-void CZulObjectSetKeywordsCmdRep::Mirror(const CZulObject& object, const CZulKeywordList& list, LocalFlag flag) const {
-  CZulObjectSetKeywordsCmd(object, list, flag, m_Time).SendLocal();
-}

@@ -50,9 +50,12 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
   void Log() final;
 
  protected:
+  /// The records of the change whose whole new list is `list`, for its own destination.
   virtual CZulLogEntry Queued(const List& list) const = 0;
   virtual CZulLogEntry Logged(const List& list) const = 0;
   virtual void Mirror(const CZulObject& object, const List& list, zul::LocalFlag flag) const = 0;
+  /// The head of the change's records, for the server `destination`.
+  zul::ObjectHead HeadFor(zul::LID destination, zul::LocalFlag flag) const;
 
  private:
   /// Splits the differences between `from` and `to` by the servers of their types. A third server raises
@@ -79,34 +82,94 @@ class CZulObjectListChangeCmdRep : public CZulObjectChangeCmdRep {
 extern template class CZulObjectListChangeCmdRep<CZulAttributeList>;
 extern template class CZulObjectListChangeCmdRep<CZulKeywordList>;
 
+/// One change of a whole list: `Derived` adds its traits; this makes its two records and the command again for the
+/// local copy.
+///
+/// The logged record holds the whole list and the times that the change was made against, and the time that it got
+/// here; it is headed as a normal change. The queued one holds the object's whole new list and the object's times as
+/// this process knows them, and raises InvalidObject when the process does not know the object.
+template <class Derived, zul::ObjectOp kOperation, class List>
+class CZulObjectListChangeCmdRepT : public CZulCmdRepT<Derived, CZulObjectListChangeCmdRep<List>> {
+  using Base = CZulCmdRepT<Derived, CZulObjectListChangeCmdRep<List>>;
+
+ public:
+  static constexpr zul::ObjectOp kOp = kOperation;
+  using RecordValue = List;
+
+  CZulObjectListChangeCmdRepT() = default;
+  using Base::Base;
+
+  /// The record of the change for `destination`, while that server is off line.
+  CZulLogEntry Logged(zul::LID destination, const List& list) const {
+    zul::LoggedObjectListChange<Derived> record{};
+    record.value = list;
+    this->FillLoggedTimes(record);
+    return CZulObjectLogEntryRep::Logged(this->HeadFor(destination, zul::LocalFlag::Normal), record);
+  }
+
+  /// The record of the change's rows, for the command cache of `destination`: `list` is the object's whole new list.
+  CZulLogEntry Queued(zul::LID destination, const List& list) const {
+    zul::QueuedObjectListChange<Derived> record{};
+    record.value = list;
+    this->FillQueuedTimes(record);
+    return CZulObjectLogEntryRep::Queued(this->HeadFor(destination, this->m_LocalFlag), record);
+  }
+  /// That of the queue's writer's command, which has the whole new list.
+  CZulLogEntry Queued(zul::LID destination) const { return Queued(destination, this->GetNewList()); }
+
+ private:
+  CZulLogEntry Queued(const List& list) const final { return Queued(this->GetDestinationLID(), list); }
+  CZulLogEntry Logged(const List& list) const final { return Logged(this->GetDestinationLID(), list); }
+  void Mirror(const CZulObject& object, const List& list, zul::LocalFlag flag) const final {
+    CZulCmdT<Derived>(object, list, flag, this->m_Time).SendLocal();
+  }
+};
+
 /// "_User_Contact" is never changed by a list; the user's own contact has it.
 class CZulObjectSetAttributesCmdRep final
-    : public CZulCmdRepT<CZulObjectSetAttributesCmdRep, CZulObjectListChangeCmdRep<CZulAttributeList>> {
+    : public CZulObjectListChangeCmdRepT<CZulObjectSetAttributesCmdRep, zul::ObjectOp::SetAttributes,
+                                         CZulAttributeList> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectSetAttributesCmdRep");
 
   CZulObjectSetAttributesCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
-
- private:
-  CZulLogEntry Queued(const CZulAttributeList& list) const override;
-  CZulLogEntry Logged(const CZulAttributeList& list) const override;
-  void Mirror(const CZulObject& object, const CZulAttributeList& list, zul::LocalFlag flag) const override;
+  using CZulObjectListChangeCmdRepT::CZulObjectListChangeCmdRepT;
 };
 using CZulObjectSetAttributesCmd = CZulCmdT<CZulObjectSetAttributesCmdRep>;
 
 /// Time blocks are kept: they have commands of their own.
 class CZulObjectSetKeywordsCmdRep final
-    : public CZulCmdRepT<CZulObjectSetKeywordsCmdRep, CZulObjectListChangeCmdRep<CZulKeywordList>> {
+    : public CZulObjectListChangeCmdRepT<CZulObjectSetKeywordsCmdRep, zul::ObjectOp::SetKeywords, CZulKeywordList> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectSetKeywordsCmdRep");
 
   CZulObjectSetKeywordsCmdRep() = default;
-  using CZulCmdRepT::CZulCmdRepT;
-
- private:
-  CZulLogEntry Queued(const CZulKeywordList& list) const override;
-  CZulLogEntry Logged(const CZulKeywordList& list) const override;
-  void Mirror(const CZulObject& object, const CZulKeywordList& list, zul::LocalFlag flag) const override;
+  using CZulObjectListChangeCmdRepT::CZulObjectListChangeCmdRepT;
 };
 using CZulObjectSetKeywordsCmd = CZulCmdT<CZulObjectSetKeywordsCmdRep>;
+
+namespace zul {
+
+template <class Command>
+struct LoggedObjectListChange : ObjectValueRecord<Command::kOp, typename Command::RecordValue> {
+  CZulDateTime time;
+
+  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime, time); }
+  /// Our copy holds the list already, so the object's server takes the differences from its own version.
+  void Replay(const ObjectHead& head) const {
+    CZulCmdT<Command>(head.Object(), this->value, time, this->conflictTime).Send(head.destination);
+  }
+};
+
+template <class Command>
+struct QueuedObjectListChange : ObjectValueRecord<Command::kOp, typename Command::RecordValue> {
+  void Fields(auto& wire) { wire(this->value, this->lastModified, this->conflictTime); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const {
+    CZulCmdT<Command>(head.lid, head.did, head.scope, this->value, head.Flag()).RunOn(database);
+  }
+};
+
+}  // namespace zul
+
+// The commands of the other records, which an entry needs whole wherever one of these commands is used.
+#include "commands/object/ObjectRecords.h"

@@ -12,19 +12,20 @@
 #include "database/statements/ValueStatements.h"
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
-#include "objects/ObjectLogEntries.h"
 
 using namespace zul;
 
 namespace {
 
-ObjectHead LoggedHead(LID destination, LID lid, DID did, Scope scope) {
-  return ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::kLoggedMode);
-}
-
 StoredKey KeyOf(const CZulUser& user) {
   if (user.IsNull()) return {};
   return {user.GetLocationID(), user.GetDataID()};
+}
+
+/// The records of the conflict table are the local server's: they are headed with its users, and name the object
+/// without its scope.
+ObjectHead ConflictHead(LID destination, LID lid, DID did) {
+  return ObjectHead::For(destination, CZulServer::GetLocalLID(), lid, did, Scope::NoScope, ObjectHead::kQueuedMode);
 }
 
 }  // namespace
@@ -81,21 +82,25 @@ bool CZulObjectProtectionCmdRep::AfterExecute(bool done, bool firstHop, bool dir
 
 void CZulObjectProtectionCmdRep::Log() {
   if (GetDestinationLID() == CZulServer::GetLocalLID()) return;
-  CZulServer::FindServer(GetDestinationLID()).AddEntry(Logged(LoggedHead(GetDestinationLID(), m_LID, m_DID, m_Scope)));
+  CZulServer::FindServer(GetDestinationLID()).AddEntry(Logged());
+}
+
+ObjectHead CZulObjectProtectionCmdRep::HeadFor(LID destination, int32_t mode) const {
+  return ObjectHead::For(destination, m_LID, m_LID, m_DID, m_Scope, mode);
 }
 
 // A new access list.
 
 CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time)
-    : CZulCmdRepT(object, time), m_ACL(acl) {}
+    : CZulObjectProtectionCmdRepT(object, time), m_ACL(acl) {}
 
 CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(const CZulObject& object, const CZulACL& acl, const CZulDateTime& time,
                                                const CZulDateTime& lastModified, const CZulDateTime& conflictTime)
-    : CZulCmdRepT(object, time, lastModified, conflictTime), m_ACL(acl) {}
+    : CZulObjectProtectionCmdRepT(object, time, lastModified, conflictTime), m_ACL(acl) {}
 
 CZulObjectSetACLCmdRep::CZulObjectSetACLCmdRep(LID lid, DID did, Scope scope, const CZulACL& acl,
                                                const CZulDateTime& time)
-    : CZulCmdRepT(lid, did, scope, time), m_ACL(acl) {}
+    : CZulObjectProtectionCmdRepT(lid, did, scope, time), m_ACL(acl) {}
 
 bool CZulObjectSetACLCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
@@ -116,14 +121,6 @@ bool CZulObjectSetACLCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   return true;
 }
 
-CZulLogEntry CZulObjectSetACLCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeSetACLRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_ACL, m_Time);
-}
-
-CZulLogEntry CZulObjectSetACLCmdRep::Logged(const ObjectHead& head) const {
-  return CZulObjectLogEntryRep::Logged(head, LoggedObjectSetACL{{m_ACL, m_LastModified, m_Time, m_ConflictTime}});
-}
-
 void CZulObjectSetACLCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCObjectSetACLStatement>().Execute(m_Time, m_ACL.Encode(), {m_LID, m_DID});
 }
@@ -134,23 +131,27 @@ CZulACL CZulObjectSetACLCmdRep::Changed(const CZulACL& current) const {
   return acl;
 }
 
-void CZulObjectSetACLCmdRep::Mirror(const CZulObject& object) const {
-  CZulObjectSetACLCmd(object, m_ACL, m_Time).SendLocal();
-}
-
 // A new owner.
 
 CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
                                                    const CZulDateTime& time)
-    : CZulCmdRepT(object, time), m_Owner(owner), m_OwnerDID(KeyOf(owner).did) {}
+    : CZulObjectProtectionCmdRepT(object, time), m_Owner(owner), m_OwnerDID(KeyOf(owner).did) {}
 
 CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner,
                                                    const CZulDateTime& time, const CZulDateTime& lastModified,
                                                    const CZulDateTime& conflictTime)
-    : CZulCmdRepT(object, time, lastModified, conflictTime), m_Owner(owner), m_OwnerDID(KeyOf(owner).did) {}
+    : CZulObjectProtectionCmdRepT(object, time, lastModified, conflictTime),
+      m_Owner(owner),
+      m_OwnerDID(KeyOf(owner).did) {}
 
-CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(LID lid, DID did, Scope scope, DID owner, const CZulDateTime& time)
-    : CZulCmdRepT(lid, did, scope, time), m_OwnerDID(owner) {}
+CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(const CZulObject& object, OIDKey owner, const CZulDateTime& time,
+                                                   const CZulDateTime& lastModified, const CZulDateTime& conflictTime)
+    : CZulObjectSetOwnerCmdRep(object, CZulUser(CZulOID::MakeOID(owner.lid, owner.did, Scope::User)), time,
+                               lastModified, conflictTime) {}
+
+CZulObjectSetOwnerCmdRep::CZulObjectSetOwnerCmdRep(LID lid, DID did, Scope scope, OIDKey owner,
+                                                   const CZulDateTime& time)
+    : CZulObjectProtectionCmdRepT(lid, did, scope, time), m_OwnerDID(owner.did) {}
 
 bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   if (!direct) return true;
@@ -176,14 +177,10 @@ bool CZulObjectSetOwnerCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   return changes;
 }
 
-CZulLogEntry CZulObjectSetOwnerCmdRep::Queued() const {
-  return CZulObjectLogEntry::MakeSetOwnerRequest(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Owner, m_Time);
-}
-
-CZulLogEntry CZulObjectSetOwnerCmdRep::Logged(const ObjectHead& head) const {
+OIDKey CZulObjectSetOwnerCmdRep::Recorded(bool logged) const {
+  if (!logged) return {m_Owner.GetLocationID(), m_Owner.GetDataID()};
   const StoredKey owner = KeyOf(m_Owner);
-  return CZulObjectLogEntryRep::Logged(
-      head, LoggedObjectSetOwner{{{owner.lid, owner.did}, m_LastModified, m_Time, m_ConflictTime}});
+  return {owner.lid, owner.did};
 }
 
 void CZulObjectSetOwnerCmdRep::Execute(CZulODBCConnection& database) {
@@ -194,10 +191,6 @@ CZulACL CZulObjectSetOwnerCmdRep::Changed(const CZulACL& current) const {
   CZulACL acl = current;
   acl.SetOwner(m_Owner);
   return acl;
-}
-
-void CZulObjectSetOwnerCmdRep::Mirror(const CZulObject& object) const {
-  CZulObjectSetOwnerCmd(object, m_Owner, m_Time).SendLocal();
 }
 
 // The stamp of a change.
@@ -233,9 +226,23 @@ bool CZulObjectSetTimestampCmdRep::BeforeExecute(bool /*firstHop*/, bool direct)
 }
 
 bool CZulObjectSetTimestampCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(CZulObjectLogEntry::MakeSetTimestampRequest(
-      GetDestinationLID(), m_LID, m_DID, m_Scope, m_Modifier, m_Time, m_ConflictTime));
+  CZulServer::FindServer(m_LID).CacheCommand(
+      Queued(GetDestinationLID(), m_LID, m_DID, m_Scope, m_Modifier, m_Time, m_ConflictTime));
   return true;
+}
+
+CZulLogEntry CZulObjectSetTimestampCmdRep::Queued(LID destination, LID lid, DID did, Scope scope, const CZulUser& user,
+                                                  const CZulDateTime& modified, const CZulDateTime& conflictTime) {
+  const CZulDateTime lastModified =
+      CZulObject::FindObject(lid, did, /*mustExist=*/true).GetLastModified(/*fetch=*/true);
+  return CZulObjectLogEntryRep::Queued(
+      ObjectHead::For(destination, lid, lid, did, scope, ObjectHead::kQueuedMode),
+      QueuedObjectSetTimestamp{RecordedOID::Of(user), lastModified, modified, conflictTime});
+}
+
+void QueuedObjectSetTimestamp::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectSetTimestampCmd(head.lid, head.did, head.scope, StoredKey{user.lid, user.did}, modified, conflictTime)
+      .RunOn(database);
 }
 
 void CZulObjectSetTimestampCmdRep::Execute(CZulODBCConnection& database) {
@@ -266,9 +273,17 @@ CZulObjectSetConflictCmdRep::CZulObjectSetConflictCmdRep(LID lid, DID did, Local
     : m_LID(lid), m_DID(did), m_NewLocal(static_cast<int32_t>(to)), m_OldLocal(static_cast<int32_t>(from)) {}
 
 bool CZulObjectSetConflictCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulObjectLogEntry::MakeSetConflictRequest(GetDestinationLID(), m_LID, m_DID, m_NewLocal, m_OldLocal));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID(), m_LID, m_DID, m_NewLocal, m_OldLocal));
   return true;
+}
+
+CZulLogEntry CZulObjectSetConflictCmdRep::Queued(LID destination, LID lid, DID did, int32_t to, int32_t from) {
+  return CZulObjectLogEntryRep::Queued(ConflictHead(destination, lid, did), QueuedObjectSetConflict{to, from});
+}
+
+void QueuedObjectSetConflict::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectSetConflictCmd(head.lid, head.did, static_cast<Locality>(first), static_cast<Locality>(second))
+      .RunOn(database);
 }
 
 void CZulObjectSetConflictCmdRep::Execute(CZulODBCConnection& database) {
@@ -281,9 +296,16 @@ void CZulObjectSetConflictCmdRep::Execute(CZulODBCConnection& database) {
 CZulObjectRemoveConflictCmdRep::CZulObjectRemoveConflictCmdRep(LID lid, DID did) : m_LID(lid), m_DID(did) {}
 
 bool CZulObjectRemoveConflictCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_LID).CacheCommand(
-      CZulObjectLogEntry::MakeRemoveConflictRequest(GetDestinationLID(), m_LID, m_DID));
+  CZulServer::FindServer(m_LID).CacheCommand(Queued(GetDestinationLID(), m_LID, m_DID));
   return true;
+}
+
+CZulLogEntry CZulObjectRemoveConflictCmdRep::Queued(LID destination, LID lid, DID did) {
+  return CZulObjectLogEntryRep::Queued(ConflictHead(destination, lid, did), QueuedObjectRemoveConflict{});
+}
+
+void QueuedObjectRemoveConflict::Write(const ObjectHead& head, CZulODBCConnection& database) const {
+  CZulObjectRemoveConflictCmd(head.lid, head.did).RunOn(database);
 }
 
 void CZulObjectRemoveConflictCmdRep::Execute(CZulODBCConnection& database) {

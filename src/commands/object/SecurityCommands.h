@@ -27,15 +27,61 @@ class CZulObjectProtectionCmdRep : public CZulObjectChangeCmdRep {
 
  protected:
   virtual CZulLogEntry Queued() const = 0;
-  virtual CZulLogEntry Logged(const zul::ObjectHead& head) const = 0;
+  virtual CZulLogEntry Logged() const = 0;
   /// The object's list as the change leaves it.
   virtual CZulACL Changed(const CZulACL& current) const = 0;
   virtual void Mirror(const CZulObject& object) const = 0;
+  /// The head of the change's records, for the server `destination`.
+  zul::ObjectHead HeadFor(zul::LID destination, int32_t mode) const;
+};
+
+/// One change of who may do what: `Derived` adds its traits, its checks, its rows and what it makes of the object's
+/// list, and `Value()`, what it sets, and `Recorded(logged)`, what its records keep of that; this makes its two records
+/// and the command again for the local copy. A record makes the command again from what it kept.
+///
+/// The logged record keeps the times that the change was made against; the queued one the object's times as this
+/// process knows them, and it raises InvalidObject when the process does not know the object.
+template <class Derived, zul::ObjectOp kOperation, class Value>
+class CZulObjectProtectionCmdRepT : public CZulCmdRepT<Derived, CZulObjectProtectionCmdRep> {
+  using Base = CZulCmdRepT<Derived, CZulObjectProtectionCmdRep>;
+
+ public:
+  static constexpr zul::ObjectOp kOp = kOperation;
+  using RecordValue = Value;
+
+  CZulObjectProtectionCmdRepT() = default;
+  using Base::Base;
+
+  /// The record of the change for `destination`, while that server is off line.
+  CZulLogEntry Logged(zul::LID destination) const {
+    zul::LoggedObjectProtection<Derived> record{};
+    record.value = Self().Recorded(/*logged=*/true);
+    this->FillLoggedTimes(record);
+    return CZulObjectLogEntryRep::Logged(this->HeadFor(destination, zul::ObjectHead::kLoggedMode), record);
+  }
+
+  /// The record of the change's row, for the command cache of `destination`.
+  CZulLogEntry Queued(zul::LID destination) const {
+    zul::QueuedObjectProtection<Derived> record{};
+    record.value = Self().Recorded(/*logged=*/false);
+    this->FillQueuedTimes(record);
+    record.time = this->m_Time;
+    return CZulObjectLogEntryRep::Queued(this->HeadFor(destination, zul::ObjectHead::kQueuedMode), record);
+  }
+
+ private:
+  const Derived& Self() const { return static_cast<const Derived&>(*this); }
+  CZulLogEntry Queued() const final { return Queued(this->GetDestinationLID()); }
+  CZulLogEntry Logged() const final { return Logged(this->GetDestinationLID()); }
+  void Mirror(const CZulObject& object) const final {
+    CZulCmdT<Derived>(object, Self().Value(), this->m_Time).SendLocal();
+  }
 };
 
 /// Gives an object a new access list; NoACL stands for the effective user's default list. The user needs the right to
 /// protect objects, and the list's leave to change it or to be its owner.
-class CZulObjectSetACLCmdRep final : public CZulCmdRepT<CZulObjectSetACLCmdRep, CZulObjectProtectionCmdRep> {
+class CZulObjectSetACLCmdRep final
+    : public CZulObjectProtectionCmdRepT<CZulObjectSetACLCmdRep, zul::ObjectOp::SetACL, CZulACL> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectSetACLCmdRep");
 
@@ -46,6 +92,8 @@ class CZulObjectSetACLCmdRep final : public CZulCmdRepT<CZulObjectSetACLCmdRep, 
   CZulObjectSetACLCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, const CZulACL& acl, const CZulDateTime& time);
 
   const CZulACL& GetACL() const { return m_ACL; }
+  const CZulACL& Value() const { return m_ACL; }
+  const CZulACL& Recorded(bool /*logged*/) const { return m_ACL; }
 
   void Request(auto& wire) {
     ObjectFields(wire);
@@ -56,10 +104,7 @@ class CZulObjectSetACLCmdRep final : public CZulCmdRepT<CZulObjectSetACLCmdRep, 
   void Execute(CZulODBCConnection& database) override;
 
  private:
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged(const zul::ObjectHead& head) const override;
   CZulACL Changed(const CZulACL& current) const override;
-  void Mirror(const CZulObject& object) const override;
 
   CZulACL m_ACL;
 };
@@ -67,7 +112,8 @@ using CZulObjectSetACLCmd = CZulCmdT<CZulObjectSetACLCmdRep>;
 
 /// Makes a user the object's owner. Either the user's right to take ownership or the list's leave will do. A change
 /// that brings its own time is checked for conflicts, one that asks for now is not.
-class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdRep, CZulObjectProtectionCmdRep> {
+class CZulObjectSetOwnerCmdRep final
+    : public CZulObjectProtectionCmdRepT<CZulObjectSetOwnerCmdRep, zul::ObjectOp::SetOwner, zul::OIDKey> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::ObjectChangeTraits("CZulObjectSetOwnerCmdRep");
 
@@ -76,10 +122,16 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
                            const CZulDateTime& time = CZulDateTime::NoDate);
   CZulObjectSetOwnerCmdRep(const CZulObject& object, const CZulUser& owner, const CZulDateTime& time,
                            const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
+  /// For a logged change that is replayed: the owner by its key.
+  CZulObjectSetOwnerCmdRep(const CZulObject& object, zul::OIDKey owner, const CZulDateTime& time,
+                           const CZulDateTime& lastModified, const CZulDateTime& conflictTime);
   /// For the queue's writer: the owner is of the object's server.
-  CZulObjectSetOwnerCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::DID owner, const CZulDateTime& time);
+  CZulObjectSetOwnerCmdRep(zul::LID lid, zul::DID did, zul::Scope scope, zul::OIDKey owner, const CZulDateTime& time);
 
   const CZulUser& GetOwner() const { return m_Owner; }
+  const CZulUser& Value() const { return m_Owner; }
+  /// No owner is the key 0 in the log, and the local server's in the queue, whose writer takes only the DID.
+  zul::OIDKey Recorded(bool logged) const;
 
   void Request(auto& wire) {
     ObjectFields(wire);
@@ -90,10 +142,7 @@ class CZulObjectSetOwnerCmdRep final : public CZulCmdRepT<CZulObjectSetOwnerCmdR
   void Execute(CZulODBCConnection& database) override;
 
  private:
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged(const zul::ObjectHead& head) const override;
   CZulACL Changed(const CZulACL& current) const override;
-  void Mirror(const CZulObject& object) const override;
 
   CZulUser m_Owner;
   /// What is stored, which the queue's writer knows without the user.
@@ -147,6 +196,12 @@ class CZulObjectSetTimestampCmdRep final : public CZulCmdRepT<CZulObjectSetTimes
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
+  /// The record for the command cache of `destination`: the user stamps the object as modified and, unless NoDate, in
+  /// conflict from that time. It keeps the object's last change as this process knows it, and raises InvalidObject
+  /// when the process does not know the object.
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did, zul::Scope scope, const CZulUser& user,
+                             const CZulDateTime& modified, const CZulDateTime& conflictTime);
+
  private:
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;
@@ -178,6 +233,10 @@ class CZulObjectSetConflictCmdRep final : public CZulCmdRepT<CZulObjectSetConfli
   bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
 
+  /// The record for the command cache of `destination`, headed with the users on the local server. It looks nothing
+  /// up.
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did, int32_t to, int32_t from);
+
  private:
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;
@@ -203,8 +262,80 @@ class CZulObjectRemoveConflictCmdRep final : public CZulCmdRepT<CZulObjectRemove
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
+  /// The record for the command cache of `destination`, headed with the users on the local server. It looks nothing
+  /// up.
+  static CZulLogEntry Queued(zul::LID destination, zul::LID lid, zul::DID did);
+
  private:
   zul::LID m_LID = 0;
   zul::DID m_DID = 0;
 };
 using CZulObjectRemoveConflictCmd = CZulCmdT<CZulObjectRemoveConflictCmdRep>;
+
+namespace zul {
+
+/// A new access list or owner, with the object's times and the change's own between them.
+template <class Command>
+struct ObjectProtectionRecord {
+  static constexpr ObjectOp kOp = Command::kOp;
+
+  typename Command::RecordValue value{};
+  CZulDateTime lastModified;
+  CZulDateTime time;
+  CZulDateTime conflictTime;
+
+  void Fields(auto& wire) { wire(value, lastModified, time, conflictTime); }
+};
+
+template <class Command>
+struct LoggedObjectProtection : ObjectProtectionRecord<Command> {
+  /// Sends the change again, with the times that it was made against.
+  void Replay(const ObjectHead& head) const {
+    CZulCmdT<Command>(head.Object(), this->value, this->time, this->lastModified, this->conflictTime)
+        .Send(head.destination);
+  }
+};
+
+template <class Command>
+struct QueuedObjectProtection : ObjectProtectionRecord<Command> {
+  /// The access list and the owner are one column each.
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const {
+    CZulCmdT<Command>(head.lid, head.did, head.scope, this->value, this->time).RunOn(database);
+  }
+};
+
+/// The user who stamps the object, its last change as it was known, and the two new times.
+struct QueuedObjectSetTimestamp {
+  static constexpr ObjectOp kOp = ObjectOp::SetTimestamp;
+
+  RecordedOID user{};
+  CZulDateTime lastModified;
+  CZulDateTime modified;
+  CZulDateTime conflictTime;
+
+  void Fields(auto& wire) { wire(user, lastModified, modified, conflictTime); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+/// The rows' Local values, to and from. The records of the conflict table name the object without its scope.
+struct QueuedObjectSetConflict {
+  static constexpr ObjectOp kOp = ObjectOp::SetConflict;
+
+  int32_t first = 0;
+  int32_t second = 0;
+
+  void Fields(auto& wire) { wire(first, second); }
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+struct QueuedObjectRemoveConflict {
+  static constexpr ObjectOp kOp = ObjectOp::RemoveConflict;
+
+  void Fields(auto& /*wire*/) {}
+  void Write(const ObjectHead& head, CZulODBCConnection& database) const;
+};
+
+}  // namespace zul
+
+// The commands of the other records, which an entry needs whole wherever one of these commands is used.
+#include "commands/object/ObjectRecords.h"
