@@ -1,19 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <type_traits>
-#include <variant>
 
-#include <zul/directory/CZulACL.h>
-#include <zul/foundation/CZulString.h>
 #include <zul/types/CZulType.h>
-#include <zul/types/CZulValue.h>
 
 #include "servers/CZulLogEntryRepT.h"
 #include "servers/LogHead.h"
 
-// The records of the changes to types that are made while the type's server is off line. Replaying one sends its
-// command again.
+// The records of the changes to types that are made while the type's server is off line. Each names its command, and
+// replaying one sends that command again.
+
+class CZulTypeSetNameCmdRep;
+class CZulTypeSetACLCmdRep;
+class CZulTypeSetOwnerCmdRep;
+class CZulTypeSetLocalCmdRep;
+class CZulTypeSetParentCmdRep;
+class CZulTypeSetValuesCmdRep;
+class CZulTypeAddValueCmdRep;
+class CZulTypeRemoveValueCmdRep;
+class CZulTypeDeleteCmdRep;
+class CZulTypeInsertCmdRep;
+class CZulTypeReplaceCmdRep;
 
 namespace zul {
 
@@ -42,33 +49,25 @@ struct TypeHead : LogHead {
 
   /// For a change to `type` that the calling thread sends to the type's server.
   static TypeHead For(const CZulType& type, int32_t flag = 0);
+  /// The type that the record changes; NoType when it is no longer known, which its server then refuses.
+  CZulType FindType() const;
 };
 
-/// The operation `kOperation` with its value, if it has one.
-template <TypeOp kOperation, class Value = std::monostate>
-struct LoggedTypeChange {
-  static constexpr TypeOp kOp = kOperation;
+/// The record of the type command `Command`: replaying it sends the command again (commands/type/TypeCommands.h).
+template <class Command>
+struct LoggedTypeChange;
 
-  Value value{};
-
-  void Fields([[maybe_unused]] auto& wire) {
-    if constexpr (!std::is_empty_v<Value>) wire(value);
-  }
-  void Replay(const TypeHead& head) const;
-};
-
-using LoggedTypeSetName = LoggedTypeChange<TypeOp::SetName, CZulString>;
-using LoggedTypeSetACL = LoggedTypeChange<TypeOp::SetACL, CZulACL>;
-using LoggedTypeSetOwner = LoggedTypeChange<TypeOp::SetOwner, RecordedOID>;
-using LoggedTypeSetLocal = LoggedTypeChange<TypeOp::SetLocal>;
-using LoggedTypeSetParent = LoggedTypeChange<TypeOp::SetParent, RecordedOID>;
-using LoggedTypeSetValues = LoggedTypeChange<TypeOp::SetValues, CZulList<CZulValue>>;
-using LoggedTypeAddValue = LoggedTypeChange<TypeOp::AddValue, CZulValue>;
-using LoggedTypeRemoveValue = LoggedTypeChange<TypeOp::RemoveValue, CZulValue>;
-using LoggedTypeDelete = LoggedTypeChange<TypeOp::Delete>;
-/// The whole type, so that the insert can be repeated from nothing.
-using LoggedTypeInsert = LoggedTypeChange<TypeOp::Insert, CZulType>;
-using LoggedTypeReplace = LoggedTypeChange<TypeOp::Replace, CZulType>;
+using LoggedTypeSetName = LoggedTypeChange<CZulTypeSetNameCmdRep>;
+using LoggedTypeSetACL = LoggedTypeChange<CZulTypeSetACLCmdRep>;
+using LoggedTypeSetOwner = LoggedTypeChange<CZulTypeSetOwnerCmdRep>;
+using LoggedTypeSetLocal = LoggedTypeChange<CZulTypeSetLocalCmdRep>;
+using LoggedTypeSetParent = LoggedTypeChange<CZulTypeSetParentCmdRep>;
+using LoggedTypeSetValues = LoggedTypeChange<CZulTypeSetValuesCmdRep>;
+using LoggedTypeAddValue = LoggedTypeChange<CZulTypeAddValueCmdRep>;
+using LoggedTypeRemoveValue = LoggedTypeChange<CZulTypeRemoveValueCmdRep>;
+using LoggedTypeDelete = LoggedTypeChange<CZulTypeDeleteCmdRep>;
+using LoggedTypeInsert = LoggedTypeChange<CZulTypeInsertCmdRep>;
+using LoggedTypeReplace = LoggedTypeChange<CZulTypeReplaceCmdRep>;
 
 }  // namespace zul
 

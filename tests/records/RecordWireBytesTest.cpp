@@ -44,6 +44,8 @@
 #include "commands/object/SecurityCommands.h"
 #include "commands/repeat/RepeatCommands.h"
 #include "commands/repeat/RepeatSetterCommands.h"
+#include "commands/type/TypeCommands.h"
+#include "commands/value/TypeValueCommands.h"
 #include "directory/EntityLogEntries.h"
 #include "objects/BlobLogEntries.h"
 #include "objects/BlockableLogEntries.h"

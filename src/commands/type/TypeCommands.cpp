@@ -12,7 +12,6 @@
 #include "foundation/Text.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
-#include "types/TypeLogEntries.h"
 
 using namespace zul;
 
@@ -210,9 +209,7 @@ void CZulTypeSetACLCmdRep::Apply(CZulTypeRep& data) const {
 
 void CZulTypeSetACLCmdRep::Mirror() const { CZulTypeSetACLCmd(Type(), m_ACL, m_Timestamp).SendLocal(); }
 
-CZulLogEntry CZulTypeSetACLCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetACL{m_ACL});
-}
+CZulLogEntry CZulTypeSetACLCmdRep::MakeLogEntry() const { return Recorded<CZulTypeSetACLCmdRep>(m_ACL); }
 
 CZulTypeSetLocalCmdRep::CZulTypeSetLocalCmdRep(const CZulType& type, bool isLocal, const CZulDateTime& timestamp)
     : CZulCmdRepT(type, timestamp), m_IsLocal(isLocal) {}
@@ -416,24 +413,34 @@ void CZulTypeTableLoadCmdRep::EnterLoaded() const {
 
 // A change that is made while the type's server is off line is repeated from these.
 
-CZulLogEntry CZulTypeSetNameCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetName{m_Name});
+CZulTypeSetLocalCmd CZulTypeSetLocalCmdRep::Replayed(const TypeHead& head, std::monostate /*value*/) {
+  return CZulTypeSetLocalCmd(head.FindType(), head.flag != 0);
 }
 
+CZulType CZulTypeSetParentCmdRep::FromRecord(const RecordedOID& parent) {
+  return parent.did == 0 ? CZulType::NoType : CZulTypeTable::FindByOID(parent.lid, parent.did);
+}
+
+CZulTypeInsertCmd CZulTypeInsertCmdRep::Replayed(const TypeHead& /*head*/, const CZulType& type) {
+  return CZulTypeInsertCmd(type, type.GetLastModified(/*fetch=*/false));
+}
+
+CZulLogEntry CZulTypeSetNameCmdRep::MakeLogEntry() const { return Recorded<CZulTypeSetNameCmdRep>(m_Name); }
+
 CZulLogEntry CZulTypeSetOwnerCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetOwner{RecordedOID::Of(m_Owner)});
+  return Recorded<CZulTypeSetOwnerCmdRep>(RecordedOID::Of(m_Owner));
 }
 
 CZulLogEntry CZulTypeSetLocalCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type(), m_IsLocal ? 1 : 0), LoggedTypeSetLocal{});
+  return TypeLogEntry<CZulTypeSetLocalCmdRep>(TypeHead::For(Type(), m_IsLocal ? 1 : 0));
 }
 
 CZulLogEntry CZulTypeSetParentCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetParent{RecordedOID::Of(ParentOf(m_Parent))});
+  return Recorded<CZulTypeSetParentCmdRep>(RecordedOID::Of(ParentOf(m_Parent)));
 }
 
 CZulLogEntry CZulTypeInsertCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeInsert{m_Type});
+  return TypeLogEntry<CZulTypeInsertCmdRep>(TypeHead::For(m_Type), m_Type);
 }
 
 void CZulTypeInsertCmdRep::Log() {
@@ -443,7 +450,7 @@ void CZulTypeInsertCmdRep::Log() {
 }
 
 CZulLogEntry CZulTypeDeleteCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(KnownType(m_LID, m_DID)), LoggedTypeDelete{});
+  return TypeLogEntry<CZulTypeDeleteCmdRep>(TypeHead::For(KnownType(m_LID, m_DID)));
 }
 
 CZulTypeReplaceCmdRep::CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp)
@@ -487,7 +494,7 @@ bool CZulTypeReplaceCmdRep::AfterExecute(bool done, bool firstHop, bool direct) 
 }
 
 CZulLogEntry CZulTypeReplaceCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(m_Type), LoggedTypeReplace{m_Type});
+  return TypeLogEntry<CZulTypeReplaceCmdRep>(TypeHead::For(m_Type), m_Type);
 }
 
 void CZulTypeTableDeleteAllCmdRep::Execute(CZulODBCConnection& database) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+#include <variant>
+
 #include <zul/directory/CZulACL.h>
 #include <zul/directory/CZulUser.h>
 #include <zul/servers/Notification.h>
@@ -11,6 +14,7 @@
 #include "commands/VerifyCommand.h"
 #include "database/CZulODBCConnection.h"
 #include "database/Records.h"
+#include "types/TypeLogEntries.h"
 #include "values/OIDWire.h"
 
 class CZulTypeRep;
@@ -30,6 +34,42 @@ CZulODBCTypeRecord RowOf(const CZulType& type);
 /// Caches the row as the type's data, replacing what was there.
 void CacheRow(const CZulType& type, const CZulODBCTypeRecord& row);
 
+/// `Command` declares its `kOp` and the `RecordValue` that its record holds besides the head, std::monostate for
+/// none. Replaying the record sends the command again: made by the command's static `Replayed(head, value)` where it
+/// has one, from the recorded type alone where the record holds no value, from the type carried whole where the value
+/// is one, and otherwise from the recorded type and what the command's `FromRecord` makes of the value.
+template <class Command>
+struct LoggedTypeChange {
+  using Value = typename Command::RecordValue;
+  static constexpr TypeOp kOp = Command::kOp;
+
+  Value value{};
+
+  void Fields([[maybe_unused]] auto& wire) {
+    if constexpr (!std::is_empty_v<Value>) wire(value);
+  }
+  void Replay(const TypeHead& head) const { Replayed(head).Send(head.destination); }
+
+ private:
+  CZulCmdT<Command> Replayed(const TypeHead& head) const {
+    if constexpr (requires { Command::Replayed(head, value); }) {
+      return Command::Replayed(head, value);
+    } else if constexpr (std::is_empty_v<Value>) {
+      return CZulCmdT<Command>(head.FindType());
+    } else if constexpr (std::is_same_v<Value, CZulType>) {
+      return CZulCmdT<Command>(value);
+    } else {
+      return CZulCmdT<Command>(head.FindType(), Command::FromRecord(value));
+    }
+  }
+};
+
+/// The log entry of the change `Command`, whose record holds `value` if the command records one.
+template <class Command>
+CZulLogEntry TypeLogEntry(const TypeHead& head, const auto&... value) {
+  return CZulTypeLogEntryRep::Logged(head, LoggedTypeChange<Command>{value...});
+}
+
 }  // namespace zul
 
 /// A change to one stored type, which ends where the type's server is reached: the row first, then the cached data,
@@ -46,6 +86,9 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
   zul::OIDKey Key() const { return {m_LID, m_DID}; }
 
   void Reply(auto& wire) { wire(m_Timestamp); }
+
+  /// What the record makes of its value for the constructor, where a command takes another thing than it records.
+  static const auto& FromRecord(const auto& value) { return value; }
 
   bool BeforeExecute(bool firstHop, bool direct) final;
   bool AfterExecute(bool done, bool firstHop, bool direct) final;
@@ -70,6 +113,12 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
   /// predefined type, when `predefined` says so.
   void RequireModifyRight(const CZulType& type, bool predefinedToo) const;
 
+  /// The log entry of the change `Command` to the type, whose record holds `value` if the command records one.
+  template <class Command>
+  CZulLogEntry Recorded(const auto&... value) const {
+    return zul::TypeLogEntry<Command>(zul::TypeHead::For(Type()), value...);
+  }
+
   /// Runs a zul::TypeUpdate on the type's row.
   template <class Statement>
   void Store(CZulODBCConnection& database, const auto&... values) const {
@@ -85,6 +134,8 @@ class CZulTypeChangeCmdRep : public CZulCmdRep {
 class CZulTypeSetNameCmdRep final : public CZulCmdRepT<CZulTypeSetNameCmdRep, CZulTypeChangeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetNameCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::SetName;
+  using RecordValue = CZulString;
 
   CZulTypeSetNameCmdRep() = default;
   CZulTypeSetNameCmdRep(const CZulType& type, const CZulString& name,
@@ -109,10 +160,14 @@ using CZulTypeSetNameCmd = CZulCmdT<CZulTypeSetNameCmdRep>;
 class CZulTypeSetOwnerCmdRep final : public CZulCmdRepT<CZulTypeSetOwnerCmdRep, CZulTypeChangeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetOwnerCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::SetOwner;
+  using RecordValue = zul::RecordedOID;
 
   CZulTypeSetOwnerCmdRep() = default;
   CZulTypeSetOwnerCmdRep(const CZulType& type, const CZulUser& owner,
                          const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  static CZulUser FromRecord(const zul::RecordedOID& owner) { return CZulUser(owner.MakeOID()); }
 
   const CZulUser& Owner() const { return m_Owner; }
 
@@ -134,6 +189,8 @@ using CZulTypeSetOwnerCmd = CZulCmdT<CZulTypeSetOwnerCmdRep>;
 class CZulTypeSetACLCmdRep final : public CZulCmdRepT<CZulTypeSetACLCmdRep, CZulTypeChangeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetACLCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::SetACL;
+  using RecordValue = CZulACL;
 
   CZulTypeSetACLCmdRep() = default;
   CZulTypeSetACLCmdRep(const CZulType& type, const CZulACL& acl, const CZulDateTime& timestamp = CZulDateTime::NoDate);
@@ -156,9 +213,13 @@ using CZulTypeSetACLCmd = CZulCmdT<CZulTypeSetACLCmdRep>;
 class CZulTypeSetLocalCmdRep final : public CZulCmdRepT<CZulTypeSetLocalCmdRep, CZulTypeChangeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetLocalCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::SetLocal;
+  using RecordValue = std::monostate;
 
   CZulTypeSetLocalCmdRep() = default;
   CZulTypeSetLocalCmdRep(const CZulType& type, bool isLocal, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+  /// The record holds no value: the new flag is in its head.
+  static CZulCmdT<CZulTypeSetLocalCmdRep> Replayed(const zul::TypeHead& head, std::monostate value);
 
   void Request(auto& wire) { wire(m_LID, m_DID, m_Timestamp, m_IsLocal); }
   void Execute(CZulODBCConnection& database) override;
@@ -178,10 +239,15 @@ using CZulTypeSetLocalCmd = CZulCmdT<CZulTypeSetLocalCmdRep>;
 class CZulTypeSetParentCmdRep final : public CZulCmdRepT<CZulTypeSetParentCmdRep, CZulTypeChangeCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetParentCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::SetParent;
+  using RecordValue = zul::RecordedOID;
 
   CZulTypeSetParentCmdRep() = default;
   CZulTypeSetParentCmdRep(const CZulType& type, const CZulType& parent,
                           const CZulDateTime& timestamp = CZulDateTime::NoDate);
+
+  /// The recorded parent as the table knows it now; NoType for none.
+  static CZulType FromRecord(const zul::RecordedOID& parent);
 
   zul::OIDKey Parent() const { return m_Parent; }
 
@@ -204,9 +270,13 @@ using CZulTypeSetParentCmd = CZulCmdT<CZulTypeSetParentCmdRep>;
 class CZulTypeInsertCmdRep final : public CZulCmdRepT<CZulTypeInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeInsertCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::Insert;
+  using RecordValue = CZulType;
 
   CZulTypeInsertCmdRep() = default;
   explicit CZulTypeInsertCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);
+  /// The record carries the whole type, so that the insert can be repeated from nothing, at the type's own time.
+  static CZulCmdT<CZulTypeInsertCmdRep> Replayed(const zul::TypeHead& head, const CZulType& type);
 
   const CZulType& GetType() const { return m_Type; }
   /// The DID and the time that the type's server gave it; the first server gives them to the type once it is stored.
@@ -238,6 +308,8 @@ using CZulTypeInsertCmd = CZulCmdT<CZulTypeInsertCmdRep>;
 class CZulTypeDeleteCmdRep final : public CZulCmdRepT<CZulTypeDeleteCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeDeleteCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::Delete;
+  using RecordValue = std::monostate;
 
   CZulTypeDeleteCmdRep() = default;
   explicit CZulTypeDeleteCmdRep(const CZulType& type);
@@ -341,6 +413,8 @@ using CZulTypeTableLoadCmd = CZulCmdT<CZulTypeTableLoadCmdRep>;
 class CZulTypeReplaceCmdRep final : public CZulCmdRepT<CZulTypeReplaceCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeReplaceCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::Replace;
+  using RecordValue = CZulType;
 
   CZulTypeReplaceCmdRep() = default;
   explicit CZulTypeReplaceCmdRep(const CZulType& type, const CZulDateTime& timestamp = CZulDateTime::NoDate);

@@ -11,7 +11,6 @@
 #include "types/CZulKeywordRep.h"
 #include "types/CZulTypeRep.h"
 #include "types/CZulTypeTable.h"
-#include "types/TypeLogEntries.h"
 #include "types/ValueRows.h"
 
 using namespace zul;
@@ -182,14 +181,8 @@ void CZulTypeCountValuesCmdRep::Execute(CZulODBCConnection& database) {
   m_Count = static_cast<int32_t>(database.Borrow<CZulODBCTypeCountValuesStatement>().Fetch({m_LID, m_DID}).value_or(0));
 }
 
-CZulLogEntry CZulTypeAddValueCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeAddValue{m_Value});
-}
+CZulLogEntry CZulTypeAddValueCmdRep::MakeLogEntry() const { return Recorded<CZulTypeAddValueCmdRep>(m_Value); }
 
-CZulLogEntry CZulTypeRemoveValueCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeRemoveValue{m_Value});
-}
+CZulLogEntry CZulTypeRemoveValueCmdRep::MakeLogEntry() const { return Recorded<CZulTypeRemoveValueCmdRep>(m_Value); }
 
-CZulLogEntry CZulTypeSetValuesCmdRep::MakeLogEntry() const {
-  return CZulTypeLogEntryRep::Logged(TypeHead::For(Type()), LoggedTypeSetValues{m_Values});
-}
+CZulLogEntry CZulTypeSetValuesCmdRep::MakeLogEntry() const { return Recorded<CZulTypeSetValuesCmdRep>(m_Values); }

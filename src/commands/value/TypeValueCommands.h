@@ -35,6 +35,8 @@ class CZulTypeValueCmdRep : public CZulTypeChangeCmdRep {
 class CZulTypeAddValueCmdRep final : public CZulCmdRepT<CZulTypeAddValueCmdRep, CZulTypeValueCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeAddValueCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::AddValue;
+  using RecordValue = CZulValue;
 
   CZulTypeAddValueCmdRep() = default;
   CZulTypeAddValueCmdRep(const CZulType& type, const CZulValue& value,
@@ -62,6 +64,8 @@ using CZulTypeAddValueCmd = CZulCmdT<CZulTypeAddValueCmdRep>;
 class CZulTypeRemoveValueCmdRep final : public CZulCmdRepT<CZulTypeRemoveValueCmdRep, CZulTypeValueCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeRemoveValueCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::RemoveValue;
+  using RecordValue = CZulValue;
 
   CZulTypeRemoveValueCmdRep() = default;
   CZulTypeRemoveValueCmdRep(const CZulType& type, const CZulValue& value,
@@ -87,6 +91,8 @@ using CZulTypeRemoveValueCmd = CZulCmdT<CZulTypeRemoveValueCmdRep>;
 class CZulTypeSetValuesCmdRep final : public CZulCmdRepT<CZulTypeSetValuesCmdRep, CZulTypeValueCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits = zul::TypeChangeTraits("CZulTypeSetValuesCmdRep");
+  static constexpr zul::TypeOp kOp = zul::TypeOp::SetValues;
+  using RecordValue = CZulList<CZulValue>;
 
   CZulTypeSetValuesCmdRep() = default;
   CZulTypeSetValuesCmdRep(const CZulType& type, const CZulList<CZulValue>& values,
