@@ -51,9 +51,8 @@ void BlockWindow(const CZulBlockable& invitee, const std::vector<CZulDateTimeRan
     blocks.push_back(
         CZulTimeBlockKeyword(type, CZulOID::MakeOID(lid, 800000 + meeting, Scope::Event), meetings[meeting]));
   }
-  CZulBlockableBlockTimeCmd(
-      invitee, blocks, /*replace=*/true, uint16_t{1},
-      CZulBlockableLogEntry::MakeBlockTime(lid, invitee, blocks, /*replace=*/true, 1, CZulBlockableLogEntry::Logged))
+  CZulBlockableBlockTimeCmd(invitee, blocks, /*replace=*/true, uint16_t{1},
+                            CZulBlockableBlockTimeCmdRep::Logged(lid, invitee, blocks, /*replace=*/true, 1))
       .Send(lid);
 }
 

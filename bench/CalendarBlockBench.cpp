@@ -38,8 +38,7 @@ CZulKeywordList Blocks(const CZulBlockable& blockable, int count, int hour) {
 
 void BlockTime(const CZulBlockable& blockable, const CZulKeywordList& blocks) {
   CZulBlockableBlockTimeCmd(blockable, blocks, /*replace=*/true, uint16_t{1},
-                            CZulBlockableLogEntry::MakeBlockTime(CZulServer::GetLocalLID(), blockable, blocks, true, 1,
-                                                                 CZulBlockableLogEntry::Logged))
+                            CZulBlockableBlockTimeCmdRep::Logged(CZulServer::GetLocalLID(), blockable, blocks, true, 1))
       .SendLocal();
 }
 

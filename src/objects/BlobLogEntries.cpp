@@ -72,18 +72,6 @@ void LoggedBlobDelete::Replay(const BlobHead& head) const {
 
 void LoggedBlobDeleteAll::Replay(const BlobHead& head) const { CZulBlobDeleteAllCmd(head.lid).Send(head.destination); }
 
-template <>
-void LoggedBlobSetACL::Replay(const BlobHead& head) const {
-  const CZulBlob blob = head.Blob();
-  CZulBlobSetACLCmd(blob, acl, timestamp, modifier).Send(head.destination);
-}
-
-template <>
-void LoggedBlobSetOwner::Replay(const BlobHead& head) const {
-  const CZulBlob blob = head.Blob();
-  CZulBlobSetOwnerCmd(blob, acl, timestamp, modifier).Send(head.destination);
-}
-
 void LoggedBlobUpdate::Replay(const BlobHead& head) const {
   CZulBlobUpdateCmd(head.lid, head.did, head.scope, description).Send(head.destination);
 }
@@ -110,16 +98,6 @@ void QueuedBlobDelete::Write(const BlobHead& head, CZulODBCConnection& database)
 
 void QueuedBlobDeleteAll::Write(const BlobHead& head, CZulODBCConnection& database) const {
   CZulBlobDeleteAllCmd(head.lid).RunOn(database);
-}
-
-template <>
-void QueuedBlobSetACL::Write(const BlobHead& head, CZulODBCConnection& database) const {
-  CZulBlobSetACLCmd(head.lid, head.did, head.scope, acl, timestamp, modifier).RunOn(database);
-}
-
-template <>
-void QueuedBlobSetOwner::Write(const BlobHead& head, CZulODBCConnection& database) const {
-  CZulBlobSetOwnerCmd(head.lid, head.did, head.scope, acl, timestamp, modifier).RunOn(database);
 }
 
 void QueuedMemoryBlobDataSave::Write(const BlobHead& head, CZulODBCConnection& database) const {

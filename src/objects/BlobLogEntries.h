@@ -18,6 +18,8 @@
 // database part. docs/formats.md has their bytes.
 
 class CZulODBCConnection;
+class CZulBlobSetACLCmdRep;
+class CZulBlobSetOwnerCmdRep;
 
 namespace zul {
 
@@ -121,32 +123,12 @@ struct QueuedBlobDeleteAll {
   void Write(const BlobHead& head, CZulODBCConnection& database) const;
 };
 
-/// A new list, or for the owner a list that holds the new owner.
-template <BlobOp kOperation>
-struct BlobSecurityRecord {
-  static constexpr BlobOp kOp = kOperation;
-
-  CZulACL acl;
-  CZulDateTime timestamp;
-  DID modifier = 0;
-
-  void Fields(auto& wire) { wire(acl, timestamp, modifier); }
-};
-
-template <BlobOp kOperation>
-struct LoggedBlobSecurity : BlobSecurityRecord<kOperation> {
-  void Replay(const BlobHead& head) const;
-};
-
-template <BlobOp kOperation>
-struct QueuedBlobSecurity : BlobSecurityRecord<kOperation> {
-  void Write(const BlobHead& head, CZulODBCConnection& database) const;
-};
-
-using LoggedBlobSetACL = LoggedBlobSecurity<BlobOp::SetACL>;
-using LoggedBlobSetOwner = LoggedBlobSecurity<BlobOp::SetOwner>;
-using QueuedBlobSetACL = QueuedBlobSecurity<BlobOp::SetACL>;
-using QueuedBlobSetOwner = QueuedBlobSecurity<BlobOp::SetOwner>;
+/// A new list, or for the owner a list that holds the new owner. Declared beside their commands
+/// (commands/blob/BlobRecordCommands.h), which they make again.
+template <class Command>
+struct LoggedBlobProtection;
+template <class Command>
+struct QueuedBlobProtection;
 
 /// What every save of contents has. NoACL keeps the blob's list.
 struct BlobSaveFields {
@@ -273,12 +255,14 @@ struct QueuedBlobUpdate {
 /// queued one is a change to our database, which the queue's writer makes, and looks nothing up. Either may run twice
 /// after a crash, to the same end.
 class CZulBlobLogEntryRep final
-    : public CZulLogEntryRepT<
-          CZulBlobLogEntryRep, zul::BlobHead, zul::LoggedBlobInsert, zul::LoggedBlobDelete, zul::LoggedBlobDeleteAll,
-          zul::LoggedBlobSetACL, zul::LoggedBlobSetOwner, zul::LoggedMemoryBlobDataSave, zul::LoggedFileBlobDataSave,
-          zul::LoggedFileBlobResourceForkSave, zul::LoggedBlobUpdate, zul::QueuedBlobInsert, zul::QueuedBlobDelete,
-          zul::QueuedBlobDeleteAll, zul::QueuedBlobSetACL, zul::QueuedBlobSetOwner, zul::QueuedMemoryBlobDataSave,
-          zul::QueuedFileBlobDataSave, zul::QueuedFileBlobResourceForkSave, zul::QueuedBlobUpdate> {
+    : public CZulLogEntryRepT<CZulBlobLogEntryRep, zul::BlobHead, zul::LoggedBlobInsert, zul::LoggedBlobDelete,
+                              zul::LoggedBlobDeleteAll, zul::LoggedBlobProtection<CZulBlobSetACLCmdRep>,
+                              zul::LoggedBlobProtection<CZulBlobSetOwnerCmdRep>, zul::LoggedMemoryBlobDataSave,
+                              zul::LoggedFileBlobDataSave, zul::LoggedFileBlobResourceForkSave, zul::LoggedBlobUpdate,
+                              zul::QueuedBlobInsert, zul::QueuedBlobDelete, zul::QueuedBlobDeleteAll,
+                              zul::QueuedBlobProtection<CZulBlobSetACLCmdRep>,
+                              zul::QueuedBlobProtection<CZulBlobSetOwnerCmdRep>, zul::QueuedMemoryBlobDataSave,
+                              zul::QueuedFileBlobDataSave, zul::QueuedFileBlobResourceForkSave, zul::QueuedBlobUpdate> {
  public:
   static constexpr const char* kClassName = "CZulBlobLogEntryRep";
   ~CZulBlobLogEntryRep() override;

@@ -7,12 +7,8 @@
 
 using namespace zul;
 
-namespace {
-
-using Rep = CZulBlockableLogEntryRep;
-
-/// A `destination` of 0 is the blockable's server. The blockable is named by its original DID, as in the commands.
-BlockableHead HeadFor(LID destination, const CZulBlockable& blockable, int32_t sequenceMode) {
+// The blockable is named by its original DID, as in the commands.
+BlockableHead BlockableHead::For(LID destination, const CZulBlockable& blockable, int32_t sequenceMode) {
   const LID lid = blockable.GetLocationID();
   BlockableHead head;
   static_cast<LogHead&>(head) = LogHead::For(destination != 0 ? destination : lid, lid);
@@ -22,13 +18,6 @@ BlockableHead HeadFor(LID destination, const CZulBlockable& blockable, int32_t s
   head.scope = blockable.GetScope();
   return head;
 }
-
-bool IsQueued(int32_t form) { return form != CZulBlockableLogEntry::Logged; }
-
-/// The writer finds the rows from the record alone, so they must be there to be found.
-void RequireRows(const CZulBlockable& blockable) { static_cast<void>(TimeBlockRowsOf(blockable)); }
-
-}  // namespace
 
 CZulBlockable BlockableHead::Blockable() const { return CZulBlockable(CZulOID::MakeOID(lid, did, scope)); }
 
@@ -44,59 +33,30 @@ bool CZulBlockableLogEntry::CanHold(const CZulRep& rep) const {
   return dynamic_cast<const CZulBlockableLogEntryRep*>(&rep) != nullptr;
 }
 
-CZulBlockableLogEntry CZulBlockableLogEntry::MakeBlockTime(LID destination, const CZulBlockable& blockable,
-                                                           const CZulKeywordList& keywords, bool replace,
-                                                           uint16_t sequenceMode, int32_t form) {
-  const BlockableHead head = HeadFor(destination, blockable, sequenceMode);
-  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedBlockTime{{keywords, replace}}));
-  RequireRows(blockable);
-  return CZulBlockableLogEntry(Rep::Queued(head, QueuedBlockTime{{keywords, replace}}));
-}
-
-CZulBlockableLogEntry CZulBlockableLogEntry::MakeFreeTime(LID destination, const CZulBlockable& blockable,
-                                                          const CZulObject& event, int32_t form) {
-  const BlockableHead head = HeadFor(destination, blockable, 0);
-  const FreeTimeRecord record{OriginalIdentifierOf(event)};
-  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedFreeTime{record}));
-  RequireRows(blockable);
-  return CZulBlockableLogEntry(Rep::Queued(head, QueuedFreeTime{record}));
-}
-
-CZulBlockableLogEntry CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(LID destination, const CZulBlockable& blockable,
-                                                                     int32_t form) {
-  const BlockableHead head = HeadFor(destination, blockable, 0);
-  if (!IsQueued(form)) return CZulBlockableLogEntry(Rep::Logged(head, LoggedRemoveAllTimeBlocks{}));
-  RequireRows(blockable);
-  return CZulBlockableLogEntry(Rep::Queued(head, QueuedRemoveAllTimeBlocks{}));
-}
-
 namespace zul {
 
 // A replayed change goes to the blockable's server with a record of its own, so that it can be logged again.
 
 void LoggedBlockTime::Replay(const BlockableHead& head) const {
+  using Command = CZulBlockableBlockTimeCmdRep;
   const CZulBlockable blockable = head.Blockable();
   const auto sequenceMode = static_cast<uint16_t>(head.sequenceMode);
-  CZulBlockableBlockTimeCmd(blockable, keywords, replace, sequenceMode,
-                            CZulBlockableLogEntry::MakeBlockTime(head.destination, blockable, keywords, replace,
-                                                                 sequenceMode, CZulBlockableLogEntry::Logged))
+  CZulCmdT<Command>(blockable, keywords, replace, sequenceMode,
+                    Command::Logged(head.destination, blockable, keywords, replace, sequenceMode))
       .Send(head.destination);
 }
 
 void LoggedFreeTime::Replay(const BlockableHead& head) const {
+  using Command = CZulBlockableFreeTimeCmdRep;
   const CZulBlockable blockable = head.Blockable();
   const CZulObject blocking(event.MakeOID());
-  CZulBlockableFreeTimeCmd(
-      blockable, blocking,
-      CZulBlockableLogEntry::MakeFreeTime(head.destination, blockable, blocking, CZulBlockableLogEntry::Logged))
-      .Send(head.destination);
+  CZulCmdT<Command>(blockable, blocking, Command::Logged(head.destination, blockable, blocking)).Send(head.destination);
 }
 
 void LoggedRemoveAllTimeBlocks::Replay(const BlockableHead& head) const {
+  using Command = CZulBlockableRemoveAllTimeBlocksCmdRep;
   const CZulBlockable blockable = head.Blockable();
-  CZulBlockableRemoveAllTimeBlocksCmd(blockable, CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(
-                                                     head.destination, blockable, CZulBlockableLogEntry::Logged))
-      .Send(head.destination);
+  CZulCmdT<Command>(blockable, Command::Logged(head.destination, blockable)).Send(head.destination);
 }
 
 void QueuedBlockTime::Write(const BlockableHead& head, CZulODBCConnection& database) const {

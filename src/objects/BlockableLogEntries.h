@@ -37,6 +37,10 @@ struct BlockableHead : LogHead {
 
   void Fields(auto& wire) { wire(op, form, sequenceMode, lid, did, scope); }
 
+  /// The head of a change to `blockable`, named by its original DID, for the server `destination`; 0 stands for the
+  /// blockable's.
+  static BlockableHead For(LID destination, const CZulBlockable& blockable, int32_t sequenceMode = 0);
+
   CZulBlockable Blockable() const;
 };
 
@@ -121,27 +125,12 @@ class CZulBlockableLogEntryRep final
   ~CZulBlockableLogEntryRep() override;
 };
 
-/// The records of changes to a blockable's time blocks, made by the commands that carry them and by the blockable's
-/// operations. `destination` is the server that the change is for; 0 stands for the blockable's. Both forms hold the
-/// values as they are given; a queued one is made only for a blockable that this process knows (else InvalidObject)
-/// and whose server's "_Time_Block" type it knows (else InvalidType).
-///
-/// Either form may run twice after a crash, to the same end: a block time leaves one block for each event and range.
+/// A record of a change to a blockable's time blocks. The commands that carry the changes make them
+/// (commands/blockable/TimeBlockCommands.h).
 class CZulBlockableLogEntry : public CZulLogEntry {
  public:
-  enum Form : int32_t { Logged = 0, Queued = 1 };
-
   CZulBlockableLogEntry() = default;
   explicit CZulBlockableLogEntry(const CZulLogEntry& entry);
-
-  /// With `replace` each value first takes away the blockable's blocks of its event.
-  static CZulBlockableLogEntry MakeBlockTime(zul::LID destination, const CZulBlockable& blockable,
-                                             const CZulKeywordList& keywords, bool replace, uint16_t sequenceMode,
-                                             int32_t form);
-  static CZulBlockableLogEntry MakeFreeTime(zul::LID destination, const CZulBlockable& blockable,
-                                            const CZulObject& event, int32_t form);
-  static CZulBlockableLogEntry MakeRemoveAllTimeBlocks(zul::LID destination, const CZulBlockable& blockable,
-                                                       int32_t form);
 
  protected:
   bool CanHold(const CZulRep& rep) const override;

@@ -109,22 +109,20 @@ void LeaveEvent(const CZulBlockable& blockable, const CZulEvent& event) {
 
 void SendBlockTime(const CZulBlockable& blockable, const CZulKeywordList& values) {
   const LID lid = blockable.GetLocationID();
-  const CZulBlockableLogEntry entry = CZulBlockableLogEntry::MakeBlockTime(lid, blockable, values, /*replace=*/true,
-                                                                           kNewValues, CZulBlockableLogEntry::Logged);
+  const CZulBlockableLogEntry entry =
+      CZulBlockableBlockTimeCmdRep::Logged(lid, blockable, values, /*replace=*/true, kNewValues);
   CZulBlockableBlockTimeCmd(blockable, values, /*replace=*/true, kNewValues, entry).Send(lid);
 }
 
 void SendFreeTime(const CZulBlockable& blockable, const CZulEvent& event) {
   const LID lid = blockable.GetLocationID();
-  const CZulBlockableLogEntry entry =
-      CZulBlockableLogEntry::MakeFreeTime(lid, blockable, event, CZulBlockableLogEntry::Logged);
+  const CZulBlockableLogEntry entry = CZulBlockableFreeTimeCmdRep::Logged(lid, blockable, event);
   CZulBlockableFreeTimeCmd(blockable, event, entry).Send(lid);
 }
 
 void SendRemoveAllTimeBlocks(const CZulBlockable& blockable) {
   const LID lid = blockable.GetLocationID();
-  const CZulBlockableLogEntry entry =
-      CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(lid, blockable, CZulBlockableLogEntry::Logged);
+  const CZulBlockableLogEntry entry = CZulBlockableRemoveAllTimeBlocksCmdRep::Logged(lid, blockable);
   CZulBlockableRemoveAllTimeBlocksCmd(blockable, entry).Send(lid);
 }
 

@@ -47,9 +47,8 @@ void BlockHour(LID lid, DID did, DID event, int hour) {
   blocks.push_back(
       CZulTimeBlockKeyword(TimeBlockTypeOf(blockable), Event(lid, event),
                            Between(day + std::to_string(hour) + ":00", day + std::to_string(hour + 1) + ":00")));
-  CZulBlockableBlockTimeCmd(
-      blockable, blocks, /*replace=*/true, uint16_t{1},
-      CZulBlockableLogEntry::MakeBlockTime(lid, blockable, blocks, true, 1, CZulBlockableLogEntry::Logged))
+  CZulBlockableBlockTimeCmd(blockable, blocks, /*replace=*/true, uint16_t{1},
+                            CZulBlockableBlockTimeCmdRep::Logged(lid, blockable, blocks, true, 1))
       .Send(lid);
 }
 
@@ -57,8 +56,7 @@ void FreeTime(LID lid, DID did, DID event) {
   const CZulSystemUserScope systemUser;
   const CZulBlockable blockable = Find(lid, did);
   const CZulObject blocking(Event(lid, event));
-  CZulBlockableFreeTimeCmd(blockable, blocking,
-                           CZulBlockableLogEntry::MakeFreeTime(lid, blockable, blocking, CZulBlockableLogEntry::Logged))
+  CZulBlockableFreeTimeCmd(blockable, blocking, CZulBlockableFreeTimeCmdRep::Logged(lid, blockable, blocking))
       .Send(lid);
 }
 

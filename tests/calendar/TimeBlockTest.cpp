@@ -69,7 +69,7 @@ void StoreBlocks(const CZulBlockable& blockable, const CZulObject& event, const 
   for (const CZulDateTimeRange& range : ranges) values.push_back(CZulTimeBlockKeyword(type, event, range));
   const LID lid = blockable.GetLocationID();
   const CZulBlockableLogEntry entry =
-      CZulBlockableLogEntry::MakeBlockTime(lid, blockable, values, /*replace=*/false, 1, CZulBlockableLogEntry::Logged);
+      CZulBlockableBlockTimeCmdRep::Logged(lid, blockable, values, /*replace=*/false, 1);
   CZulBlockableBlockTimeCmd(blockable, values, /*replace=*/false, uint16_t{1}, entry).Send(lid);
 }
 

@@ -42,17 +42,14 @@ CZulKeyword Unblock(const CZulBlockable& blockable, DID event) {
 CZulKeywordList BlockTime(const CZulBlockable& blockable, const CZulKeywordList& blocks, bool replace = true,
                           uint16_t assignSequence = 1) {
   const CZulSystemUserScope systemUser;
-  const auto entry = CZulBlockableLogEntry::MakeBlockTime(Here(), blockable, blocks, replace, assignSequence,
-                                                          CZulBlockableLogEntry::Logged);
+  const auto entry = CZulBlockableBlockTimeCmdRep::Logged(Here(), blockable, blocks, replace, assignSequence);
   return CZulBlockableBlockTimeCmd(blockable, blocks, replace, assignSequence, entry).Send(Here())->GetTimeBlocks();
 }
 
 void FreeTime(const CZulBlockable& blockable, DID event) {
   const CZulSystemUserScope systemUser;
   const CZulObject blocking(Event(event));
-  CZulBlockableFreeTimeCmd(
-      blockable, blocking,
-      CZulBlockableLogEntry::MakeFreeTime(Here(), blockable, blocking, CZulBlockableLogEntry::Logged))
+  CZulBlockableFreeTimeCmd(blockable, blocking, CZulBlockableFreeTimeCmdRep::Logged(Here(), blockable, blocking))
       .Send(Here());
 }
 
@@ -137,8 +134,7 @@ TEST_F(TimeBlockCommands, AnEmptyListChangesNothingAndRemovingAllEmptiesTheBlock
     EXPECT_EQ(blockable.GetLastModified(true), modified);
 
     const CZulSystemUserScope systemUser;
-    CZulBlockableRemoveAllTimeBlocksCmd(
-        blockable, CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(Here(), blockable, CZulBlockableLogEntry::Logged))
+    CZulBlockableRemoveAllTimeBlocksCmd(blockable, CZulBlockableRemoveAllTimeBlocksCmdRep::Logged(Here(), blockable))
         .Send(Here());
     EXPECT_EQ(Held(blockable), "");
     return blockable.GetDataID();
@@ -156,8 +152,7 @@ TEST_F(TimeBlockCommands, ALoggedRecordReplayedTwiceLeavesOneBlock) {
     blocks.push_back(Block(blockable, 1, "2027-01-04 09:00", "2027-01-04 10:00"));
     for (const bool replace : {true, false}) {
       const CZulSystemUserScope systemUser;
-      const CZulBlockableLogEntry entry =
-          CZulBlockableLogEntry::MakeBlockTime(Here(), blockable, blocks, replace, 1, CZulBlockableLogEntry::Logged);
+      const CZulBlockableLogEntry entry = CZulBlockableBlockTimeCmdRep::Logged(Here(), blockable, blocks, replace, 1);
       entry.Replay();
       entry.Replay();
     }
@@ -180,7 +175,7 @@ TEST_F(TimeBlockCommands, ALoggedFreeTimeOfADeletedEventStillFreesItsBlocks) {
         CZulTimeBlockKeyword(TimeBlockTypeOf(blockable), note, Between("2027-01-04 09:00", "2027-01-04 10:00")));
     BlockTime(blockable, blocks);
     note.Delete();
-    CZulBlockableLogEntry::MakeFreeTime(Here(), blockable, note, CZulBlockableLogEntry::Logged).Replay();
+    CZulBlockableFreeTimeCmdRep::Logged(Here(), blockable, note).Replay();
     EXPECT_EQ(Held(blockable), "");
     return blockable.GetDataID();
   });
@@ -202,8 +197,8 @@ TEST_F(TimeBlockCommands, ADeletedBlockableCanBeFreedAndEmptiedButNotBlocked) {
     EXPECT_EQ(ErrorOf([&] { FreeTime(blockable, 1); }), std::nullopt);
     EXPECT_EQ(ErrorOf([&] {
                 const CZulSystemUserScope systemUser;
-                CZulBlockableRemoveAllTimeBlocksCmd(blockable, CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(
-                                                                   Here(), blockable, CZulBlockableLogEntry::Logged))
+                CZulBlockableRemoveAllTimeBlocksCmd(blockable,
+                                                    CZulBlockableRemoveAllTimeBlocksCmdRep::Logged(Here(), blockable))
                     .Send(Here());
               }),
               std::nullopt);

@@ -33,6 +33,8 @@
 #include <zul/types/Predefined.h>
 
 #include "calendar/RepeatLogEntries.h"
+#include "commands/blob/BlobRecordCommands.h"
+#include "commands/blockable/TimeBlockCommands.h"
 #include "commands/entity/EntityCommands.h"
 #include "commands/entity/GroupCommands.h"
 #include "commands/entity/UserCommands.h"
@@ -433,12 +435,14 @@ std::vector<Row> BlobRows() {
        BlobHead(kToThere, "02000000", kLogged, "00000000 00000000")},
       {kind,
        [=] {
-         return Entry::Logged(there(picture), LoggedBlobSetACL{{acl, March(2), kAdministrator}});
+         return Entry::Logged(there(picture),
+                              LoggedBlobProtection<CZulBlobSetACLCmdRep>{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToThere, "03000000", kLogged, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
        [=] {
-         return Entry::Logged(there(picture), LoggedBlobSetOwner{{acl, March(2), kAdministrator}});
+         return Entry::Logged(there(picture),
+                              LoggedBlobProtection<CZulBlobSetOwnerCmdRep>{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToThere, "04000000", kLogged, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
@@ -465,12 +469,14 @@ std::vector<Row> BlobRows() {
        BlobHead(kToHere, "02000000", kQueued, "00000000 00000000")},
       {kind,
        [=] {
-         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobSetACL{{acl, March(2), kAdministrator}});
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob),
+                              QueuedBlobProtection<CZulBlobSetACLCmdRep>{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToHere, "03000000", kQueued, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
        [=] {
-         return Entry::Queued(here(kPicture, Scope::MemoryBlob), QueuedBlobSetOwner{{acl, March(2), kAdministrator}});
+         return Entry::Queued(here(kPicture, Scope::MemoryBlob),
+                              QueuedBlobProtection<CZulBlobSetOwnerCmdRep>{{acl, March(2), kAdministrator}});
        },
        BlobHead(kToHere, "04000000", kQueued, kPictureBlob) + Fields{kOwnedList, MarchBytes(2), "25000000"}},
       {kind,
@@ -495,21 +501,20 @@ std::vector<Row> BlockableRows() {
   block.SetSequence(0);
   CZulKeywordList blocks;
   blocks.push_back(block);
-  using Entry = CZulBlockableLogEntry;
   const Kind& kind = kBlockables;
   // Both forms hold the values as they are given; the meeting is named by its original DID.
   return {
-      {kind, [=] { return Entry::MakeBlockTime(kThere, person, blocks, true, 1, Entry::Logged); },
+      {kind, [=] { return CZulBlockableBlockTimeCmdRep::Logged(kThere, person, blocks, true, 1); },
        BlockableHead(kToThere, "00000000", kLogged, "01000000") + Fields{kMeetingBlocks, "01"}},
-      {kind, [=] { return Entry::MakeFreeTime(kThere, person, meeting, Entry::Logged); },
+      {kind, [=] { return CZulBlockableFreeTimeCmdRep::Logged(kThere, person, meeting); },
        BlockableHead(kToThere, "01000000", kLogged, "00000000") + Fields{"01000000", "EC030000", "10000000"}},
-      {kind, [=] { return Entry::MakeRemoveAllTimeBlocks(kThere, person, Entry::Logged); },
+      {kind, [=] { return CZulBlockableRemoveAllTimeBlocksCmdRep::Logged(kThere, person); },
        BlockableHead(kToThere, "02000000", kLogged, "00000000")},
-      {kind, [=] { return Entry::MakeBlockTime(kHere, person, blocks, true, 1, Entry::Queued); },
+      {kind, [=] { return CZulBlockableBlockTimeCmdRep::Queued(kHere, person, blocks, true, 1); },
        BlockableHead(kToHere, "00000000", kQueued, "01000000") + Fields{kMeetingBlocks, "01"}},
-      {kind, [=] { return Entry::MakeFreeTime(kHere, person, meeting, Entry::Queued); },
+      {kind, [=] { return CZulBlockableFreeTimeCmdRep::Queued(kHere, person, meeting); },
        BlockableHead(kToHere, "01000000", kQueued, "00000000") + Fields{"01000000", "EC030000", "10000000"}},
-      {kind, [=] { return Entry::MakeRemoveAllTimeBlocks(kHere, person, Entry::Queued); },
+      {kind, [=] { return CZulBlockableRemoveAllTimeBlocksCmdRep::Queued(kHere, person); },
        BlockableHead(kToHere, "02000000", kQueued, "00000000")},
   };
 }

@@ -425,13 +425,36 @@ bool CZulBlobProtectionCmdRep::AfterExecute(bool done, bool firstHop, bool direc
 
 CZulLogEntry CZulBlobProtectionCmdRep::MakeLogEntry() const { return Logged(BlobOf(m_LID, m_DID, m_Scope)); }
 
+template <class Derived, BlobOp kOperation>
+CZulLogEntry CZulBlobProtectionCmdRepT<Derived, kOperation>::Queued() const {
+  return CZulBlobLogEntryRep::Queued(
+      BlobHead::For(this->GetDestinationLID(), this->m_LID, this->m_DID, this->m_Scope),
+      QueuedBlobProtection<Derived>{{this->m_ACL, this->m_Timestamp, this->m_LastModifier}});
+}
+
+template <class Derived, BlobOp kOperation>
+CZulLogEntry CZulBlobProtectionCmdRepT<Derived, kOperation>::Logged(const CZulBlob& blob) const {
+  return CZulBlobLogEntryRep::Logged(
+      BlobHead::For(this->m_LID, blob),
+      LoggedBlobProtection<Derived>{{this->m_ACL, this->m_Timestamp, this->m_LastModifier}});
+}
+
+template <class Derived, BlobOp kOperation>
+void CZulBlobProtectionCmdRepT<Derived, kOperation>::Refresh(const CZulBlob& blob) const {
+  ::Refresh<Derived>(blob, this->m_ACL, this->m_Timestamp, this->m_LastModifier);
+}
+
+template class CZulBlobProtectionCmdRepT<CZulBlobSetACLCmdRep, BlobOp::SetACL>;
+template class CZulBlobProtectionCmdRepT<CZulBlobSetOwnerCmdRep, BlobOp::SetOwner>;
+
 CZulBlobSetACLCmdRep::CZulBlobSetACLCmdRep(const CZulBlob& blob, const CZulACL& acl, const CZulDateTime& timestamp,
                                            DID lastModifier)
-    : CZulCmdRepT(blob.GetLocationID(), blob.GetDataID(), blob.GetScope(), acl, timestamp, lastModifier) {}
+    : CZulBlobProtectionCmdRepT(blob.GetLocationID(), blob.GetDataID(), blob.GetScope(), acl, timestamp, lastModifier) {
+}
 
 CZulBlobSetACLCmdRep::CZulBlobSetACLCmdRep(LID lid, DID did, Scope scope, const CZulACL& acl,
                                            const CZulDateTime& timestamp, DID lastModifier)
-    : CZulCmdRepT(lid, did, scope, acl, timestamp, lastModifier) {}
+    : CZulBlobProtectionCmdRepT(lid, did, scope, acl, timestamp, lastModifier) {}
 
 void CZulBlobSetACLCmdRep::CheckRight(const CZulUser& user) const {
   RequireProtection(user, CurrentList(HeldBlob(m_LID, m_DID, m_Scope)), Error::NoModifyAccess);
@@ -444,27 +467,14 @@ CZulACL CZulBlobSetACLCmdRep::Stored(const CZulACL& current) const {
   return acl;
 }
 
-CZulLogEntry CZulBlobSetACLCmdRep::Queued() const {
-  return CZulBlobLogEntryRep::Queued(BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope),
-                                     QueuedBlobSetACL{{m_ACL, m_Timestamp, m_LastModifier}});
-}
-
-CZulLogEntry CZulBlobSetACLCmdRep::Logged(const CZulBlob& blob) const {
-  return CZulBlobLogEntryRep::Logged(BlobHead::For(m_LID, blob),
-                                     LoggedBlobSetACL{{m_ACL, m_Timestamp, m_LastModifier}});
-}
-
-void CZulBlobSetACLCmdRep::Refresh(const CZulBlob& blob) const {
-  ::Refresh<CZulBlobSetACLCmdRep>(blob, m_ACL, m_Timestamp, m_LastModifier);
-}
-
 CZulBlobSetOwnerCmdRep::CZulBlobSetOwnerCmdRep(const CZulBlob& blob, const CZulACL& acl, const CZulDateTime& timestamp,
                                                DID lastModifier)
-    : CZulCmdRepT(blob.GetLocationID(), blob.GetDataID(), blob.GetScope(), acl, timestamp, lastModifier) {}
+    : CZulBlobProtectionCmdRepT(blob.GetLocationID(), blob.GetDataID(), blob.GetScope(), acl, timestamp, lastModifier) {
+}
 
 CZulBlobSetOwnerCmdRep::CZulBlobSetOwnerCmdRep(LID lid, DID did, Scope scope, const CZulACL& acl,
                                                const CZulDateTime& timestamp, DID lastModifier)
-    : CZulCmdRepT(lid, did, scope, acl, timestamp, lastModifier) {}
+    : CZulBlobProtectionCmdRepT(lid, did, scope, acl, timestamp, lastModifier) {}
 
 void CZulBlobSetOwnerCmdRep::CheckRight(const CZulUser& user) const {
   const CZulACL current = CurrentList(HeldBlob(m_LID, m_DID, m_Scope));
@@ -479,20 +489,6 @@ CZulACL CZulBlobSetOwnerCmdRep::Stored(const CZulACL& current) const {
   CZulACL acl = current;
   acl.SetOwner(m_ACL.GetOwner());
   return acl;
-}
-
-CZulLogEntry CZulBlobSetOwnerCmdRep::Queued() const {
-  return CZulBlobLogEntryRep::Queued(BlobHead::For(GetDestinationLID(), m_LID, m_DID, m_Scope),
-                                     QueuedBlobSetOwner{{m_ACL, m_Timestamp, m_LastModifier}});
-}
-
-CZulLogEntry CZulBlobSetOwnerCmdRep::Logged(const CZulBlob& blob) const {
-  return CZulBlobLogEntryRep::Logged(BlobHead::For(m_LID, blob),
-                                     LoggedBlobSetOwner{{m_ACL, m_Timestamp, m_LastModifier}});
-}
-
-void CZulBlobSetOwnerCmdRep::Refresh(const CZulBlob& blob) const {
-  ::Refresh<CZulBlobSetOwnerCmdRep>(blob, m_ACL, m_Timestamp, m_LastModifier);
 }
 
 // Update.

@@ -194,8 +194,26 @@ class CZulBlobProtectionCmdRep : public CZulCmdRep {
   zul::Scope m_Scope = zul::Scope::NoScope;
 };
 
+/// One change of a blob's list: `Derived` adds its traits, its check and what it stores of the list; this makes its two
+/// records, which keep the list, the time and the modifier, and the command again for the local copy.
+template <class Derived, zul::BlobOp kOperation>
+class CZulBlobProtectionCmdRepT : public CZulCmdRepT<Derived, CZulBlobProtectionCmdRep> {
+  using Base = CZulCmdRepT<Derived, CZulBlobProtectionCmdRep>;
+
+ public:
+  static constexpr zul::BlobOp kOp = kOperation;
+
+  CZulBlobProtectionCmdRepT() = default;
+  using Base::Base;
+
+ private:
+  CZulLogEntry Queued() const final;
+  CZulLogEntry Logged(const CZulBlob& blob) const final;
+  void Refresh(const CZulBlob& blob) const final;
+};
+
 /// Gives a blob a new list. Its owner stays, whatever the list names. The user needs the right to protect objects.
-class CZulBlobSetACLCmdRep final : public CZulCmdRepT<CZulBlobSetACLCmdRep, CZulBlobProtectionCmdRep> {
+class CZulBlobSetACLCmdRep final : public CZulBlobProtectionCmdRepT<CZulBlobSetACLCmdRep, zul::BlobOp::SetACL> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulBlobSetACLCmdRep",
                                               .login = true,
@@ -216,15 +234,12 @@ class CZulBlobSetACLCmdRep final : public CZulCmdRepT<CZulBlobSetACLCmdRep, CZul
  private:
   void CheckRight(const CZulUser& user) const override;
   CZulACL Stored(const CZulACL& current) const override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged(const CZulBlob& blob) const override;
-  void Refresh(const CZulBlob& blob) const override;
 };
 using CZulBlobSetACLCmd = CZulCmdT<CZulBlobSetACLCmdRep>;
 
 /// Makes the owner of `acl` the blob's owner; the rest of the blob's list stays. The user needs the right to take
 /// ownership (CannotTakeOwnership).
-class CZulBlobSetOwnerCmdRep final : public CZulCmdRepT<CZulBlobSetOwnerCmdRep, CZulBlobProtectionCmdRep> {
+class CZulBlobSetOwnerCmdRep final : public CZulBlobProtectionCmdRepT<CZulBlobSetOwnerCmdRep, zul::BlobOp::SetOwner> {
  public:
   static constexpr zul::CommandTraits kTraits{.name = "CZulBlobSetOwnerCmdRep",
                                               .login = true,
@@ -245,11 +260,38 @@ class CZulBlobSetOwnerCmdRep final : public CZulCmdRepT<CZulBlobSetOwnerCmdRep, 
  private:
   void CheckRight(const CZulUser& user) const override;
   CZulACL Stored(const CZulACL& current) const override;
-  CZulLogEntry Queued() const override;
-  CZulLogEntry Logged(const CZulBlob& blob) const override;
-  void Refresh(const CZulBlob& blob) const override;
 };
 using CZulBlobSetOwnerCmd = CZulCmdT<CZulBlobSetOwnerCmdRep>;
+
+namespace zul {
+
+/// A new list, or for the owner a list that holds the new owner.
+template <class Command>
+struct BlobProtectionRecord {
+  static constexpr BlobOp kOp = Command::kOp;
+
+  CZulACL acl;
+  CZulDateTime timestamp;
+  DID modifier = 0;
+
+  void Fields(auto& wire) { wire(acl, timestamp, modifier); }
+};
+
+template <class Command>
+struct LoggedBlobProtection : BlobProtectionRecord<Command> {
+  void Replay(const BlobHead& head) const {
+    CZulCmdT<Command>(head.Blob(), this->acl, this->timestamp, this->modifier).Send(head.destination);
+  }
+};
+
+template <class Command>
+struct QueuedBlobProtection : BlobProtectionRecord<Command> {
+  void Write(const BlobHead& head, CZulODBCConnection& database) const {
+    CZulCmdT<Command>(head.lid, head.did, head.scope, this->acl, this->timestamp, this->modifier).RunOn(database);
+  }
+};
+
+}  // namespace zul
 
 /// Rewrites a blob's description after its contents were saved; NoACL keeps the blob's list, and the owner always
 /// stays. Another list takes the rights that a new list takes (NoModifyAccess). Its senders refresh the local copy

@@ -131,6 +131,9 @@ class HeldRelease {
   Command& m_Command;
 };
 
+/// The writer finds the rows from the record alone, so they must be there to be found.
+void RequireRows(const CZulBlockable& blockable) { static_cast<void>(TimeBlockRowsOf(blockable)); }
+
 }  // namespace
 
 RecordedOID zul::OriginalIdentifierOf(const CZulOID& oid) {
@@ -281,8 +284,22 @@ CZulBlockableBlockTimeCmdRep::CZulBlockableBlockTimeCmdRep(const CZulBlockable& 
 }
 
 CZulBlockableLogEntry CZulBlockableBlockTimeCmdRep::Made(LID destination) const {
-  return CZulBlockableLogEntry::MakeBlockTime(destination, Blockable(), m_TimeBlocks, m_Replace, m_AssignSequence,
-                                              CZulBlockableLogEntry::Logged);
+  return Logged(destination, Blockable(), m_TimeBlocks, m_Replace, m_AssignSequence);
+}
+
+CZulBlockableLogEntry CZulBlockableBlockTimeCmdRep::Logged(LID destination, const CZulBlockable& blockable,
+                                                           const CZulKeywordList& timeBlocks, bool replace,
+                                                           uint16_t assignSequence) {
+  return CZulBlockableLogEntry(CZulBlockableLogEntryRep::Logged(
+      BlockableHead::For(destination, blockable, assignSequence), LoggedBlockTime{{timeBlocks, replace}}));
+}
+
+CZulBlockableLogEntry CZulBlockableBlockTimeCmdRep::Queued(LID destination, const CZulBlockable& blockable,
+                                                           const CZulKeywordList& timeBlocks, bool replace,
+                                                           uint16_t assignSequence) {
+  const BlockableHead head = BlockableHead::For(destination, blockable, assignSequence);
+  RequireRows(blockable);
+  return CZulBlockableLogEntry(CZulBlockableLogEntryRep::Queued(head, QueuedBlockTime{{timeBlocks, replace}}));
 }
 
 // New values go after the highest sequence that the blockable holds, one after another, and wrap round to the free
@@ -322,8 +339,7 @@ bool CZulBlockableBlockTimeCmdRep::QueueRequest() {
   const CZulBlockable blockable = Blockable();
   if (m_AssignSequence == 1) Number(CZulObjectOIDRepReadAccessor(blockable)->m_Keywords);
   CZulServer::FindServer(m_Blockable.lid)
-      .CacheCommand(CZulBlockableLogEntry::MakeBlockTime(GetDestinationLID(), blockable, m_TimeBlocks, m_Replace,
-                                                         m_AssignSequence, CZulBlockableLogEntry::Queued));
+      .CacheCommand(Queued(GetDestinationLID(), blockable, m_TimeBlocks, m_Replace, m_AssignSequence));
   return true;
 }
 
@@ -392,13 +408,25 @@ CZulBlockableFreeTimeCmdRep::CZulBlockableFreeTimeCmdRep(const CZulBlockable& bl
 CZulObject CZulBlockableFreeTimeCmdRep::Event() const { return CZulObject(m_Event.MakeOID()); }
 
 CZulBlockableLogEntry CZulBlockableFreeTimeCmdRep::Made(LID destination) const {
-  return CZulBlockableLogEntry::MakeFreeTime(destination, Blockable(), Event(), CZulBlockableLogEntry::Logged);
+  return Logged(destination, Blockable(), Event());
+}
+
+CZulBlockableLogEntry CZulBlockableFreeTimeCmdRep::Logged(LID destination, const CZulBlockable& blockable,
+                                                          const CZulObject& event) {
+  return CZulBlockableLogEntry(CZulBlockableLogEntryRep::Logged(BlockableHead::For(destination, blockable),
+                                                                LoggedFreeTime{{OriginalIdentifierOf(event)}}));
+}
+
+CZulBlockableLogEntry CZulBlockableFreeTimeCmdRep::Queued(LID destination, const CZulBlockable& blockable,
+                                                          const CZulObject& event) {
+  const BlockableHead head = BlockableHead::For(destination, blockable);
+  const FreeTimeRecord record{OriginalIdentifierOf(event)};
+  RequireRows(blockable);
+  return CZulBlockableLogEntry(CZulBlockableLogEntryRep::Queued(head, QueuedFreeTime{record}));
 }
 
 bool CZulBlockableFreeTimeCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_Blockable.lid)
-      .CacheCommand(CZulBlockableLogEntry::MakeFreeTime(GetDestinationLID(), Blockable(), Event(),
-                                                        CZulBlockableLogEntry::Queued));
+  CZulServer::FindServer(m_Blockable.lid).CacheCommand(Queued(GetDestinationLID(), Blockable(), Event()));
   return true;
 }
 
@@ -436,13 +464,22 @@ CZulBlockableRemoveAllTimeBlocksCmdRep::CZulBlockableRemoveAllTimeBlocksCmdRep(c
 }
 
 CZulBlockableLogEntry CZulBlockableRemoveAllTimeBlocksCmdRep::Made(LID destination) const {
-  return CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(destination, Blockable(), CZulBlockableLogEntry::Logged);
+  return Logged(destination, Blockable());
+}
+
+CZulBlockableLogEntry CZulBlockableRemoveAllTimeBlocksCmdRep::Logged(LID destination, const CZulBlockable& blockable) {
+  return CZulBlockableLogEntry(
+      CZulBlockableLogEntryRep::Logged(BlockableHead::For(destination, blockable), LoggedRemoveAllTimeBlocks{}));
+}
+
+CZulBlockableLogEntry CZulBlockableRemoveAllTimeBlocksCmdRep::Queued(LID destination, const CZulBlockable& blockable) {
+  const BlockableHead head = BlockableHead::For(destination, blockable);
+  RequireRows(blockable);
+  return CZulBlockableLogEntry(CZulBlockableLogEntryRep::Queued(head, QueuedRemoveAllTimeBlocks{}));
 }
 
 bool CZulBlockableRemoveAllTimeBlocksCmdRep::QueueRequest() {
-  CZulServer::FindServer(m_Blockable.lid)
-      .CacheCommand(CZulBlockableLogEntry::MakeRemoveAllTimeBlocks(GetDestinationLID(), Blockable(),
-                                                                   CZulBlockableLogEntry::Queued));
+  CZulServer::FindServer(m_Blockable.lid).CacheCommand(Queued(GetDestinationLID(), Blockable()));
   return true;
 }
 

@@ -51,6 +51,11 @@ std::vector<NewTimeBlock> NewTimeBlocksOf(const CZulKeywordList& keywords);
 /// first server. Each is queued where it ends; there its copy of the blockable follows at once, under the blockable's
 /// write lock, and on the first server of a change that its owner made the local copy is refreshed by the same
 /// command, even in a replay. A change for a server that is off line is logged as the change that was made.
+///
+/// Each command makes its own records with `Logged` and `Queued`, for the server `destination`; 0 stands for the
+/// blockable's. Both hold the values as they are given; a queued one is made only for a blockable that this process
+/// knows (else InvalidObject) and whose server's "_Time_Block" type it knows (else InvalidType). Either may run twice
+/// after a crash, to the same end: a block time leaves one block for each event and range.
 class CZulBlockableTimeBlockCmdRep : public CZulCmdRep {
  public:
   CZulBlockableTimeBlockCmdRep() = default;
@@ -115,6 +120,12 @@ class CZulBlockableBlockTimeCmdRep final
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
+  /// With `replace` each value first takes away the blockable's blocks of its event.
+  static CZulBlockableLogEntry Logged(zul::LID destination, const CZulBlockable& blockable,
+                                      const CZulKeywordList& timeBlocks, bool replace, uint16_t assignSequence);
+  static CZulBlockableLogEntry Queued(zul::LID destination, const CZulBlockable& blockable,
+                                      const CZulKeywordList& timeBlocks, bool replace, uint16_t assignSequence);
+
  private:
   CZulBlockableLogEntry Made(zul::LID destination) const override;
   void Number(const CZulKeywordList& held);
@@ -148,6 +159,9 @@ class CZulBlockableFreeTimeCmdRep final
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
 
+  static CZulBlockableLogEntry Logged(zul::LID destination, const CZulBlockable& blockable, const CZulObject& event);
+  static CZulBlockableLogEntry Queued(zul::LID destination, const CZulBlockable& blockable, const CZulObject& event);
+
  private:
   CZulBlockableLogEntry Made(zul::LID destination) const override;
   CZulObject Event() const;
@@ -172,6 +186,9 @@ class CZulBlockableRemoveAllTimeBlocksCmdRep final
   bool QueueRequest() override;
   void Execute(CZulODBCConnection& database) override;
   bool AfterExecute(bool done, bool firstHop, bool direct) override;
+
+  static CZulBlockableLogEntry Logged(zul::LID destination, const CZulBlockable& blockable);
+  static CZulBlockableLogEntry Queued(zul::LID destination, const CZulBlockable& blockable);
 
  private:
   CZulBlockableLogEntry Made(zul::LID destination) const override;
