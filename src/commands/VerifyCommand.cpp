@@ -1,5 +1,6 @@
 #include "commands/VerifyCommand.h"
 
+#include <zul/servers/CZulServer.h>
 #include <zul/values/CZulOID.h>
 
 namespace zul {
@@ -12,6 +13,18 @@ bool VerifyCmdRep::BeforeExecute(bool /*firstHop*/, bool direct) {
   Answer(known.GetDataID() != 0 && IsOfKind(known.GetScope()), known.GetScope(),
          known.GetLastModified(/*fetch=*/false));
   return false;
+}
+
+bool VerifyCmdRep::NoteInIndex(bool done) const {
+  if (!done) return false;
+  const CZulServer server = CZulServer::FindServer(m_LID);
+  if (server.IsNull()) return true;
+  if (m_Exists) {
+    server.AddOID(CZulOID::MakeOID(m_LID, m_DID, m_Scope));
+  } else {
+    server.RemoveOID(m_DID);
+  }
+  return true;
 }
 
 void VerifyCmdRep::Answer(bool exists, Scope scope, const CZulDateTime& lastModified) {

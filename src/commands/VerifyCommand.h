@@ -35,6 +35,9 @@ class VerifyCmdRep : public CZulCmdRep {
  protected:
   virtual bool IsOfKind(Scope scope) const = 0;
 
+  /// Keeps the index of the thing's server as the answer found it, and `done`.
+  bool NoteInIndex(bool done) const;
+
   /// From the row that the server's statement found, if any.
   template <class Row>
   void Answer(const std::optional<Row>& row) {

@@ -581,17 +581,7 @@ void CZulBlobVerifyCmdRep::Execute(CZulODBCConnection& database) {
   Answer(database.Borrow<CZulODBCBlobVerifyStatement>().Fetch(KeyOf(m_LID, m_DID)));
 }
 
-bool CZulBlobVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
-  if (!done) return false;
-  const CZulServer server = CZulServer::FindServer(m_LID);
-  if (server.IsNull()) return true;
-  if (m_Exists) {
-    server.AddOID(CZulOID::MakeOID(m_LID, m_DID, m_Scope));
-  } else {
-    server.RemoveOID(m_DID);
-  }
-  return true;
-}
+bool CZulBlobVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) { return NoteInIndex(done); }
 
 // Cache blobs.
 

@@ -280,14 +280,4 @@ void CZulObjectVerifyCmdRep::Execute(CZulODBCConnection& database) {
   Answer(database.Borrow<CZulODBCObjectVerifyStatement>().Fetch({m_LID, m_DID}));
 }
 
-bool CZulObjectVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
-  if (!done) return false;
-  const CZulServer server = CZulServer::FindServer(m_LID);
-  if (server.IsNull()) return true;
-  if (m_Exists) {
-    server.AddOID(CZulOID::MakeOID(m_LID, m_DID, m_Scope));
-  } else {
-    server.RemoveOID(m_DID);
-  }
-  return true;
-}
+bool CZulObjectVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) { return NoteInIndex(done); }

@@ -376,17 +376,7 @@ void CZulTypeVerifyCmdRep::Execute(CZulODBCConnection& database) {
   Answer(database.Borrow<CZulODBCTypeVerifyStatement>().Fetch(m_LID, m_DID));
 }
 
-bool CZulTypeVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) {
-  if (!done) return false;
-  const CZulServer server = CZulServer::FindServer(m_LID);
-  if (server.IsNull()) return true;
-  if (m_Exists) {
-    server.AddOID(CZulOID::MakeOID(m_LID, m_DID, m_Scope));
-  } else {
-    server.RemoveOID(m_DID);
-  }
-  return true;
-}
+bool CZulTypeVerifyCmdRep::AfterExecute(bool done, bool /*firstHop*/, bool /*direct*/) { return NoteInIndex(done); }
 
 void CZulTypeTableLoadCmdRep::Execute(CZulODBCConnection& database) {
   database.Borrow<CZulODBCTypeTableLoadAllStatement>().ForEachRow([this](const CZulODBCTypeRecord& row) {
