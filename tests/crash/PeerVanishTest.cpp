@@ -59,15 +59,17 @@ TEST_F(PeerVanish, AChangeWhoseReplyBreaksOffArrivesOnceAndLeavesTheObjectFree) 
 
 // Where nothing is retried the caller sees the broken connection, and the next call goes through.
 TEST_F(PeerVanish, ACallWhoseReplyBreaksOffFailsWithABrokenConnectionAndTheNextOneWorks) {
-  m_Middleman.Spoil(Middleman::Reply::Cut);
+  // A middleman of the question's own, whose next reply is the question's and none of the rounds that A makes with B.
+  Middleman between(m_B.Port());
+  between.Spoil(Middleman::Reply::Cut);
   EXPECT_EQ(m_A.InClient(
                 [](uint16_t port) {
                   const CZulSystemUserScope systemUser;
                   return ErrorOf([&] { CZulTCPIPServer("B", kLoopback, port).GetServerLID(); });
                 },
-                m_Middleman.Port()),
+                between.Port()),
             Error::ConnectionBroken);
-  ASSERT_TRUE(m_Middleman.HasSpoilt());
+  ASSERT_TRUE(between.HasSpoilt());
   const DID next = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Next"));
   EXPECT_THAT(CompaniesOnB(), testing::Contains(std::to_string(next) + "|Next"));
 }
