@@ -734,9 +734,25 @@ void RetagCopy(LID lid, DID did, std::string tag) {
   CZulObject::FindObject(lid, did, /*mustExist=*/true).ReplaceKeyword(Text(lid, "Tag", tag.c_str()));
 }
 
-void TagCopyToo(LID lid, DID did, std::string tag) {
+/// The second that begins `ahead` seconds from now, by which clients that start now are ready.
+std::string SecondAhead(int ahead) { return TimeText(CZulDateTime() + CZulDateTimeSpan(0, 0, 0, 0, 0, 0, ahead)); }
+
+/// In the second `second`, the copy of `did` has only `tag`. Returns the second in which that was done.
+std::string RetagCopyIn(std::string second, LID lid, DID did, std::string tag) {
   const AsAdministrator administrator;
-  CZulObject::FindObject(lid, did, /*mustExist=*/true).AddKeyword(Text(lid, "Tag", tag.c_str()));
+  const CZulObject copy = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  WaitUntil([&] { return TimeText(CZulDateTime()) >= second; });
+  copy.ReplaceKeyword(Text(lid, "Tag", tag.c_str()));
+  return TimeText(CZulDateTime());
+}
+
+/// In the second `second`, the copy of `did` gets `tag` too.
+std::string TagCopyTooIn(std::string second, LID lid, DID did, std::string tag) {
+  const AsAdministrator administrator;
+  const CZulObject copy = CZulObject::FindObject(lid, did, /*mustExist=*/true);
+  WaitUntil([&] { return TimeText(CZulDateTime()) >= second; });
+  copy.AddKeyword(Text(lid, "Tag", tag.c_str()));
+  return TimeText(CZulDateTime());
 }
 
 std::string Tags(LID lid, DID did) {
@@ -764,9 +780,12 @@ TEST_F(Sync, ChangesLoggedOnTwoServersInOneSecondReachBothCopies) {
   m_C.InClient(SyncEverything, b);
   m_C.InClient(Synchronise, b);
   m_B.Stop();
-  m_A.InClient(NextSecond);
-  m_A.InClient(RetagCopy, b, contact, std::string("amber"));
-  m_C.InClient(TagCopyToo, b, contact, std::string("green"));
+  // Both clients are ready before that second comes, however long they take to start.
+  const std::string second = SecondAhead(3);
+  auto amber = m_A.SpawnClient(RetagCopyIn, second, b, contact, std::string("amber"));
+  auto green = m_C.SpawnClient(TagCopyTooIn, second, b, contact, std::string("green"));
+  ASSERT_EQ(amber.Wait(), second) << "the machine was too slow to make the change within the second";
+  ASSERT_EQ(green.Wait(), second) << "the machine was too slow to make the change within the second";
   m_B.Start();
   EXPECT_TRUE(m_A.InClient(GoOnLine, b));
   EXPECT_TRUE(m_C.InClient(GoOnLine, b));
