@@ -66,8 +66,8 @@ class Sync : public PeerServerTest {
   }
   /// A's run for B.
   void Run(LID b) { m_A.InClient(Synchronise, b); }
-  /// A thing of B's, tagged red, made on B by `make`, that A fetched as it first read it, in the second of its stamp.
-  DID FetchedInItsSecond(LID b, DID (*make)(std::string));
+  /// A thing of B's, a meeting or a contact tagged red, that A fetched as it first read it, in the second of its stamp.
+  DID FetchedInItsSecond(LID b, bool meeting);
 };
 
 /// Until the rows of what the copy has taken are written.
@@ -855,11 +855,30 @@ bool InConflict(LID lid, DID did) {
   return CZulConflictTable::HasConflict(lid, did);
 }
 
-DID Sync::FetchedInItsSecond(LID b, DID (*make)(std::string)) {
+/// On B, as a second begins: a meeting or a contact tagged red, whose DID then stands in the file `handOver`.
+DID MadeAndHandedOver(bool meeting, std::string handOver) {
+  NextSecond();
+  const DID did = meeting ? MeetingTagged("red") : ContactTagged("red");
+  ReplaceFile(handOver, std::to_string(did));
+  return did;
+}
+
+/// On A: the tag of the thing of B's that the file `handOver` names, read as soon as the file is there.
+std::string TagOnceHandedOver(LID b, std::string handOver) {
+  std::optional<std::string> did;
+  WaitUntil([&] { return (did = ReadFile(handOver)).has_value(); });
+  return Tag(b, static_cast<DID>(std::stoul(*did)));
+}
+
+// A's client is ready before B makes the thing, so that A reads it as soon as it is there, however long a client
+// takes to start.
+DID Sync::FetchedInItsSecond(LID b, bool meeting) {
   for (int attempt = 1;; ++attempt) {
-    m_B.InClient(NextSecond);
-    const DID did = m_B.InClient(make, std::string("red"));
-    EXPECT_EQ(m_A.InClient(Tag, b, did), "red");
+    static int handedOver = 0;
+    const std::string handOver = ScratchPath("made " + std::to_string(++handedOver));
+    auto tagging = m_A.SpawnClient(TagOnceHandedOver, b, handOver);
+    const DID did = m_B.InClient(MadeAndHandedOver, meeting, handOver);
+    EXPECT_EQ(tagging.Wait(), "red");
     const std::string copy = m_A.InClient(StampHere, b, did, 0);
     if (copy == m_B.InClient(OwnStamp, did, 1)) return did;
     // A copy with the owner's own stamp was fetched once that second had passed.
@@ -902,7 +921,7 @@ TEST_F(Sync, AChangeThroughACopyFetchedInTheSecondOfItsStampIsNoConflictAndTheOw
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.what);
-    const DID did = FetchedInItsSecond(b, change.booking ? MeetingTagged : ContactTagged);
+    const DID did = FetchedInItsSecond(b, change.booking);
     const DID contact = m_A.InClient(OwnContact);
     if (change.way != Way::Straight) m_B.Stop();
     if (change.booking) {
