@@ -151,6 +151,8 @@ TEST_F(RemoteBlobs, AnUndeleteLoggedForTheBlobsServerReachesItAsTheLiveOneDoes) 
     m_B.Stop();
     EXPECT_EQ(m_B.Query(stored), Rows{"1|5"});
     m_B.Start();
+    // A round of A's own may have met B stopping; the next case needs B on line.
+    EXPECT_TRUE(m_A.InClient(GoOnLine, m_B.Lid()));
   }
 }
 
