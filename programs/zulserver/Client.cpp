@@ -69,7 +69,7 @@ void Client::Release() {
   }
   SessionStore::ReleaseDeadProcess(m_Process);
   CZulGlobalData::NotifyReps().ReleaseDeadProcess(m_Process);
-  HeapLifetime::ReleaseDeadProcess(m_Process);
+  HeapLifetime::ReleaseDeadProcessButItsThreads(m_Process);
 
   std::list<SlotThread> finished;
   {
@@ -77,6 +77,7 @@ void Client::Release() {
     finished.swap(m_Slots);
   }
   finished.clear();
+  HeapLifetime::ForgetThreadsOf(m_Process);
   m_Stage = Stage::Released;
 }
 

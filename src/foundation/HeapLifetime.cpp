@@ -272,13 +272,23 @@ bool HeapLifetime::DiedWriting(const CZulThreadData& thread) { return TheHeap().
 void HeapLifetime::ReleaseLocksOf(CZulThreadData& thread) { TheHeap().locks.ReleaseAllOf(thread); }
 
 bool HeapLifetime::ReleaseDeadProcess(uint32_t process) {
+  const bool diedWriting = ReleaseDeadProcessButItsThreads(process);
+  ForgetThreadsOf(process);
+  return diedWriting;
+}
+
+bool HeapLifetime::ReleaseDeadProcessButItsThreads(uint32_t process) {
   Heap& heap = TheHeap();
   const std::vector<CZulThreadData*> threads = ThreadsOf(process);
   const bool diedWriting = std::ranges::any_of(threads, [](CZulThreadData* thread) { return DiedWriting(*thread); });
   heap.locks.ReleaseAllOf(process);
   heap.slots.CloseAllOf(process);
-  for (CZulThreadData* thread : threads) heap.threads.Destroy(thread);
   return diedWriting;
+}
+
+void HeapLifetime::ForgetThreadsOf(uint32_t process) {
+  Heap& heap = TheHeap();
+  for (CZulThreadData* thread : ThreadsOf(process)) heap.threads.Destroy(thread);
 }
 
 }  // namespace zul

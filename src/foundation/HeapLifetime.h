@@ -41,6 +41,10 @@ class HeapLifetime {
   /// Releases a dead process's locks, lock records, slot accesses and thread data, and returns whether it died writing.
   /// No thread may still be working with that process's thread data.
   static bool ReleaseDeadProcess(uint32_t process);
+  /// The same in two steps, for a releaser that has more to release in between: the thread data stays until the
+  /// second, so that whoever finds the process's threads gone finds all else that it left released.
+  static bool ReleaseDeadProcessButItsThreads(uint32_t process);
+  static void ForgetThreadsOf(uint32_t process);
 };
 
 }  // namespace zul

@@ -145,15 +145,15 @@ std::string CellsInUse() {
 std::string slotPrefix;
 bool slotFound = false;
 
-/// Whether the heap holds a slot of the client `process`. The server names each slot that it makes for a client after
-/// the client's process, and drops its own end of them last, when it has released all else that the client left.
+/// Whether the server is still releasing what the client `process` left: the heap holds a slot of the client, which the
+/// server names after the client's process, or the client's threads, which the server drops last of all.
 bool HoldsSlotsOf(uint32_t process) {
   slotPrefix = "CLIENT_" + std::to_string(process) + "_";
   slotFound = false;
   TheHeap().slots.ForEach([](char* name, int /*accessCount*/, const void* /*data*/, CZulMutex& /*mutex*/) {
     slotFound = slotFound || std::string_view(name).starts_with(slotPrefix);
   });
-  return slotFound;
+  return slotFound || !HeapLifetime::ThreadsOf(process).empty();
 }
 
 /// Stays on the heap and, at each checkpoint "measure <name>", writes the cells in use to the file of that name, once
