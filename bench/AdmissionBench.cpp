@@ -1,4 +1,3 @@
-#include <fstream>
 #include <string>
 
 #include "Figure.h"
@@ -40,18 +39,12 @@ Times TimeToStartAndAdmit(PeerServer& server) {
 
 // Read an element at a time, such a list took minutes at the start, and a second for each connection.
 TEST_F(Admission, ALongListOfAcceptedAddresses) {
+  // The first start makes the database, which neither figure is about.
   m_B.Start();
   m_B.Stop();
   const Times none = TimeToStartAndAdmit(m_B);
   m_B.Stop();
-  {
-    std::ofstream settings(m_B.PathOf("settings.ini"), std::ios::app);
-    settings << "[TCPIP]\n";
-    for (int entry = 1; entry <= kEntries; ++entry) {
-      settings << "IP Addresses from which to accept connections #" << entry << " = 10." << entry / 65536 << '.'
-               << entry / 256 % 256 << '.' << entry % 256 << '\n';
-    }
-  }
+  AcceptAddresses(m_B, kEntries);
   const Times listed = TimeToStartAndAdmit(m_B);
   const std::string text = ReadFile(m_B.PathOf("settings.ini")).value_or("");
   const Floor readingTheList{"reading the settings once",

@@ -147,7 +147,7 @@ bool slotFound = false;
 
 /// Whether the server is still releasing what the client `process` left: the heap holds a slot of the client, which the
 /// server names after the client's process, or the client's threads, which the server drops last of all.
-bool HoldsSlotsOf(uint32_t process) {
+bool StillReleases(uint32_t process) {
   slotPrefix = "CLIENT_" + std::to_string(process) + "_";
   slotFound = false;
   TheHeap().slots.ForEach([](char* name, int /*accessCount*/, const void* /*data*/, CZulMutex& /*mutex*/) {
@@ -162,7 +162,7 @@ void Measure(std::vector<std::string> names) {
   for (const std::string& name : names) {
     Await("measure " + name);
     const uint32_t released = std::stoul(ReadFile(ScratchPath(name)).value());
-    if (released != 0) WaitUntil([&] { return !HoldsSlotsOf(released); });
+    if (released != 0) WaitUntil([&] { return !StillReleases(released); });
     ReplaceFile(ScratchPath(name), CellsInUse());
     Reach("measured " + name);
   }
@@ -174,7 +174,7 @@ void MeasureOnceReleased(std::vector<std::string> roles) {
   for (const std::string& role : roles) {
     Await("measure after " + role);
     if (const std::optional<std::string> process = ReadFile(ScratchPath(role))) {
-      WaitUntil([&] { return !HoldsSlotsOf(std::stoul(*process)); });
+      WaitUntil([&] { return !StillReleases(std::stoul(*process)); });
     }
     ReplaceFile(ScratchPath("after " + role), CellsInUse());
     Reach("measured after " + role);

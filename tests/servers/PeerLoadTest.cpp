@@ -158,14 +158,7 @@ TEST_F(PeerLoad, APeerThatStopsInARequestIsCutOffAtTheStallLimit) {
 TEST_F(PeerSettings, ALongAdmissionListIsReadWholeAndEveryConnectionIsServedAgainstIt) {
   constexpr int kEntries = 10'000;
   constexpr int kConnections = 100;
-  {
-    std::ofstream settings(m_B.PathOf("settings.ini"), std::ios::app);
-    settings << "[TCPIP]\n";
-    for (int entry = 1; entry <= kEntries; ++entry) {
-      settings << "IP Addresses from which to accept connections #" << entry << " = 10." << entry / 65536 << '.'
-               << entry / 256 % 256 << '.' << entry % 256 << '\n';
-    }
-  }
+  AcceptAddresses(m_B, kEntries);
   m_B.Start();
   for (int connection = 0; connection < kConnections; ++connection) ExpectServing(m_B);
   m_B.Stop();

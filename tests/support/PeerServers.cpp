@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <vector>
 
@@ -103,6 +104,15 @@ CZulObject StoreWithCompany(LID peer, const std::string& name) {
   CZulTempObjectTemplate<CZulObject> draft(Scope::Object, Server(peer), CZulACL::NoACL);
   draft.AddKeywordP(Company(peer, name));
   return CZulObject(draft, /*saveAsNew=*/true, /*onLocalServer=*/false, /*copyTimeBlocking=*/false);
+}
+
+void AcceptAddresses(const TestServer& server, int count) {
+  std::ofstream settings(server.PathOf("settings.ini"), std::ios::app);
+  settings << "[TCPIP]\n";
+  for (int entry = 1; entry <= count; ++entry) {
+    settings << "IP Addresses from which to accept connections #" << entry << " = 10." << entry / 65536 << '.'
+             << entry / 256 % 256 << '.' << entry % 256 << '\n';
+  }
 }
 
 bool GoOnLine(LID peer) {

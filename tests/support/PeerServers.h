@@ -65,6 +65,10 @@ void Rename(LID peer, DID did, std::string name);
 /// As the system user: the company of the object of the peer's.
 std::string CompanyOf(LID peer, DID did);
 
+/// Appends `count` entries to the server's list of addresses from which to accept connections, none of them
+/// loopback: 10.0.0.1, 10.0.0.2 and on.
+void AcceptAddresses(const TestServer& server, int count);
+
 /// A port on loopback that nothing listens on now, and that no other test of the machine is given while this process
 /// lives.
 uint16_t SparePort();
