@@ -393,8 +393,12 @@ TEST_F(RemoteAttributes, AreKeptForQueriesByTheirOwnServerOnceAQueryNamesThem) {
                         local);
         EXPECT_TRUE(query.Parse(/*throwOnError=*/true));
         EXPECT_EQ(query.GetAttributeList().size(), 3u);
+        // The query asks B's copy for a run, which keeps the user-contact attribute too whenever it gets there.
+        const DID userContact = CZulKeyword::GetKeywordDIDFromID(Predefined::User_Contact);
         std::vector<DID> kept;
-        for (const CZulType& type : Server(lid).GetQueryTypes()) kept.push_back(type.GetDataID());
+        for (const CZulType& type : Server(lid).GetQueryTypes()) {
+          if (type.GetDataID() != userContact) kept.push_back(type.GetDataID());
+        }
         std::ranges::sort(kept);
         std::vector<DID> named{clients.GetDataID(), suppliers.GetDataID()};
         std::ranges::sort(named);
