@@ -51,9 +51,10 @@ CZulServerService::Request CZulServerService::AwaitRequest(std::chrono::seconds 
   return std::exchange(m_Request, Request::None);
 }
 
+/// A round leaves the queue to its writer, and whatever needs the rows waits for them. Flushing the cache of one server
+/// would wait for the queue of all, and would write it even while it is held.
 void CZulServerService::MakeRound() const {
   if (m_Server.OffLine()) {
-    m_Server.FlushCommandCache(/*replaySaved=*/false);
     m_Server.AttemptToGoOnline();
   } else {
     // What a failed replay left is sent as soon as the server is reached again.
