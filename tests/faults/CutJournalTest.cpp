@@ -104,6 +104,8 @@ std::string CutAfter(const std::string& file, size_t start, int whole, size_t mo
 
 class CutJournals : public PeerServerTest {
  protected:
+  /// A's first run for B reads the copy, and so writes the queue, held or not: it is made while B is up, and what
+  /// it queued is written before the queue is held.
   CutJournals() {
     m_B.Start();
     m_A.InClient(
@@ -111,9 +113,11 @@ class CutJournals : public PeerServerTest {
           const CZulSystemUserScope systemUser;
           const CZulServer b = CZulTCPIPServer("B", kLoopback, port);
           b.LoadRemoteTables(/*force=*/true);
+          b.CacheRemoteObjects();
           b.SetSyncInterval(1);
         },
         m_B.Port());
+    m_A.AwaitWritten();
     m_B.Stop();
     std::tie(m_CachePath, m_LogPath) = m_A.InClient(QueueAndLog, m_B.Lid());
     m_A.Kill();
