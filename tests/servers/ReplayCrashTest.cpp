@@ -27,7 +27,8 @@ constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
 constexpr int kRenames = 150;
 constexpr int kSentBeforeTheCrash = 78;
 /// Changes of one second share their time, and one that is sent again after a later one of the same second is no
-/// conflict. So the renames that lead up to the crash are a second apart.
+/// conflict; nor is one made on a version of the same second as the owner's. So the renames that lead up to the crash,
+/// and the first after it, are a second apart, and the change after the restart comes a second after the last.
 constexpr int kRenamesApart = 3;
 
 /// On A while B is down: an object of B's, renamed again and again. Gives its DID.
@@ -37,7 +38,7 @@ DID LogRenames(LID b) {
   EXPECT_TRUE(Server(b).OffLine());
   for (int i = 1; i <= kRenames; ++i) {
     // Entry 1 is the insert, so the entry under way at the crash is rename kSentBeforeTheCrash - 1.
-    if (i >= kSentBeforeTheCrash - kRenamesApart && i < kSentBeforeTheCrash) {
+    if (i >= kSentBeforeTheCrash - kRenamesApart && i <= kSentBeforeTheCrash) {
       const std::time_t now = std::time(nullptr);
       WaitUntil([&] { return std::time(nullptr) != now; });
     }
@@ -87,6 +88,8 @@ TEST_F(ReplayCrash, AServerKilledInMidReplaySendsTheRestOnceAndNoConflict) {
   unsetenv(kHoldVariable);
   RemoveFile(hold);
 
+  const std::time_t logged = std::time(nullptr);
+  WaitUntil([&] { return std::time(nullptr) != logged; });
   m_A.InClient(RenameOnceMore, b, did);
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
   const std::string last = std::to_string(kRenames + 1) + ", conflicts 0";

@@ -1,11 +1,14 @@
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
 #include <zul/directory/CZulACL.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulObject.h>
+#include <zul/objects/CZulObjectListT.h>
 #include <zul/objects/CZulTempObjectTemplate.h>
+#include <zul/servers/CZulConflictTable.h>
 #include <zul/servers/CZulTCPIPServer.h>
 #include <zul/types/Keywords.h>
 
@@ -20,7 +23,8 @@ namespace {
 
 using ReplayOrder = PeerServerTest;
 
-/// The server program holds its first replay that has something to send while this file exists.
+/// The server program holds its first replay that has something to send while this file exists, once it has sent as
+/// many entries as the file says, if it says any.
 constexpr const char* kHoldVariable = "ZUL_HOLD_REPLAY";
 
 LID Introduce(uint16_t port) {
@@ -96,6 +100,71 @@ TEST_F(ReplayOrder, ChangesMadeWhileTheLogIsReplayedReachTheOwnerAfterTheLoggedO
   EXPECT_EQ(m_B.InClient(OwnState, gone, changed), "missing, Changed");
   EXPECT_EQ(m_A.InClient(StateOn, b, gone, changed), "missing, Changed") << "A's copy agrees";
   EXPECT_EQ(std::filesystem::file_size(log), kEmptyLogBytes) << "the replay sent what joined the log meanwhile";
+}
+
+/// Time stamps count seconds: so that the owner's version after each of these renames has a conflict time of its own,
+/// they are a second apart, and the change that follows them while they are replayed comes a second later again.
+constexpr const char* kRenames[] = {"First", "Second"};
+
+/// Waits until the clock has left the second in which it was called.
+void NextSecond() {
+  const std::time_t now = std::time(nullptr);
+  WaitUntil([&] { return std::time(nullptr) != now; });
+}
+
+/// On A while B is down: an object of B's, renamed once in each of two seconds. Gives its DID.
+DID MakeAndRenameApart(LID b) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject object = Store(Server(b));
+  EXPECT_TRUE(Server(b).OffLine());
+  for (const char* name : kRenames) {
+    NextSecond();
+    object.ReplaceKeyword(Company(Server(b), name));
+  }
+  return object.GetDataID();
+}
+
+void RenameThird(LID b, DID did) {
+  const CZulSystemUserScope systemUser;
+  CZulObject::FindObject(b, did, /*mustExist=*/true).ReplaceKeyword(Company(Server(b), "Third"));
+}
+
+/// The object's company on a server, and the conflicts that the server knows of.
+std::string NameAndConflicts(LID lid, DID did) {
+  const CZulSystemUserScope systemUser;
+  return CZulObject::FindObject(lid, did, /*mustExist=*/true)
+             .GetStringKeywordValue(CZulKeyword::Predefined::Company)
+             .ToUtf8() +
+         ", conflicts " + std::to_string(CZulConflictTable::GetConflictList().size());
+}
+
+// The change is made on our copy while the owner has the insert and the first rename only. It was made after the
+// second rename, and must reach the owner as a change of that version, not as a conflict.
+TEST_F(ReplayOrder, AChangeMadeInMidReplayFollowsTheLoggedOnesWithoutConflict) {
+  const std::string hold = ScratchPath("hold");
+  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  const DID did = m_A.InClient(MakeAndRenameApart, b);
+
+  ReplaceFile(hold, "2");
+  m_B.Start();
+  {
+    File holder(hold, File::Mode::Update, Access::Default);
+    holder.Lock(File::LockKind::Exclusive);
+    auto comingBack = m_A.SpawnClient(GoOnLine, b);
+    WaitUntil([&] { return PathExists(hold + ".held"); });
+    EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "First, conflicts 0") << "the replay is held";
+    NextSecond();
+    m_A.InClient(RenameThird, b, did);
+    holder.Unlock();
+    EXPECT_TRUE(comingBack.Wait());
+  }
+  unsetenv(kHoldVariable);
+
+  EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "Third, conflicts 0");
+  EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Third, conflicts 0");
 }
 
 }  // namespace

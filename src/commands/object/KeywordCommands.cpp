@@ -20,6 +20,7 @@
 #include "database/statements/ValueStatements.h"
 #include "objects/CZulObjectRep.h"
 #include "objects/ObjectLocal.h"
+#include "servers/CZulCommandLog.h"
 #include "types/ValueRows.h"
 
 using namespace zul;
@@ -118,8 +119,13 @@ bool CZulObjectChangeCmdRep::TakeConflict(bool firstHop, bool direct) {
   return true;
 }
 
-// A replayed change, which our copy has already, is not repeated on it.
+// Our copy made a replayed change when it was logged, and every change logged after it, so the owner's answer leaves
+// it as it is: repeating the change, or loading the owner's version, which has only the entries sent so far, would
+// take it back to an older version, and a change made here before the log is empty, which joins the log, would carry
+// that version's conflict time to the owner and be refused. The run after the replay brings the owner's version. A
+// refusal still moves the change to the conflict copy.
 void CZulObjectChangeCmdRep::FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const {
+  if (!m_Conflict && CZulCommandLog::IsReplaying(GetDestinationLID())) return;
   FollowOwnersAnswer(object, {.stale = m_Stale, .conflict = m_Conflict}, [&] {
     if (Recurses()) mirror();
   });

@@ -74,7 +74,8 @@ class CZulObjectChangeCmdRep : public CZulCmdRep {
   /// On the first server of a change that its owner refused for the conflict time: records the conflict and lets the
   /// change go on as a success. False when it was refused for another reason.
   bool TakeConflict(bool firstHop, bool direct);
-  /// On the first server of a change that its owner took: repeats it on the local copy, or reloads that.
+  /// On the first server of a change that its owner took: repeats it on the local copy, or reloads that. A change that
+  /// a replay sends leaves the copy as it is, unless the owner refused it as a conflict.
   void FollowOwner(const CZulObject& object, const std::function<void()>& mirror) const;
   /// Where the change ends, the object stays write-locked from the checks until its copy has changed, so that no other
   /// change of it comes between what this one found, the sequence and list that it queues, and what it applies. A

@@ -5,7 +5,6 @@
 #include "commands/object/DeleteCommands.h"
 #include "commands/object/FetchCommands.h"
 #include "objects/CZulObjectRep.h"
-#include "servers/CZulCommandLog.h"
 
 namespace zul {
 
@@ -39,9 +38,7 @@ void FollowOwnersAnswer(const CZulOID& object, OwnersAnswer answer, const std::f
 void ReloadLocalObject(const CZulOID& object) {
   const CZulObject copy(object);
   const CZulObjectOIDRepWriteAccessor heldUntilReloaded(copy, /*fetch=*/true);
-  // A replay comes after the tables were loaded for the server's return; loading them again for each entry would
-  // cost most of the replay.
-  copy.GetServer().LoadRemoteTables(/*force=*/!CZulCommandLog::IsReplaying(copy.GetLocationID()));
+  copy.GetServer().LoadRemoteTables(/*force=*/true);
   {
     const CZulNotifyDisabler quiet(CZulServer::NoServer);
     CZulObjectDeleteLocalCmd(copy).SendLocal();
