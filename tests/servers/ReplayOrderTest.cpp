@@ -167,5 +167,52 @@ TEST_F(ReplayOrder, AChangeMadeInMidReplayFollowsTheLoggedOnesWithoutConflict) {
   EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Third, conflicts 0");
 }
 
+/// On B: an object of its own. Gives its DID.
+DID MakeOwn() {
+  const CZulSystemUserScope systemUser;
+  return Store(CZulServer::LocalServer).GetDataID();
+}
+
+/// A full run for B, not one before a replay.
+void RunFor(LID b) {
+  const CZulSystemUserScope systemUser;
+  Server(b).CacheRemoteObjects();
+}
+
+bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
+
+// The owner holds the insert and the first rename only. A run meanwhile, as one that another client asks for, takes
+// what our copy lacks and leaves what it holds as the log left it: the owner's older version would hide the second
+// rename from readers here, and a change made on it would carry its conflict time and be refused when replayed.
+TEST_F(ReplayOrder, ARunWhileTheLogHoldsChangesTakesOnlyWhatTheCopyLacks) {
+  const std::string hold = ScratchPath("hold");
+  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
+  m_B.Start();
+  const LID b = m_A.InClient(Introduce, m_B.Port());
+  m_B.Stop();
+  const DID did = m_A.InClient(MakeAndRenameApart, b);
+
+  ReplaceFile(hold, "2");
+  m_B.Start();
+  {
+    File holder(hold, File::Mode::Update, Access::Default);
+    holder.Lock(File::LockKind::Exclusive);
+    auto comingBack = m_A.SpawnClient(GoOnLine, b);
+    WaitUntil([&] { return PathExists(hold + ".held"); });
+    const DID added = m_B.InClient(MakeOwn);
+    m_A.InClient(RunFor, b);
+    EXPECT_TRUE(m_A.InClient(IsCopied, b, added)) << "what the copy lacked came";
+    EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Second, conflicts 0") << "the copy is as the log left it";
+    NextSecond();
+    m_A.InClient(RenameThird, b, did);
+    holder.Unlock();
+    EXPECT_TRUE(comingBack.Wait());
+  }
+  unsetenv(kHoldVariable);
+
+  EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "Third, conflicts 0");
+  EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Third, conflicts 0");
+}
+
 }  // namespace
 }  // namespace zul::test

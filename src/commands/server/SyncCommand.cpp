@@ -12,8 +12,8 @@ CZulRemoteQueryCmdRep::CZulRemoteQueryCmdRep(const CZulServer& server, const CZu
   server.GetObjectDIDsAndTimes(m_ObjectDIDs, m_ObjectTimes, Scope::NoScope);
   server.GetEventRepeatSpecDIDsAndTimes(m_RepeatDIDs, m_RepeatTimes);
   server.GetBlobDIDsAndTimes(m_BlobDIDs, m_BlobTimes);
-  // Before a replay the copies that we hold stay as they are, since the log may still hold changes of theirs; the run
-  // after the replay brings them up to date.
+  // Before a replay, and while the log holds entries, the copies that we hold stay as they are, since the log may
+  // still hold changes of theirs; the run after the replay brings them up to date.
   if (m_KeepMissing) m_ExcludedDIDs += m_ObjectDIDs;
 }
 

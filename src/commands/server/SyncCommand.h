@@ -44,7 +44,8 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   CZulRemoteQueryCmdRep() = default;
   /// From the server's index of what the local copy holds. `included` are synchronised whatever their types,
   /// `excluded` not at all. With `keepMissing` nothing is dropped from the copy and no object, series or blob that it
-  /// holds is replaced: only what it lacks is taken.
+  /// holds is replaced: only what it lacks is taken. A run without it takes its answer so too when the log for the
+  /// server has gained entries by the time the answer arrives.
   CZulRemoteQueryCmdRep(const CZulServer& server, const CZulList<zul::DID>& included,
                         const CZulList<zul::DID>& excluded, bool keepMissing);
 
@@ -124,7 +125,7 @@ class CZulRemoteQueryCmdRep final : public CZulCmdRepT<CZulRemoteQueryCmdRep> {
   CZulOIDListT<CZulBlob> m_ModifiedBlobs;
   CZulList<zul::DID> m_DeletedBlobDIDs;
   bool m_SyncEverything = false;
-  /// The requester's own; it does not travel.
+  /// The requester's own; it does not travel. Also while the log for the server holds entries.
   bool m_KeepMissing = false;
   /// The things of the reply, until they are installed.
   zul::DetachedCopies m_Arrived;

@@ -309,7 +309,10 @@ class CZulRemoteQueryCmdRep::CopyUpdate {
  private:
   void RequireAnswerable() const;
   void RequireOwnedBy() const;
-  /// Takes the changed series and blobs out of the answer, which then brings only what the copy lacks.
+  /// Whether the log for the server has gained entries since the request, which then kept what the copy holds only if
+  /// it was made before a replay or while the log held entries.
+  bool LogGainedEntries() const;
+  /// Takes the changed objects, series and blobs out of the answer, which then brings only what the copy lacks.
   void SpareHeldCopies();
   void RequireApplicable() const;
 
@@ -320,13 +323,15 @@ class CZulRemoteQueryCmdRep::CopyUpdate {
   void UpdateRepeatSpecs() const;
   void UpdateObjects();
   void UpdateBlobs();
-  /// Runs `drop` on each DID that the owner says has gone, of those that the request listed. Before a replay nothing
-  /// goes.
+  /// Runs `drop` on each DID that the owner says has gone, of those that the request listed. While held copies are
+  /// kept nothing goes.
   void DropGone(const CZulList<DID>& gone, const CZulList<DID>& listed, auto drop) const;
 
   CZulRemoteQueryCmdRep& m_Run;
   const CZulServer m_Server;
   IndexedScopes m_Scopes;
+  /// Whether what the copy holds stays as it is.
+  bool m_KeepHeld = false;
   FileBlobDownloads m_Streams;
   /// Of each object that the reply brings, in the order of ForEachSent.
   std::vector<LocalValues> m_Kept;
@@ -350,7 +355,8 @@ void CZulRemoteQueryCmdRep::CopyUpdate::Check() {
   RequireAnswerable();
   m_Scopes = ScopesOf(m_Server, m_Run.m_ObjectDIDs);
   RequireOwnedBy();
-  if (m_Run.m_KeepMissing) SpareHeldCopies();
+  m_KeepHeld = m_Run.m_KeepMissing || LogGainedEntries();
+  if (m_KeepHeld) SpareHeldCopies();
   RequireApplicable();
 }
 
@@ -400,11 +406,26 @@ void CZulRemoteQueryCmdRep::CopyUpdate::RequireOwnedBy() const {
   });
 }
 
-// Before a replay the series and blobs that the copy holds stay as they are, as its objects do: the log may still hold
-// changes that were made on them, and a series' change is replayed against the stamp of the version it was made on.
+// Under the same rule as AwaitsTheLog: a change of a copy that the answer would replace, under way while the owner
+// answered, has joined the log once that copy's lock is free.
+bool CZulRemoteQueryCmdRep::CopyUpdate::LogGainedEntries() const {
+  for (const CZulObject& object : m_Run.m_ModifiedObjects) {
+    const CZulOID held = HeldCopy(m_Server, object.GetDataID(), m_Scopes);
+    const CZulWriteLock lock(held);
+    if (AwaitsTheLog(m_Server)) return true;
+  }
+  return AwaitsTheLog(m_Server);
+}
+
+// The objects, series and blobs that the copy holds stay as they are while the log may still hold changes made on them:
+// the owner's version lacks those, and a series' change is replayed against the stamp of the version it was made on. A
+// request that kept them named the objects as excluded, so that only series and blobs come changed; one that did not
+// brings changed objects too.
 void CZulRemoteQueryCmdRep::CopyUpdate::SpareHeldCopies() {
+  for (const CZulObject& object : m_Run.m_ModifiedObjects) m_Run.m_Arrived.Leave(object);
   for (const CZulEventRepeatSpec& spec : m_Run.m_ModifiedRepeatSpecs) m_Run.m_Arrived.Leave(spec);
   for (const CZulBlob& blob : m_Run.m_ModifiedBlobs) m_Run.m_Arrived.Leave(blob);
+  m_Run.m_ModifiedObjects.remove_all();
   m_Run.m_ModifiedRepeatSpecs.remove_all();
   m_Run.m_ModifiedBlobs.remove_all();
 }
@@ -440,7 +461,7 @@ void CZulRemoteQueryCmdRep::CopyUpdate::UnfileReplaced() {
 
 void CZulRemoteQueryCmdRep::CopyUpdate::DropGone(const CZulList<DID>& gone, const CZulList<DID>& listed,
                                                  auto drop) const {
-  if (m_Run.m_KeepMissing) return;
+  if (m_KeepHeld) return;
   for (const DID did : Listed(gone, listed)) drop(did);
 }
 

@@ -12,6 +12,7 @@
 #include <zul/values/CZulDIDMap.h>
 
 #include "commands/server/SyncCommand.h"
+#include "servers/CZulCommandLog.h"
 #include "types/CZulTypeTable.h"
 
 using namespace zul;
@@ -39,12 +40,21 @@ void CZulServerUpdateNowCmdRep::Execute() {
   // out.
   for (int attempt = 1;; ++attempt) {
     try {
-      CZulRemoteQueryCmd(m_Server, included, CZulConflictTable::GetConflictDIDList(lid), m_KeepMissing).Send(lid);
+      CZulRemoteQueryCmd(m_Server, included, CZulConflictTable::GetConflictDIDList(lid), KeepsHeldCopies(lid))
+          .Send(lid);
       return;
     } catch (const CZulException& failure) {
       if (failure.GetType() != Error::Conflict || attempt == kAttempts) throw;
     }
   }
+}
+
+// The owner's version of a copy that the log has changed lacks what the log has still to send: taking it would hide
+// those changes here, and a change made on it, which joins the log, would carry its conflict time and be refused. So
+// while the log holds entries the run keeps what the copy holds, as before a replay, and the run after the replay
+// brings the rest.
+bool CZulServerUpdateNowCmdRep::KeepsHeldCopies(LID lid) const {
+  return m_KeepMissing || CZulCommandLog::HoldsEntries(lid);
 }
 
 void CZulServerUpdateNowCmdRep::KeepUserContacts() const {

@@ -27,6 +27,8 @@ class CZulServerUpdateNowCmdRep final : public CZulCmdRepT<CZulServerUpdateNowCm
   void Execute() override;
 
  private:
+  /// Whether the request leaves the copies that are held as they are: before a replay, and while the log holds entries.
+  bool KeepsHeldCopies(zul::LID lid) const;
   void KeepUserContacts() const;
   /// The server's objects that are copied whatever their types.
   CZulList<zul::DID> IncludedDIDs(zul::LID lid) const;
