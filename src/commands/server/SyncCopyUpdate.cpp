@@ -309,9 +309,8 @@ class CZulRemoteQueryCmdRep::CopyUpdate {
  private:
   void RequireAnswerable() const;
   void RequireOwnedBy() const;
-  /// Whether the log for the server has gained entries since the request, which then kept what the copy holds only if
-  /// it was made before a replay or while the log held entries.
-  bool LogGainedEntries() const;
+  /// Whether the log for the server holds entries now, which it may have gained while the owner answered.
+  bool LogHoldsEntries() const;
   /// Takes the changed objects, series and blobs out of the answer, which then brings only what the copy lacks.
   void SpareHeldCopies();
   void RequireApplicable() const;
@@ -355,7 +354,7 @@ void CZulRemoteQueryCmdRep::CopyUpdate::Check() {
   RequireAnswerable();
   m_Scopes = ScopesOf(m_Server, m_Run.m_ObjectDIDs);
   RequireOwnedBy();
-  m_KeepHeld = m_Run.m_KeepMissing || LogGainedEntries();
+  m_KeepHeld = m_Run.m_KeepMissing || LogHoldsEntries();
   if (m_KeepHeld) SpareHeldCopies();
   RequireApplicable();
 }
@@ -408,7 +407,7 @@ void CZulRemoteQueryCmdRep::CopyUpdate::RequireOwnedBy() const {
 
 // Under the same rule as AwaitsTheLog: a change of a copy that the answer would replace, under way while the owner
 // answered, has joined the log once that copy's lock is free.
-bool CZulRemoteQueryCmdRep::CopyUpdate::LogGainedEntries() const {
+bool CZulRemoteQueryCmdRep::CopyUpdate::LogHoldsEntries() const {
   for (const CZulObject& object : m_Run.m_ModifiedObjects) {
     const CZulOID held = HeldCopy(m_Server, object.GetDataID(), m_Scopes);
     const CZulWriteLock lock(held);
