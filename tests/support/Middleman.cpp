@@ -98,6 +98,8 @@ void Middleman::Pass(const std::shared_ptr<Link>& link, bool upstream) {
       }
       if (link->fromServer >= headerSize && m_Next != Reply::Pass && Concerns(*link)) {
         const Reply how = m_Next.exchange(Reply::Pass);
+        // Before the caller can tell, which it does as soon as the connection closes.
+        m_Spoilt = true;
         if (how == Reply::Cut) to.SendAll(buffer.data(), std::max<size_t>(received / 2, 1));
         if (how == Reply::Stall) {
           to.SendAll(buffer.data(), std::min<size_t>(received, 4));
@@ -105,7 +107,6 @@ void Middleman::Pass(const std::shared_ptr<Link>& link, bool upstream) {
         } else {
           link->ShutDown();
         }
-        m_Spoilt = true;
         continue;
       }
       link->fromServer += received;
