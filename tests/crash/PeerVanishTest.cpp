@@ -32,12 +32,14 @@ class PeerVanish : public RelayedPeerTest {
     m_B.Stop();
     return m_B.Query("select OID_DID, _Company from ZULObjects where _Company is not null order by OID_DID");
   }
+  void InsertWhoseReplyBreaksOff(Middleman::Reply how);
 };
 
 // B has stored the object when its reply breaks off: A keeps it off line, under the DID that it took before it sent
-// it, and sends it again, which B knows for the same object. The object is free for the next change at once.
-TEST_F(PeerVanish, AnInsertWhoseReplyBreaksOffEndsAsOneObjectThatTheNextChangeReaches) {
-  m_Middleman.Spoil(Middleman::Reply::Cut, "Cut");
+// it, and sends it again, which B knows for the same object. The object is free for the next change at once, also
+// when A made its copy in a later second than B stored the object.
+void PeerVanish::InsertWhoseReplyBreaksOff(Middleman::Reply how) {
+  m_Middleman.Spoil(how, "Cut");
   const DID did = m_A.InClient(StoreOnBergen, m_B.Lid(), std::string("Cut"));
   ASSERT_TRUE(m_Middleman.HasSpoilt());
   m_A.InClient(Rename, m_B.Lid(), did, std::string("Renamed"));
@@ -46,6 +48,14 @@ TEST_F(PeerVanish, AnInsertWhoseReplyBreaksOffEndsAsOneObjectThatTheNextChangeRe
               testing::IsSupersetOf({std::to_string(did) + "|Renamed", std::to_string(after) + "|After"}));
   EXPECT_THAT(m_B.Query("select OID_DID from ZULObjects where _Company in ('Cut', 'Renamed')"),
               testing::ElementsAre(std::to_string(did)));
+}
+
+TEST_F(PeerVanish, AnInsertWhoseReplyBreaksOffEndsAsOneObjectThatTheNextChangeReaches) {
+  InsertWhoseReplyBreaksOff(Middleman::Reply::Cut);
+}
+
+TEST_F(PeerVanish, AnInsertWhoseReplyBreaksOffInTheNextSecondEndsAsOneObjectThatTheNextChangeReaches) {
+  InsertWhoseReplyBreaksOff(Middleman::Reply::CutInTheNextSecond);
 }
 
 TEST_F(PeerVanish, AChangeWhoseReplyBreaksOffArrivesOnceAndLeavesTheObjectFree) {

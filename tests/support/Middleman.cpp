@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
 
 #include "support/PeerServers.h"
 #include "support/RawPeer.h"
@@ -83,6 +85,15 @@ void Middleman::Serve() {
   }
 }
 
+namespace {
+
+void AwaitTheNextSecond() {
+  using namespace std::chrono;
+  std::this_thread::sleep_until(floor<seconds>(system_clock::now()) + seconds(1));
+}
+
+}  // namespace
+
 /// Upstream is from the caller to the server.
 void Middleman::Pass(const std::shared_ptr<Link>& link, bool upstream) {
   const Socket& from = upstream ? link->caller : link->server;
@@ -100,7 +111,9 @@ void Middleman::Pass(const std::shared_ptr<Link>& link, bool upstream) {
         const Reply how = m_Next.exchange(Reply::Pass);
         // Before the caller can tell, which it does as soon as the connection closes.
         m_Spoilt = true;
-        if (how == Reply::Cut) to.SendAll(buffer.data(), std::max<size_t>(received / 2, 1));
+        if (how == Reply::CutInTheNextSecond) AwaitTheNextSecond();
+        if (how == Reply::Cut || how == Reply::CutInTheNextSecond)
+          to.SendAll(buffer.data(), std::max<size_t>(received / 2, 1));
         if (how == Reply::Stall) {
           to.SendAll(buffer.data(), std::min<size_t>(received, 4));
           link->stalled = true;

@@ -26,6 +26,9 @@ class Middleman {
     Stall,
     /// Its first half arrives, and then the connection to the caller is closed.
     Cut,
+    /// As Cut, once the clock has passed into the second after the one in which the reply left the server: whatever
+    /// the caller then does on its own is stamped later than what the server did.
+    CutInTheNextSecond,
   };
 
   explicit Middleman(uint16_t target);

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include <zul/foundation/CZulLock.h>
 #include <zul/foundation/CZulSecurityException.h>
 #include <zul/foundation/CZulSystemUserScope.h>
 #include <zul/objects/CZulFileBlob.h>
@@ -16,6 +17,7 @@
 
 #include "commands/object/ObjectNotices.h"
 #include "commands/object/ObjectWriters.h"
+#include "commands/object/SecurityCommands.h"
 #include "database/CZulODBCConnection.h"
 #include "database/statements/ObjectStatements.h"
 #include "objects/CZulObjectRep.h"
@@ -236,6 +238,7 @@ bool CZulObjectInsertCmdRep::BeforeExecute(bool firstHop, bool direct) {
   if (IsFromPeer()) {
     RequireStorableFromPeer(m_Object);
     if (IsRepeatFromPeer(m_Object)) {
+      TakeSendersStamps();
       AnswerAsStored();
       return false;
     }
@@ -264,6 +267,25 @@ void CZulObjectInsertCmdRep::AnswerAsStored() {
   m_OriginalDID = m_DID;
   const CZulObjectOIDRepReadAccessor data(m_Object, /*fetch=*/false);
   m_ACL.Rebind(data->m_ACL);
+}
+
+// This server stamped the object with its own clock when the request first came; the sender, whose reply was lost, made
+// its copy with its own clock once the reply failed, and the changes that it logged after the insert were made against
+// that copy's stamps. So the object takes the sender's stamps where no other user has changed it since, nor its user
+// after the sender made its copy, and those changes are no conflict; a change of that user's here would have a conflict
+// time of its own, the sender's or a later one.
+void CZulObjectInsertCmdRep::TakeSendersStamps() const {
+  if (m_Timestamp == CZulDateTime::NoDate || m_ConflictTime == CZulDateTime::NoDate) return;
+  const LID lid = m_Object.GetLocationID();
+  const CZulObject stored = CZulObject::FindObject(lid, ChosenDID(m_Object), /*mustExist=*/true);
+  const CZulWriteLock held(stored);
+  const CZulDateTime modified = stored.GetLastModified(/*fetch=*/true);
+  {
+    const CZulObjectOIDRepReadAccessor data(stored);
+    if (!(data->m_ConflictTime < m_ConflictTime) || !(data->m_ConflictTime == modified)) return;
+    if (!(data->m_LastModifier == CZulSession::GetRealUser(lid))) return;
+  }
+  CZulObjectSetTimestampCmd(stored, m_Timestamp, m_ConflictTime).SendLocal();
 }
 
 void CZulObjectInsertCmdRep::GiveDID() {

@@ -39,7 +39,8 @@ class WideLocality {
 /// server may store only objects of this one (InvalidServer). The first server on the way to the object's server takes
 /// the DID from its block of that server's DIDs before it forwards the insert, so an object that exists here under the
 /// DID that another server sends is that server's insert once more, repeated because its reply was lost: it is
-/// answered as done and nothing is stored over it. The first server keeps a copy of what the object's server stored.
+/// answered as done and nothing is stored over it, but for the sender's stamps on an object unchanged since. The first
+/// server keeps a copy of what the object's server stored.
 class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> {
  public:
   static constexpr zul::CommandTraits kTraits{
@@ -101,6 +102,8 @@ class CZulObjectInsertCmdRep final : public CZulCmdRepT<CZulObjectInsertCmdRep> 
   void GiveDID();
   /// What the reply says of an object that was stored before.
   void AnswerAsStored();
+  /// On the object's server, for an insert that another server sends again.
+  void TakeSendersStamps() const;
   /// The values, which the data gives up until AfterExecute, with the sequences and the object's "_Unfiled".
   void TakeValues(CZulObjectRep& data);
   void FileValues() const;
