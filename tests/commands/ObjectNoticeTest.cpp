@@ -151,12 +151,30 @@ TEST_F(ObjectNotices, AChangeMadeWhileItsServerIsDownIsHeardOnce) {
   m_A.InClient(
       [](LID lid) {
         const CZulSystemUserScope systemUser;
-        Listener listener(Notification::ObjectChanged | Notification::ConflictOccurred, /*polled=*/true);
+        Listener listener(Notification::ObjectChanged | Notification::ConflictOccurred | Notification::ServerSynced,
+                          /*polled=*/true);
         const std::string log = Journal::PathFor(JournalKind::Log, lid);
         ASSERT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
         Server(lid).SetSyncInterval(1);
-        WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
-        EXPECT_THAT(listener.Poll(), testing::IsEmpty());
+        // The round that sends the log goes on to bring the copy up to date. A poll takes all that was posted before
+        // it, so a ServerSynced in a poll after the one that follows the empty log ends a run begun after the replay:
+        // by then the round has told all that it would.
+        Heard heard;
+        bool sent = false;
+        WaitUntil([&] {
+          const bool emptied = std::filesystem::file_size(log) == kEmptyLogBytes;
+          bool ended = false;
+          for (std::string& line : listener.Poll()) {
+            if (line.starts_with("ServerSynced")) {
+              ended = ended || sent;
+            } else {
+              heard.push_back(std::move(line));
+            }
+          }
+          sent = sent || emptied;
+          return ended;
+        });
+        EXPECT_THAT(heard, testing::IsEmpty());
       },
       m_B.Lid());
   EXPECT_EQ(m_B.InClient(CompanyOnB, did), "Bolt");
