@@ -35,14 +35,20 @@ CZulOID IdentifierMap::Make(LID lid, DID did, Scope scope, DID originalDID) {
   return made;
 }
 
+// A thing that comes back under another identifier than the deleted one, as a replayed undelete brings it, takes the
+// place of that one for all that still holds it, such as the value of another object.
 void IdentifierMap::Add(const CZulOID& oid) {
   const DID did = oid.GetOriginalDataID();
   if (did == 0) return;
   Reference replaced;
-  const ReadMostlyMutex::WriteLock lock(m_Mutex);
-  const CZulOIDRep* known = Lookup(did);
-  const bool revived = known && known->IsDeleted() && !oid.IsDeleted();
-  if (!known || revived || IsPlaceholder(did, *known)) replaced = Enter(did, oid.GetOIDRep());
+  bool revived = false;
+  {
+    const ReadMostlyMutex::WriteLock lock(m_Mutex);
+    const CZulOIDRep* known = Lookup(did);
+    revived = known && known->IsDeleted() && !oid.IsDeleted();
+    if (!known || revived || IsPlaceholder(did, *known)) replaced = Enter(did, oid.GetOIDRep());
+  }
+  if (revived) replaced->GiveWayTo(oid.GetOIDRep());
 }
 
 void IdentifierMap::RemoveIfUnused(DID did, const CZulOIDRep* rep) {

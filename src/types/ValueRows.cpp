@@ -26,9 +26,11 @@ constexpr int kAmountWholeDigits = 24;
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 5000;
 
+/// A value goes on naming a deleted blob, which an undelete brings back to it.
 StoredOID Stored(const CZulOID& oid) {
   if (oid.IsNull()) return {};
-  return {oid.GetScope(), oid.GetLocationID(), oid.GetDataID()};
+  const DID did = IsBlobScope(oid.GetScope()) && oid.IsDeleted() ? oid.GetOriginalDataID() : oid.GetDataID();
+  return {oid.GetScope(), oid.GetLocationID(), did};
 }
 
 void PutRange(CZulODBCValueRecord& row, const CZulDateTimeRange& range) {

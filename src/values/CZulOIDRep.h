@@ -19,6 +19,8 @@ class CZulRepHandle final : public CZulHandle {
 
 namespace zul {
 
+class IdentifierMap;
+
 [[noreturn]] void ThrowInvalidObject();
 
 /// A downcast that raises InvalidObject, since numbers from outside can put any kind of thing behind a handle.
@@ -99,6 +101,7 @@ class CZulOIDRep : public CZulSharedRep {
  private:
   friend class CZulOID;
   friend class zul::DetachedCopies;
+  friend class zul::IdentifierMap;
 
   /// A CZulDateTime in one word.
   struct alignas(uint64_t) PackedTime {
@@ -110,10 +113,12 @@ class CZulOIDRep : public CZulSharedRep {
     bool repeated : 1;
   };
 
-  /// This representation, or the shared one to which a peer's copy has given way.
+  /// This representation, or the last of those to which it has given way: a peer's copy gives way to the shared one,
+  /// and a deleted identifier to the one under which its thing came back.
   CZulOIDRep& Current() const {
-    CZulOIDRep* successor = m_Successor.load(std::memory_order_acquire);
-    return successor ? *successor : *Self();
+    CZulOIDRep* current = Self();
+    while (CZulOIDRep* successor = current->m_Successor.load(std::memory_order_acquire)) current = successor;
+    return *current;
   }
   void GiveWayTo(CZulOIDRep& shared);
   CZulDateTime CachedTime() const;

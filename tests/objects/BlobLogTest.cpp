@@ -117,6 +117,16 @@ void OlafDeletesAndUndeletes(LID lid, Olafs olafs, bool holder, bool offLine) {
   EXPECT_EQ(std::string(blob.GetData().View()), "first");
 }
 
+/// On A: the DID of the blob that the contact's graphic names, or 0 when that blob is deleted.
+DID GraphicOf(LID lid, DID holder) {
+  const CZulSystemUserScope systemUser;
+  const CZulObject contact = CZulObject::FindObject(lid, holder, /*mustExist=*/true);
+  for (const CZulKeyword& value : contact.GetKeywords(/*excludePrivate=*/false)) {
+    if (value.GetType().GetScope() == Scope::MemoryBlobType) return CZulMemoryBlobKeyword(value).GetValue().GetDataID();
+  }
+  return 0;
+}
+
 struct UndeleteCase {
   const char* name;
   bool holder;
@@ -143,11 +153,13 @@ TEST_F(RemoteBlobs, AnUndeleteLoggedForTheBlobsServerReachesItAsTheLiveOneDoes) 
       EXPECT_GT(std::filesystem::file_size(log), kEmptyLogBytes);
       m_A.Kill();
       m_A.Start();
+      EXPECT_EQ(m_A.InClient(GraphicOf, m_B.Lid(), olafs.holder), olafs.blob) << "as our rows of the holder have it";
       m_A.InClient(GoOnLine, m_B.Lid());
       WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
     }
     EXPECT_THAT(m_A.Log(), testing::Not(testing::HasSubstr("ReplayLog failure")));
     EXPECT_EQ(m_B.InClient(ContentsOf, m_B.Lid(), olafs.blob), "first");
+    EXPECT_EQ(m_A.InClient(GraphicOf, m_B.Lid(), olafs.holder), olafs.blob) << "our copy of the holder names it again";
     m_B.Stop();
     EXPECT_EQ(m_B.Query(stored), Rows{"1|5"});
     m_B.Start();
