@@ -138,33 +138,43 @@ std::string NameAndConflicts(LID lid, DID did) {
          ", conflicts " + std::to_string(CZulConflictTable::GetConflictList().size());
 }
 
-// The change is made on our copy while the owner has the insert and the first rename only. It was made after the
-// second rename, and must reach the owner as a change of that version, not as a conflict.
-TEST_F(ReplayOrder, AChangeMadeInMidReplayFollowsTheLoggedOnesWithoutConflict) {
+/// While B is down, an object of B's is made on A's copy and renamed apart; B comes back and A's replay is held once B
+/// has the insert and the first rename. There `meanwhile(b, did)` runs, and then a third rename is made on the copy in
+/// a later second; the replay goes on, and must bring it to B after the others, as a change of the second rename's
+/// version and no conflict.
+template <class Meanwhile>
+void RenameThirdWhileTheReplayIsHeld(PeerServer& a, PeerServer& bergen, Meanwhile meanwhile) {
   const std::string hold = ScratchPath("hold");
   setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
-  m_B.Start();
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_B.Stop();
-  const DID did = m_A.InClient(MakeAndRenameApart, b);
+  bergen.Start();
+  const LID b = a.InClient(Introduce, bergen.Port());
+  bergen.Stop();
+  const DID did = a.InClient(MakeAndRenameApart, b);
 
   ReplaceFile(hold, "2");
-  m_B.Start();
+  bergen.Start();
   {
     File holder(hold, File::Mode::Update, Access::Default);
     holder.Lock(File::LockKind::Exclusive);
-    auto comingBack = m_A.SpawnClient(GoOnLine, b);
+    auto comingBack = a.SpawnClient(GoOnLine, b);
     WaitUntil([&] { return PathExists(hold + ".held"); });
-    EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "First, conflicts 0") << "the replay is held";
+    meanwhile(b, did);
     NextSecond();
-    m_A.InClient(RenameThird, b, did);
+    a.InClient(RenameThird, b, did);
     holder.Unlock();
     EXPECT_TRUE(comingBack.Wait());
   }
   unsetenv(kHoldVariable);
 
-  EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "Third, conflicts 0");
-  EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Third, conflicts 0");
+  EXPECT_EQ(bergen.InClient(NameAndConflicts, bergen.Lid(), did), "Third, conflicts 0");
+  EXPECT_EQ(a.InClient(NameAndConflicts, b, did), "Third, conflicts 0");
+}
+
+// The change is made on our copy while the owner has the insert and the first rename only.
+TEST_F(ReplayOrder, AChangeMadeInMidReplayFollowsTheLoggedOnesWithoutConflict) {
+  RenameThirdWhileTheReplayIsHeld(m_A, m_B, [&](LID /*b*/, DID did) {
+    EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "First, conflicts 0") << "the replay is held";
+  });
 }
 
 /// On B: an object of its own. Gives its DID.
@@ -185,33 +195,12 @@ bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScop
 // what our copy lacks and leaves what it holds as the log left it: the owner's older version would hide the second
 // rename from readers here, and a change made on it would carry its conflict time and be refused when replayed.
 TEST_F(ReplayOrder, ARunWhileTheLogHoldsChangesTakesOnlyWhatTheCopyLacks) {
-  const std::string hold = ScratchPath("hold");
-  setenv(kHoldVariable, hold.c_str(), /*replace=*/1);
-  m_B.Start();
-  const LID b = m_A.InClient(Introduce, m_B.Port());
-  m_B.Stop();
-  const DID did = m_A.InClient(MakeAndRenameApart, b);
-
-  ReplaceFile(hold, "2");
-  m_B.Start();
-  {
-    File holder(hold, File::Mode::Update, Access::Default);
-    holder.Lock(File::LockKind::Exclusive);
-    auto comingBack = m_A.SpawnClient(GoOnLine, b);
-    WaitUntil([&] { return PathExists(hold + ".held"); });
+  RenameThirdWhileTheReplayIsHeld(m_A, m_B, [&](LID b, DID did) {
     const DID added = m_B.InClient(MakeOwn);
     m_A.InClient(RunFor, b);
     EXPECT_TRUE(m_A.InClient(IsCopied, b, added)) << "what the copy lacked came";
     EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Second, conflicts 0") << "the copy is as the log left it";
-    NextSecond();
-    m_A.InClient(RenameThird, b, did);
-    holder.Unlock();
-    EXPECT_TRUE(comingBack.Wait());
-  }
-  unsetenv(kHoldVariable);
-
-  EXPECT_EQ(m_B.InClient(NameAndConflicts, m_B.Lid(), did), "Third, conflicts 0");
-  EXPECT_EQ(m_A.InClient(NameAndConflicts, b, did), "Third, conflicts 0");
+  });
 }
 
 }  // namespace
