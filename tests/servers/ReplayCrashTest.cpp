@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -38,10 +37,7 @@ DID LogRenames(LID b) {
   EXPECT_TRUE(Server(b).OffLine());
   for (int i = 1; i <= kRenames; ++i) {
     // Entry 1 is the insert, so the entry under way at the crash is rename kSentBeforeTheCrash - 1.
-    if (i >= kSentBeforeTheCrash - kRenamesApart && i <= kSentBeforeTheCrash) {
-      const std::time_t now = std::time(nullptr);
-      WaitUntil([&] { return std::time(nullptr) != now; });
-    }
+    if (i >= kSentBeforeTheCrash - kRenamesApart && i <= kSentBeforeTheCrash) NextSecond();
     object.ReplaceKeyword(Company(b, std::to_string(i)));
   }
   return object.GetDataID();
@@ -88,8 +84,7 @@ TEST_F(ReplayCrash, AServerKilledInMidReplaySendsTheRestOnceAndNoConflict) {
   unsetenv(kHoldVariable);
   RemoveFile(hold);
 
-  const std::time_t logged = std::time(nullptr);
-  WaitUntil([&] { return std::time(nullptr) != logged; });
+  NextSecond();
   m_A.InClient(RenameOnceMore, b, did);
   WaitUntil([&] { return std::filesystem::file_size(log) == kEmptyLogBytes; });
   const std::string last = std::to_string(kRenames + 1) + ", conflicts 0";

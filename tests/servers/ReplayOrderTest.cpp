@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -105,12 +104,6 @@ TEST_F(ReplayOrder, ChangesMadeWhileTheLogIsReplayedReachTheOwnerAfterTheLoggedO
 /// Time stamps count seconds: so that the owner's version after each of these renames has a conflict time of its own,
 /// they are a second apart, and the change that follows them while they are replayed comes a second later again.
 constexpr const char* kRenames[] = {"First", "Second"};
-
-/// Waits until the clock has left the second in which it was called.
-void NextSecond() {
-  const std::time_t now = std::time(nullptr);
-  WaitUntil([&] { return std::time(nullptr) != now; });
-}
 
 /// On A while B is down: an object of B's, renamed once in each of two seconds. Gives its DID.
 DID MakeAndRenameApart(LID b) {

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -77,15 +76,6 @@ int SynchroniseFailure(LID lid) {
 
 /// Until the rows of what the copy has taken are written.
 void Flush(LID lid) { Server(lid).FlushCommandCache(/*replaySaved=*/false); }
-
-/// Returns in the next second of the clock, so that a mark written now would differ from one written before.
-void NextSecond() {
-  using std::chrono::floor;
-  using std::chrono::seconds;
-  using std::chrono::system_clock;
-  const auto now = floor<seconds>(system_clock::now());
-  WaitUntil([&] { return floor<seconds>(system_clock::now()) != now; });
-}
 
 bool IsCopied(LID lid, DID did) { return Server(lid).GetObjectDIDs(Scope::NoScope).contains(did); }
 

@@ -44,6 +44,14 @@ void Await(const std::string& checkpoint, std::source_location where) {
   WaitUntil([&] { return Reached(checkpoint); }, where);
 }
 
+void NextSecond() {
+  using std::chrono::floor;
+  using std::chrono::seconds;
+  using std::chrono::system_clock;
+  const auto now = floor<seconds>(system_clock::now());
+  WaitUntil([&] { return floor<seconds>(system_clock::now()) != now; });
+}
+
 void WaitForever() {
   for (;;) pause();
 }

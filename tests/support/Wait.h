@@ -15,6 +15,9 @@ void Reach(const std::string& checkpoint);
 bool Reached(const std::string& checkpoint);
 void Await(const std::string& checkpoint, std::source_location where = std::source_location::current());
 
+/// Returns in the next second of the clock, so that a time stamp made now differs from one made before.
+void NextSecond();
+
 /// For a child that is there to be killed.
 [[noreturn]] void WaitForever();
 
